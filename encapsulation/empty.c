@@ -1,0 +1,1 @@
+/* placeholder until the library has sources */
