@@ -22,6 +22,9 @@ enum ControlField : int {
     CF_ILLEGAL = 0xFF,
 };
 
+// The address of every device on the line: the Flasher Synchronisation and Luminance broadcasts.
+inline constexpr uint8_t nmcs2BroadcastAddress = 255;
+
 // Every control field a log filter can hold, the illegal code last.
 inline constexpr ControlField allControlFields[] = {
     CF_SET,

@@ -1,0 +1,5 @@
+#include "comms/MessageEncoder.h"
+
+MessageEncoder::MessageEncoder(DataPacket *output) : m_packet(output) {}
+
+MessageEncoder::~MessageEncoder() = default;
