@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+// The message codes (CIs) of the NMCS2 HDLC messages. A multi-frame message carries its incomplete
+// code in every frame but the last; the last frame carries the message's own code.
+enum CIMessageCode : uint8_t {
+    CI_UPDATE_TIME = 0x10,
+    CI_REQUEST_FAULT_REPORT = 0x1B,
+    CI_FAULT_REPORT_INCOMPLETE = 0x1C,
+    CI_FAULT_REPORT = 0x1D,
+    CI_STATION_STATUS_REQUEST = 0x20,
+    CI_STATION_STATUS_DATA = 0x21,
+    CI_DEVICE_SOFTWARE_REQUEST_INCOMPLETE = 0x22,
+    CI_DEVICE_SOFTWARE_REQUEST = 0x23,
+    CI_DEVICE_SOFTWARE_REPLY_INCOMPLETE = 0x24,
+    CI_DEVICE_SOFTWARE_REPLY = 0x25,
+    CI_TEST_DEVICES_INCOMPLETE = 0x26,
+    CI_TEST_DEVICES = 0x27,
+    CI_TEST_RESULTS_INCOMPLETE = 0x28,
+    CI_TEST_RESULTS = 0x29,
+    CI_RESET = 0x36,
+    CI_SITE_DATA_INCOMPLETE = 0x38,
+    CI_SITE_DATA = 0x39,
+    CI_MESSAGE_REJECT = 0x3F,
+    CI_SET_DEVICES = 0x40,
+    CI_REQUEST_DEVICE_STATUS_DATA_INCOMPLETE = 0x42,
+    CI_REQUEST_DEVICE_STATUS_DATA = 0x43,
+    // The incomplete code of SET DEVICES is 0x44, not 0x41.
+    CI_SET_DEVICES_INCOMPLETE = 0x44,
+    CI_DEVICE_STATUS_DATA_INCOMPLETE = 0x45,
+    CI_DEVICE_STATUS_DATA = 0x46,
+    CI_DIM_SIGNALS = 0x47,
+    CI_BRIGHT_SIGNALS = 0x48,
+    CI_DEVICE_DATA_INCOMPLETE = 0x49,
+    CI_DEVICE_DATA = 0x4A,
+    CI_ILLEGAL = 0xFF,
+};
