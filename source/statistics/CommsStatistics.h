@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+// Link traffic counters, per RS485 address (row 0 the total over all addresses) and per IP device
+// (by its address-and-port name, with a total over all IP devices). Process-wide singleton; every
+// operation that reads or changes counters takes the class lock for its whole duration.
+class CommsStatistics {
+public:
+    // Event counters.
+    enum Event : int {
+        PacketsBroadcast = 0,
+        PacketsTxed = 1,
+        PacketsRxedOK = 2,
+        PacketsReplyOK = 3,
+        FailuresToReply = 4,
+        PacketsWithBadParity = 5,
+        PacketsWithBadChecksum = 6,
+        PacketsWithFramingErrors = 7,
+        PacketsWithBadData = 8,
+        PacketsWithHardwareBreaks = 9,
+        ShortPackets = 10,
+        PacketsWithBadControl = 11,
+    };
+
+    static constexpr int EVENT_COUNT = 12;
+    static constexpr int MESSAGE_COUNT = 256;
+    // Attempt n (0 = the first transmission) ended the exchange. An exchange can run past the last
+    // row when the retries allow it: such attempts are counted in the last row ("20 or later").
+    static constexpr int ATTEMPT_COUNT = 20;
+    static constexpr int ROW_COUNT = 256;
+
+    // The counters of one IP device, or the totals over all IP devices.
+    class StatsArray {
+    public:
+        static constexpr int EVENT_OFFSET = 0;
+        static constexpr int MESSAGE_OFFSET = EVENT_OFFSET + EVENT_COUNT;
+        static constexpr int REPLY_ATTEMPT_OFFSET = MESSAGE_OFFSET + MESSAGE_COUNT;
+        static constexpr int FAILURE_ATTEMPT_OFFSET = REPLY_ATTEMPT_OFFSET + ATTEMPT_COUNT;
+        static constexpr int SIZE = FAILURE_ATTEMPT_OFFSET + ATTEMPT_COUNT;
+
+        std::array<uint64_t, SIZE> m_values{};
+    };
+
+    static CommsStatistics *getInstance();
+    static void destroyInstance();
+
+    // Names of the event counters as scripts print them; the empty text past the table.
+    static std::string getCounterName(int index);
+
+    virtual ~CommsStatistics();
+
+    void reset();
+
+    uint64_t getCount(uint8_t address, int index) const;
+    uint64_t getMessageCount(uint8_t address, uint8_t code) const;
+    uint64_t getReplyAttemptCount(uint8_t address, int n) const;
+    uint64_t getFailureAttemptCount(uint8_t address, int n) const;
+
+    uint64_t getCountByName(const std::string &name, int index) const;
+    uint64_t getMessageCountByName(const std::string &name, uint8_t code) const;
+    uint64_t getReplyAttemptCountByName(const std::string &name, int n) const;
+    uint64_t getFailureAttemptCountByName(const std::string &name, int n) const;
+
+    uint64_t getIpTotal(int index) const;
+    uint64_t getIpMessageTotal(uint8_t code) const;
+    uint64_t getIpReplyAttemptTotal(int n) const;
+    uint64_t getIpFailureAttemptTotal(int n) const;
+
+    void increment(uint8_t address, int index);
+    void incrementMessage(uint8_t address, uint8_t code);
+    void incrementReplyAttempt(uint8_t address, int n);
+    void incrementFailureAttempt(uint8_t address, int n);
+
+    void incrementByName(const std::string &name, int index);
+    void incrementMessageByName(const std::string &name, uint8_t code);
+    void incrementReplyAttemptByName(const std::string &name, int n);
+    void incrementFailureAttemptByName(const std::string &name, int n);
+
+    // Number of IP devices that have counters of their own.
+    std::size_t getIpDeviceCount() const;
+
+private:
+    CommsStatistics();
+    CommsStatistics(const CommsStatistics &) = delete;
+    CommsStatistics &operator=(const CommsStatistics &) = delete;
+
+    void clear();
+    void incrementEntry(const std::string &name, int entry);
+    uint64_t getEntry(const std::string &name, int entry) const;
+
+    std::map<std::string, std::unique_ptr<StatsArray>> m_ipArrays;
+    std::array<std::array<uint64_t, EVENT_COUNT>, ROW_COUNT> m_counts;
+    std::array<std::array<uint64_t, MESSAGE_COUNT>, ROW_COUNT> m_messageCounts;
+    std::array<std::array<uint64_t, ATTEMPT_COUNT>, ROW_COUNT> m_replyAttemptCounts;
+    std::array<std::array<uint64_t, ATTEMPT_COUNT>, ROW_COUNT> m_failureAttemptCounts;
+    StatsArray m_ipTotals;
+};

@@ -1,0 +1,3 @@
+#include "statistics/EMIStatistics.h"
+
+template class DeviceStatistics<EMIStatistics, 10, 62>;

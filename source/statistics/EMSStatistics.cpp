@@ -1,0 +1,3 @@
+#include "statistics/EMSStatistics.h"
+
+template class DeviceStatistics<EMSStatistics, 13, 0>;

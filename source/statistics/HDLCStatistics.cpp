@@ -1,0 +1,89 @@
+#include "statistics/HDLCStatistics.h"
+
+#include "core/Lock.h"
+
+namespace {
+
+// Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
+CriticalSection &classLock()
+{
+    static CriticalSection lock;
+    return lock;
+}
+
+HDLCStatistics *s_instance = nullptr;
+
+bool isLineCode(int code) { return code >= 0 && code < HDLCStatistics::LINE_COUNT; }
+
+} // namespace
+
+HDLCStatistics *HDLCStatistics::getInstance()
+{
+    Lock lock(classLock());
+    if (s_instance == nullptr)
+        s_instance = new HDLCStatistics();
+    return s_instance;
+}
+
+void HDLCStatistics::destroyInstance()
+{
+    HDLCStatistics *instance = nullptr;
+    {
+        Lock lock(classLock());
+        instance = s_instance;
+        s_instance = nullptr;
+    }
+    delete instance;
+}
+
+HDLCStatistics::HDLCStatistics() { clear(); }
+
+HDLCStatistics::~HDLCStatistics() = default;
+
+void HDLCStatistics::clear()
+{
+    for (auto &row : m_counts)
+        row.fill(0);
+    for (auto &row : m_messageCounts)
+        row.fill(0);
+}
+
+void HDLCStatistics::reset()
+{
+    Lock lock(classLock());
+    clear();
+}
+
+void HDLCStatistics::increment(uint8_t address, int code)
+{
+    if (!isLineCode(code))
+        return;
+    Lock lock(classLock());
+    if (address != 0)
+        ++m_counts[address][code];
+    ++m_counts[0][code];
+}
+
+void HDLCStatistics::incrementMessage(uint8_t address, uint8_t ci)
+{
+    Lock lock(classLock());
+    if (address != 0)
+        ++m_messageCounts[address][ci];
+    ++m_messageCounts[0][ci];
+}
+
+uint64_t HDLCStatistics::getCount(uint8_t address, int code) const
+{
+    if (!isLineCode(code))
+        return 0;
+    Lock lock(classLock());
+    return m_counts[address][code];
+}
+
+uint64_t HDLCStatistics::getMessageCount(uint8_t address, uint8_t ci) const
+{
+    Lock lock(classLock());
+    return m_messageCounts[address][ci];
+}
+
+uint64_t HDLCStatistics::getTotal(int code) const { return getCount(0, code); }

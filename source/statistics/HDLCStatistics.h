@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Counters of the SDLC/HDLC transponder links, per station address (row 0 the totals): line events
+// and the HDLC messages of each CI. Process-wide singleton; every operation takes the class lock.
+class HDLCStatistics {
+public:
+    enum LineCode : int {
+        FramesBroadcast = 0,
+        FramesTransmitted = 1,
+        FramesReceived = 2,
+        TransmitErrors = 3,
+        TransmitFailures = 4,
+        ReceiveErrors = 5,
+        ReceiveFailures = 6,
+        ReceiveTimeouts = 7,
+        InvalidFrames = 8,
+        InvalidCI = 9,
+    };
+
+    static constexpr int LINE_COUNT = 10;
+    static constexpr int MESSAGE_COUNT = 256;
+    static constexpr int ROW_COUNT = 256;
+
+    static HDLCStatistics *getInstance();
+    static void destroyInstance();
+
+    virtual ~HDLCStatistics();
+
+    void reset();
+
+    void increment(uint8_t address, int code);
+    void incrementMessage(uint8_t address, uint8_t ci);
+    uint64_t getCount(uint8_t address, int code) const;
+    uint64_t getMessageCount(uint8_t address, uint8_t ci) const;
+    uint64_t getTotal(int code) const;
+
+private:
+    HDLCStatistics();
+    HDLCStatistics(const HDLCStatistics &) = delete;
+    HDLCStatistics &operator=(const HDLCStatistics &) = delete;
+
+    void clear();
+
+    std::array<std::array<uint64_t, LINE_COUNT>, ROW_COUNT> m_counts;
+    std::array<std::array<uint64_t, MESSAGE_COUNT>, ROW_COUNT> m_messageCounts;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include "statistics/DeviceStatistics.h"
+#include "statistics/MSCounters.h"
+
+// Faults of the MS3 signs, both parts, Normal and Int kinds.
+class MS3Statistics final : public DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>,
+                      public MSCounters {
+private:
+    friend class DeviceStatistics<MS3Statistics, MS_COUNTER_COUNT, MS_ASPECT_COUNT>;
+    MS3Statistics() = default;
+};
+
+extern template class DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>;

@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Transponder fault counters, per transponder address (row 0 the totals). Process-wide singleton;
+// every operation takes the class lock.
+class TPRStatistics {
+public:
+    // In the order the statistics window labels them.
+    enum Counter : int {
+        Unobtainable = 0,
+        MainsFailed = 1,
+        BatteryChargerFault = 2,
+        FanFailure = 3,
+        LineHogging = 4,
+        HeaterFailed = 5,
+    };
+
+    static constexpr int COUNTER_COUNT = 6;
+    static constexpr int ROW_COUNT = 256;
+
+    static TPRStatistics *getInstance();
+    static void destroyInstance();
+
+    virtual ~TPRStatistics();
+
+    void reset();
+
+    // Adds 1 to the transponder's row and to row 0 (row 0 alone for address 0), like the other
+    // statistics, for the transponder code to count its fault reports with.
+    void increment(uint8_t address, int index);
+    uint64_t getCount(uint8_t address, int index) const;
+
+private:
+    TPRStatistics();
+    TPRStatistics(const TPRStatistics &) = delete;
+    TPRStatistics &operator=(const TPRStatistics &) = delete;
+
+    void clear();
+
+    std::array<std::array<uint64_t, COUNTER_COUNT>, ROW_COUNT> m_counts;
+};

@@ -1,0 +1,3 @@
+#include "statistics/VMSStatistics.h"
+
+template class DeviceStatistics<VMSStatistics, 11, 0>;
