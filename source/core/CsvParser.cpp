@@ -1,6 +1,8 @@
 #include "core/CsvParser.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -28,8 +30,7 @@ CsvParser::CsvParser(const std::string &fileName, char commentChar, char separat
     : m_separator(separator), m_commentChar(commentChar), m_fileName(fileName)
 {
     try {
-        m_stream.open(fileName, std::ios::in | std::ios::binary);
-        if (!m_stream.is_open())
+        if (!openStream(fileName))
             return;
         m_stream.seekg(0, std::ios::end);
         const std::streamoff size = m_stream.tellg();
@@ -39,6 +40,16 @@ CsvParser::CsvParser(const std::string &fileName, char commentChar, char separat
     } catch (...) {
         m_stream.close();
     }
+}
+
+bool CsvParser::openStream(const std::string &fileName)
+{
+    // A folder opens like a file here but can never be read; it is not a file to read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec))
+        return false;
+    m_stream.open(fileName, std::ios::in | std::ios::binary);
+    return m_stream.is_open();
 }
 
 CsvParser::~CsvParser()
@@ -55,8 +66,7 @@ bool CsvParser::open(const std::string &fileName)
         }
         m_stream.clear();
         m_position = 0;
-        m_stream.open(fileName, std::ios::in | std::ios::binary);
-        return m_stream.is_open();
+        return openStream(fileName);
     } catch (...) {
         return false;
     }

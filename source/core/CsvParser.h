@@ -41,6 +41,8 @@ public:
     std::string getFileName() const;
 
 private:
+    bool openStream(const std::string &fileName);
+
     char m_separator;
     char m_commentChar;
     std::string m_line;
