@@ -10,7 +10,8 @@
 // operation that reads or changes counters takes the class lock for its whole duration.
 class CommsStatistics {
 public:
-    // Event counters.
+    // Event counters. A frame received counts PacketsRxedOK before its checks and then at most one of
+    // the error events; FailuresToReply counts an exchange once, when its last attempt went unanswered.
     enum Event : int {
         PacketsBroadcast = 0,
         PacketsTxed = 1,
@@ -28,8 +29,9 @@ public:
 
     static constexpr int EVENT_COUNT = 12;
     static constexpr int MESSAGE_COUNT = 256;
-    // Attempt n (0 = the first transmission) ended the exchange. An exchange can run past the last
-    // row when the retries allow it: such attempts are counted in the last row ("20 or later").
+    // The attempt rows count, per exchange that ended, the attempt n that ended it (0 = the first
+    // transmission, 1 = the first retry). Retries are not bounded by the settings, so an exchange can
+    // end past the last row: it is counted in the last row ("20th attempt or later").
     static constexpr int ATTEMPT_COUNT = 20;
     static constexpr int ROW_COUNT = 256;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Lock.h"
+#include "platform/Trace.h"
 #include "statistics/IpName.h"
 
 #include <array>
@@ -125,8 +126,10 @@ public:
     void incrementAspect(uint8_t address, int aspect)
         requires(A > 0)
     {
-        if (!isAspect(aspect))
+        if (!isAspect(aspect)) {
+            traceDroppedAspect(aspect);
             return;
+        }
         Lock lock(classLock());
         if (address != 0)
             ++m_aspectCounts[address][aspect];
@@ -138,6 +141,8 @@ public:
     {
         if (isAspect(aspect))
             incrementEntry(name, N + aspect);
+        else
+            traceDroppedAspect(aspect);
     }
 
     // Number of IP devices that have counters of their own.
@@ -165,6 +170,12 @@ private:
     {
         static Kind *pointer = nullptr;
         return pointer;
+    }
+
+    // Outside the class lock: the trace takes a lock of its own.
+    static void traceDroppedAspect(int aspect)
+    {
+        platform::tracef("Statistics: aspect %d outside 0..%d not counted", aspect, A - 1);
     }
 
     void clear()
