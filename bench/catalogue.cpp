@@ -1,0 +1,141 @@
+// Load time of the sign-type catalogue for a catalogue ten times the size of the one we ship, and
+// the cost of the lookups that decoders and devices make on it.
+#include "core/ConfigurationManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Which fields of each keyword are names; the copies rename them so that every line stays valid.
+std::vector<size_t> nameFields(const std::string &keyword)
+{
+    if (keyword == "StandardAspectCode")
+        return {3};
+    if (keyword == "AspectDriveCode")
+        return {1, 2};
+    if (keyword == "Pictogram")
+        return {2};
+    return {1};
+}
+
+std::string trim(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// Writes `copies` copies of the shipped catalogue into one file, the names of copy k suffixed
+// with _k; returns the path, or an empty text when the shipped catalogue is missing.
+class LargeCatalogue {
+public:
+    explicit LargeCatalogue(int copies)
+    {
+        std::ifstream shipped(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv", std::ios::binary);
+        if (!shipped)
+            return;
+        std::vector<std::vector<std::string>> records;
+        std::string line;
+        while (std::getline(shipped, line)) {
+            line = line.substr(0, line.find(';'));
+            std::vector<std::string> fields;
+            std::stringstream stream(line);
+            std::string field;
+            while (std::getline(stream, field, ','))
+                fields.push_back(trim(field));
+            if (!fields.empty() && !fields[0].empty())
+                records.push_back(fields);
+        }
+        std::string pattern = (fs::temp_directory_path() / "catalogue-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        m_folder = pattern;
+        m_path = (m_folder / "quarnel.csv").string();
+        std::ofstream out(m_path, std::ios::binary);
+        for (int k = 0; k < copies; ++k) {
+            out << "; copy " << k << "\r\n";
+            for (auto fields : records) {
+                if (k > 0) {
+                    for (size_t i : nameFields(fields[0])) {
+                        if (i < fields.size())
+                            fields[i] += "_" + std::to_string(k);
+                    }
+                }
+                for (size_t i = 0; i < fields.size(); ++i)
+                    out << (i ? ", " : "") << fields[i];
+                out << "\r\n";
+                ++m_lines;
+            }
+        }
+    }
+    ~LargeCatalogue()
+    {
+        if (!m_folder.empty())
+            fs::remove_all(m_folder);
+    }
+
+    const std::string &path() const { return m_path; }
+    int records() const { return m_lines; }
+
+private:
+    fs::path m_folder;
+    std::string m_path;
+    int m_lines = 0;
+};
+
+const LargeCatalogue &catalogue()
+{
+    static LargeCatalogue large(10);
+    return large;
+}
+
+void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
+{
+    if (catalogue().path().empty()) {
+        state.SkipWithError("quarnel.csv is not laid out in the program folder");
+        return;
+    }
+    ConfigurationManager *manager = ConfigurationManager::getInstance();
+    for (auto _ : state) {
+        if (!manager->load(catalogue().path())) {
+            state.SkipWithError(manager->getErrorText().c_str());
+            break;
+        }
+    }
+    state.counters["records"] = catalogue().records();
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(catalogue().records()), benchmark::Counter::kIsIterationInvariantRate);
+    ConfigurationManager::destroyInstance();
+}
+BENCHMARK(BM_LoadCatalogueTenTimesShipped)->Unit(benchmark::kMillisecond);
+
+// The lookups that run for every decoded frame: the worst cases walk a whole list.
+void BM_LookupsOnTenTimesShipped(benchmark::State &state)
+{
+    ConfigurationManager *manager = ConfigurationManager::getInstance();
+    if (catalogue().path().empty() || !manager->load(catalogue().path())) {
+        state.SkipWithError("the large catalogue did not load");
+        return;
+    }
+    const int indicator = manager->findMatrixIndicator("EMI447_9")->getId();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(manager->getSignFamily("EMI94xx_9"));
+        benchmark::DoNotOptimize(manager->getAspectByDriveCode(indicator, 27));
+        benchmark::DoNotOptimize(manager->findAspectLanCombinationByCode(62));
+        benchmark::DoNotOptimize(manager->getSignFamily("UNKNOWN"));
+    }
+    ConfigurationManager::destroyInstance();
+}
+BENCHMARK(BM_LookupsOnTenTimesShipped)->Unit(benchmark::kMicrosecond);
+
+} // namespace
