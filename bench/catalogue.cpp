@@ -113,8 +113,8 @@ void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
         }
     }
     state.counters["records"] = catalogue().records();
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(catalogue().records()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(catalogue().records()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
     ConfigurationManager::destroyInstance();
 }
 BENCHMARK(BM_LoadCatalogueTenTimesShipped)->Unit(benchmark::kMillisecond);

@@ -62,7 +62,8 @@ template <class T> int countOf(const std::vector<std::shared_ptr<T>> &list)
     return static_cast<int>(list.size());
 }
 
-template <class T> std::shared_ptr<T> findExact(const std::vector<std::shared_ptr<T>> &list, const std::string &name)
+template <class T>
+std::shared_ptr<T> findExact(const std::vector<std::shared_ptr<T>> &list, const std::string &name)
 {
     for (const auto &record : list) {
         if (record->getMnemonic() == name)
@@ -81,7 +82,8 @@ std::shared_ptr<T> findIgnoringCase(const std::vector<std::shared_ptr<T>> &list,
     return nullptr;
 }
 
-std::shared_ptr<Pictogram> findPictogramText(const std::vector<std::shared_ptr<Pictogram>> &list, const std::string &text)
+std::shared_ptr<Pictogram> findPictogramText(const std::vector<std::shared_ptr<Pictogram>> &list,
+                                             const std::string &text)
 {
     for (const auto &record : list) {
         if (equalIgnoringCase(record->getText(), text))
@@ -150,9 +152,9 @@ bool toInteger(const std::string &text, int &value)
 // fields, so the reader never runs into the next line.
 class ConfigurationManager::LineReader {
 public:
-    LineReader(CsvParser &parser, bool endOfLine, bool more) : m_parser(parser), m_endOfLine(endOfLine), m_more(more)
-    {
-    }
+    LineReader(CsvParser &parser, bool endOfLine, bool more)
+        : m_parser(parser), m_endOfLine(endOfLine), m_more(more)
+    {}
 
     std::vector<std::string> readRest()
     {
@@ -327,8 +329,8 @@ int ConfigurationManager::parseInteger(const std::string &text) const
     return value;
 }
 
-void ConfigurationManager::checkFields(const std::vector<std::string> &fields, const char *types, size_t required,
-                                       const char *missing) const
+void ConfigurationManager::checkFields(const std::vector<std::string> &fields, const char *types,
+                                       size_t required, const char *missing) const
 {
     for (size_t i = 0; i < fields.size() && types[i] != '\0'; ++i) {
         if (types[i] == 'i')
@@ -349,9 +351,9 @@ void ConfigurationManager::parseMatrixIndicator(LineReader &line, Lists &lists)
         fail("Matrix Indicator duplicates entry for Message Sign '%s' at line %d", name);
     if (findExact(lists.matrixIndicators, name))
         fail("Duplicate entry for Matrix Indicator '%s' at line %d", name);
-    lists.matrixIndicators.push_back(std::make_shared<MatrixIndicator>(
-        m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]), parseBoolean(f[3]), parseBoolean(f[4]),
-        parseBoolean(f[5])));
+    lists.matrixIndicators.push_back(
+        std::make_shared<MatrixIndicator>(m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]),
+                                          parseBoolean(f[3]), parseBoolean(f[4]), parseBoolean(f[5])));
 }
 
 void ConfigurationManager::parseMessageSign(LineReader &line, Lists &lists)
@@ -398,9 +400,9 @@ void ConfigurationManager::parseMS3Sign(LineReader &line, Lists &lists)
         fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
     if (findIgnoringCase(lists.ms3Signs, name))
         fail("Duplicate entry for MS3 '%s' at line %d", name);
-    lists.ms3Signs.push_back(std::make_shared<MS3Sign>(m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]),
-                                                       parseInteger(f[3]), parseInteger(f[4]), parseInteger(f[5]),
-                                                       parseBoolean(f[6])));
+    lists.ms3Signs.push_back(std::make_shared<MS3Sign>(
+        m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseInteger(f[4]),
+        parseInteger(f[5]), parseBoolean(f[6])));
 }
 
 void ConfigurationManager::parseMS4Sign(LineReader &line, Lists &lists)
@@ -464,9 +466,9 @@ void ConfigurationManager::parseAspectLanCombination(LineReader &line, Lists &li
     const std::string &name = f[0];
     if (findExact(lists.aspectLanCombinations, name))
         fail("Duplicate entry for Aspect '%s' at line %d", name);
-    lists.aspectLanCombinations.push_back(std::make_shared<AspectLanCombination>(
-        countOf(lists.aspectLanCombinations), name, parseInteger(f[1]), f[2], parseBoolean(f[3]),
-        parseBoolean(f[4])));
+    lists.aspectLanCombinations.push_back(
+        std::make_shared<AspectLanCombination>(countOf(lists.aspectLanCombinations), name, parseInteger(f[1]),
+                                               f[2], parseBoolean(f[3]), parseBoolean(f[4])));
 }
 
 void ConfigurationManager::parseAspectDriveCode(LineReader &line, Lists &lists)
@@ -488,7 +490,8 @@ void ConfigurationManager::parseAspectDriveCode(LineReader &line, Lists &lists)
     checkFields(f, "ttibb", 5, "Missing fields in 'Drive Code' definition at line %d");
     const int driveCode = parseInteger(f[2]);
     if (driveCode < 0 || driveCode > AspectDriveCode::MAX_DRIVE_CODE)
-        throw CsvSyntaxException(format("Drive Code value out of range in definition at line %d", m_lineNumber));
+        throw CsvSyntaxException(
+            format("Drive Code value out of range in definition at line %d", m_lineNumber));
     const bool amber = parseBoolean(f[3]);
     const bool red = parseBoolean(f[4]);
     lists.aspectDriveCodes.push_back(
@@ -510,7 +513,8 @@ void ConfigurationManager::parsePictogram(LineReader &line, Lists &lists)
     if (findPictogramText(lists.pictograms, text))
         fail("Duplicate entry for Pictogram '%s' at line %d", text);
     const bool displaySettingString = f.size() > 4 && parseBoolean(f[4]);
-    lists.pictograms.push_back(std::make_shared<Pictogram>(parseInteger(f[0]), text, f[2], f[3], displaySettingString));
+    lists.pictograms.push_back(
+        std::make_shared<Pictogram>(parseInteger(f[0]), text, f[2], f[3], displaySettingString));
 }
 
 // ---- Clearing ----
@@ -723,7 +727,8 @@ std::shared_ptr<IntelligentIndicator> ConfigurationManager::getIntelligentIndica
     return at(snapshot()->intelligentIndicators, index);
 }
 
-std::shared_ptr<IntelligentIndicator> ConfigurationManager::findIntelligentIndicator(const std::string &mnemonic) const
+std::shared_ptr<IntelligentIndicator>
+ConfigurationManager::findIntelligentIndicator(const std::string &mnemonic) const
 {
     return findExact(snapshot()->intelligentIndicators, mnemonic);
 }
@@ -738,7 +743,8 @@ std::shared_ptr<StandardAspectCode> ConfigurationManager::getStandardAspectCode(
     return at(snapshot()->standardAspectCodes, index);
 }
 
-std::shared_ptr<StandardAspectCode> ConfigurationManager::findStandardAspectCode(const std::string &mnemonic) const
+std::shared_ptr<StandardAspectCode>
+ConfigurationManager::findStandardAspectCode(const std::string &mnemonic) const
 {
     return findExact(snapshot()->standardAspectCodes, mnemonic);
 }
@@ -773,12 +779,14 @@ std::shared_ptr<AspectLanCombination> ConfigurationManager::getAspectLanCombinat
     return at(snapshot()->aspectLanCombinations, index);
 }
 
-std::shared_ptr<AspectLanCombination> ConfigurationManager::findAspectLanCombination(const std::string &mnemonic) const
+std::shared_ptr<AspectLanCombination>
+ConfigurationManager::findAspectLanCombination(const std::string &mnemonic) const
 {
     return findExact(snapshot()->aspectLanCombinations, mnemonic);
 }
 
-std::shared_ptr<AspectLanCombination> ConfigurationManager::findAspectLanCombinationByCode(int aspectCode) const
+std::shared_ptr<AspectLanCombination>
+ConfigurationManager::findAspectLanCombinationByCode(int aspectCode) const
 {
     return findByCode(snapshot()->aspectLanCombinations, aspectCode);
 }
@@ -807,8 +815,8 @@ std::shared_ptr<AspectDriveCode> findDriveCode(const std::vector<std::shared_ptr
     return nullptr;
 }
 
-std::shared_ptr<AspectDriveCode> findDriveCodeByCode(const std::vector<std::shared_ptr<AspectDriveCode>> &list,
-                                                     int indicatorId, int driveCode)
+std::shared_ptr<AspectDriveCode>
+findDriveCodeByCode(const std::vector<std::shared_ptr<AspectDriveCode>> &list, int indicatorId, int driveCode)
 {
     for (const auto &record : list) {
         if (record->getIndicatorId() == indicatorId && record->getDriveCode() == driveCode)
@@ -819,16 +827,19 @@ std::shared_ptr<AspectDriveCode> findDriveCodeByCode(const std::vector<std::shar
 
 } // namespace
 
-std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCode(int indicatorId, int aspectId) const
+std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCode(int indicatorId,
+                                                                           int aspectId) const
 {
     const auto lists = snapshot();
     return findDriveCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, aspectId);
 }
 
-std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCodeByCode(int indicatorId, int driveCode) const
+std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCodeByCode(int indicatorId,
+                                                                                 int driveCode) const
 {
     const auto lists = snapshot();
-    return findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, driveCode);
+    return findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId,
+                               driveCode);
 }
 
 int ConfigurationManager::getPictogramCount() const
@@ -862,8 +873,8 @@ std::shared_ptr<Aspect> ConfigurationManager::getIndicatorAspect(int indicatorId
 std::shared_ptr<Aspect> ConfigurationManager::getAspectByDriveCode(int indicatorId, int driveCode) const
 {
     const auto lists = snapshot();
-    const auto record = findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId,
-                                            driveCode);
+    const auto record =
+        findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, driveCode);
     if (!record)
         return nullptr;
     return at(lists->aspects, record->getAspectId());
@@ -877,7 +888,8 @@ int ConfigurationManager::getSignTypeId(const std::string &mnemonic) const
         return record->getId();
     if (auto record = findIgnoringCase(tester ? lists->messageSigns : lists->siteMessageSigns, mnemonic))
         return record->getId();
-    if (auto record = findIgnoringCase(tester ? lists->variMessageSigns : lists->siteVariMessageSigns, mnemonic))
+    if (auto record =
+            findIgnoringCase(tester ? lists->variMessageSigns : lists->siteVariMessageSigns, mnemonic))
         return record->getId();
     if (auto record = findIgnoringCase(lists->ms3Signs, mnemonic))
         return record->getId();

@@ -85,7 +85,8 @@ public:
 
     int getIntelligentIndicatorCount() const;
     std::shared_ptr<IntelligentIndicator> getIntelligentIndicator(int index) const;
-    std::shared_ptr<IntelligentIndicator> findIntelligentIndicator(const std::string &mnemonic) const; // exact
+    std::shared_ptr<IntelligentIndicator>
+    findIntelligentIndicator(const std::string &mnemonic) const; // exact
     void clearIntelligentIndicators();
 
     int getStandardAspectCodeCount() const;
@@ -101,7 +102,8 @@ public:
 
     int getAspectLanCombinationCount() const;
     std::shared_ptr<AspectLanCombination> getAspectLanCombination(int index) const;
-    std::shared_ptr<AspectLanCombination> findAspectLanCombination(const std::string &mnemonic) const; // exact
+    std::shared_ptr<AspectLanCombination>
+    findAspectLanCombination(const std::string &mnemonic) const; // exact
     std::shared_ptr<AspectLanCombination> findAspectLanCombinationByCode(int aspectCode) const;
     void clearAspectLanCombinations();
 

@@ -5,8 +5,8 @@
 // An MS3 sign type of the sign-type catalogue.
 class MS3Sign {
 public:
-    MS3Sign(int id, std::string mnemonic, int storesCode, int lines, int width, int textWidth, int test2Stages,
-            bool pictograms);
+    MS3Sign(int id, std::string mnemonic, int storesCode, int lines, int width, int textWidth,
+            int test2Stages, bool pictograms);
     virtual ~MS3Sign() = default;
     MS3Sign(const MS3Sign &) = delete;
     MS3Sign &operator=(const MS3Sign &) = delete;

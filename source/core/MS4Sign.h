@@ -7,8 +7,9 @@ class MS4Sign {
 public:
     // secondNumber and thirdNumber are the two integers after the stores code on the catalogue
     // line; they are kept but nothing reads them.
-    MS4Sign(int id, std::string mnemonic, int storesCode, int secondNumber, int thirdNumber, bool flasherDimBright,
-            bool luminance, int test2Stages, bool lanternOverride, bool pictograms, int blankMessageLines);
+    MS4Sign(int id, std::string mnemonic, int storesCode, int secondNumber, int thirdNumber,
+            bool flasherDimBright, bool luminance, int test2Stages, bool lanternOverride, bool pictograms,
+            int blankMessageLines);
     virtual ~MS4Sign() = default;
     MS4Sign(const MS4Sign &) = delete;
     MS4Sign &operator=(const MS4Sign &) = delete;

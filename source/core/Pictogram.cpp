@@ -6,5 +6,4 @@ Pictogram::Pictogram(int code, std::string text, std::string smallFileName, std:
                      bool displaySettingString)
     : m_code(code), m_text(std::move(text)), m_smallFileName(std::move(smallFileName)),
       m_largeFileName(std::move(largeFileName)), m_displaySettingString(displaySettingString)
-{
-}
+{}

@@ -6,8 +6,8 @@ enum SignFamily : int {
     sfEMI = 0,
     sfEMS = 1,
     sfMS3 = 2,
-    sfMS4 = 3,         // an MS4 type, or a message sign whose mnemonic is "MS4"
-    sfAMS = 4,         // a message sign whose mnemonic is "AMS"
+    sfMS4 = 3, // an MS4 type, or a message sign whose mnemonic is "MS4"
+    sfAMS = 4, // a message sign whose mnemonic is "AMS"
     sfVMS = 5,
     sfEMI94xx = 6,
     sfTransponder = 7, // only in log entries of HDLC traffic

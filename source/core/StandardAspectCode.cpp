@@ -4,5 +4,4 @@
 
 StandardAspectCode::StandardAspectCode(int code, std::string name, std::string mnemonic)
     : m_code(code), m_name(std::move(name)), m_mnemonic(std::move(mnemonic))
-{
-}
+{}

@@ -7,8 +7,7 @@ VariMessageSign::VariMessageSign(int id, std::string mnemonic, int storesCode, i
     : m_id(id), m_mnemonic(std::move(mnemonic)), m_storesCode(storesCode), m_protocol(protocol),
       m_lanterns(lanterns), m_flasherDimBright(flasherDimBright), m_luminance(luminance),
       m_lanternOverride(lanternOverride)
-{
-}
+{}
 
 std::string VariMessageSign::getProtocolName() const
 {

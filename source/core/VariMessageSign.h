@@ -11,8 +11,8 @@ public:
 
     // The stores code comes before the protocol here, although the catalogue line has the
     // protocol first.
-    VariMessageSign(int id, std::string mnemonic, int storesCode, int protocol, bool lanterns, bool flasherDimBright,
-                    bool luminance, bool lanternOverride);
+    VariMessageSign(int id, std::string mnemonic, int storesCode, int protocol, bool lanterns,
+                    bool flasherDimBright, bool luminance, bool lanternOverride);
     virtual ~VariMessageSign() = default;
     VariMessageSign(const VariMessageSign &) = delete;
     VariMessageSign &operator=(const VariMessageSign &) = delete;

@@ -74,11 +74,11 @@ TEST_F(CatalogueTest, ShippedCatalogueLoadsWithEveryNameTheProgramUses)
         SignFamily family;
     };
     const Family families[] = {
-        {"EMI442", sfEMI},   {"EMI443", sfEMI},   {"EMI444", sfEMI},       {"EMI445", sfEMI},
-        {"EMI446", sfEMI},   {"EMI447", sfEMI},   {"EMS2x16", sfEMS},      {"EMS3x18", sfEMS},
-        {"EMS2X12", sfEMS},  {"MS4", sfMS4},      {"AMS", sfAMS},          {"TR2095", sfVMS},
-        {"VMS_MM", sfVMS},   {"VMS_CIE", sfVMS},  {"MS3_2x16", sfMS3},     {"MS3_3x18", sfMS3},
-        {"MS4_2", sfMS4},    {"MS4_4", sfMS4},    {"EMI94xx", sfEMI94xx},  {"UNKNOWN", sfNone},
+        {"EMI442", sfEMI},  {"EMI443", sfEMI},  {"EMI444", sfEMI},      {"EMI445", sfEMI},
+        {"EMI446", sfEMI},  {"EMI447", sfEMI},  {"EMS2x16", sfEMS},     {"EMS3x18", sfEMS},
+        {"EMS2X12", sfEMS}, {"MS4", sfMS4},     {"AMS", sfAMS},         {"TR2095", sfVMS},
+        {"VMS_MM", sfVMS},  {"VMS_CIE", sfVMS}, {"MS3_2x16", sfMS3},    {"MS3_3x18", sfMS3},
+        {"MS4_2", sfMS4},   {"MS4_4", sfMS4},   {"EMI94xx", sfEMI94xx}, {"UNKNOWN", sfNone},
     };
     for (const auto &f : families)
         EXPECT_EQ(m_catalogue->getSignFamily(f.name), f.family) << f.name;
@@ -116,7 +116,8 @@ TEST_F(CatalogueTest, ShippedCatalogueLoadsWithEveryNameTheProgramUses)
         EXPECT_EQ(m_catalogue->getAspectByDriveCode(id, 0)->getMnemonic(), "OFF");
         EXPECT_EQ(m_catalogue->getAspectByDriveCode(id, 1)->getMnemonic(), "REDX");
         EXPECT_EQ(m_catalogue->getAspectByDriveCode(id, 9)->getMnemonic(), "HSD");
-        EXPECT_EQ(m_catalogue->findAspectDriveCodeByCode(id, 1)->getRedLanterns(), indicator->hasRedLanterns());
+        EXPECT_EQ(m_catalogue->findAspectDriveCodeByCode(id, 1)->getRedLanterns(),
+                  indicator->hasRedLanterns());
         int rows = (indicator->hasAmberLanterns() ? 1 : 0) + (indicator->hasRedLanterns() ? 1 : 0);
         for (int d = 0; d < m_catalogue->getAspectDriveCodeCount(); ++d) {
             const auto driveCode = m_catalogue->getAspectDriveCode(d);
@@ -135,8 +136,8 @@ TEST_F(CatalogueTest, ShippedCatalogueLoadsWithEveryNameTheProgramUses)
     const int signTypes = m_catalogue->getMatrixIndicatorCount() + m_catalogue->getMessageSignCount() +
                           m_catalogue->getVariMessageSignCount() + m_catalogue->getMS3SignCount() +
                           m_catalogue->getMS4SignCount() + m_catalogue->getIntelligentIndicatorCount();
-    for (const char *name : {"EMI442", "EMI447", "EMS2x12", "AMS", "TR2095", "VMS_CIE", "MS3_2x16", "MS4_4",
-                             "EMI94xx"})
+    for (const char *name :
+         {"EMI442", "EMI447", "EMS2x12", "AMS", "TR2095", "VMS_CIE", "MS3_2x16", "MS4_4", "EMI94xx"})
         ids.insert(m_catalogue->getSignTypeId(name));
     EXPECT_EQ(ids.size(), 9u);
     EXPECT_EQ(*ids.begin(), 0);
@@ -164,11 +165,13 @@ TEST_F(CatalogueTest, BadLinesGiveTheirMessageAndReadingGoesOn)
         std::string errors;
     };
     const Case cases[] = {
-        {{"MatrixIndicator, EMI442, $1A, yes, maybe, TRUE, 0"}, "Bad token 'maybe' at line 1 - expected Boolean\n"},
+        {{"MatrixIndicator, EMI442, $1A, yes, maybe, TRUE, 0"},
+         "Bad token 'maybe' at line 1 - expected Boolean\n"},
         {{"MatrixIndicator, EMI442, 1A, yes, no, no, no"}, "Bad token '1A' at line 1, - expected Integer\n"},
         // A wrong field is reported before missing fields.
         {{"MatrixIndicator, EMI442, zz"}, "Bad token 'zz' at line 1, - expected Integer\n"},
-        {{"MatrixIndicator, EMI442, 1, yes, no, no"}, "Missing fields in 'MatrixIndicator' definition at line 1\n"},
+        {{"MatrixIndicator, EMI442, 1, yes, no, no"},
+         "Missing fields in 'MatrixIndicator' definition at line 1\n"},
         {{"MatrixIndicator"}, "Missing fields in 'MatrixIndicator' definition at line 1\n"},
         {{"MessageSign, ems1, 1, 3, 16, yes, no, 2, no, no", "MatrixIndicator, EMS1, 1, no, no, no, no"},
          "Matrix Indicator duplicates entry for Message Sign 'EMS1' at line 2\n"},
@@ -188,14 +191,18 @@ TEST_F(CatalogueTest, BadLinesGiveTheirMessageAndReadingGoesOn)
         {{vms, "VariMsgSign, tr2095, 0, 81, yes, no, no, no"},
          "Duplicate entry for Variable Message Sign 'tr2095' at line 2\n"},
         {{"MS3, M, 1, 2, 16, 16"}, "Missing fields in 'MS3' definition at line 1\n"},
-        {{mi, "MS3, EMI442, 1, 2, 16, 16, 19, no"}, "Duplicates entry for Matrix Indicator 'EMI442' at line 2\n"},
-        {{ms, "MS3, EMS2X16, 1, 2, 16, 16, 19, no"}, "Duplicate entry for Message Sign 'EMS2X16' at line 2\n"},
-        {{vms, "MS3, TR2095, 1, 2, 16, 16, 19, no"}, "Duplicate entry for Variable Message Sign 'TR2095' at line 2\n"},
+        {{mi, "MS3, EMI442, 1, 2, 16, 16, 19, no"},
+         "Duplicates entry for Matrix Indicator 'EMI442' at line 2\n"},
+        {{ms, "MS3, EMS2X16, 1, 2, 16, 16, 19, no"},
+         "Duplicate entry for Message Sign 'EMS2X16' at line 2\n"},
+        {{vms, "MS3, TR2095, 1, 2, 16, 16, 19, no"},
+         "Duplicate entry for Variable Message Sign 'TR2095' at line 2\n"},
         {{ms3, "MS3, ms3_2X16, 1, 2, 16, 16, 19, no"}, "Duplicate entry for MS3 'ms3_2X16' at line 2\n"},
         {{"MS4, M, 1, 2, 18, yes, yes, 20, yes, yes"}, "Missing fields in 'MS4Sign' definition at line 1\n"},
         {{mi, "MS4, EMI442, 1, 2, 18, yes, yes, 20, yes, yes, 2"},
          "Message Sign duplicates entry for Matrix Indicator 'EMI442' at line 2\n"},
-        {{"MS4, MS4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2", "MS4, ms4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2"},
+        {{"MS4, MS4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2",
+          "MS4, ms4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2"},
          "Duplicate entry for Message Sign 'ms4_2' at line 2\n"},
         // An MS4 type is checked only against matrix indicators and MS4 types.
         {{ms, "MS4, EMS2x16, 1, 2, 18, yes, yes, 20, yes, yes, 2"}, ""},
@@ -207,15 +214,18 @@ TEST_F(CatalogueTest, BadLinesGiveTheirMessageAndReadingGoesOn)
          "Duplicate entry for Message Sign 'EMS2X16' at line 2\n"},
         {{vms, "IntelligentIndicator, TR2095, 1, yes, yes, 5"},
          "Duplicate entry for Variable Message Sign 'TR2095' at line 2\n"},
-        {{ms3, "IntelligentIndicator, MS3_2X16, 1, yes, yes, 5"}, "Duplicate entry for MS3 'MS3_2X16' at line 2\n"},
+        {{ms3, "IntelligentIndicator, MS3_2X16, 1, yes, yes, 5"},
+         "Duplicate entry for MS3 'MS3_2X16' at line 2\n"},
         {{"IntelligentIndicator, EMI94xx, 1, yes, yes, 5", "IntelligentIndicator, EMI94xx, 1, yes, yes, 5"},
          "Duplicate entry for IntelligentIndicator 'EMI94xx' at line 2\n"},
-        {{"MS4, MS4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2", "IntelligentIndicator, MS4_2, 1, yes, yes, 5"}, ""},
+        {{"MS4, MS4_2, 1, 2, 18, yes, yes, 20, yes, yes, 2", "IntelligentIndicator, MS4_2, 1, yes, yes, 5"},
+         ""},
         {{"StandardAspectCode, 4, Stop"}, "Missing fields in 'StandardAspectCode' definition at line 1\n"},
         {{"StandardAspectCode, 4, Stop, STOP", "StandardAspectCode, 5, Stop again, STOP"},
          "Duplicate entry for Standard Aspect Code 'STOP' at line 2\n"},
         {{"Aspect, STOP, 4"}, "Missing fields in 'Aspect' definition at line 1\n"},
-        {{"Aspect, STOP, 4, STOP.bmp", "Aspect, STOP, 4, STOP.bmp"}, "Duplicate entry for Aspect 'STOP' at line 2\n"},
+        {{"Aspect, STOP, 4, STOP.bmp", "Aspect, STOP, 4, STOP.bmp"},
+         "Duplicate entry for Aspect 'STOP' at line 2\n"},
         {{"AspectLanCombination, STOP, 4, Stop, no"}, "Missing fields in 'Aspect' definition at line 1\n"},
         {{"AspectLanCombination, STOP, 4, Stop, no, yes", "AspectLanCombination, STOP, 5, Stop, no, yes"},
          "Duplicate entry for Aspect 'STOP' at line 2\n"},
@@ -259,10 +269,14 @@ TEST_F(CatalogueTest, DriveCodeLinesNeedEarlierRecordsAValidCodeAndPossibleLante
         {"AspectDriveCode, BOTH, REDX, 1, no, yes", "", true},
         {"AspectDriveCode, BOTH, OFF, 0, no, no", "", true},
         {"AspectDriveCode, BOTH, OFF, 31, no, no", "", true},
-        {"AspectDriveCode, BOTH, OFF, 32, no, no", "Drive Code value out of range in definition at line 5\n", false},
-        {"AspectDriveCode, BOTH, OFF, -1, no, no", "Drive Code value out of range in definition at line 5\n", false},
-        {"AspectDriveCode, NONE, OFF, 1, no, no", "Missing entry for Matrix Indicator 'NONE' at line 5\n", false},
-        {"AspectDriveCode, both, OFF, 1, no, no", "Missing entry for Matrix Indicator 'both' at line 5\n", false},
+        {"AspectDriveCode, BOTH, OFF, 32, no, no", "Drive Code value out of range in definition at line 5\n",
+         false},
+        {"AspectDriveCode, BOTH, OFF, -1, no, no", "Drive Code value out of range in definition at line 5\n",
+         false},
+        {"AspectDriveCode, NONE, OFF, 1, no, no", "Missing entry for Matrix Indicator 'NONE' at line 5\n",
+         false},
+        {"AspectDriveCode, both, OFF, 1, no, no", "Missing entry for Matrix Indicator 'both' at line 5\n",
+         false},
         {"AspectDriveCode, BOTH, LATER, 1, no, no", "Missing entry for Aspect 'LATER' at line 5\n", false},
         // The names are looked up before the other fields are converted.
         {"AspectDriveCode, BOTH, LATER, x", "Missing entry for Aspect 'LATER' at line 5\n", false},
@@ -270,10 +284,10 @@ TEST_F(CatalogueTest, DriveCodeLinesNeedEarlierRecordsAValidCodeAndPossibleLante
         {"AspectDriveCode, BOTH, OFF, 1, no", "Missing fields in 'Drive Code' definition at line 5\n", false},
         {"AspectDriveCode, BOTH", "Missing fields in 'Drive Code' definition at line 5\n", false},
         // The two lantern errors fail the load but keep the drive code.
-        {"AspectDriveCode, BOTH, OFF, 0, yes, yes", "Amber and Red lanterns both set in Drive Code definition at line 5\n",
-         true},
-        {"AspectDriveCode, AMBER, REDX, 1, no, yes", "Invalid Red lantern setting in Drive Code definition at line 5\n",
-         true},
+        {"AspectDriveCode, BOTH, OFF, 0, yes, yes",
+         "Amber and Red lanterns both set in Drive Code definition at line 5\n", true},
+        {"AspectDriveCode, AMBER, REDX, 1, no, yes",
+         "Invalid Red lantern setting in Drive Code definition at line 5\n", true},
     };
     for (const auto &c : cases) {
         std::vector<std::string> lines = head;
@@ -301,13 +315,35 @@ TEST_F(CatalogueTest, IntegerAndBooleanFieldsFollowTheirRules)
         int value;
     };
     const IntegerCase integers[] = {
-        {"26", true, 26},           {"+26", true, 26},         {"-26", true, -26},       {"$1a", true, 26},
-        {"$1A", true, 26},          {"x1A", true, 26},         {"X1a", true, 26},        {"0x1A", true, 26},
-        {"0X1a", true, 26},         {"-$1A", true, -26},       {"+0x1A", true, 26},      {"007", true, 7},
-        {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN}, {"$7FFFFFFF", true, INT_MAX},
-        {"-$80000000", true, INT_MIN}, {"2147483648", false, 0}, {"$80000000", false, 0}, {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0}, {"", false, 0}, {"$", false, 0}, {"0x", false, 0}, {"-", false, 0},
-        {"1.5", false, 0}, {"--1", false, 0}, {"1 2", false, 0}, {"$1G", false, 0}, {"12a", false, 0},
+        {"26", true, 26},
+        {"+26", true, 26},
+        {"-26", true, -26},
+        {"$1a", true, 26},
+        {"$1A", true, 26},
+        {"x1A", true, 26},
+        {"X1a", true, 26},
+        {"0x1A", true, 26},
+        {"0X1a", true, 26},
+        {"-$1A", true, -26},
+        {"+0x1A", true, 26},
+        {"007", true, 7},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"$7FFFFFFF", true, INT_MAX},
+        {"-$80000000", true, INT_MIN},
+        {"2147483648", false, 0},
+        {"$80000000", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"--1", false, 0},
+        {"1 2", false, 0},
+        {"$1G", false, 0},
+        {"12a", false, 0},
         {"$-1", false, 0},
     };
     for (const auto &c : integers) {
@@ -326,10 +362,20 @@ TEST_F(CatalogueTest, IntegerAndBooleanFieldsFollowTheirRules)
         bool value;
     };
     const BooleanCase booleans[] = {
-        {"TRUE", true, true}, {"true", true, true},  {"Yes", true, true},   {"y", true, true},
-        {"1", true, true},    {"False", true, false}, {"NO", true, false},  {"n", true, false},
-        {"0", true, false},   {"2", false, false},   {"T", false, false},   {"", false, false},
-        {"yes please", false, false}, {"01", false, false},
+        {"TRUE", true, true},
+        {"true", true, true},
+        {"Yes", true, true},
+        {"y", true, true},
+        {"1", true, true},
+        {"False", true, false},
+        {"NO", true, false},
+        {"n", true, false},
+        {"0", true, false},
+        {"2", false, false},
+        {"T", false, false},
+        {"", false, false},
+        {"yes please", false, false},
+        {"01", false, false},
     };
     for (const auto &c : booleans) {
         const std::string line = std::string("Pictogram, 1, P, s.bmp, l.bmp, ") + c.text;
@@ -448,15 +494,15 @@ TEST_F(CatalogueTest, RecordsTakeTheirFieldsInOrder)
 TEST_F(CatalogueTest, IdsRunAcrossSignTypesInFileOrderAndSkipRejectedLines)
 {
     ASSERT_FALSE(loadLines({
-        "VariMsgSign, V1, 0, 81, yes, no, no, no",        // 0
-        "MatrixIndicator, M1, 1, no, no, no, no",         // 1
-        "MatrixIndicator, M1, 1, no, no, no, no",         // rejected: no id
-        "Aspect, A0, 1, a.bmp",                           // aspect 0
-        "MS4, S4, 1, 2, 18, yes, yes, 20, yes, yes, 2",   // 2
-        "Aspect, A0, 1, a.bmp",                           // rejected
-        "Aspect, A1, 1, a.bmp",                           // aspect 1
-        "IntelligentIndicator, I1, 1, yes, yes, 5",       // 3
-        "MS3, S3, 1, 2, 16, 16, 19, no",                  // 4
+        "VariMsgSign, V1, 0, 81, yes, no, no, no",         // 0
+        "MatrixIndicator, M1, 1, no, no, no, no",          // 1
+        "MatrixIndicator, M1, 1, no, no, no, no",          // rejected: no id
+        "Aspect, A0, 1, a.bmp",                            // aspect 0
+        "MS4, S4, 1, 2, 18, yes, yes, 20, yes, yes, 2",    // 2
+        "Aspect, A0, 1, a.bmp",                            // rejected
+        "Aspect, A1, 1, a.bmp",                            // aspect 1
+        "IntelligentIndicator, I1, 1, yes, yes, 5",        // 3
+        "MS3, S3, 1, 2, 16, 16, 19, no",                   // 4
         "MessageSign, E1, 1, 2, 16, yes, yes, 19, no, no", // 5
     }));
     EXPECT_EQ(m_catalogue->getSignTypeId("V1"), 0);
@@ -541,7 +587,8 @@ TEST_F(CatalogueTest, FilesOfOnlyCommentsEmptyOrWithoutFinalLineEndLoad)
     EXPECT_TRUE(loadLines({}));
 
     // No line end after the last line; LF-only and CR LF files give the same line numbers.
-    const std::vector<std::string> lines = {"; c", "", "Aspect, A, 1, a.bmp", "Frobnicate", "Aspect, B, 2, b.bmp"};
+    const std::vector<std::string> lines = {"; c", "", "Aspect, A, 1, a.bmp", "Frobnicate",
+                                            "Aspect, B, 2, b.bmp"};
     for (const char *lineEnd : {"\r\n", "\n", "\r"}) {
         std::string path = write(lines, lineEnd);
         fs::resize_file(path, fs::file_size(path) - std::string(lineEnd).size());
@@ -586,9 +633,12 @@ TEST_F(CatalogueTest, SelectorChoosesTheSiteListsForTheFourKindsThatHaveThem)
     EXPECT_NE(m_catalogue->findAspect("OFF"), nullptr);
 
     // Site records keep the ids their loader gives them; adding does not touch the tester ids.
-    m_catalogue->addMatrixIndicator(std::make_shared<MatrixIndicator>(0, "EMI445", 0, true, true, true, true));
-    m_catalogue->addMessageSign(std::make_shared<MessageSign>(0, "EMS2X12", 0, 2, 12, true, false, 19, false, false));
-    m_catalogue->addVariMessageSign(std::make_shared<VariMessageSign>(0, "VMS_CIE", 90, 2, false, false, false, false));
+    m_catalogue->addMatrixIndicator(
+        std::make_shared<MatrixIndicator>(0, "EMI445", 0, true, true, true, true));
+    m_catalogue->addMessageSign(
+        std::make_shared<MessageSign>(0, "EMS2X12", 0, 2, 12, true, false, 19, false, false));
+    m_catalogue->addVariMessageSign(
+        std::make_shared<VariMessageSign>(0, "VMS_CIE", 90, 2, false, false, false, false));
     m_catalogue->addAspectDriveCode(std::make_shared<AspectDriveCode>(0, 0, 5, false, false));
     m_catalogue->addMatrixIndicator(nullptr);
     EXPECT_EQ(m_catalogue->getMatrixIndicatorCount(), 1);
@@ -628,7 +678,8 @@ TEST_F(CatalogueTest, SelectorChoosesTheSiteListsForTheFourKindsThatHaveThem)
 // A record handed out stays usable after the catalogue has been reloaded or cleared.
 TEST_F(CatalogueTest, RecordsOutliveReloadAndClear)
 {
-    ASSERT_TRUE(loadLines({"MessageSign, EMS2x16, 1, 2, 16, yes, yes, 19, no, no", "Aspect, OFF, 1, OFF.bmp"}));
+    ASSERT_TRUE(
+        loadLines({"MessageSign, EMS2x16, 1, 2, 16, yes, yes, 19, no, no", "Aspect, OFF, 1, OFF.bmp"}));
     const auto sign = m_catalogue->findMessageSign("EMS2x16");
     const auto aspect = m_catalogue->getAspect(0);
     ASSERT_TRUE(loadLines({"MessageSign, OTHER, 1, 2, 16, yes, yes, 19, no, no"}));
@@ -669,7 +720,8 @@ TEST_F(CatalogueTest, ReadersOnOtherThreadsRunSafelyWhileTheCatalogueIsReloaded)
                 }
                 for (int i = 0; i < m_catalogue->getAspectDriveCodeCount(); ++i) {
                     if (auto driveCode = m_catalogue->getAspectDriveCode(i))
-                        (void)m_catalogue->getIndicatorAspect(driveCode->getIndicatorId(), driveCode->getAspectId());
+                        (void)m_catalogue->getIndicatorAspect(driveCode->getIndicatorId(),
+                                                              driveCode->getAspectId());
                 }
                 const SignFamily family = m_catalogue->getSignFamily("EMS2x16");
                 if (family != sfEMS && family != sfNone)
@@ -692,7 +744,8 @@ TEST_F(CatalogueTest, ReadersOnOtherThreadsRunSafelyWhileTheCatalogueIsReloaded)
         m_catalogue->setTesterCatalogueSelected(round % 2 == 0);
         m_catalogue->load(first);
         m_catalogue->setTesterCatalogueSelected(false);
-        m_catalogue->addMatrixIndicator(std::make_shared<MatrixIndicator>(0, "EMI442", 0, true, true, false, false));
+        m_catalogue->addMatrixIndicator(
+            std::make_shared<MatrixIndicator>(0, "EMI442", 0, true, true, false, false));
         m_catalogue->addAspectDriveCode(std::make_shared<AspectDriveCode>(0, 1, 1, false, true));
         m_catalogue->clearSiteCatalogue();
         m_catalogue->setTesterCatalogueSelected(true);
