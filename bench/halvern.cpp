@@ -1,0 +1,88 @@
+// Throughput of the Halvern frame conversion (wrap then unwrap, with and without the digest) and of
+// its MD5 engine beside a reference MD5 (OpenSSL's, when the build found it) in the same run.
+#include "Halvern.h"
+#include "MD5Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#ifdef QUARNEL_BENCH_OPENSSL
+#include <openssl/evp.h>
+#endif
+
+namespace {
+
+std::vector<uint8_t> pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = 0x12345678;
+    for (auto &byte : bytes) {
+        x = x * 1664525u + 1013904223u;
+        byte = uint8_t(x >> 24);
+    }
+    return bytes;
+}
+
+void wrapUnwrap(benchmark::State &state)
+{
+    const uint32_t length = static_cast<uint32_t>(state.range(0));
+    const uint8_t digest = static_cast<uint8_t>(state.range(1));
+    const std::vector<uint8_t> payload = pattern(length);
+    std::vector<uint8_t> frame(length + halvern::frameOverhead);
+    std::vector<uint8_t> back(length);
+    for (auto _ : state) {
+        uint32_t frameLength = static_cast<uint32_t>(frame.size());
+        uint32_t backLength = length;
+        uint8_t header1, header2;
+        if (convertToIpMsg(0x80, 0x02, payload.data(), length, frame.data(), &frameLength, digest) != 0 ||
+            convertToPlainMsg(frame.data(), frameLength, &header1, &header2, back.data(), &backLength, digest) != 0) {
+            state.SkipWithError("conversion failed");
+            break;
+        }
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * length);
+}
+
+void md5Engine(benchmark::State &state)
+{
+    const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
+    MD5Engine engine;
+    for (auto _ : state) {
+        engine.update(data.data(), static_cast<uint32_t>(data.size()));
+        benchmark::DoNotOptimize(engine.digest().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+#ifdef QUARNEL_BENCH_OPENSSL
+void md5Reference(benchmark::State &state)
+{
+    const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
+    EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int outLength = 0;
+    for (auto _ : state) {
+        EVP_DigestInit_ex(context, md5, nullptr);
+        EVP_DigestUpdate(context, data.data(), data.size());
+        EVP_DigestFinal_ex(context, out, &outLength);
+        benchmark::DoNotOptimize(out);
+    }
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(md5);
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+#endif
+
+} // namespace
+
+// Payloads: a five-byte NMCS2 message, a typical message and the longest that fits a frame.
+BENCHMARK(wrapUnwrap)->ArgNames({"bytes", "digest"})->ArgsProduct({{5, 100, 997}, {0, 1}});
+BENCHMARK(md5Engine)->Arg(64)->Arg(1024)->Arg(64 << 10)->Arg(1 << 20);
+#ifdef QUARNEL_BENCH_OPENSSL
+BENCHMARK(md5Reference)->Arg(64)->Arg(1024)->Arg(64 << 10)->Arg(1 << 20);
+#endif
