@@ -37,7 +37,8 @@ void wrapUnwrap(benchmark::State &state)
         uint32_t backLength = length;
         uint8_t header1, header2;
         if (convertToIpMsg(0x80, 0x02, payload.data(), length, frame.data(), &frameLength, digest) != 0 ||
-            convertToPlainMsg(frame.data(), frameLength, &header1, &header2, back.data(), &backLength, digest) != 0) {
+            convertToPlainMsg(frame.data(), frameLength, &header1, &header2, back.data(), &backLength,
+                              digest) != 0) {
             state.SkipWithError("conversion failed");
             break;
         }

@@ -7,7 +7,9 @@ bool IpMessageAssembler::assemble(const std::string &input, std::string &output,
     bool complete = false;
     size_t frameLength = available;
     if (available >= lengthFieldSize) {
-        const auto byte = [this](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(m_working[i])); };
+        const auto byte = [this](size_t i) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(m_working[i]));
+        };
         m_declaredLength = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
         // Checked before adding the prefix, so no declared length can overflow the sum.
         if (m_declaredLength <= maxDeclaredLength) {

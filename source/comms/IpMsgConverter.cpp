@@ -40,7 +40,8 @@ std::string libraryPath()
     // Always absolute: the loader must never look the library up through a search path, also
     // when the program's folder is given as a relative QUARNEL_HOME.
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(platform::programPath(IpMsgConverter::libraryFileName), ec);
+    std::filesystem::path path =
+        std::filesystem::absolute(platform::programPath(IpMsgConverter::libraryFileName), ec);
     return ec ? std::string() : path.lexically_normal().string();
 }
 
@@ -58,7 +59,8 @@ void IpMsgConverter::load()
         return;
     }
     m_convertToIpMsg = reinterpret_cast<ConvertToIpMsgFunction>(m_library.symbol(convertToIpMsgName));
-    m_convertToPlainMsg = reinterpret_cast<ConvertToPlainMsgFunction>(m_library.symbol(convertToPlainMsgName));
+    m_convertToPlainMsg =
+        reinterpret_cast<ConvertToPlainMsgFunction>(m_library.symbol(convertToPlainMsgName));
 }
 
 void IpMsgConverter::unload()
@@ -98,13 +100,14 @@ bool IpMsgConverter::unwrapMessage(const DataPacket &ipMessage, DataPacket &plai
     }
     uint8_t buffer[DataPacket::bufferSize] = {};
     uint32_t length = DataPacket::capacity;
-    const int32_t result = m_convertToPlainMsg(ipMessage.getData(), static_cast<uint32_t>(ipMessage.getLength()),
-                                               &header1, &header2, buffer, &length, digest ? 1 : 0);
+    const int32_t result =
+        m_convertToPlainMsg(ipMessage.getData(), static_cast<uint32_t>(ipMessage.getLength()), &header1,
+                            &header2, buffer, &length, digest ? 1 : 0);
     return finish(result, length, buffer, plainMessage, true);
 }
 
-bool IpMsgConverter::finish(int32_t result, uint32_t producedLength, const uint8_t *buffer, DataPacket &output,
-                            bool unwrapping)
+bool IpMsgConverter::finish(int32_t result, uint32_t producedLength, const uint8_t *buffer,
+                            DataPacket &output, bool unwrapping)
 {
     if (result != 0) {
         m_errorText = resultText(result, unwrapping);

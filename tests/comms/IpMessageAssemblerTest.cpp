@@ -11,7 +11,10 @@ std::string prefix(uint32_t declared)
     return std::string{char(declared >> 24), char(declared >> 16), char(declared >> 8), char(declared)};
 }
 
-std::string stream(uint32_t declared, size_t total) { return (prefix(declared) + std::string(total, 'x')).substr(0, total); }
+std::string stream(uint32_t declared, size_t total)
+{
+    return (prefix(declared) + std::string(total, 'x')).substr(0, total);
+}
 
 } // namespace
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-DataPacket packetOf(std::vector<uint8_t> bytes) { return DataPacket(bytes.data(), static_cast<int>(bytes.size())); }
+DataPacket packetOf(std::vector<uint8_t> bytes)
+{
+    return DataPacket(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 std::vector<uint8_t> bytesOf(const DataPacket &packet)
 {
@@ -157,7 +160,8 @@ TEST_F(IpMsgConverterTest, LibraryWithoutTheUnwrapFunctionStillWrapsAndReportsUn
     };
     for (const auto &c : cases) {
         m_out = filledPacket(7);
-        EXPECT_FALSE(converter.wrapMessage(0x80, 0x02, packetOf({c.code, 0x55}), m_out, false)) << int(c.code);
+        EXPECT_FALSE(converter.wrapMessage(0x80, 0x02, packetOf({c.code, 0x55}), m_out, false))
+            << int(c.code);
         EXPECT_EQ(m_out.getLength(), 0);
         EXPECT_EQ(converter.getErrorText(), c.text) << int(c.code);
     }

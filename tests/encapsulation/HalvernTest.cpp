@@ -19,8 +19,8 @@ Bytes wrap(const Bytes &payload, bool digest, uint8_t header1 = 0x80, uint8_t he
 {
     Bytes frame(payload.size() + overhead);
     uint32_t length = static_cast<uint32_t>(frame.size());
-    EXPECT_EQ(convertToIpMsg(header1, header2, payload.data(), static_cast<uint32_t>(payload.size()), frame.data(),
-                             &length, digest),
+    EXPECT_EQ(convertToIpMsg(header1, header2, payload.data(), static_cast<uint32_t>(payload.size()),
+                             frame.data(), &length, digest),
               halvern::resultOk);
     EXPECT_EQ(length, frame.size());
     return frame;
@@ -39,8 +39,8 @@ Unwrapped unwrap(const Bytes &frame, bool digest, uint32_t capacity = 2048)
     Unwrapped out;
     out.payload.assign(2048, 0xEE);
     out.length = capacity;
-    out.result = convertToPlainMsg(frame.data(), static_cast<uint32_t>(frame.size()), &out.header1, &out.header2,
-                                   out.payload.data(), &out.length, digest);
+    out.result = convertToPlainMsg(frame.data(), static_cast<uint32_t>(frame.size()), &out.header1,
+                                   &out.header2, out.payload.data(), &out.length, digest);
     return out;
 }
 
@@ -59,7 +59,8 @@ TEST(HalvernWrap, WritesTheFrameLayout)
     uint8_t md5[16];
     computeMd5Digest(withDigest.data() + 6, 3, md5);
     EXPECT_EQ(Bytes(withDigest.begin() + 9, withDigest.begin() + 25), Bytes(md5, md5 + 16));
-    EXPECT_EQ(Bytes(withDigest.begin(), withDigest.begin() + 9), Bytes(expected.begin(), expected.begin() + 9));
+    EXPECT_EQ(Bytes(withDigest.begin(), withDigest.begin() + 9),
+              Bytes(expected.begin(), expected.begin() + 9));
 }
 
 TEST(HalvernWrap, RefusesSmallBuffersAndInvalidPayloadsInThatOrder)
@@ -82,7 +83,8 @@ TEST(HalvernWrap, RefusesSmallBuffersAndInvalidPayloadsInThatOrder)
     for (const auto &c : cases) {
         Bytes output(64, 0xEE);
         uint32_t length = c.capacity;
-        EXPECT_EQ(convertToIpMsg(0x80, 0x02, payload.data(), c.payloadLength, output.data(), &length, 0), c.result)
+        EXPECT_EQ(convertToIpMsg(0x80, 0x02, payload.data(), c.payloadLength, output.data(), &length, 0),
+                  c.result)
             << c.payloadLength << "/" << c.capacity;
         EXPECT_EQ(length, c.reportedLength) << c.payloadLength << "/" << c.capacity;
         if (c.result != halvern::resultOk) {
@@ -128,8 +130,10 @@ TEST(HalvernUnwrap, ReportsBadFramesByTheFirstFailingCheck)
         {"payload longer than the capacity", plain, false, 2, halvern::resultBufferTooSmall},
         {"capacity is checked before the length field", withLengthField(plain, 0), false, 2,
          halvern::resultBufferTooSmall},
-        {"length field says one more", withLengthField(plain, 3 + 23), false, 2048, halvern::resultLengthError},
-        {"over-long: a byte more than the length field says", overLong, false, 2048, halvern::resultLengthError},
+        {"length field says one more", withLengthField(plain, 3 + 23), false, 2048,
+         halvern::resultLengthError},
+        {"over-long: a byte more than the length field says", overLong, false, 2048,
+         halvern::resultLengthError},
         {"length field before digest and trailer", withLastByte(withLengthField(digested, 0), 0), false, 2048,
          halvern::resultLengthError},
         {"digest present but flag off", digested, false, 2048, halvern::resultDigestError},
@@ -165,7 +169,8 @@ TEST(HalvernUnwrap, OutputsOnFailure)
     EXPECT_EQ(badTrailer.length, 3u);
     EXPECT_EQ(badTrailer.header1, 0x12);
     EXPECT_EQ(badTrailer.header2, 0x34);
-    EXPECT_EQ(Bytes(badTrailer.payload.begin(), badTrailer.payload.begin() + 4), (Bytes{0x41, 0x42, 0x43, 0xEE}));
+    EXPECT_EQ(Bytes(badTrailer.payload.begin(), badTrailer.payload.begin() + 4),
+              (Bytes{0x41, 0x42, 0x43, 0xEE}));
 }
 
 TEST(HalvernRoundTrip, GivesBackHeaderAndPayloadForAnyContent)

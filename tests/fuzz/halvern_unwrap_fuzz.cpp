@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result == halvern::resultOk) {
         std::vector<uint8_t> again(frameLength);
         uint32_t againLength = frameLength;
-        check(convertToIpMsg(header1, header2, payload.data(), length, again.data(), &againLength, digestFlag) ==
-              halvern::resultOk);
+        check(convertToIpMsg(header1, header2, payload.data(), length, again.data(), &againLength,
+                             digestFlag) == halvern::resultOk);
         check(againLength == frameLength && std::memcmp(again.data(), frame, frameLength) == 0);
     }
 

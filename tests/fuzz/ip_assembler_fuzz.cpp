@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(frame[i])); };
         check(frame.size() >= 4);
         check(size_t(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) + 4 == frame.size());
-        const DataPacket packet(reinterpret_cast<const uint8_t *>(frame.data()), static_cast<int>(frame.size()));
+        const DataPacket packet(reinterpret_cast<const uint8_t *>(frame.data()),
+                                static_cast<int>(frame.size()));
         check(packet.getLength() == static_cast<int>(frame.size()));
         if (atEnd)
             break;

@@ -38,13 +38,17 @@ public:
     bool install(const std::filesystem::path &source, const std::string &name) const
     {
         std::error_code ec;
-        std::filesystem::copy_file(source, m_path / name, std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(source, m_path / name, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
         return !ec;
     }
 
 #ifdef QUARNEL_BIN_DIR
     // Puts the built Halvern library where the program loads it from.
-    bool installHalvern() const { return install(std::filesystem::path(QUARNEL_BIN_DIR) / "libhalvern.so", "libhalvern.so"); }
+    bool installHalvern() const
+    {
+        return install(std::filesystem::path(QUARNEL_BIN_DIR) / "libhalvern.so", "libhalvern.so");
+    }
 #endif
 
 private:
