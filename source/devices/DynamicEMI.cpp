@@ -1,0 +1,724 @@
+#include "devices/DynamicEMI.h"
+
+#include "comms/Rs485Decoder.h"
+#include "configuration/FaultReport.h"
+#include "core/Aspect.h"
+#include "core/AspectDriveCode.h"
+#include "core/ConfigurationManager.h"
+#include "core/Lock.h"
+#include "core/MatrixIndicator.h"
+#include "core/Utilities.h"
+#include "devices/Result.h"
+#include "devices/StaticEMI.h"
+#include "statistics/EMIStatistics.h"
+
+#include <cstdio>
+
+namespace {
+
+// Names in the result tables besides the aspect mnemonics.
+const char *const AMBER_LANTERNS_NAME = " Amber Lanterns";
+const char *const RED_LANTERNS_NAME = " Red Lanterns";
+
+// Aspects that stand for another in the result tables when their lanterns are lit.
+constexpr uint8_t REDX_DRIVE_CODE = 1;
+constexpr uint8_t HSD_DRIVE_CODE = 9;
+
+// The per-aspect test failure counters are indexed by SAC minus 1.
+constexpr int FIRST_COUNTED_SAC = 1;
+constexpr int LAST_COUNTED_SAC = 62;
+
+// A Test Result whose second data byte is this counts a failure.
+constexpr uint8_t TEST_FAILED = 0xFF;
+
+constexpr uint8_t RED_LANTERNS_BIT = 0x80;
+constexpr uint8_t AMBER_LANTERNS_BIT = 0x40;
+
+int flagText(const char *label, bool bad, const char *badText, const char *goodText, std::string &text)
+{
+    text = label;
+    text += bad ? badText : goodText;
+    return bad ? RESULT_FAILURE : RESULT_NO_FAILURE;
+}
+
+int unknownText(const char *label, std::string &text)
+{
+    text = label;
+    text += "Unknown";
+    return RESULT_NOT_AVAILABLE;
+}
+
+} // namespace
+
+DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address)
+    : DynamicSign(transponder, address, false, false), m_statistics(EMIStatistics::getInstance())
+{
+    reset();
+    m_status.dimBrightReported = false;
+}
+
+DynamicEMI::DynamicEMI(Transponder *transponder, const std::string &name, bool connected)
+    : DynamicSign(transponder, name, connected, false), m_statistics(EMIStatistics::getInstance())
+{
+    reset();
+    m_status.dimBrightReported = false;
+}
+
+DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac)
+    : DynamicSign(transponder, address, false, false), m_statistics(EMIStatistics::getInstance()),
+      m_defaultSac(defaultSac)
+{
+    reset();
+    m_status.dimBrightReported = false;
+}
+
+DynamicEMI::~DynamicEMI() = default;
+
+bool DynamicEMI::isOwnStatic(const StaticSign *sign)
+{
+    return dynamic_cast<const StaticEMI *>(sign) != nullptr;
+}
+
+void DynamicEMI::reset()
+{
+    const StaticSign *sign = findStaticSign(isOwnStatic);
+    Lock lock(m_lock);
+    m_setPending = false;
+    m_set = SetRecord{};
+    m_test = TestRecord{};
+    m_deviceModification = DeviceModification{};
+    m_faults = FaultFlags{};
+    m_hdlcSetResult = HdlcSetResult{};
+    m_hdlcTestResult = HdlcTestResult{};
+    m_status = StatusRecord{};
+    m_status.dimBrightReported = true;
+    buildTables(sign);
+}
+
+void DynamicEMI::addName(ResultTable &table, const std::string &name)
+{
+    table.emplace(name, RESULT_NO_FAILURE);
+}
+
+void DynamicEMI::buildTables(const StaticSign *sign)
+{
+    if (sign == nullptr)
+        return;
+    m_mnemonic = sign->getMnemonic();
+    const auto type = m_catalogue->findMatrixIndicator(m_mnemonic);
+    if (type == nullptr)
+        return;
+    auto addToAll = [this](const std::string &name) {
+        addName(m_dimSetResults, name);
+        addName(m_brightSetResults, name);
+        addName(m_testResults, name);
+    };
+    if (type->hasAmberLanterns())
+        addToAll(AMBER_LANTERNS_NAME);
+    if (type->hasRedLanterns())
+        addToAll(RED_LANTERNS_NAME);
+    if (m_catalogue->findAspect("STOP") != nullptr)
+        addToAll("STOP");
+    const int count = m_catalogue->getAspectDriveCodeCount();
+    for (int i = 0; i < count; ++i) {
+        const auto driveCode = m_catalogue->getAspectDriveCode(i);
+        if (driveCode == nullptr || driveCode->getIndicatorId() != type->getId())
+            continue;
+        const auto aspect = m_catalogue->getIndicatorAspect(type->getId(), driveCode->getAspectId());
+        if (aspect == nullptr || aspect->getMnemonic() == "AMB")
+            continue;
+        addToAll(aspect->getMnemonic());
+        m_aspectNames[driveCode->getDriveCode()] = aspect->getMnemonic();
+    }
+}
+
+void DynamicEMI::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
+{
+    if (linkType != LINK_RS485 || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, false);
+    handleMessage(decoder, packet, false, timestamp);
+}
+
+void DynamicEMI::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                                  DateTimestamp timestamp)
+{
+    if (linkType != LINK_IP || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, true, name);
+    handleMessage(decoder, packet, true, timestamp);
+}
+
+void DynamicEMI::handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                               DateTimestamp timestamp)
+{
+    // A frame that failed its checks reads as CF_ILLEGAL and so reaches no handler.
+    const int code = decoder.getControlField(true);
+    switch (code) {
+    case CF_SET:
+    case CF_TEST:
+        m_lastCommand = *packet;
+        m_lastCommandTime = timestamp;
+        m_lastData1 = decoder.getDataByte1();
+        m_lastData2 = decoder.getDataByte2();
+        break;
+    case CF_ACKNOWLEDGEMENT:
+        handleAcknowledgement(decoder, ip);
+        break;
+    case CF_STATUS_REPLY:
+        handleStatusReply(decoder, ip);
+        break;
+    case CF_TEST_RESULT:
+        handleTestResult(decoder, ip);
+        break;
+    case CF_DEVICE_MODIFICATION_REPLY:
+        handleDeviceModificationReply(decoder, ip);
+        break;
+    default:
+        break;
+    }
+    m_lastControlCode = code;
+}
+
+void DynamicEMI::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
+{
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    if (!decoder.getAcknowledgement(data1, data2) || !isComplementOf(data1, data2, m_lastData1, m_lastData2))
+        return;
+    if (m_lastControlCode == CF_SET)
+        acceptSet(ip);
+    else if (m_lastControlCode == CF_TEST)
+        acceptTest(ip);
+    notify(ip, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicEMI::acceptSet(bool ip)
+{
+    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    m_set = SetRecord{};
+    // The decoder fills every output even when it rejects red and amber lit together; they are kept.
+    command.getSetCommand(m_set.red, m_set.amber, m_set.dimBright, m_set.driveCode);
+    m_setPending = true;
+    ResultTable &table = m_set.dimBright == 0 ? m_dimSetResults : m_brightSetResults;
+    table[setResultName(m_set)] = RESULT_AWAITED;
+    notify(ip, command.getAddress(), CF_SET);
+}
+
+void DynamicEMI::acceptTest(bool ip)
+{
+    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    m_test.red = false;
+    m_test.amber = false;
+    m_test.driveCode = 0;
+    command.getTestCommand(m_test.red, m_test.amber, m_test.driveCode);
+    for (const std::string &name : testResultNames(m_test))
+        m_testResults[name] = RESULT_AWAITED;
+    notify(ip, command.getAddress(), CF_TEST);
+}
+
+void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
+{
+    m_status = StatusRecord{};
+    bool aspectShown = false;
+    decoder.getEmiStatusReply(m_status.flasherSyncFailure, m_status.lampFailure, m_status.red, m_status.amber,
+                              aspectShown, m_status.dimBright, m_status.heaterBit, m_status.driveCode);
+    // With nothing displayed the bit that would be dim/bright tells the heater's state instead.
+    m_status.dimBrightReported = aspectShown;
+    m_setPending = false;
+
+    const uint8_t address = decoder.getAddress();
+    if (m_status.flasherSyncFailure)
+        count(ip, address, EMIStatistics::FlasherSyncFailures);
+    if (m_status.lampFailure)
+        count(ip, address, EMIStatistics::LampFailures);
+    if (m_status.red != m_set.red)
+        count(ip, address, EMIStatistics::RedLanternNotAsSet);
+    if (m_status.amber != m_set.amber)
+        count(ip, address, EMIStatistics::AmberLanternNotAsSet);
+    if (m_status.dimBrightReported && m_status.dimBright != m_set.dimBright)
+        count(ip, address, EMIStatistics::DimBrightInverted);
+    if (!m_status.dimBrightReported && !m_status.heaterBit)
+        count(ip, address, EMIStatistics::HeaterFailures);
+    const bool aspectDiffers = m_status.driveCode != m_set.driveCode;
+    if (aspectDiffers)
+        count(ip, address, EMIStatistics::AspectNotAsSet);
+
+    ResultTable &table = m_set.dimBright == 0 ? m_dimSetResults : m_brightSetResults;
+    table[setResultName(m_set)] = aspectDiffers ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    notify(ip, address, CF_STATUS_REPLY);
+}
+
+void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
+{
+    bool passed = false;
+    decoder.getTestPassed(passed);
+    m_test.passed = passed;
+    const uint8_t address = decoder.getAddress();
+    if (decoder.getDataByte2() == TEST_FAILED) {
+        // Which test failed is told by the command sent last.
+        if (m_lastData2 & RED_LANTERNS_BIT) {
+            count(ip, address, EMIStatistics::RedLanternTestFailures);
+        } else if (m_lastData2 & AMBER_LANTERNS_BIT) {
+            count(ip, address, EMIStatistics::AmberLanternTestFailures);
+        } else {
+            count(ip, address, EMIStatistics::AspectTestFailures);
+            const auto aspect = m_catalogue->findAspect(aspectName(m_test.driveCode));
+            if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC && aspect->getSac() <= LAST_COUNTED_SAC)
+                countAspect(ip, address, aspect->getSac() - 1);
+        }
+    }
+    for (const std::string &name : testResultNames(m_test))
+        m_testResults[name] = passed ? RESULT_NO_FAILURE : RESULT_FAILURE;
+    notify(ip, address, CF_TEST_RESULT);
+}
+
+void DynamicEMI::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
+{
+    m_deviceModification = DeviceModification{};
+    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    m_deviceModification.valid = true;
+    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
+}
+
+void DynamicEMI::count(bool ip, uint8_t address, int counter)
+{
+    if (ip)
+        m_statistics->incrementByName(m_name, counter);
+    else
+        m_statistics->increment(address, counter);
+}
+
+void DynamicEMI::countAspect(bool ip, uint8_t address, int aspect)
+{
+    if (ip)
+        m_statistics->incrementAspectByName(m_name, aspect);
+    else
+        m_statistics->incrementAspect(address, aspect);
+}
+
+void DynamicEMI::processFaultReport(const FaultReport &report)
+{
+    Lock lock(m_lock);
+    const bool fault = report.isFault();
+    switch (report.getFaultType()) {
+    case FaultReport::UNOBTAINABLE:
+        m_faults.type1 = fault;
+        break;
+    case FaultReport::ASPECT_FAILED:
+        m_faults.type3 = fault;
+        m_faults.type3Data = report.getFaultData();
+        break;
+    case FaultReport::DIMMER_FAILED:
+        m_faults.type4 = fault;
+        break;
+    case FaultReport::AMBER_FLASHER_FAILED:
+        m_faults.type5 = fault;
+        break;
+    case FaultReport::FLASHER_SYNC_FAILED:
+        m_faults.type6 = fault;
+        break;
+    case FaultReport::ASPECT_UNDEFINED:
+        m_faults.type7 = fault;
+        break;
+    case FaultReport::RED_FLASHER_FAILED:
+        m_faults.type10 = fault;
+        break;
+    case FaultReport::SINGLE_LAMP_FAILURE:
+        m_faults.type13 = fault;
+        break;
+    case FaultReport::HEATER_FAILED:
+        m_faults.type14 = fault;
+        break;
+    default:
+        break;
+    }
+    const FaultFlags &f = m_faults;
+    m_faults.noFault =
+        !(f.type1 || f.type3 || f.type4 || f.type5 || f.type6 || f.type7 || f.type10 || f.type13 || f.type14);
+    setLinkState(m_faults.noFault, m_faults.noFault);
+}
+
+void DynamicEMI::setDeviceModification(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faults.type1) {
+        m_deviceModification.valid = false;
+        return;
+    }
+    setLinkState(true, true);
+    m_deviceModification.softwareModification = first;
+    m_deviceModification.storesType = second;
+    m_deviceModification.valid = true;
+}
+
+void DynamicEMI::setSetResult(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faults.type1) {
+        m_hdlcSetResult.valid = false;
+        return;
+    }
+    setLinkState(true, true);
+    m_hdlcSetResult.setCorrectly = (first & 0x01) != 0;
+    m_hdlcSetResult.aspectAdapted = (first & 0x02) != 0;
+    m_hdlcSetResult.deviceFaulty = (first & 0x04) != 0;
+    m_hdlcSetResult.dimBright = (first & 0x08) != 0 ? 1 : 0;
+    m_hdlcSetResult.sac = second;
+    m_hdlcSetResult.valid = true;
+}
+
+void DynamicEMI::setTestResult(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faults.type1) {
+        m_hdlcTestResult.valid = false;
+        return;
+    }
+    setLinkState(true, true);
+    m_hdlcTestResult.passed = second == 0;
+    m_hdlcTestResult.sac = first;
+    m_hdlcTestResult.valid = true;
+}
+
+std::string DynamicEMI::aspectName(uint8_t driveCode) const
+{
+    const auto found = m_aspectNames.find(driveCode);
+    return found != m_aspectNames.end() ? found->second : std::string();
+}
+
+std::string DynamicEMI::setResultName(const SetRecord &record) const
+{
+    const std::string name = aspectName(record.driveCode);
+    if (name == "OFF")
+        return record.amber ? AMBER_LANTERNS_NAME : record.red ? RED_LANTERNS_NAME : "OFF";
+    if (name == "REDX" && record.driveCode == REDX_DRIVE_CODE && record.red)
+        return "STOP";
+    if (name == "HSD" && record.driveCode == HSD_DRIVE_CODE && record.amber)
+        return "LDR";
+    return name;
+}
+
+std::vector<std::string> DynamicEMI::testResultNames(const TestRecord &record) const
+{
+    const std::string name = aspectName(record.driveCode);
+    if (name == "OFF")
+        return {record.amber ? AMBER_LANTERNS_NAME : record.red ? RED_LANTERNS_NAME : "OFF"};
+    if (name == "REDX" && record.driveCode == REDX_DRIVE_CODE)
+        return {"REDX", "STOP"};
+    if (name == "HSD" && record.driveCode == HSD_DRIVE_CODE)
+        return {"HSD", "LDR"};
+    return {name};
+}
+
+std::string DynamicEMI::lanternsText(bool amberLanterns, bool on) const
+{
+    const auto type = m_catalogue->findMatrixIndicator(m_mnemonic);
+    if (type == nullptr)
+        return "";
+    if (!(amberLanterns ? type->hasAmberLanterns() : type->hasRedLanterns()))
+        return "NOT PRESENT";
+    return on ? "ON" : "OFF";
+}
+
+std::string DynamicEMI::getMnemonic() const
+{
+    Lock lock(m_lock);
+    return m_mnemonic;
+}
+
+int DynamicEMI::getDefaultSac() const
+{
+    Lock lock(m_lock);
+    return m_defaultSac;
+}
+
+std::string DynamicEMI::getSetAspect() const
+{
+    Lock lock(m_lock);
+    return aspectName(m_set.driveCode);
+}
+
+std::string DynamicEMI::getSetAspectText() const
+{
+    Lock lock(m_lock);
+    char text[16];
+    std::snprintf(text, sizeof text, " (%02XH)", m_set.driveCode);
+    return aspectName(m_set.driveCode) + text;
+}
+
+std::string DynamicEMI::getSetDimBrightText() const
+{
+    Lock lock(m_lock);
+    return m_set.dimBright != 0 ? "BRIGHT" : "DIM";
+}
+
+std::string DynamicEMI::getSetAmberLanternsText() const
+{
+    Lock lock(m_lock);
+    return lanternsText(true, m_set.amber);
+}
+
+std::string DynamicEMI::getSetRedLanternsText() const
+{
+    Lock lock(m_lock);
+    return lanternsText(false, m_set.red);
+}
+
+bool DynamicEMI::isSetAmberLanterns() const
+{
+    Lock lock(m_lock);
+    return m_set.amber;
+}
+
+bool DynamicEMI::isSetRedLanterns() const
+{
+    Lock lock(m_lock);
+    return m_set.red;
+}
+
+bool DynamicEMI::isSetPending() const
+{
+    Lock lock(m_lock);
+    return m_setPending;
+}
+
+std::string DynamicEMI::getStatusAspect() const
+{
+    Lock lock(m_lock);
+    return aspectName(m_status.driveCode);
+}
+
+std::string DynamicEMI::getStatusAspectText() const
+{
+    Lock lock(m_lock);
+    char text[16];
+    std::snprintf(text, sizeof text, " (%02XH)", m_status.driveCode);
+    return aspectName(m_status.driveCode) + text;
+}
+
+std::string DynamicEMI::getStatusDimBrightText() const
+{
+    Lock lock(m_lock);
+    if (!m_status.dimBrightReported)
+        return "N/A";
+    return m_status.dimBright != 0 ? "BRIGHT" : "DIM";
+}
+
+std::string DynamicEMI::getStatusAmberLanternsText() const
+{
+    Lock lock(m_lock);
+    return lanternsText(true, m_status.amber);
+}
+
+std::string DynamicEMI::getStatusRedLanternsText() const
+{
+    Lock lock(m_lock);
+    return lanternsText(false, m_status.red);
+}
+
+bool DynamicEMI::isStatusAmberLanterns() const
+{
+    Lock lock(m_lock);
+    return m_status.amber;
+}
+
+bool DynamicEMI::isStatusRedLanterns() const
+{
+    Lock lock(m_lock);
+    return m_status.red;
+}
+
+bool DynamicEMI::isAspectNotAsSet() const
+{
+    Lock lock(m_lock);
+    return !m_setPending && m_status.driveCode != m_set.driveCode;
+}
+
+bool DynamicEMI::isLanternNotAsSet() const
+{
+    Lock lock(m_lock);
+    return !m_setPending && (m_status.red != m_set.red || m_status.amber != m_set.amber);
+}
+
+bool DynamicEMI::isDimBrightInverted() const
+{
+    Lock lock(m_lock);
+    return !m_setPending && m_status.dimBrightReported && m_status.dimBright != m_set.dimBright;
+}
+
+bool DynamicEMI::isLampFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.lampFailure;
+}
+
+bool DynamicEMI::isFlasherSyncFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.flasherSyncFailure;
+}
+
+bool DynamicEMI::isHeaterFailure() const
+{
+    Lock lock(m_lock);
+    return !m_status.dimBrightReported && !m_status.heaterBit;
+}
+
+std::string DynamicEMI::getTestAspect() const
+{
+    Lock lock(m_lock);
+    return aspectName(m_test.driveCode);
+}
+
+int DynamicEMI::getAspectSetResult(int dimBright, const std::string &aspectName) const
+{
+    Lock lock(m_lock);
+    const ResultTable *table = dimBright == 0 ? &m_dimSetResults : dimBright == 1 ? &m_brightSetResults : nullptr;
+    if (table == nullptr)
+        return RESULT_NOT_AVAILABLE;
+    const auto found = table->find(aspectName);
+    return found != table->end() ? found->second : RESULT_NOT_AVAILABLE;
+}
+
+int DynamicEMI::getAspectTestResult(const std::string &aspectName) const
+{
+    Lock lock(m_lock);
+    const auto found = m_testResults.find(aspectName);
+    return found != m_testResults.end() ? found->second : RESULT_NOT_AVAILABLE;
+}
+
+uint8_t DynamicEMI::getStoresTypeCode() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.storesType;
+}
+
+uint8_t DynamicEMI::getSoftwareModification() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.softwareModification;
+}
+
+bool DynamicEMI::isDeviceModificationValid() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.valid;
+}
+
+int DynamicEMI::getAspectFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Aspect: ", m_faults.type3, "Failed", "OK", text);
+}
+
+int DynamicEMI::getDimmerFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Dimmer: ", m_faults.type4, "Failed", "OK", text);
+}
+
+int DynamicEMI::getAmberFlasherFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Amber Flasher: ", m_faults.type5, "Failed", "OK", text);
+}
+
+int DynamicEMI::getFlasherSyncFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Flasher Sync: ", m_faults.type6, "Failed", "OK", text);
+}
+
+int DynamicEMI::getAspectDefinedText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Aspect Defined: ", m_faults.type7, "No", "Yes", text);
+}
+
+int DynamicEMI::getRedFlasherFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Red Flasher: ", m_faults.type10, "Failed", "OK", text);
+}
+
+int DynamicEMI::getLampFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Lamp: ", m_faults.type13, "Failed", "OK", text);
+}
+
+int DynamicEMI::getHeaterFaultText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return flagText("Heater: ", m_faults.type14, "Failed", "OK", text);
+}
+
+int DynamicEMI::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
+{
+    Lock lock(m_lock);
+    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
+                                  m_deviceModification.storesType, softwareText, storesText);
+}
+
+int DynamicEMI::getSetCorrectlyText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcSetResult.valid)
+        return unknownText("Set Correctly: ", text);
+    return flagText("Set Correctly: ", !m_hdlcSetResult.setCorrectly, "No", "Yes", text);
+}
+
+int DynamicEMI::getAspectAdaptedText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcSetResult.valid)
+        return unknownText("Aspect Adapted: ", text);
+    return flagText("Aspect Adapted: ", m_hdlcSetResult.aspectAdapted, "Yes", "No", text);
+}
+
+int DynamicEMI::getDeviceFaultyText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcSetResult.valid)
+        return unknownText("Device Faulty: ", text);
+    return flagText("Device Faulty: ", m_hdlcSetResult.deviceFaulty, "Yes", "No", text);
+}
+
+int DynamicEMI::getSetResultDimBrightText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcSetResult.valid)
+        return unknownText("Dim/Bright: ", text);
+    text = "Dim/Bright: ";
+    text += m_hdlcSetResult.dimBright == 1 ? "Bright" : "Dim";
+    return RESULT_NO_FAILURE;
+}
+
+int DynamicEMI::getSetResultSacText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcSetResult.valid)
+        return unknownText("SAC: ", text);
+    text = "SAC: " + toHex2(m_hdlcSetResult.sac) + "H";
+    return RESULT_NO_FAILURE;
+}
+
+int DynamicEMI::getTestSacText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcTestResult.valid)
+        return unknownText("SAC: ", text);
+    text = "SAC: " + toHex2(m_hdlcTestResult.sac) + "H";
+    return RESULT_NO_FAILURE;
+}
+
+int DynamicEMI::getTestPassText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_hdlcTestResult.valid)
+        return unknownText("PASS: ", text);
+    return flagText("PASS: ", !m_hdlcTestResult.passed, "No", "Yes", text);
+}

@@ -1,0 +1,184 @@
+#pragma once
+#include "devices/DynamicSign.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class EMIStatistics;
+class Rs485Decoder;
+
+// The live model of a matrix indicator: it shows one aspect at a time, chosen by a five-bit drive
+// code, dim or bright, with amber and red lanterns where its type has them. It watches the Set and
+// Test commands the tester sends, applies them when the device acknowledges them, decodes status
+// replies, test results and device modification replies, applies the HDLC entries, counts failures
+// in the EMI statistics and offers its state through locked accessors and status texts.
+class DynamicEMI : public DynamicSign {
+public:
+    DynamicEMI(Transponder *transponder, uint8_t address);
+    DynamicEMI(Transponder *transponder, const std::string &name, bool connected);
+    // A device of the site data files: keeps the signal data file's default SAC.
+    DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac);
+    ~DynamicEMI() override;
+
+    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
+    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                          DateTimestamp timestamp) override;
+    void processFaultReport(const FaultReport &report) override;
+    // (software modification, stores type code)
+    void setDeviceModification(uint8_t first, uint8_t second) override;
+    // (flags: bit 0 set correctly, 1 aspect adapted, 2 device faulty, 3 bright; SAC)
+    void setSetResult(uint8_t first, uint8_t second) override;
+    // (SAC, failed when not 0)
+    void setTestResult(uint8_t first, uint8_t second) override;
+
+    // Back to the state after creation, except that the status counts as reported; the result
+    // tables keep their values and the link state bytes stay.
+    void reset();
+
+    std::string getMnemonic() const;
+    int getDefaultSac() const;
+
+    std::string getSetAspect() const;
+    std::string getSetAspectText() const;
+    std::string getSetDimBrightText() const;
+    std::string getSetAmberLanternsText() const;
+    std::string getSetRedLanternsText() const;
+    bool isSetAmberLanterns() const;
+    bool isSetRedLanterns() const;
+    bool isSetPending() const;
+
+    std::string getStatusAspect() const;
+    std::string getStatusAspectText() const;
+    std::string getStatusDimBrightText() const;
+    std::string getStatusAmberLanternsText() const;
+    std::string getStatusRedLanternsText() const;
+    bool isStatusAmberLanterns() const;
+    bool isStatusRedLanterns() const;
+
+    bool isAspectNotAsSet() const;
+    bool isLanternNotAsSet() const;
+    bool isDimBrightInverted() const;
+    bool isLampFailure() const;
+    bool isFlasherSyncFailure() const;
+    bool isHeaterFailure() const;
+
+    std::string getTestAspect() const;
+    // dimBright 0 (dim) or 1 (bright); 2 for a name not in the table or any other first argument.
+    int getAspectSetResult(int dimBright, const std::string &aspectName) const;
+    int getAspectTestResult(const std::string &aspectName) const;
+
+    uint8_t getStoresTypeCode() const;
+    uint8_t getSoftwareModification() const;
+    bool isDeviceModificationValid() const;
+
+    // Status texts: each fills its text and returns the item state 0 good, 1 bad, 2 not available.
+    int getAspectFaultText(std::string &text) const;
+    int getDimmerFaultText(std::string &text) const;
+    int getAmberFlasherFaultText(std::string &text) const;
+    int getFlasherSyncFaultText(std::string &text) const;
+    int getAspectDefinedText(std::string &text) const;
+    int getRedFlasherFaultText(std::string &text) const;
+    int getLampFaultText(std::string &text) const;
+    int getHeaterFaultText(std::string &text) const;
+    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
+    int getSetCorrectlyText(std::string &text) const;
+    int getAspectAdaptedText(std::string &text) const;
+    int getDeviceFaultyText(std::string &text) const;
+    int getSetResultDimBrightText(std::string &text) const;
+    int getSetResultSacText(std::string &text) const;
+    int getTestSacText(std::string &text) const;
+    int getTestPassText(std::string &text) const;
+
+private:
+    struct SetRecord {
+        bool red = false;
+        bool amber = false;
+        int dimBright = 1;
+        uint8_t driveCode = 0;
+    };
+    struct StatusRecord {
+        bool red = false;
+        bool amber = false;
+        int dimBright = 1;
+        uint8_t driveCode = 0;
+        bool heaterBit = true;
+        bool lampFailure = false;
+        bool flasherSyncFailure = false;
+        bool dimBrightReported = false;
+    };
+    struct TestRecord {
+        bool red = false;
+        bool amber = false;
+        uint8_t driveCode = 0;
+        bool passed = false;
+    };
+    // The fault types that an EMI keeps a flag for.
+    struct FaultFlags {
+        bool type1 = false;
+        bool type3 = false;
+        bool type4 = false;
+        bool type5 = false;
+        bool type6 = false;
+        bool type7 = false;
+        bool type10 = false;
+        bool type13 = false;
+        bool type14 = false;
+        uint8_t type3Data = 0;
+        bool noFault = true;
+    };
+    struct HdlcSetResult {
+        bool setCorrectly = false;
+        bool aspectAdapted = false;
+        bool deviceFaulty = false;
+        int dimBright = 1;
+        uint8_t sac = 0;
+        bool valid = false;
+    };
+    struct HdlcTestResult {
+        bool passed = false;
+        uint8_t sac = 0;
+        bool valid = false;
+    };
+    using ResultTable = std::map<std::string, int>;
+
+    static bool isOwnStatic(const StaticSign *sign);
+    // The table building: under m_lock, with the static description looked up beforehand.
+    void buildTables(const StaticSign *sign);
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
+    void acceptSet(bool ip);
+    void acceptTest(bool ip);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
+    void handleTestResult(const Rs485Decoder &decoder, bool ip);
+    void handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
+    void count(bool ip, uint8_t address, int counter);
+    void countAspect(bool ip, uint8_t address, int aspect);
+
+    std::string aspectName(uint8_t driveCode) const;
+    std::string setResultName(const SetRecord &record) const;
+    std::vector<std::string> testResultNames(const TestRecord &record) const;
+    std::string lanternsText(bool amberLanterns, bool on) const;
+    static void addName(ResultTable &table, const std::string &name);
+
+    SetRecord m_set;
+    StatusRecord m_status;
+    TestRecord m_test;
+    DeviceModification m_deviceModification;
+    FaultFlags m_faults;
+    HdlcSetResult m_hdlcSetResult;
+    HdlcTestResult m_hdlcTestResult;
+    EMIStatistics *m_statistics;
+    uint8_t m_lastData1 = 0;
+    uint8_t m_lastData2 = 0;
+    DataPacket m_lastCommand;
+    DateTimestamp m_lastCommandTime;
+    int m_lastControlCode = NO_CONTROL_CODE;
+    ResultTable m_dimSetResults;
+    ResultTable m_brightSetResults;
+    ResultTable m_testResults;
+    std::map<int, std::string> m_aspectNames;
+    std::string m_mnemonic;
+    bool m_setPending = false;
+    int m_defaultSac = 0;
+};

@@ -1,0 +1,720 @@
+#include "devices/DynamicEMS.h"
+
+#include "comms/Rs485Decoder.h"
+#include "configuration/FaultReport.h"
+#include "core/ConfigurationManager.h"
+#include "core/Crc.h"
+#include "core/Lock.h"
+#include "core/MessageSign.h"
+#include "core/Utilities.h"
+#include "devices/Result.h"
+#include "devices/StaticEMS.h"
+#include "statistics/EMSStatistics.h"
+
+#include <algorithm>
+
+namespace {
+
+const char *const TEST_1_NAME = " TEST 1";
+const char *const TEST_2_STAGE_NAME = " TEST 2 STAGE ";
+const char *const END_TEST_2_NAME = " END TEST 2";
+const char *const NO_FAILURES = " NONE";
+// The failure text of a stage whose test was acknowledged and whose result is awaited.
+const char *const FAILURES_AWAITED = " ..............";
+
+// A catalogue type never has more stages of test 2 than this; a larger count in the file is taken as
+// this many, so that a corrupt catalogue cannot make the stage table grow without end.
+constexpr int MAX_TEST_2_STAGES = 255;
+
+// The 12-bit CRCs of the blank message (every line 0x00 ETX) of 2, 3 and 4 lines.
+constexpr uint16_t BLANK_CRC_2_LINES = 0x1E3;
+constexpr uint16_t BLANK_CRC_3_LINES = 0xD9B;
+constexpr uint16_t BLANK_CRC_4_LINES = 0xDB5;
+
+constexpr uint16_t CRC_HIGH_BITS = 0x0F;
+
+int unknownText(const char *label, std::string &text)
+{
+    text = label;
+    text += "Unknown";
+    return RESULT_NOT_AVAILABLE;
+}
+
+bool isOwnStatic(const StaticSign *sign)
+{
+    return dynamic_cast<const StaticEMS *>(sign) != nullptr;
+}
+
+} // namespace
+
+void DynamicEMS::MultiMessage::reset()
+{
+    m_text.clear();
+    m_data.clear();
+    m_lanterns = false;
+    m_complete = false;
+}
+
+DynamicEMS::DynamicEMS(Transponder *transponder, uint8_t address)
+    : DynamicSign(transponder, address, false, false), m_statistics(EMSStatistics::getInstance())
+{
+    reset();
+}
+
+DynamicEMS::DynamicEMS(Transponder *transponder, const std::string &name, bool connected)
+    : DynamicSign(transponder, name, connected, false), m_statistics(EMSStatistics::getInstance())
+{
+    reset();
+}
+
+DynamicEMS::~DynamicEMS() = default;
+
+uint16_t DynamicEMS::blankCrc(int lines)
+{
+    switch (lines) {
+    case 2:
+        return BLANK_CRC_2_LINES;
+    case 3:
+        return BLANK_CRC_3_LINES;
+    case 4:
+        return BLANK_CRC_4_LINES;
+    default:
+        return 0;
+    }
+}
+
+DynamicEMS::TypeInfo DynamicEMS::lookUpType() const
+{
+    TypeInfo type;
+    const StaticSign *sign = findStaticSign(isOwnStatic);
+    if (sign == nullptr)
+        return type;
+    type.found = true;
+    type.mnemonic = sign->getMnemonic();
+    if (const auto messageSign = m_catalogue->findMessageSign(type.mnemonic)) {
+        type.lines = messageSign->getLines();
+        type.stages = std::min(messageSign->getTest2Stages(), MAX_TEST_2_STAGES);
+    }
+    return type;
+}
+
+void DynamicEMS::reset()
+{
+    const TypeInfo type = lookUpType();
+    Lock lock(m_lock);
+    m_setPending = false;
+    m_status = StatusRecord{};
+    m_multiMessage.reset();
+    m_testKind = TEST_1;
+    m_testResult = TestResultRecord{};
+    m_deviceModification = DeviceModification{};
+    m_faultType1 = false;
+    m_noFault = true;
+    buildTables(type);
+    setBlankCrcs(type);
+}
+
+void DynamicEMS::addStage(const std::string &stageName)
+{
+    m_testResults.emplace(stageName, RESULT_NO_FAILURE);
+    m_testFailures[stageName] = NO_FAILURES;
+}
+
+void DynamicEMS::buildTables(const TypeInfo &type)
+{
+    if (!type.found)
+        return;
+    addStage(TEST_1_NAME);
+    addStage(std::string(TEST_2_STAGE_NAME) + "1");
+    m_mnemonic = type.mnemonic;
+    for (int stage = 2; stage <= type.stages; ++stage)
+        addStage(TEST_2_STAGE_NAME + std::to_string(stage));
+    addStage(END_TEST_2_NAME);
+}
+
+void DynamicEMS::setBlankCrcs(const TypeInfo &type)
+{
+    const uint16_t crc = blankCrc(type.lines);
+    m_status.crc = crc;
+    m_multiMessage.m_crc = crc;
+    m_multiMessage.m_lines = type.lines;
+    m_multiMessage.m_text.clear();
+    m_expectedCrc = crc;
+}
+
+void DynamicEMS::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
+{
+    if (linkType != LINK_RS485 || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, false);
+    handleMessage(decoder, packet, false, timestamp);
+}
+
+void DynamicEMS::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                                  DateTimestamp timestamp)
+{
+    if (linkType != LINK_IP || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, true, name);
+    handleMessage(decoder, packet, true, timestamp);
+}
+
+void DynamicEMS::handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                               DateTimestamp timestamp)
+{
+    const int code = decoder.getControlField(true);
+    switch (code) {
+    case CF_SET:
+    case CF_TEST:
+    case CF_MULTI_MESSAGE_INCOMPLETE:
+        // Over IP a multi-message travels whole in one 0x2C; a 0x2B there is not a command.
+        if (ip && code == CF_MULTI_MESSAGE_INCOMPLETE)
+            break;
+        m_lastCommand = *packet;
+        m_lastCommandTime = timestamp;
+        m_lastData1 = decoder.getDataByte1();
+        m_lastData2 = decoder.getDataByte2();
+        break;
+    case CF_MULTI_MESSAGE_COMPLETE:
+        m_lastCommand = *packet;
+        m_lastCommandTime = timestamp;
+        if (ip) {
+            m_ipMultiMessagePayload = decoder.getPayload();
+        } else {
+            m_lastData1 = decoder.getDataByte1();
+            m_lastData2 = decoder.getDataByte2();
+        }
+        break;
+    case CF_ACKNOWLEDGEMENT:
+        if (ip)
+            handleIpAcknowledgement(decoder);
+        else
+            handleAcknowledgement(decoder);
+        break;
+    case CF_STATUS_REPLY:
+        handleStatusReply(decoder, ip);
+        break;
+    case CF_TEST_RESULT:
+        handleTestResult(decoder, ip);
+        break;
+    case CF_DEVICE_MODIFICATION_REPLY:
+        handleDeviceModificationReply(decoder, ip);
+        break;
+    default:
+        break;
+    }
+    m_lastControlCode = code;
+}
+
+void DynamicEMS::handleAcknowledgement(const Rs485Decoder &decoder)
+{
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    if (!decoder.getAcknowledgement(data1, data2) || !isComplementOf(data1, data2, m_lastData1, m_lastData2))
+        return;
+    // An acknowledged Set changes nothing on a message sign; it is only notified.
+    if (m_lastControlCode == CF_TEST)
+        acceptTest(false);
+    else if (m_lastControlCode == CF_MULTI_MESSAGE_INCOMPLETE)
+        acceptPart();
+    else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE)
+        acceptComplete(false);
+    notify(false, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
+{
+    if (m_lastControlCode == CF_TEST) {
+        uint8_t data1 = 0;
+        uint8_t data2 = 0;
+        if (decoder.getAcknowledgement(data1, data2) && isComplementOf(data1, data2, m_lastData1, m_lastData2))
+            acceptTest(true);
+    } else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
+        DataPacket payload;
+        decoder.getIpAcknowledgement(payload);
+        const std::string bytes(reinterpret_cast<const char *>(payload.getData()), payload.getLength());
+        if (isComplementOf(bytes, m_ipMultiMessagePayload))
+            acceptComplete(true);
+    }
+    // Over IP every acknowledgement is notified, whether it matched or not.
+    notify(true, 0, CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicEMS::acceptPart()
+{
+    Rs485Decoder command(&m_lastCommand, false);
+    uint8_t first = 0;
+    uint8_t second = 0;
+    if (!command.getMultiMessagePart(first, second))
+        return;
+    // The first part after a completed message begins a new one.
+    if (m_multiMessage.m_complete)
+        m_multiMessage.reset();
+    m_multiMessage.m_text += static_cast<char>(first);
+    m_multiMessage.m_text += static_cast<char>(second);
+    m_multiMessage.m_complete = false;
+    notify(false, command.getAddress(), CF_MULTI_MESSAGE_INCOMPLETE);
+}
+
+void DynamicEMS::acceptComplete(bool ip)
+{
+    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    if (ip) {
+        std::string bytes;
+        bool lanterns = false;
+        uint16_t crc = 0;
+        if (!command.getIpMultiMessage(bytes, lanterns, crc))
+            return;
+        // Over IP the message arrives whole and replaces the text.
+        m_multiMessage.m_data = bytes;
+        m_multiMessage.m_text = bytes;
+        m_multiMessage.m_lanterns = lanterns;
+        m_multiMessage.m_crc = crc;
+    } else if (!command.getMultiMessageEnd(m_multiMessage.m_lanterns, m_multiMessage.m_crc)) {
+        return;
+    }
+    m_multiMessage.m_complete = true;
+    m_setPending = true;
+    notify(ip, command.getAddress(), CF_MULTI_MESSAGE_COMPLETE);
+}
+
+void DynamicEMS::acceptTest(bool ip)
+{
+    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    uint8_t kind = 0;
+    command.getTestCode(kind);
+    m_testKind = kind;
+    if (kind == INCREMENT_TEST_2)
+        ++m_test2Stage;
+    else if (kind == START_TEST_2)
+        m_test2Stage = 1;
+    const std::string name = stageName();
+    m_testResults[name] = RESULT_AWAITED;
+    m_testFailures[name] = FAILURES_AWAITED;
+    notify(ip, command.getAddress(), CF_TEST);
+}
+
+void DynamicEMS::handleStatusReply(const Rs485Decoder &decoder, bool ip)
+{
+    decoder.getEmsStatusReply(m_status.lanternFailure, m_status.pixelFailure, m_status.messageFailure,
+                              m_status.powerFailure, m_status.crc);
+    m_setPending = false;
+    const uint8_t address = decoder.getAddress();
+    if (m_status.lanternFailure)
+        count(ip, address, EMSStatistics::LanternStatusFailures);
+    if (m_status.pixelFailure)
+        count(ip, address, EMSStatistics::PixelFailures);
+    if (m_status.crc != m_multiMessage.m_crc)
+        count(ip, address, EMSStatistics::ErrorinCRC);
+    if (m_status.messageFailure)
+        count(ip, address, EMSStatistics::MessageFailures);
+    if (m_status.powerFailure)
+        count(ip, address, EMSStatistics::PowerFailures);
+    notify(ip, address, CF_STATUS_REPLY);
+}
+
+void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
+{
+    m_testResult = TestResultRecord{};
+    TestResultRecord &r = m_testResult;
+    decoder.getEmsTestResult(r.lantern, r.luminance, r.temperatureAlarm, r.watchdogReset, r.fibreOpticMatrix,
+                             r.power, r.communication, r.heater);
+    const bool anyFailure = r.lantern || r.luminance || r.temperatureAlarm || r.watchdogReset ||
+                            r.fibreOpticMatrix || r.power || r.communication || r.heater;
+    const std::string name = stageName();
+    m_testResults[name] = anyFailure ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    m_testFailures[name] = failureText(r);
+    const uint8_t address = decoder.getAddress();
+    if (decoder.getDataByte2() != 0) {
+        const std::pair<bool, int> counted[] = {
+            {r.lantern, EMSStatistics::LanternTestFailures},
+            {r.luminance, EMSStatistics::LuminanceFailures},
+            {r.temperatureAlarm, EMSStatistics::TemperatureAlarm},
+            {r.watchdogReset, EMSStatistics::WatchdogResets},
+            {r.fibreOpticMatrix, EMSStatistics::FibreOptics},
+            {r.power, EMSStatistics::PowerFail},
+            {r.communication, EMSStatistics::InternalCommsFailures},
+            {r.heater, EMSStatistics::HeaterFailures},
+        };
+        for (const auto &[failed, counter] : counted)
+            if (failed)
+                count(ip, address, counter);
+    }
+    notify(ip, address, CF_TEST_RESULT);
+}
+
+void DynamicEMS::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
+{
+    m_deviceModification = DeviceModification{};
+    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    m_deviceModification.valid = true;
+    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
+}
+
+void DynamicEMS::count(bool ip, uint8_t address, int counter)
+{
+    if (ip)
+        m_statistics->incrementByName(m_name, counter);
+    else
+        m_statistics->increment(address, counter);
+}
+
+std::string DynamicEMS::stageName() const
+{
+    switch (m_testKind) {
+    case TEST_1:
+        return TEST_1_NAME;
+    case START_TEST_2:
+        return std::string(TEST_2_STAGE_NAME) + "1";
+    case INCREMENT_TEST_2:
+        if (m_test2Stage > 1)
+            return TEST_2_STAGE_NAME + std::to_string(m_test2Stage);
+        return END_TEST_2_NAME;
+    case END_TEST_2:
+        return END_TEST_2_NAME;
+    default:
+        return "";
+    }
+}
+
+std::string DynamicEMS::failureText(const TestResultRecord &r)
+{
+    std::string text;
+    if (r.lantern)
+        text += " LAN,";
+    if (r.luminance)
+        text += " LUM,";
+    if (r.temperatureAlarm)
+        text += " TEMP,";
+    if (r.watchdogReset)
+        text += " W/D RESET,";
+    if (r.fibreOpticMatrix)
+        text += " OPTIC,";
+    if (r.power)
+        text += " POWER,";
+    if (r.communication)
+        text += " COMMS,";
+    if (r.heater)
+        text += " HEATER";
+    return text.empty() ? NO_FAILURES : text;
+}
+
+void DynamicEMS::processFaultReport(const FaultReport &report)
+{
+    Lock lock(m_lock);
+    m_noFault = !report.isFault();
+    if (report.getFaultType() == FaultReport::UNOBTAINABLE)
+        m_faultType1 = report.isFault();
+    setLinkState(m_noFault, m_noFault);
+}
+
+void DynamicEMS::setDeviceModification(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faultType1) {
+        m_deviceModification.valid = false;
+        return;
+    }
+    setLinkState(true, true);
+    m_deviceModification.softwareModification = first;
+    m_deviceModification.storesType = second;
+    m_deviceModification.valid = true;
+}
+
+void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faultType1) {
+        m_status.hdlcValid = false;
+        return;
+    }
+    setLinkState(true, true);
+    m_status.lanternFailure = (first & 0x80) != 0;
+    m_status.pixelFailure = (first & 0x40) != 0;
+    m_status.messageFailure = (first & 0x20) != 0;
+    m_status.powerFailure = (first & 0x10) != 0;
+    m_status.crc = static_cast<uint16_t>(((first & CRC_HIGH_BITS) << 8) | second);
+    m_status.hdlcValid = true;
+}
+
+void DynamicEMS::setTestResult(uint8_t first, uint8_t second)
+{
+    Lock lock(m_lock);
+    if (m_faultType1) {
+        m_testResult.hdlcValid = false;
+        return;
+    }
+    setLinkState(true, true);
+    TestResultRecord &r = m_testResult;
+    r.lantern = (first & 0x80) != 0;
+    r.luminance = (first & 0x40) != 0;
+    r.temperatureAlarm = (first & 0x20) != 0;
+    r.watchdogReset = (first & 0x10) != 0;
+    r.fibreOpticMatrix = (first & 0x08) != 0;
+    r.power = (first & 0x04) != 0;
+    r.communication = (first & 0x02) != 0;
+    r.heater = (first & 0x01) != 0;
+    r.hdlcPassed = second == 0;
+    r.hdlcValid = true;
+}
+
+std::string DynamicEMS::getMnemonic() const
+{
+    Lock lock(m_lock);
+    return m_mnemonic;
+}
+
+bool DynamicEMS::isSetPending() const
+{
+    Lock lock(m_lock);
+    return m_setPending;
+}
+
+bool DynamicEMS::isLanternFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.lanternFailure;
+}
+
+bool DynamicEMS::isPixelFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.pixelFailure;
+}
+
+bool DynamicEMS::isMessageFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.messageFailure;
+}
+
+bool DynamicEMS::isPowerFailure() const
+{
+    Lock lock(m_lock);
+    return m_status.powerFailure;
+}
+
+bool DynamicEMS::isCrcFailure() const
+{
+    Lock lock(m_lock);
+    return !m_setPending && m_status.crc != m_multiMessage.m_crc;
+}
+
+std::string DynamicEMS::getStatusCrcText() const
+{
+    Lock lock(m_lock);
+    return toHex4(m_status.crc);
+}
+
+bool DynamicEMS::isMultiMessageComplete() const
+{
+    Lock lock(m_lock);
+    return m_multiMessage.m_complete;
+}
+
+std::string DynamicEMS::getMultiMessageText() const
+{
+    Lock lock(m_lock);
+    return m_multiMessage.m_text;
+}
+
+bool DynamicEMS::getMultiMessageLanterns() const
+{
+    Lock lock(m_lock);
+    return m_multiMessage.m_lanterns;
+}
+
+uint16_t DynamicEMS::getMultiMessageCrc() const
+{
+    Lock lock(m_lock);
+    return m_multiMessage.m_crc;
+}
+
+std::string DynamicEMS::getMultiMessageCrcText() const
+{
+    Lock lock(m_lock);
+    return toHex4(m_multiMessage.m_crc);
+}
+
+uint16_t DynamicEMS::getCalculatedCrc() const
+{
+    Lock lock(m_lock);
+    const std::string &text = m_multiMessage.m_text;
+    return calculateCrc12(text.data(), static_cast<int>(text.size()));
+}
+
+std::string DynamicEMS::getCalculatedCrcText() const
+{
+    return toHex4(getCalculatedCrc());
+}
+
+bool DynamicEMS::hasMultiMessageCrcError() const
+{
+    Lock lock(m_lock);
+    return m_multiMessage.m_crc != getCalculatedCrc();
+}
+
+int DynamicEMS::getTest2Stage() const
+{
+    Lock lock(m_lock);
+    return m_test2Stage;
+}
+
+std::string DynamicEMS::getTestStageName() const
+{
+    Lock lock(m_lock);
+    return stageName();
+}
+
+int DynamicEMS::getTestResult(const std::string &stageName) const
+{
+    Lock lock(m_lock);
+    const auto found = m_testResults.find(stageName);
+    return found != m_testResults.end() ? found->second : RESULT_NOT_AVAILABLE;
+}
+
+std::string DynamicEMS::getTestResultFailures(const std::string &stageName) const
+{
+    Lock lock(m_lock);
+    const auto found = m_testFailures.find(stageName);
+    return found != m_testFailures.end() ? found->second : NO_FAILURES;
+}
+
+std::string DynamicEMS::getTestFailuresText() const
+{
+    Lock lock(m_lock);
+    return failureText(m_testResult);
+}
+
+uint8_t DynamicEMS::getStoresTypeCode() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.storesType;
+}
+
+uint8_t DynamicEMS::getSoftwareModification() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.softwareModification;
+}
+
+bool DynamicEMS::isDeviceModificationValid() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.valid;
+}
+
+int DynamicEMS::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
+{
+    Lock lock(m_lock);
+    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
+                                  m_deviceModification.storesType, softwareText, storesText);
+}
+
+int DynamicEMS::statusFlagText(const char *label, bool failed, std::string &text) const
+{
+    if (!m_status.hdlcValid)
+        return unknownText(label, text);
+    text = label;
+    text += failed ? "Failed" : "OK";
+    return failed ? RESULT_FAILURE : RESULT_NO_FAILURE;
+}
+
+int DynamicEMS::getLanternFailureText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return statusFlagText("Lantern: ", m_status.lanternFailure, text);
+}
+
+int DynamicEMS::getPixelFailureText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return statusFlagText("Pixel: ", m_status.pixelFailure, text);
+}
+
+int DynamicEMS::getMessageFailureText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return statusFlagText("Message: ", m_status.messageFailure, text);
+}
+
+int DynamicEMS::getPowerFailureText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return statusFlagText("Power: ", m_status.powerFailure, text);
+}
+
+int DynamicEMS::getCrcText(std::string &text) const
+{
+    Lock lock(m_lock);
+    if (!m_status.hdlcValid)
+        return unknownText("CRC: ", text);
+    text = "CRC: " + toHex4(m_status.crc) + "H";
+    return m_status.crc != m_expectedCrc ? RESULT_FAILURE : RESULT_NO_FAILURE;
+}
+
+int DynamicEMS::testFlagText(const char *label, bool bad, const char *badText, const char *goodText,
+                             std::string &text) const
+{
+    if (!m_testResult.hdlcValid)
+        return unknownText(label, text);
+    text = label;
+    text += bad ? badText : goodText;
+    return bad ? RESULT_FAILURE : RESULT_NO_FAILURE;
+}
+
+int DynamicEMS::getTestPassText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("PASS: ", !m_testResult.hdlcPassed, "No", "Yes", text);
+}
+
+int DynamicEMS::getTestLanternText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Lantern: ", m_testResult.lantern, "Failed", "OK", text);
+}
+
+int DynamicEMS::getTestLuminanceText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Luminance: ", m_testResult.luminance, "Failed", "OK", text);
+}
+
+int DynamicEMS::getTestTemperatureAlarmText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Temperature Alarm: ", m_testResult.temperatureAlarm, "On", "Off", text);
+}
+
+int DynamicEMS::getTestWatchdogText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Watchdog: ", m_testResult.watchdogReset, "Reset", "OK", text);
+}
+
+int DynamicEMS::getTestFibreOpticMatrixText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Fibre Optic Matrix: ", m_testResult.fibreOpticMatrix, "Failed", "OK", text);
+}
+
+int DynamicEMS::getTestPowerText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Power: ", m_testResult.power, "Failed", "OK", text);
+}
+
+int DynamicEMS::getTestCommunicationText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Communication: ", m_testResult.communication, "Failed", "OK", text);
+}
+
+int DynamicEMS::getTestHeaterText(std::string &text) const
+{
+    Lock lock(m_lock);
+    return testFlagText("Heater: ", m_testResult.heater, "Failed", "OK", text);
+}

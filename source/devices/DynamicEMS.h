@@ -1,0 +1,183 @@
+#pragma once
+#include "devices/DynamicSign.h"
+
+#include <atomic>
+#include <map>
+#include <string>
+
+class EMSStatistics;
+class Rs485Decoder;
+
+// The live model of a message sign: it shows a text set by a multi-message (serial 0x2B parts
+// closed by a 0x2C, or one IP 0x2C carrying the whole text), checks the shown message by a 12-bit
+// CRC and runs test 1 and the stages of test 2. It applies Test and multi-message commands when the
+// device acknowledges them, decodes status replies, test results and device modification replies,
+// applies the HDLC entries and counts failures in the EMS statistics.
+class DynamicEMS : public DynamicSign {
+public:
+    // The multi-message the device has accepted.
+    class MultiMessage {
+    public:
+        // Empties the text and the raw bytes and clears lanterns and complete; the CRC and the number
+        // of lines stay.
+        void reset();
+
+        std::string m_text;
+        std::string m_data; // raw text bytes of an IP multi-message
+        bool m_lanterns = false;
+        uint16_t m_crc = 0;
+        bool m_complete = false;
+        int m_lines = 0;
+    };
+
+    // Test kinds: the second data byte of an EMS Test.
+    static constexpr uint8_t TEST_1 = 0;
+    static constexpr uint8_t END_TEST_2 = 1;
+    static constexpr uint8_t START_TEST_2 = 2;
+    static constexpr uint8_t INCREMENT_TEST_2 = 3;
+
+    DynamicEMS(Transponder *transponder, uint8_t address);
+    DynamicEMS(Transponder *transponder, const std::string &name, bool connected);
+    ~DynamicEMS() override;
+
+    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
+    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                          DateTimestamp timestamp) override;
+    void processFaultReport(const FaultReport &report) override;
+    // (software modification, stores type code)
+    void setDeviceModification(uint8_t first, uint8_t second) override;
+    // (flags: bits 7 to 4 lantern, pixel, message, power failure, bits 3 to 0 CRC bits 11 to 8; CRC bits 7 to 0)
+    void setSetResult(uint8_t first, uint8_t second) override;
+    // (flags: the eight test result flags, bit 7 first; failed when not 0)
+    void setTestResult(uint8_t first, uint8_t second) override;
+
+    // Back to the state after creation; the test 2 stage, the test parameter and the stage results
+    // already held stay, and so do the link state bytes.
+    void reset();
+
+    // The 12-bit CRC of a blank message on a sign of that many lines; 0 for any count it does not know.
+    static uint16_t blankCrc(int lines);
+
+    std::string getMnemonic() const;
+    bool isSetPending() const;
+
+    bool isLanternFailure() const;
+    bool isPixelFailure() const;
+    bool isMessageFailure() const;
+    bool isPowerFailure() const;
+    bool isCrcFailure() const;
+    std::string getStatusCrcText() const;
+
+    bool isMultiMessageComplete() const;
+    std::string getMultiMessageText() const;
+    bool getMultiMessageLanterns() const;
+    uint16_t getMultiMessageCrc() const;
+    std::string getMultiMessageCrcText() const;
+    uint16_t getCalculatedCrc() const;
+    std::string getCalculatedCrcText() const;
+    bool hasMultiMessageCrcError() const;
+
+    int getTest2Stage() const;
+    std::string getTestStageName() const;
+    int getTestResult(const std::string &stageName) const;
+    std::string getTestResultFailures(const std::string &stageName) const;
+    std::string getTestFailuresText() const;
+
+    uint8_t getStoresTypeCode() const;
+    uint8_t getSoftwareModification() const;
+    bool isDeviceModificationValid() const;
+
+    // The choice the test dialog offers first for this device (same numbers as the test kinds).
+    void setTestParameter(uint8_t parameter) { m_testParameter.store(parameter, std::memory_order_relaxed); }
+    uint8_t getTestParameter() const { return m_testParameter.load(std::memory_order_relaxed); }
+
+    // Status texts: each fills its text and returns the item state 0 good, 1 bad, 2 not available.
+    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
+    int getLanternFailureText(std::string &text) const;
+    int getPixelFailureText(std::string &text) const;
+    int getMessageFailureText(std::string &text) const;
+    int getPowerFailureText(std::string &text) const;
+    int getCrcText(std::string &text) const;
+    int getTestPassText(std::string &text) const;
+    int getTestLanternText(std::string &text) const;
+    int getTestLuminanceText(std::string &text) const;
+    int getTestTemperatureAlarmText(std::string &text) const;
+    int getTestWatchdogText(std::string &text) const;
+    int getTestFibreOpticMatrixText(std::string &text) const;
+    int getTestPowerText(std::string &text) const;
+    int getTestCommunicationText(std::string &text) const;
+    int getTestHeaterText(std::string &text) const;
+
+private:
+    struct StatusRecord {
+        bool lanternFailure = false;
+        bool pixelFailure = false;
+        bool messageFailure = false;
+        bool powerFailure = false;
+        uint16_t crc = 0;
+        bool hdlcValid = false;
+    };
+    struct TestResultRecord {
+        bool lantern = false;
+        bool luminance = false;
+        bool temperatureAlarm = false;
+        bool watchdogReset = false;
+        bool fibreOpticMatrix = false;
+        bool power = false;
+        bool communication = false;
+        bool heater = false;
+        bool hdlcPassed = false;
+        bool hdlcValid = false;
+    };
+
+    // Looks up the static description without the device lock: its mnemonic and line count.
+    struct TypeInfo {
+        bool found = false;
+        std::string mnemonic;
+        int lines = 0;
+        int stages = 1;
+    };
+    TypeInfo lookUpType() const;
+    // The table building and the CRCs, under m_lock.
+    void buildTables(const TypeInfo &type);
+    void setBlankCrcs(const TypeInfo &type);
+
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleAcknowledgement(const Rs485Decoder &decoder);
+    void handleIpAcknowledgement(const Rs485Decoder &decoder);
+    void acceptPart();
+    void acceptComplete(bool ip);
+    void acceptTest(bool ip);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
+    void handleTestResult(const Rs485Decoder &decoder, bool ip);
+    void handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
+    void count(bool ip, uint8_t address, int counter);
+    void addStage(const std::string &stageName);
+    std::string stageName() const;
+    static std::string failureText(const TestResultRecord &record);
+    int statusFlagText(const char *label, bool failed, std::string &text) const;
+    int testFlagText(const char *label, bool bad, const char *badText, const char *goodText,
+                     std::string &text) const;
+
+    StatusRecord m_status;
+    MultiMessage m_multiMessage;
+    uint8_t m_testKind = TEST_1;
+    TestResultRecord m_testResult;
+    DeviceModification m_deviceModification;
+    bool m_faultType1 = false;
+    bool m_noFault = true;
+    uint16_t m_expectedCrc = 0;
+    EMSStatistics *m_statistics;
+    DataPacket m_lastCommand;
+    std::string m_ipMultiMessagePayload;
+    DateTimestamp m_lastCommandTime;
+    int m_lastControlCode = NO_CONTROL_CODE;
+    uint8_t m_lastData1 = 0;
+    uint8_t m_lastData2 = 0;
+    int m_test2Stage = 1;
+    std::atomic<uint8_t> m_testParameter{0};
+    std::string m_mnemonic;
+    bool m_setPending = false;
+    std::map<std::string, int> m_testResults;
+    std::map<std::string, std::string> m_testFailures;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include "devices/DynamicSign.h"
+
+#include <map>
+#include <string>
+
+// The base of the VMS live kinds: each keeps a result per face, found by the face's text.
+class DynamicVMS : public DynamicSign {
+public:
+    // The faces that every VMS kind keeps a result for from the start.
+    static constexpr int FACE_COUNT = 16;
+
+    DynamicVMS(Transponder *transponder, uint8_t address) : DynamicSign(transponder, address, false, false) {}
+    DynamicVMS(Transponder *transponder, const std::string &name, bool connected)
+        : DynamicSign(transponder, name, connected, false)
+    {
+    }
+
+    // The result of the face with that text; a text not yet known is added as without failure.
+    virtual int getFaceResult(const std::string &faceText) = 0;
+
+    // The sign-type mnemonic of the device's VMS static description; "UNKNOWN" without one. Looks the
+    // description up without the device lock.
+    std::string getMnemonic() const;
+
+    // The text under which a face's result is kept: " FACE " and the number in at least two digits.
+    static std::string faceText(int face);
+
+protected:
+    using FaceResults = std::map<std::string, int>;
+    // Sets the result of the faces 0 to 15 (adding them when missing); other entries keep theirs.
+    static void fillFaces(FaceResults &results, int value);
+    // The stored result of a face text, added as without failure when missing.
+    static int faceResult(FaceResults &results, const std::string &faceText);
+};
