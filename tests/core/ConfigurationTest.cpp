@@ -1,6 +1,6 @@
 #include "core/Configuration.h"
 
-#include "TempProgramFolder.h"
+#include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/Messages.h"
 #include "core/Signaller.h"
 
-#include "RecordingSink.h"
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

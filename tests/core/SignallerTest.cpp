@@ -4,7 +4,7 @@
 #include "core/PendingSend.h"
 #include "core/Signaller.h"
 
-#include "RecordingSink.h"
+#include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 

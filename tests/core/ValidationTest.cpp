@@ -1,7 +1,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/Validation.h"
 
-#include "TempProgramFolder.h"
+#include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
