@@ -9,9 +9,13 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
-std::string ipName(int thread) { return "10.0.0." + std::to_string(thread + 1) + ":5000"; }
+std::string ipName(int thread)
+{
+    return "10.0.0." + std::to_string(thread + 1) + ":5000";
+}
 
 void BM_CommsIncrementByAddress(benchmark::State &state)
 {

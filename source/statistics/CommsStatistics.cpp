@@ -3,7 +3,8 @@
 #include "core/Lock.h"
 #include "statistics/IpName.h"
 
-namespace {
+namespace
+{
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -15,13 +16,18 @@ CriticalSection &classLock()
 CommsStatistics *s_instance = nullptr;
 
 constexpr std::array<const char *, CommsStatistics::EVENT_COUNT> COUNTER_NAMES = {
-    "PacketsBroadcast",         "PacketsTxed",        "PacketsRxedOK",
-    "PacketsReplyOK",           "FailuresToReply",    "PacketsWithBadParity",
-    "PacketsWithBadChecksum",   "PacketsWithFramingErrors", "PacketsWithBadData",
-    "PacketsWithHardwareBreaks", "ShortPackets",      "PacketsWithBadControl",
+    "PacketsBroadcast",       "PacketsTxed",
+    "PacketsRxedOK",          "PacketsReplyOK",
+    "FailuresToReply",        "PacketsWithBadParity",
+    "PacketsWithBadChecksum", "PacketsWithFramingErrors",
+    "PacketsWithBadData",     "PacketsWithHardwareBreaks",
+    "ShortPackets",           "PacketsWithBadControl",
 };
 
-bool isEvent(int index) { return index >= 0 && index < CommsStatistics::EVENT_COUNT; }
+bool isEvent(int index)
+{
+    return index >= 0 && index < CommsStatistics::EVENT_COUNT;
+}
 
 // The attempt row that counts attempt n; -1 for no row. Retries are not bounded by the settings, so
 // attempts past the table are counted in its last row.
@@ -32,9 +38,13 @@ int attemptRowForCount(int n)
     return n < CommsStatistics::ATTEMPT_COUNT ? n : CommsStatistics::ATTEMPT_COUNT - 1;
 }
 
-bool isAttemptRow(int n) { return n >= 0 && n < CommsStatistics::ATTEMPT_COUNT; }
+bool isAttemptRow(int n)
+{
+    return n >= 0 && n < CommsStatistics::ATTEMPT_COUNT;
+}
 
-template <std::size_t Size> void addToRows(std::array<std::array<uint64_t, Size>, 256> &rows, uint8_t address, int entry)
+template <std::size_t Size>
+void addToRows(std::array<std::array<uint64_t, Size>, 256> &rows, uint8_t address, int entry)
 {
     if (address != 0)
         ++rows[address][entry];
@@ -67,7 +77,10 @@ std::string CommsStatistics::getCounterName(int index)
     return isEvent(index) ? COUNTER_NAMES[index] : "";
 }
 
-CommsStatistics::CommsStatistics() { clear(); }
+CommsStatistics::CommsStatistics()
+{
+    clear();
+}
 
 CommsStatistics::~CommsStatistics() = default;
 

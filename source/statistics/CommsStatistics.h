@@ -8,7 +8,8 @@
 // Link traffic counters, per RS485 address (row 0 the total over all addresses) and per IP device
 // (by its address-and-port name, with a total over all IP devices). Process-wide singleton; every
 // operation that reads or changes counters takes the class lock for its whole duration.
-class CommsStatistics {
+class CommsStatistics
+{
 public:
     // Event counters. A frame received counts PacketsRxedOK before its checks and then at most one of
     // the error events; FailuresToReply counts an exchange once, when its last attempt went unanswered.
@@ -36,7 +37,8 @@ public:
     static constexpr int ROW_COUNT = 256;
 
     // The counters of one IP device, or the totals over all IP devices.
-    class StatsArray {
+    class StatsArray
+    {
     public:
         static constexpr int EVENT_OFFSET = 0;
         static constexpr int MESSAGE_OFFSET = EVENT_OFFSET + EVENT_COUNT;

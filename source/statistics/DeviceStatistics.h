@@ -17,14 +17,16 @@
 // Counter indices and aspects are checked: the aspect comes from device replies (an aspect number, or
 // a standard aspect code minus 1 that wraps for code 0) and may lie past the table. Such an increment
 // counts nothing and such a read gives 0, so no other counter is ever touched.
-template <class Kind, int N, int A> class DeviceStatistics {
+template <class Kind, int N, int A> class DeviceStatistics
+{
 public:
     static constexpr int COUNTER_COUNT = N;
     static constexpr int ASPECT_COUNT = A;
     static constexpr int ROW_COUNT = 256;
 
     // The counters of one IP device: entries 0..N-1 the counters, N + aspect the per-aspect ones.
-    class StatsArray {
+    class StatsArray
+    {
     public:
         std::array<uint64_t, N + A> m_values{};
     };
@@ -49,7 +51,10 @@ public:
     }
 
     // The name scripts print for counter `index`; the empty text past the table.
-    static std::string getCounterName(int index) { return isCounter(index) ? Kind::COUNTER_NAMES[index] : ""; }
+    static std::string getCounterName(int index)
+    {
+        return isCounter(index) ? Kind::COUNTER_NAMES[index] : "";
+    }
 
     static constexpr bool isCounter(int index) { return index >= 0 && index < N; }
     static constexpr bool isAspect(int aspect) { return aspect >= 0 && aspect < A; }
@@ -99,8 +104,7 @@ public:
             incrementEntry(name, index);
     }
 
-    uint64_t getAspectCount(uint8_t address, int aspect) const
-        requires(A > 0)
+    uint64_t getAspectCount(uint8_t address, int aspect) const requires(A > 0)
     {
         if (!isAspect(aspect))
             return 0;
@@ -108,14 +112,12 @@ public:
         return m_aspectCounts[address][aspect];
     }
 
-    uint64_t getAspectCountByName(const std::string &name, int aspect) const
-        requires(A > 0)
+    uint64_t getAspectCountByName(const std::string &name, int aspect) const requires(A > 0)
     {
         return isAspect(aspect) ? getEntry(name, N + aspect) : 0;
     }
 
-    uint64_t getIpAspectTotal(int aspect) const
-        requires(A > 0)
+    uint64_t getIpAspectTotal(int aspect) const requires(A > 0)
     {
         if (!isAspect(aspect))
             return 0;
@@ -123,8 +125,7 @@ public:
         return m_ipTotals.m_values[N + aspect];
     }
 
-    void incrementAspect(uint8_t address, int aspect)
-        requires(A > 0)
+    void incrementAspect(uint8_t address, int aspect) requires(A > 0)
     {
         if (!isAspect(aspect)) {
             traceDroppedAspect(aspect);
@@ -136,8 +137,7 @@ public:
         ++m_aspectCounts[0][aspect];
     }
 
-    void incrementAspectByName(const std::string &name, int aspect)
-        requires(A > 0)
+    void incrementAspectByName(const std::string &name, int aspect) requires(A > 0)
     {
         if (isAspect(aspect))
             incrementEntry(name, N + aspect);

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char *const DEFAULT_GROUP_NAME = "Dynamic Stats";
 

@@ -9,7 +9,8 @@
 // the total over all addresses), per IP device and as a total over all IP devices. Values are signed
 // 32-bit and stop at the largest value instead of wrapping. Process-wide singleton; every operation
 // takes the class lock.
-class DynamicStatistics {
+class DynamicStatistics
+{
 public:
     static constexpr int ROW_COUNT = 256;
     static constexpr int32_t MAXIMUM_VALUE = INT32_MAX;

@@ -2,7 +2,8 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the intelligent indicators (EMI94xx); per-aspect index: the aspect number of a test result.
-class EMI94xxStatistics final : public DeviceStatistics<EMI94xxStatistics, 9, 255> {
+class EMI94xxStatistics final : public DeviceStatistics<EMI94xxStatistics, 9, 255>
+{
 public:
     enum Counter : int {
         SetFailure = 0,
@@ -17,8 +18,9 @@ public:
     };
 
     static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
-        "SetFailure",     "Faulty",         "RedLanFailure",         "AmbLanFailure",      "FlasherSynchFailure",
-        "HeaterFailure",  "AspectNotAsSet", "REENDNotTimedOutToOFF", "AspectTestFailures",
+        "SetFailure",          "Faulty",        "RedLanFailure",  "AmbLanFailure",
+        "FlasherSynchFailure", "HeaterFailure", "AspectNotAsSet", "REENDNotTimedOutToOFF",
+        "AspectTestFailures",
     };
 
 private:

@@ -2,7 +2,8 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the matrix indicators (EMI); per-aspect index: standard aspect code minus 1.
-class EMIStatistics final : public DeviceStatistics<EMIStatistics, 10, 62> {
+class EMIStatistics final : public DeviceStatistics<EMIStatistics, 10, 62>
+{
 public:
     enum Counter : int {
         AmberLanternNotAsSet = 0,
@@ -18,8 +19,8 @@ public:
     };
 
     static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
-        "AmberLanternNotAsSet", "RedLanternNotAsSet",       "DimBrightInverted",      "AspectNotAsSet",
-        "LampFailures",         "FlasherSyncFailures",      "HeaterFailures",         "AmberLanternTestFailures",
+        "AmberLanternNotAsSet",   "RedLanternNotAsSet",  "DimBrightInverted", "AspectNotAsSet",
+        "LampFailures",           "FlasherSyncFailures", "HeaterFailures",    "AmberLanternTestFailures",
         "RedLanternTestFailures", "AspectTestFailures",
     };
 

@@ -2,7 +2,8 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the message signs (EMS).
-class EMSStatistics final : public DeviceStatistics<EMSStatistics, 13, 0> {
+class EMSStatistics final : public DeviceStatistics<EMSStatistics, 13, 0>
+{
 public:
     enum Counter : int {
         LanternStatusFailures = 0,
@@ -21,9 +22,9 @@ public:
     };
 
     static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
-        "LanternStatusFailures", "PixelFailures",    "MessageFailures", "ErrorinCRC",
+        "LanternStatusFailures", "PixelFailures",       "MessageFailures",   "ErrorinCRC",
         "PowerFailures",         "LanternTestFailures", "LuminanceFailures", "TemperatureAlarm",
-        "WatchdogResets",        "FibreOptics",      "PowerFail",       "InternalCommsFailures",
+        "WatchdogResets",        "FibreOptics",         "PowerFail",         "InternalCommsFailures",
         "HeaterFailures",
     };
 

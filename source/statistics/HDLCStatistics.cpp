@@ -2,7 +2,8 @@
 
 #include "core/Lock.h"
 
-namespace {
+namespace
+{
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -13,7 +14,10 @@ CriticalSection &classLock()
 
 HDLCStatistics *s_instance = nullptr;
 
-bool isLineCode(int code) { return code >= 0 && code < HDLCStatistics::LINE_COUNT; }
+bool isLineCode(int code)
+{
+    return code >= 0 && code < HDLCStatistics::LINE_COUNT;
+}
 
 } // namespace
 
@@ -36,7 +40,10 @@ void HDLCStatistics::destroyInstance()
     delete instance;
 }
 
-HDLCStatistics::HDLCStatistics() { clear(); }
+HDLCStatistics::HDLCStatistics()
+{
+    clear();
+}
 
 HDLCStatistics::~HDLCStatistics() = default;
 
@@ -86,4 +93,7 @@ uint64_t HDLCStatistics::getMessageCount(uint8_t address, uint8_t ci) const
     return m_messageCounts[address][ci];
 }
 
-uint64_t HDLCStatistics::getTotal(int code) const { return getCount(0, code); }
+uint64_t HDLCStatistics::getTotal(int code) const
+{
+    return getCount(0, code);
+}

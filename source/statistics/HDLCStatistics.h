@@ -4,7 +4,8 @@
 
 // Counters of the SDLC/HDLC transponder links, per station address (row 0 the totals): line events
 // and the HDLC messages of each CI. Process-wide singleton; every operation takes the class lock.
-class HDLCStatistics {
+class HDLCStatistics
+{
 public:
     enum LineCode : int {
         FramesBroadcast = 0,

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace statistics {
+namespace statistics
+{
 
 bool isIpName(const std::string &name)
 {

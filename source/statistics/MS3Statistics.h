@@ -3,11 +3,14 @@
 #include "statistics/MSCounters.h"
 
 // Faults of the MS3 signs, both parts, Normal and Int kinds.
-class MS3Statistics final : public DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>,
-                      public MSCounters {
+class MS3Statistics final
+    : public DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>,
+      public MSCounters
+{
 private:
     friend class DeviceStatistics<MS3Statistics, MS_COUNTER_COUNT, MS_ASPECT_COUNT>;
     MS3Statistics() = default;
 };
 
-extern template class DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>;
+extern template class DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT,
+                                       MSCounters::MS_ASPECT_COUNT>;

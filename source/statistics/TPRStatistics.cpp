@@ -2,7 +2,8 @@
 
 #include "core/Lock.h"
 
-namespace {
+namespace
+{
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -13,7 +14,10 @@ CriticalSection &classLock()
 
 TPRStatistics *s_instance = nullptr;
 
-bool isCounter(int index) { return index >= 0 && index < TPRStatistics::COUNTER_COUNT; }
+bool isCounter(int index)
+{
+    return index >= 0 && index < TPRStatistics::COUNTER_COUNT;
+}
 
 } // namespace
 
@@ -36,7 +40,10 @@ void TPRStatistics::destroyInstance()
     delete instance;
 }
 
-TPRStatistics::TPRStatistics() { clear(); }
+TPRStatistics::TPRStatistics()
+{
+    clear();
+}
 
 TPRStatistics::~TPRStatistics() = default;
 

@@ -4,7 +4,8 @@
 
 // Transponder fault counters, per transponder address (row 0 the totals). Process-wide singleton;
 // every operation takes the class lock.
-class TPRStatistics {
+class TPRStatistics
+{
 public:
     // In the order the statistics window labels them.
     enum Counter : int {

@@ -2,7 +2,8 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the variable message signs (VMS).
-class VMSStatistics final : public DeviceStatistics<VMSStatistics, 11, 0> {
+class VMSStatistics final : public DeviceStatistics<VMSStatistics, 11, 0>
+{
 public:
     enum Counter : int {
         FlasherSynchFailures = 0,
@@ -19,9 +20,17 @@ public:
     };
 
     static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
-        "FlasherSynchFailures", "LanternDimBrightFailures", "MessageFaceFailures", "LampLedFailures",
-        "LightingFailures",     "DataStatusFailures",       "HeaterFanFailures",   "DimmerFailures",
-        "MaintenanceModeFailures", "PowerFailures",         "ErrorinCRC",
+        "FlasherSynchFailures",
+        "LanternDimBrightFailures",
+        "MessageFaceFailures",
+        "LampLedFailures",
+        "LightingFailures",
+        "DataStatusFailures",
+        "HeaterFanFailures",
+        "DimmerFailures",
+        "MaintenanceModeFailures",
+        "PowerFailures",
+        "ErrorinCRC",
     };
 
 private:

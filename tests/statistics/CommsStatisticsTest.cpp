@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class CommsStatisticsTest : public ::testing::Test {
+class CommsStatisticsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { stats = CommsStatistics::getInstance(); }
     void TearDown() override { CommsStatistics::destroyInstance(); }

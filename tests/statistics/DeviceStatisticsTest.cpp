@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct CounterRow {
     int index;
@@ -132,7 +133,8 @@ TEST(DeviceStatisticsTables, EMI94xx)
 }
 
 // The behaviour is shared by every kind; each is run through it.
-template <class Kind> class DeviceStatisticsTest : public ::testing::Test {
+template <class Kind> class DeviceStatisticsTest : public ::testing::Test
+{
 protected:
     void TearDown() override { Kind::destroyInstance(); }
 
@@ -234,7 +236,9 @@ TYPED_TEST(DeviceStatisticsTest, ResetClearsEverythingAndForgetsIpDevices)
     EXPECT_EQ(this->ipSum("10.1.2.3:5000"), 1u);
 }
 
-template <class Kind> class DeviceAspectStatisticsTest : public DeviceStatisticsTest<Kind> {};
+template <class Kind> class DeviceAspectStatisticsTest : public DeviceStatisticsTest<Kind>
+{
+};
 
 using AspectKinds = ::testing::Types<EMIStatistics, MS3Statistics, MS4Statistics, EMI94xxStatistics>;
 TYPED_TEST_SUITE(DeviceAspectStatisticsTest, AspectKinds);

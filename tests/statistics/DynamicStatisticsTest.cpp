@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class DynamicStatisticsTest : public ::testing::Test {
+class DynamicStatisticsTest : public ::testing::Test
+{
 protected:
     void TearDown() override { DynamicStatistics::destroyInstance(); }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class LinkStatisticsTest : public ::testing::Test {
+class LinkStatisticsTest : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -19,17 +21,17 @@ protected:
 
 TEST_F(LinkStatisticsTest, LineCodesHaveTheirIndices)
 {
-    const int codes[] = {HDLCStatistics::FramesBroadcast, HDLCStatistics::FramesTransmitted,
-                         HDLCStatistics::FramesReceived,  HDLCStatistics::TransmitErrors,
+    const int codes[] = {HDLCStatistics::FramesBroadcast,  HDLCStatistics::FramesTransmitted,
+                         HDLCStatistics::FramesReceived,   HDLCStatistics::TransmitErrors,
                          HDLCStatistics::TransmitFailures, HDLCStatistics::ReceiveErrors,
-                         HDLCStatistics::ReceiveFailures, HDLCStatistics::ReceiveTimeouts,
-                         HDLCStatistics::InvalidFrames,   HDLCStatistics::InvalidCI};
+                         HDLCStatistics::ReceiveFailures,  HDLCStatistics::ReceiveTimeouts,
+                         HDLCStatistics::InvalidFrames,    HDLCStatistics::InvalidCI};
     ASSERT_EQ(std::size(codes), static_cast<size_t>(HDLCStatistics::LINE_COUNT));
     for (size_t i = 0; i < std::size(codes); ++i)
         EXPECT_EQ(codes[i], static_cast<int>(i));
-    const int tprCounters[] = {TPRStatistics::Unobtainable, TPRStatistics::MainsFailed,
+    const int tprCounters[] = {TPRStatistics::Unobtainable,        TPRStatistics::MainsFailed,
                                TPRStatistics::BatteryChargerFault, TPRStatistics::FanFailure,
-                               TPRStatistics::LineHogging, TPRStatistics::HeaterFailed};
+                               TPRStatistics::LineHogging,         TPRStatistics::HeaterFailed};
     ASSERT_EQ(std::size(tprCounters), static_cast<size_t>(TPRStatistics::COUNTER_COUNT));
     for (size_t i = 0; i < std::size(tprCounters); ++i)
         EXPECT_EQ(tprCounters[i], static_cast<int>(i));

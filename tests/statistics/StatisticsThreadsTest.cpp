@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int THREADS = 4;
 constexpr int PER_THREAD = 20000;
@@ -32,7 +33,10 @@ void runTogether(const std::function<void(int)> &body)
         thread.join();
 }
 
-std::string ipName(int t) { return "10.0.0." + std::to_string(t + 1) + ":5000"; }
+std::string ipName(int t)
+{
+    return "10.0.0." + std::to_string(t + 1) + ":5000";
+}
 
 TEST(StatisticsThreads, ConcurrentIncrementsLoseNoCounts)
 {
