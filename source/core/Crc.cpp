@@ -12,8 +12,7 @@ constexpr uint16_t fcsGeneratorReflected = 0x8408;
 // they are shifted out by one byte. The register itself is the plain remainder of the bits
 // shifted in so far, so one byte step is (reg * x^8 + byte) mod G = table[top 8 bits] ^ (low bits
 // << 8) ^ byte.
-template <int width>
-constexpr std::array<uint16_t, 256> makeRemainderTable(uint16_t generator)
+template <int width> constexpr std::array<uint16_t, 256> makeRemainderTable(uint16_t generator)
 {
     constexpr uint32_t top = 1u << (width - 1);
     constexpr uint32_t mask = (1u << width) - 1;

@@ -192,8 +192,8 @@ const std::string *IniFile::findLine(const std::string &section, const std::stri
     return it == found->keys.end() ? nullptr : &m_lines[it->second];
 }
 
-std::string IniFile::readString(const std::string &section, const std::string &key, const std::string &defaultValue,
-                                size_t bufferLength) const
+std::string IniFile::readString(const std::string &section, const std::string &key,
+                                const std::string &defaultValue, size_t bufferLength) const
 {
     std::string value;
     if (const std::string *line = findLine(section, key))

@@ -26,8 +26,8 @@ public:
 
     // The value, or defaultValue when the key is missing or its value empty; cut to
     // bufferLength - 1 characters when bufferLength > 0 (the size of the caller's buffer).
-    std::string readString(const std::string &section, const std::string &key, const std::string &defaultValue,
-                           size_t bufferLength = 0) const;
+    std::string readString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue, size_t bufferLength = 0) const;
     // Optional leading blanks and sign, then decimal digits (or 0x and hexadecimal digits), up to
     // the first other character; defaultValue when there is no digit. Values beyond the range of
     // int read as its nearest limit.

@@ -17,7 +17,8 @@ uint16_t xmodem(const std::string &bytes)
     for (unsigned char byte : bytes) {
         crc ^= static_cast<uint16_t>(byte << 8);
         for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+            crc =
+                (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
     }
     return crc;
 }

@@ -78,7 +78,10 @@ TEST_F(CsvParserTest, FieldsLinesAndComments)
         {"empty file", "", ';', ',', {"@1$#"}},
         {"blank line only", "\r\n", ';', ',', {"@2$#"}},
         {"separator alone", ",", ';', ',', {"@1$#"}},
-        {"control bytes are blanks, DEL and high bytes are not", "\t a\x01 ,\x7F\xE9\n", ';', ',',
+        {"control bytes are blanks, DEL and high bytes are not",
+         "\t a\x01 ,\x7F\xE9\n",
+         ';',
+         ',',
          {"a@1", "\x7F\xE9@1$", "@2$#"}},
     };
     for (const auto &c : cases) {

@@ -52,7 +52,7 @@ TEST(Utilities, HexToIntSkipsNonDigitsAndWraps)
         const char *text;
         int value;
     } cases[] = {
-        {" 1f ", 31}, {"0x1F", 31}, {"G7", 7},     {"", 0},          {"xyz", 0},
+        {" 1f ", 31}, {"0x1F", 31}, {"G7", 7},        {"", 0},          {"xyz", 0},
         {"1FH", 31},  {"ff", 255},  {"FFFFFFFF", -1}, {"100000000", 0}, {"1 2", 0x12},
     };
     for (const auto &c : cases)
@@ -77,11 +77,11 @@ TEST(Utilities, VersionNamesOfTheOtherPlatform)
         int platform, major, minor;
         const char *name;
     } cases[] = {
-        {platformWin9x, 4, 0, "95"},   {platformWin9x, 4, 10, "98"},   {platformWin9x, 4, 90, "ME"},
-        {platformWinNt, 6, 1, "'7'"},  {platformWinNt, 6, 2, "'7'"},   {platformWinNt, 10, 0, "Vista"},
-        {platformWinNt, 6, 0, "Vista"}, {platformWinNt, 5, 2, "XP"},   {platformWinNt, 5, 1, "XP"},
-        {platformWinNt, 5, 0, "2000"}, {platformWinNt, 4, 0, "NT"},    {platformWinCe, 5, 0, "CE"},
-        {platformWin32s, 3, 1, "Unknown"}, {7, 6, 1, "Unknown"},       {-1, 0, 0, "Unknown"},
+        {platformWin9x, 4, 0, "95"},       {platformWin9x, 4, 10, "98"}, {platformWin9x, 4, 90, "ME"},
+        {platformWinNt, 6, 1, "'7'"},      {platformWinNt, 6, 2, "'7'"}, {platformWinNt, 10, 0, "Vista"},
+        {platformWinNt, 6, 0, "Vista"},    {platformWinNt, 5, 2, "XP"},  {platformWinNt, 5, 1, "XP"},
+        {platformWinNt, 5, 0, "2000"},     {platformWinNt, 4, 0, "NT"},  {platformWinCe, 5, 0, "CE"},
+        {platformWin32s, 3, 1, "Unknown"}, {7, 6, 1, "Unknown"},         {-1, 0, 0, "Unknown"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(windowsVersionName(c.platform, c.major, c.minor), c.name)

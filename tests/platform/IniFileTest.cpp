@@ -118,8 +118,9 @@ TEST_F(IniFileTest, ReadsLikeTheProfileFunctions)
     EXPECT_TRUE(ini.hasSection("SPACED"));
     EXPECT_FALSE(ini.hasSection("Quarnel"));
     EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"General", "Spaced"}));
-    EXPECT_EQ(ini.keyNames("general"), (std::vector<std::string>{"Name", "Quoted", "Single", "Mismatch", "Empty",
-                                                                 "EmptyQuotes", "Dup", "Inline", "Later"}));
+    EXPECT_EQ(ini.keyNames("general"),
+              (std::vector<std::string>{"Name", "Quoted", "Single", "Mismatch", "Empty", "EmptyQuotes", "Dup",
+                                        "Inline", "Later"}));
     EXPECT_TRUE(ini.keyNames("Missing").empty());
 }
 
@@ -171,11 +172,11 @@ TEST_F(IniFileTest, WritesKeepTheRestOfTheFile)
 {
     write("; head\n[One]\nA=1\n\n; belongs to Two\n[Two]\nb=2\n[one]\nC=3\n");
     IniFile ini(m_path);
-    ini.writeString("ONE", "a", "10");    // replaced in place, spelling kept
-    ini.writeString("one", "New", "n");   // after the section's last key
+    ini.writeString("ONE", "a", "10");             // replaced in place, spelling kept
+    ini.writeString("one", "New", "n");            // after the section's last key
     ini.writeString("Two", "B", "line1\r\nline2"); // cannot add lines of its own
-    ini.writeString("Three", "T", "3");   // a new section at the end
-    ini.writeString("One", "C", "30");    // a key of the section's second part
+    ini.writeString("Three", "T", "3");            // a new section at the end
+    ini.writeString("One", "C", "30");             // a key of the section's second part
     EXPECT_EQ(ini.readString("two", "b", ""), "line1  line2");
     EXPECT_EQ(ini.keyNames("Two"), std::vector<std::string>{"b"});
     ini.deleteKey("Two", "b");
@@ -288,8 +289,13 @@ TEST_F(IniFileTest, BinaryJunkSurvivesARoundTrip)
         std::string junk(static_cast<size_t>(pick(random)) * 16, '\0');
         for (char &c : junk) {
             const int r = pick(random);
-            c = r < 16 ? '\n' : r < 24 ? '\r' : r < 32 ? '[' : r < 40 ? ']' : r < 56 ? '=' : r < 60 ? ';'
-                : static_cast<char>(pick(random) % 8 == 0 ? pick(random) : 'a' + pick(random) % 4);
+            c = r < 16   ? '\n'
+                : r < 24 ? '\r'
+                : r < 32 ? '['
+                : r < 40 ? ']'
+                : r < 56 ? '='
+                : r < 60 ? ';'
+                         : static_cast<char>(pick(random) % 8 == 0 ? pick(random) : 'a' + pick(random) % 4);
         }
         write(junk);
         IniFile ini(m_path);
