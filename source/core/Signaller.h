@@ -18,7 +18,10 @@ public:
     static void destroyInstance();
 
     // The main window's end of the channel; null drops every notification. A sink stays alive
-    // while a notification that already reached it is being delivered.
+    // while a notification that already reached it is being delivered. Its post must return at
+    // once (some posts are made under locks); its send waits for the GUI thread's answer but gives
+    // up when CurrentWorker::isStopRequested() (PendingSend does both), and a send made on the GUI
+    // thread itself calls the handler directly.
     static void setSink(std::shared_ptr<NotificationSink> sink);
     static std::shared_ptr<NotificationSink> getSink();
     // Lets the GUI handle its pending messages; called after a site data load progress post,
