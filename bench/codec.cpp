@@ -70,8 +70,9 @@ std::vector<Frame> mixedStream()
         {Form::Ip, {0x21, 0xDF, 0xDA}, "EMI442"},
         {Form::Hdlc, {255, 1, 0x10, 12, 30, 45}, ""},
         {Form::Hdlc, {5, 1, 0x1D, 3, 0x12, 3, 7, 0xFF, 64, 0x20, 12, 2, 0}, ""},
-        {Form::Hdlc, {5, 1, 0x21, 0xAB, 0xCD, 0x8F, 0, 0x7F, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0x21,
-                      0x33, 0, 0, 0x12, 0x34},
+        {Form::Hdlc,
+         {5, 1, 0x21, 0xAB, 0xCD, 0x8F, 0, 0x7F, 0, 1,    0,    2, 0, 3,    0,
+          4, 0, 5,    0,    6,    0,    7, 0,    8, 0x21, 0x33, 0, 0, 0x12, 0x34},
          ""},
         {Form::Hdlc, {5, 1, 0x46, 0x10, 0x09, 3, 0x11, 0x80, 0x3A}, ""},
         {Form::Hdlc, {5, 1, 0x3F, 5, 1, 0, 3, 0x40, 0x20, 0x11, 0x41, 0x42}, ""},
@@ -117,8 +118,8 @@ int decodeHdlc(const Frame &frame, bool full)
                                     HDLCDecoder::getFaultDataText(f4[i], f3[i] == 12, false).size());
         break;
     case CI_STATION_STATUS_DATA:
-        decoder.getStationStatus(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
-                                 v[13], v[14]);
+        decoder.getStationStatus(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                 v[12], v[13], v[14]);
         break;
     case CI_DEVICE_STATUS_DATA:
         decoder.getDeviceStatusData(count, a.data(), b.data(), c.data());
@@ -142,8 +143,9 @@ int decodeNmcs2(const Frame &frame, const DataPacket &packet, bool withText)
 {
     const bool ip = frame.form == Form::Ip;
     const Rs485Decoder decoder(&packet, ip, ip ? deviceIp : "");
-    int sum = decoder.getControlField(true) + static_cast<int>(decoder.getControlFieldName().size()) +
-              decoder.isDataValid(frame.indicatorMnemonic != "UNKNOWN" ? frame.indicatorMnemonic : frame.signType);
+    int sum =
+        decoder.getControlField(true) + static_cast<int>(decoder.getControlFieldName().size()) +
+        decoder.isDataValid(frame.indicatorMnemonic != "UNKNOWN" ? frame.indicatorMnemonic : frame.signType);
     if (!withText)
         return sum;
     const Nmcs2TextDecoder text(&decoder);

@@ -41,13 +41,34 @@ __attribute__((format(printf, 1, 2))) std::string format(const char *pattern, ..
     return text;
 }
 
-const char *onOff(bool value) { return value ? "ON" : "OFF"; }
-const char *failOk(bool failed) { return failed ? "FAIL" : "OK"; }
-const char *faultOk(bool fault) { return fault ? "FAULT" : "OK"; }
-const char *brightDim(int bright) { return bright == 1 ? "BRIGHT" : "DIM"; }
-const char *testNo(bool tested) { return tested ? "TEST" : "NO"; }
-const char *failedOk(bool failed) { return failed ? "FAILED" : "OK"; }
-const char *yesNo(bool value) { return value ? "YES" : "NO"; }
+const char *onOff(bool value)
+{
+    return value ? "ON" : "OFF";
+}
+const char *failOk(bool failed)
+{
+    return failed ? "FAIL" : "OK";
+}
+const char *faultOk(bool fault)
+{
+    return fault ? "FAULT" : "OK";
+}
+const char *brightDim(int bright)
+{
+    return bright == 1 ? "BRIGHT" : "DIM";
+}
+const char *testNo(bool tested)
+{
+    return tested ? "TEST" : "NO";
+}
+const char *failedOk(bool failed)
+{
+    return failed ? "FAILED" : "OK";
+}
+const char *yesNo(bool value)
+{
+    return value ? "YES" : "NO";
+}
 
 // The names of the characters of a multi-message (the BS4730 set of the signs: 0x23 is the pound
 // sign and 0x7E the over line); bytes without a name show as '#' and two hexadecimal digits.
@@ -69,8 +90,9 @@ const std::array<std::string, 256> &characterNames()
                                              "five", "six", "seven", "eight", "nine"};
         for (int i = 0; i < 10; ++i)
             table['0' + i] = std::string("Digit ") + digits[i];
-        static const char *const between[] = {"Colon",        "Semi-colon",    "Less-than sign", "Equals sign",
-                                              "Greater-than sign", "Question mark", "Commercial at"};
+        static const char *const between[] = {"Colon",        "Semi-colon",        "Less-than sign",
+                                              "Equals sign",  "Greater-than sign", "Question mark",
+                                              "Commercial at"};
         for (int i = 0; i < 7; ++i)
             table[0x3A + i] = between[i];
         for (int i = 0; i < 26; ++i) {
@@ -96,7 +118,10 @@ const std::array<std::string, 256> &characterNames()
     return names;
 }
 
-const char *characterName(uint8_t byte) { return characterNames()[byte].c_str(); }
+const char *characterName(uint8_t byte)
+{
+    return characterNames()[byte].c_str();
+}
 
 } // namespace
 
@@ -277,7 +302,7 @@ std::string Nmcs2TextDecoder::describeSet(const Reading &reading) const
     case Kind::Emi94xx:
         m_decoder->getSetAspectCode(sac);
         return format(reading.ip && !reading.indicatorPart ? "\r\nAspect: %s (SAC: %02d)\r\n"
-                                                             : "\r\nAspect: %s (SAC: %02d)",
+                                                           : "\r\nAspect: %s (SAC: %02d)",
                       sacAspectName(reading, sac).c_str(), sac);
     }
     return std::string();
@@ -291,15 +316,16 @@ std::string Nmcs2TextDecoder::describeStatusReply(const Reading &reading) const
              heaterOk = false;
         int bright = 0;
         uint8_t driveCode = 0;
-        if (!m_decoder->getEmiStatusReply(flasherSyncFailed, lampFailed, red, amber, aspectShown, bright, heaterOk,
-                                          driveCode))
+        if (!m_decoder->getEmiStatusReply(flasherSyncFailed, lampFailed, red, amber, aspectShown, bright,
+                                          heaterOk, driveCode))
             return std::string();
-        std::string text = format(
-            "\r\nFlasher Synchronisation: %s\r\nLamp: %s\r\nRed: %s\r\nAmber: %s\r\n%s: %s\r\nAspect: %s (Drive "
-            "Code: %02XH)",
-            failOk(flasherSyncFailed), failOk(lampFailed), onOff(red), onOff(amber),
-            aspectShown ? "Dim/Bright" : "Heater", aspectShown ? brightDim(bright) : (heaterOk ? "OK" : "FAULT"),
-            driveCodeAspectName(reading, driveCode).c_str(), driveCode);
+        std::string text = format("\r\nFlasher Synchronisation: %s\r\nLamp: %s\r\nRed: %s\r\nAmber: "
+                                  "%s\r\n%s: %s\r\nAspect: %s (Drive "
+                                  "Code: %02XH)",
+                                  failOk(flasherSyncFailed), failOk(lampFailed), onOff(red), onOff(amber),
+                                  aspectShown ? "Dim/Bright" : "Heater",
+                                  aspectShown ? brightDim(bright) : (heaterOk ? "OK" : "FAULT"),
+                                  driveCodeAspectName(reading, driveCode).c_str(), driveCode);
         if (!reading.indicatorPart)
             text += reading.aspectNotAsSet ? " Error" : " OK";
         return text;
@@ -309,8 +335,8 @@ std::string Nmcs2TextDecoder::describeStatusReply(const Reading &reading) const
         uint16_t crc = 0;
         if (!m_decoder->getEmsStatusReply(lantern, pixel, message, power, crc))
             return std::string();
-        return format("\r\nLantern: %s\r\nPixel: %s\r\nMessage: %s\r\nPower: %s\r\nCRC: %03XH", failOk(lantern),
-                      failOk(pixel), failOk(message), failOk(power), crc);
+        return format("\r\nLantern: %s\r\nPixel: %s\r\nMessage: %s\r\nPower: %s\r\nCRC: %03XH",
+                      failOk(lantern), failOk(pixel), failOk(message), failOk(power), crc);
     }
     case Kind::VmsMultiMessage: {
         bool lantern = false, lamp = false, message = false, power = false;
@@ -327,11 +353,12 @@ std::string Nmcs2TextDecoder::describeStatusReply(const Reading &reading) const
         if (!m_decoder->getVmsSetStatusReply(face, flasherSync, lanterns, message, lighting, data, heaterFan,
                                              dimmer, maintenance, lanternsSet))
             return std::string();
-        return format("\r\nFlasher Synchronisation: %s\r\nLanterns: %s\r\nMessage: %s\r\nLighting: %s\r\nData: "
-                      "%s\r\nHeater/Fan: %s\r\nDimmer Monitor: %s\r\nMaintenance: %s\r\nLanterns set: %s\r\nFace "
-                      "code: %02XH (%d)",
-                      failOk(flasherSync), failOk(lanterns), failOk(message), failOk(lighting), failOk(data),
-                      failOk(heaterFan), onOff(dimmer), onOff(maintenance), onOff(lanternsSet), face, face);
+        return format(
+            "\r\nFlasher Synchronisation: %s\r\nLanterns: %s\r\nMessage: %s\r\nLighting: %s\r\nData: "
+            "%s\r\nHeater/Fan: %s\r\nDimmer Monitor: %s\r\nMaintenance: %s\r\nLanterns set: %s\r\nFace "
+            "code: %02XH (%d)",
+            failOk(flasherSync), failOk(lanterns), failOk(message), failOk(lighting), failOk(data),
+            failOk(heaterFan), onOff(dimmer), onOff(maintenance), onOff(lanternsSet), face, face);
     }
     case Kind::VmsCie: {
         uint8_t face = 0;
@@ -357,14 +384,15 @@ std::string Nmcs2TextDecoder::describeStatusReply(const Reading &reading) const
              flasherSync = false, heater = false;
         int bright = 0;
         uint8_t sac = 0;
-        if (!m_decoder->getEmi94xxStatusReply(setIncorrect, adaptation, faulty, bright, red, amber, flasherSync,
-                                              heater, sac))
+        if (!m_decoder->getEmi94xxStatusReply(setIncorrect, adaptation, faulty, bright, red, amber,
+                                              flasherSync, heater, sac))
             return std::string();
-        return format("\r\nSet: %s\r\nAdpation: %s\r\nFaulty: %s\r\nDim/Bright: %s\r\nRed Lanterns: %s\r\nAmber "
-                      "Lanterns: %s\r\nFlasher Synch: %s\r\nHeater: %s\r\nAspect: %s (SAC: %02d)",
-                      setIncorrect ? "INCORRECT" : "CORRECT", yesNo(adaptation), yesNo(faulty), brightDim(bright),
-                      failedOk(red), failedOk(amber), failedOk(flasherSync), failedOk(heater),
-                      sacAspectName(reading, sac).c_str(), sac);
+        return format(
+            "\r\nSet: %s\r\nAdpation: %s\r\nFaulty: %s\r\nDim/Bright: %s\r\nRed Lanterns: %s\r\nAmber "
+            "Lanterns: %s\r\nFlasher Synch: %s\r\nHeater: %s\r\nAspect: %s (SAC: %02d)",
+            setIncorrect ? "INCORRECT" : "CORRECT", yesNo(adaptation), yesNo(faulty), brightDim(bright),
+            failedOk(red), failedOk(amber), failedOk(flasherSync), failedOk(heater),
+            sacAspectName(reading, sac).c_str(), sac);
     }
     }
     return std::string();
@@ -429,12 +457,14 @@ std::string Nmcs2TextDecoder::describeTestResult(const Reading &reading) const
     case Kind::Ems: {
         bool lantern = false, luminance = false, temperature = false, watchdog = false, fibre = false,
              power = false, comms = false, heater = false;
-        if (!m_decoder->getEmsTestResult(lantern, luminance, temperature, watchdog, fibre, power, comms, heater))
+        if (!m_decoder->getEmsTestResult(lantern, luminance, temperature, watchdog, fibre, power, comms,
+                                         heater))
             return std::string();
         return format("\r\nLantern: %s\r\nLuminance: %s\r\nTemperature: %s\r\nWatchdog: %s\r\nFibre Optics "
                       "Matrix: %s\r\nPower: %s\r\nComms: %s\r\nHeater: %s",
-                      failOk(lantern), faultOk(luminance), temperature ? "ALARM" : "OK", watchdog ? "RESET" : "OK",
-                      failOk(fibre), failOk(power), failOk(comms), faultOk(heater));
+                      failOk(lantern), faultOk(luminance), temperature ? "ALARM" : "OK",
+                      watchdog ? "RESET" : "OK", failOk(fibre), failOk(power), failOk(comms),
+                      faultOk(heater));
     }
     case Kind::Emi94xx: {
         if (!reading.ip) {

@@ -13,25 +13,26 @@ constexpr int illegalCode = 255;
 
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, LinkType link, int deviceFamily,
                    const std::string &mnemonic, const DataPacket &packet, const DateTimestamp &timestamp,
-                   const std::string &indicatorMnemonic, int indicatorAddress, bool lineBreak, bool framingError,
-                   bool parityError, bool aspectNotAsSet)
+                   const std::string &indicatorMnemonic, int indicatorAddress, bool lineBreak,
+                   bool framingError, bool parityError, bool aspectNotAsSet)
     : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(link),
       m_deviceFamily(deviceFamily), m_mnemonic(mnemonic), m_indicatorMnemonic(indicatorMnemonic),
-      m_indicatorAddress(indicatorAddress), m_ipAddress(unknownIpAddress), m_indicatorIpAddress(unknownIpAddress),
-      m_packet(packet), m_break(lineBreak), m_framingError(framingError), m_parityError(parityError), m_valid(true),
+      m_indicatorAddress(indicatorAddress), m_ipAddress(unknownIpAddress),
+      m_indicatorIpAddress(unknownIpAddress), m_packet(packet), m_break(lineBreak),
+      m_framingError(framingError), m_parityError(parityError), m_valid(true),
       m_aspectNotAsSet(aspectNotAsSet)
 {
 }
 
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, int deviceFamily, const std::string &mnemonic,
                    const std::string &ipAddress, const DataPacket &packet, const DateTimestamp &timestamp,
-                   const std::string &indicatorMnemonic, const std::string &indicatorIpAddress, bool lineBreak,
-                   bool framingError, bool parityError, bool aspectNotAsSet)
+                   const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
+                   bool lineBreak, bool framingError, bool parityError, bool aspectNotAsSet)
     : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(ltIP),
       m_deviceFamily(deviceFamily), m_mnemonic(mnemonic), m_indicatorMnemonic(indicatorMnemonic),
-      m_indicatorAddress(0), m_ipAddress(ipAddress), m_indicatorIpAddress(indicatorIpAddress), m_packet(packet),
-      m_break(lineBreak), m_framingError(framingError), m_parityError(parityError), m_valid(true),
-      m_aspectNotAsSet(aspectNotAsSet)
+      m_indicatorAddress(0), m_ipAddress(ipAddress), m_indicatorIpAddress(indicatorIpAddress),
+      m_packet(packet), m_break(lineBreak), m_framingError(framingError), m_parityError(parityError),
+      m_valid(true), m_aspectNotAsSet(aspectNotAsSet)
 {
 }
 

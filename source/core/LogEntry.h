@@ -19,17 +19,18 @@ public:
     static constexpr int transponderFamily = 7;
 
     // A serial frame; the IP texts become "UNKNOWN IP ADDRESS" and the entry is valid.
-    LogEntry(uint64_t sequenceNumber, int direction, LinkType link, int deviceFamily, const std::string &mnemonic,
-             const DataPacket &packet, const DateTimestamp &timestamp, const std::string &indicatorMnemonic,
-             int indicatorAddress, bool lineBreak, bool framingError, bool parityError, bool aspectNotAsSet);
+    LogEntry(uint64_t sequenceNumber, int direction, LinkType link, int deviceFamily,
+             const std::string &mnemonic, const DataPacket &packet, const DateTimestamp &timestamp,
+             const std::string &indicatorMnemonic, int indicatorAddress, bool lineBreak, bool framingError,
+             bool parityError, bool aspectNotAsSet);
     // An IP message (link IP, indicator address 0, valid).
     LogEntry(uint64_t sequenceNumber, int direction, int deviceFamily, const std::string &mnemonic,
              const std::string &ipAddress, const DataPacket &packet, const DateTimestamp &timestamp,
              const std::string &indicatorMnemonic, const std::string &indicatorIpAddress, bool lineBreak,
              bool framingError, bool parityError, bool aspectNotAsSet);
     // An HDLC message (link RS232 HDLC, the transponder family, no device texts, no packet).
-    LogEntry(uint64_t sequenceNumber, int direction, const ByteSequence &rawBytes, const DateTimestamp &timestamp,
-             bool valid);
+    LogEntry(uint64_t sequenceNumber, int direction, const ByteSequence &rawBytes,
+             const DateTimestamp &timestamp, bool valid);
     virtual ~LogEntry();
 
     LogEntry(const LogEntry &other) = default;

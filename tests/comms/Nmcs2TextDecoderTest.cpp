@@ -52,7 +52,10 @@ private:
 
 class Nmcs2TextDecoderTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_catalogue.loaded()) << ConfigurationManager::getInstance()->getErrorText(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_catalogue.loaded()) << ConfigurationManager::getInstance()->getErrorText();
+    }
 
     TextCatalogue m_catalogue;
 };
@@ -64,7 +67,10 @@ Bytes frame(uint8_t address, uint8_t control, uint8_t data1, uint8_t data2)
     return {address, control, data1, data2, static_cast<uint8_t>(address ^ control ^ data1 ^ data2)};
 }
 
-DataPacket packetOf(const Bytes &bytes) { return DataPacket(bytes.data(), static_cast<int>(bytes.size())); }
+DataPacket packetOf(const Bytes &bytes)
+{
+    return DataPacket(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 // Serial text of a frame of the device at address 5.
 std::string serial(const Bytes &bytes, const std::string &signType, uint8_t indicatorAddress = 0,
@@ -79,8 +85,9 @@ const char *const deviceIp = "127.0.0.1:5000";
 const char *const indicatorIp = "127.0.0.1:5001";
 
 // IP text of a message from the device at deviceIp.
-std::string ip(const Bytes &bytes, const std::string &signType, const std::string &indicatorMnemonic = "UNKNOWN",
-               const std::string &addressText = deviceIp, bool aspectNotAsSet = false)
+std::string ip(const Bytes &bytes, const std::string &signType,
+               const std::string &indicatorMnemonic = "UNKNOWN", const std::string &addressText = deviceIp,
+               bool aspectNotAsSet = false)
 {
     const DataPacket packet = packetOf(bytes);
     Rs485Decoder decoder(&packet, true, addressText);
@@ -112,13 +119,16 @@ TEST_F(Nmcs2TextDecoderTest, MatrixIndicatorReadings)
         {"set, red and amber both on still shows the frame", serial(frame(5, 0x20, 0, 0xC7), "EMI442"),
          "\r\nAspect: LANECLOSED (Drive Code: 07H)\r\nDim/Bright: DIM\r\nAmber: ON\r\nRed: ON"},
         {"status reply, blank with heater OK", serial(frame(5, 0x23, 0x80, 0x20), "EMI442"),
-         "\r\nFlasher Synchronisation: FAIL\r\nLamp: OK\r\nRed: OFF\r\nAmber: OFF\r\nHeater: OK\r\nAspect: BLANK "
+         "\r\nFlasher Synchronisation: FAIL\r\nLamp: OK\r\nRed: OFF\r\nAmber: OFF\r\nHeater: OK\r\nAspect: "
+         "BLANK "
          "(Drive Code: 00H) OK"},
         {"status reply, blank with heater fault", serial(frame(5, 0x23, 0x40, 0x00), "EMI442"),
-         "\r\nFlasher Synchronisation: OK\r\nLamp: FAIL\r\nRed: OFF\r\nAmber: OFF\r\nHeater: FAULT\r\nAspect: BLANK "
+         "\r\nFlasher Synchronisation: OK\r\nLamp: FAIL\r\nRed: OFF\r\nAmber: OFF\r\nHeater: "
+         "FAULT\r\nAspect: BLANK "
          "(Drive Code: 00H) OK"},
         {"status reply, aspect shown bright", serial(frame(5, 0x23, 0, 0x21), "EMI442"),
-         "\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: OFF\r\nAmber: OFF\r\nDim/Bright: BRIGHT\r\nAspect: "
+         "\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: OFF\r\nAmber: OFF\r\nDim/Bright: "
+         "BRIGHT\r\nAspect: "
          "UNKNOWN (Drive Code: 01H) OK"},
         {"status reply, lanterns not as set", serial(frame(5, 0x23, 0, 0x85), "EMI442", 0, "UNKNOWN", true),
          "\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: ON\r\nAmber: OFF\r\nDim/Bright: DIM\r\nAspect: "
@@ -165,10 +175,12 @@ TEST_F(Nmcs2TextDecoderTest, VmsReadingsByProtocol)
          "\r\nFace code: 03H (3)\r\nDim/Bright: N/A\r\nLanterns: ON"},
         {"SET status reply", serial(frame(5, 0x23, 0x83, 0x85), "TR2095"),
          "\r\nFlasher Synchronisation: FAIL\r\nLanterns: OK\r\nMessage: OK\r\nLighting: OK\r\nData: "
-         "OK\r\nHeater/Fan: OK\r\nDimmer Monitor: ON\r\nMaintenance: ON\r\nLanterns set: ON\r\nFace code: 05H (5)"},
+         "OK\r\nHeater/Fan: OK\r\nDimmer Monitor: ON\r\nMaintenance: ON\r\nLanterns set: ON\r\nFace code: "
+         "05H (5)"},
         {"SET status reply, failures", serial(frame(5, 0x23, 0x7C, 0x0A), "TR2095"),
          "\r\nFlasher Synchronisation: OK\r\nLanterns: FAIL\r\nMessage: FAIL\r\nLighting: FAIL\r\nData: "
-         "FAIL\r\nHeater/Fan: FAIL\r\nDimmer Monitor: OFF\r\nMaintenance: OFF\r\nLanterns set: OFF\r\nFace code: "
+         "FAIL\r\nHeater/Fan: FAIL\r\nDimmer Monitor: OFF\r\nMaintenance: OFF\r\nLanterns set: OFF\r\nFace "
+         "code: "
          "0AH (10)"},
         {"multi-message set", serial(frame(5, 0x20, 0, 0x40), "VMS_MM"), "\r\nLanterns (Override): ON"},
         {"multi-message status reply", serial(frame(5, 0x23, 0x50, 0x01), "VMS_MM"),
@@ -176,11 +188,13 @@ TEST_F(Nmcs2TextDecoderTest, VmsReadingsByProtocol)
         {"CIE set", serial(frame(5, 0x20, 0, 0xBF), "VMS_CIE"),
          "\r\nFace code: 1FH (31)\r\nDim/Bright: N/A\r\nLanterns: N/A"},
         {"CIE status reply", serial(frame(5, 0x23, 0x83, 0x0C), "VMS_CIE"),
-         "\r\nDECODE MODE:\r\nFlasher Synchronisation: FAIL\r\nLanterns set: ON\r\nDim/Bright: BRIGHT\r\nFace "
+         "\r\nDECODE MODE:\r\nFlasher Synchronisation: FAIL\r\nLanterns set: ON\r\nDim/Bright: "
+         "BRIGHT\r\nFace "
          "code: 0CH (12)\r\nNMCS1 MODE:\r\nFlasher Synchronisation: FAIL\r\nLanterns: FAIL\r\nFace code: 0CH "
          "(12)\r\nTRANSPARENT MODE:\r\nDB1: 10000011\r\nDB2: 00001100"},
         {"CIE status reply, IP", ip({0x23, 0x00, 0xF1}, "VMS_CIE"),
-         "\r\nDECODE MODE:\r\nFlasher Synchronisation: OK\r\nLanterns set: OFF\r\nDim/Bright: DIM\r\nFace code: "
+         "\r\nDECODE MODE:\r\nFlasher Synchronisation: OK\r\nLanterns set: OFF\r\nDim/Bright: DIM\r\nFace "
+         "code: "
          "01H (1)\r\nNMCS1 MODE:\r\nFlasher Synchronisation: OK\r\nLanterns: OK\r\nFace code: 01H "
          "(1)\r\nTRANSPARENT MODE:\r\nDB1: 00000000\r\nDB2: 11110001"},
         {"no test reading", serial(frame(5, 0x24, 0, 1), "TR2095"), ""},
@@ -197,7 +211,8 @@ TEST_F(Nmcs2TextDecoderTest, IntelligentIndicatorReadings)
         {"set of a SAC outside the catalogue", serial(frame(5, 0x20, 0, 9), "EMI94xx"),
          "\r\nAspect: UNDEFINED (SAC: 09)"},
         {"status reply", serial(frame(5, 0x23, 0x5A, 7), "EMI94xx"),
-         "\r\nSet: INCORRECT\r\nAdpation: YES\r\nFaulty: NO\r\nDim/Bright: BRIGHT\r\nRed Lanterns: FAILED\r\nAmber "
+         "\r\nSet: INCORRECT\r\nAdpation: YES\r\nFaulty: NO\r\nDim/Bright: BRIGHT\r\nRed Lanterns: "
+         "FAILED\r\nAmber "
          "Lanterns: OK\r\nFlasher Synch: FAILED\r\nHeater: OK\r\nAspect: LC (SAC: 07)"},
         {"status reply, the other bits", serial(frame(5, 0x23, 0xA5, 4), "EMI94xx"),
          "\r\nSet: CORRECT\r\nAdpation: NO\r\nFaulty: YES\r\nDim/Bright: DIM\r\nRed Lanterns: OK\r\nAmber "
@@ -259,13 +274,27 @@ TEST_F(Nmcs2TextDecoderTest, MessagesReadAlikeForEveryKind)
 TEST_F(Nmcs2TextDecoderTest, CharacterNames)
 {
     const std::vector<std::pair<uint8_t, std::string>> names = {
-        {0x00, "#00"},         {0x1F, "#1F"},         {0x20, "Space"},
-        {0x22, "Quotation mark"}, {0x2F, "Solidus (slash)"}, {0x30, "Digit zero"},
-        {0x39, "Digit nine"},  {0x3B, "Semi-colon"},  {0x40, "Commercial at"},
-        {0x5A, "Latin capital letter Z"}, {0x5C, "Reverse solidus (backslash)"}, {0x5F, "Low line"},
-        {0x60, "Grave accent"}, {0x7A, "Latin small letter Z"}, {0x7C, "Vertical line"},
-        {0x7F, "#7F"},         {0x81, "Circle"},      {0x82, "Diamond"},
-        {0x83, "Triangle"},    {0x84, "#84"},         {0xFF, "#FF"},
+        {0x00, "#00"},
+        {0x1F, "#1F"},
+        {0x20, "Space"},
+        {0x22, "Quotation mark"},
+        {0x2F, "Solidus (slash)"},
+        {0x30, "Digit zero"},
+        {0x39, "Digit nine"},
+        {0x3B, "Semi-colon"},
+        {0x40, "Commercial at"},
+        {0x5A, "Latin capital letter Z"},
+        {0x5C, "Reverse solidus (backslash)"},
+        {0x5F, "Low line"},
+        {0x60, "Grave accent"},
+        {0x7A, "Latin small letter Z"},
+        {0x7C, "Vertical line"},
+        {0x7F, "#7F"},
+        {0x81, "Circle"},
+        {0x82, "Diamond"},
+        {0x83, "Triangle"},
+        {0x84, "#84"},
+        {0xFF, "#FF"},
     };
     for (const auto &[byte, name] : names)
         EXPECT_EQ(serial(frame(5, 0x2B, byte, 0x20), "EMS16"),
@@ -283,12 +312,14 @@ TEST_F(Nmcs2TextDecoderTest, UncataloguedSignTypeGivesEveryReadingUnderItsHeadin
          "\r\n\r\nEMI94xx:\r\nAspect: UNDEFINED (SAC: 05)"},
         {"test result", serial(frame(5, 0x26, 4, 0), "NOSUCHTYPE"),
          "\r\n\r\nEMI:\r\nPASS"
-         "\r\n\r\nEMS:\r\nLantern: OK\r\nLuminance: OK\r\nTemperature: OK\r\nWatchdog: OK\r\nFibre Optics Matrix: "
+         "\r\n\r\nEMS:\r\nLantern: OK\r\nLuminance: OK\r\nTemperature: OK\r\nWatchdog: OK\r\nFibre Optics "
+         "Matrix: "
          "OK\r\nPower: FAIL\r\nComms: OK\r\nHeater: OK"
          "\r\n\r\nEMI94xx:\r\nAspect: S50 (SAC: 04)\r\nPASS"},
         {"IP test result", ip({0x26, 7, 1}, ""),
          "\r\n\r\nEMI:\r\nFAIL"
-         "\r\n\r\nEMS:\r\nLantern: OK\r\nLuminance: OK\r\nTemperature: OK\r\nWatchdog: OK\r\nFibre Optics Matrix: "
+         "\r\n\r\nEMS:\r\nLantern: OK\r\nLuminance: OK\r\nTemperature: OK\r\nWatchdog: OK\r\nFibre Optics "
+         "Matrix: "
          "OK\r\nPower: FAIL\r\nComms: FAIL\r\nHeater: FAULT"
          "\r\n\r\nEMI94xx:\r\n\r\nAspect: LC (SAC: 07)\r\n\r\nFAIL"},
         {"set", serial(frame(5, 0x20, 0, 0x47), "UNKNOWN", 9, "EMI442", true),
@@ -309,15 +340,18 @@ TEST_F(Nmcs2TextDecoderTest, UncataloguedSignTypeGivesEveryReadingUnderItsHeadin
          "\r\n\r\nEMI:\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: OFF\r\nAmber: OFF\r\nDim/Bright: "
          "BRIGHT\r\nAspect: UNKNOWN (Drive Code: 04H) OK"
          "\r\n\r\nEMS:\r\nLantern: OK\r\nPixel: OK\r\nMessage: OK\r\nPower: OK\r\nCRC: 024H"
-         "\r\n\r\nVMS (Set Protocol):\r\nFlasher Synchronisation: OK\r\nLanterns: OK\r\nMessage: OK\r\nLighting: "
+         "\r\n\r\nVMS (Set Protocol):\r\nFlasher Synchronisation: OK\r\nLanterns: OK\r\nMessage: "
+         "OK\r\nLighting: "
          "OK\r\nData: OK\r\nHeater/Fan: OK\r\nDimmer Monitor: OFF\r\nMaintenance: OFF\r\nLanterns set: "
          "OFF\r\nFace code: 04H (4)"
          "\r\n\r\nVMS (Multi-Message Protocol):\r\nLantern/Dim/Bright: OK\r\nLamp/LED: OK\r\nMessage: "
          "OK\r\nPower: OK\r\nCRC: 024H"
          "\r\n\r\nVMS (CIE):\r\n\r\nDECODE MODE:\r\nFlasher Synchronisation: OK\r\nLanterns set: "
-         "OFF\r\nDim/Bright: DIM\r\nFace code: 04H (4)\r\nNMCS1 MODE:\r\nFlasher Synchronisation: OK\r\nLanterns: "
+         "OFF\r\nDim/Bright: DIM\r\nFace code: 04H (4)\r\nNMCS1 MODE:\r\nFlasher Synchronisation: "
+         "OK\r\nLanterns: "
          "OK\r\nFace code: 04H (4)\r\nTRANSPARENT MODE:\r\nDB1: 00000000\r\nDB2: 00100100"
-         "\r\n\r\nEMI94xx:\r\nSet: INCORRECT\r\nAdpation: NO\r\nFaulty: NO\r\nDim/Bright: DIM\r\nRed Lanterns: "
+         "\r\n\r\nEMI94xx:\r\nSet: INCORRECT\r\nAdpation: NO\r\nFaulty: NO\r\nDim/Bright: DIM\r\nRed "
+         "Lanterns: "
          "OK\r\nAmber Lanterns: OK\r\nFlasher Synch: OK\r\nHeater: OK\r\nAspect: UNDEFINED (SAC: 36)"},
     });
 }
@@ -336,20 +370,21 @@ TEST_F(Nmcs2TextDecoderTest, UncataloguedVmsReadingsFallBackToTheSetProtocol)
 
 TEST_F(Nmcs2TextDecoderTest, TwoPartSignsSplitByTheIndicatorAddress)
 {
-    const std::string emiStatus = "\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: ON\r\nAmber: OFF\r\nDim/"
-                                  "Bright: BRIGHT\r\nAspect: SPEED50 (Drive Code: 05H)";
+    const std::string emiStatus =
+        "\r\nFlasher Synchronisation: OK\r\nLamp: OK\r\nRed: ON\r\nAmber: OFF\r\nDim/"
+        "Bright: BRIGHT\r\nAspect: SPEED50 (Drive Code: 05H)";
     const std::string emsStatus = "\r\nLantern: OK\r\nPixel: OK\r\nMessage: OK\r\nPower: OK\r\nCRC: 0A5H";
     expectAll({
         // The indicator part shows no lantern mismatch word.
         {"MS3 indicator part, matrix indicator", serial(frame(6, 0x23, 0, 0xA5), "MS3A", 6, "EMI442", true),
          emiStatus},
         {"MS3 message-sign part", serial(frame(5, 0x23, 0, 0xA5), "MS3A", 6, "EMI442", true), emsStatus},
-        {"MS3 message-sign part beside an intelligent indicator", serial(frame(5, 0x23, 0, 0xA5), "MS3A", 6, "EMI94xx"),
-         emsStatus},
+        {"MS3 message-sign part beside an intelligent indicator",
+         serial(frame(5, 0x23, 0, 0xA5), "MS3A", 6, "EMI94xx"), emsStatus},
         {"MS3 intelligent indicator part, serial set", serial(frame(6, 0x20, 0, 7), "MS3A", 6, "EMI94xx"),
          "\r\nAspect: LC (SAC: 07)"},
-        {"MS4 intelligent indicator part, IP set has no line end", ip({0x20, 0, 7}, "MS4A", "EMI94xx", indicatorIp),
-         "\r\nAspect: LC (SAC: 07)"},
+        {"MS4 intelligent indicator part, IP set has no line end",
+         ip({0x20, 0, 7}, "MS4A", "EMI94xx", indicatorIp), "\r\nAspect: LC (SAC: 07)"},
         {"MS4 indicator part over IP", ip({0x23, 0, 0xA5}, "MS4A", "EMI442", indicatorIp), emiStatus},
         {"MS4 message-sign part over IP", ip({0x23, 0, 0xA5}, "MS4A", "EMI442", deviceIp), emsStatus},
         {"MS4 message-sign part test", ip({0x24, 0, 2}, "MS4A", "EMI442", deviceIp), "\r\nStart Test 2"},

@@ -7,7 +7,10 @@
 
 namespace {
 
-DataPacket packetOf(std::vector<uint8_t> bytes) { return DataPacket(bytes.data(), static_cast<int>(bytes.size())); }
+DataPacket packetOf(std::vector<uint8_t> bytes)
+{
+    return DataPacket(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 std::vector<uint8_t> bytesOf(const DataPacket &packet)
 {
@@ -23,8 +26,8 @@ const std::vector<uint8_t> serialSet = {0x05, 0x20, 0x00, 0x25, 0x00};
 
 TEST(LogEntry, SerialEntryKeepsItsDeviceAndHasNoIpTexts)
 {
-    const LogEntry entry(7, LogEntry::received, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6, true,
-                         false, true, true);
+    const LogEntry entry(7, LogEntry::received, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6,
+                         true, false, true, true);
     EXPECT_EQ(entry.getDirection(), LogEntry::received);
     EXPECT_EQ(entry.getLinkType(), ltRS485);
     EXPECT_EQ(entry.getDeviceFamily(), 2);
@@ -73,7 +76,8 @@ TEST(LogEntry, HdlcEntryIsOfTheTransponderWithoutDeviceTextsOrPacket)
     EXPECT_EQ(entry.getIndicatorIpAddress(), "UNKNOWN IP ADDRESS");
     EXPECT_EQ(entry.getPacket().getLength(), 0);
     EXPECT_EQ(entry.getRawBytes(), message);
-    EXPECT_FALSE(entry.hasBreak() || entry.hasFramingError() || entry.hasParityError() || entry.isAspectNotAsSet());
+    EXPECT_FALSE(entry.hasBreak() || entry.hasFramingError() || entry.hasParityError() ||
+                 entry.isAspectNotAsSet());
     EXPECT_FALSE(entry.isValid());
 }
 
@@ -88,24 +92,29 @@ TEST(LogEntry, ControlFieldAndCiByLink)
         int ci;
     };
     const Case cases[] = {
-        {"serial Set", LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false, false),
+        {"serial Set",
+         LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false,
+                  false),
          0x20, 255},
         {"serial frame with a wrong check byte",
-         LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x20, 0x00, 0x25, 0x01}), noon, "EMI442", 0, false,
-                  false, false, false),
+         LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x20, 0x00, 0x25, 0x01}), noon, "EMI442", 0,
+                  false, false, false, false),
          255, 255},
         {"short serial frame",
-         LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x22}), noon, "EMI442", 0, false, false, false, false),
+         LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x22}), noon, "EMI442", 0, false, false, false,
+                  false),
          255, 255},
-        {"RS232 link", LogEntry(0, 0, ltRS232, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false, false),
+        {"RS232 link",
+         LogEntry(0, 0, ltRS232, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false,
+                  false),
          255, 255},
         {"IP Status Reply",
-         LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0, 0}), noon, "UNKNOWN", "UNKNOWN", false,
-                  false, false, false),
+         LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0, 0}), noon, "UNKNOWN", "UNKNOWN",
+                  false, false, false, false),
          0x23, 255},
         {"IP message too short",
-         LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0}), noon, "UNKNOWN", "UNKNOWN", false, false,
-                  false, false),
+         LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0}), noon, "UNKNOWN", "UNKNOWN", false,
+                  false, false, false),
          255, 255},
         {"HDLC FAULT REPORT", LogEntry(0, 0, ByteSequence{5, 1, 0x1D}, noon, true), 255, 0x1D},
         {"HDLC incomplete code", LogEntry(0, 0, ByteSequence{5, 1, 0x44, 1, 2}, noon, true), 255, 0x44},
@@ -121,8 +130,8 @@ TEST(LogEntry, ControlFieldAndCiByLink)
 
 TEST(LogEntry, CopiesAreIndependentOfTheirSource)
 {
-    auto serial = std::make_unique<LogEntry>(1, 1, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6, false,
-                                             false, false, true);
+    auto serial = std::make_unique<LogEntry>(1, 1, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6,
+                                             false, false, false, true);
     auto hdlc = std::make_unique<LogEntry>(2, 0, ByteSequence{5, 1, 0x29, 0x10, 0x80, 1}, noon, true);
     LogEntry serialCopy(*serial);
     LogEntry hdlcCopy(*serial);

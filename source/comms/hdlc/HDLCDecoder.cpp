@@ -197,8 +197,8 @@ bool HDLCDecoder::getFaultReport(int &count, int deviceType[], int deviceAddress
 }
 
 bool HDLCDecoder::getStationStatus(int &siteDataCrc, int &flagsA, int &reserved, int &flagsB, int &poll0,
-                                   int &retries0, int &poll1, int &retries1, int &poll2, int &retries2, int &poll3,
-                                   int &retries3, int &softwareModification, int &storesType,
+                                   int &retries0, int &poll1, int &retries1, int &poll2, int &retries2,
+                                   int &poll3, int &retries3, int &softwareModification, int &storesType,
                                    int &engineerCode) const
 {
     if (!hasCI(CI_STATION_STATUS_DATA) || length() < stationStatusLength)
@@ -461,8 +461,9 @@ std::string HDLCDecoder::getFaultDataText(int faultData, bool isLineHogging, boo
     return format("Fault Data: %02X\r\n", faultData);
 }
 
-void HDLCDecoder::splitTestResult(int value, bool &lantern, bool &luminance, bool &temperature, bool &watchdog,
-                                  bool &fibreOpticsMatrix, bool &power, bool &comms, bool &heater)
+void HDLCDecoder::splitTestResult(int value, bool &lantern, bool &luminance, bool &temperature,
+                                  bool &watchdog, bool &fibreOpticsMatrix, bool &power, bool &comms,
+                                  bool &heater)
 {
     lantern = (value & 0x80) != 0;
     luminance = (value & 0x40) != 0;

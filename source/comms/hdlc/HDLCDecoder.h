@@ -41,9 +41,9 @@ public:
     // Arrays of maxFaultEntries; cleared is 1 when the entry's state byte is 0.
     bool getFaultReport(int &count, int deviceType[], int deviceAddress[], int faultType[], int faultData[],
                         int cleared[]) const;
-    bool getStationStatus(int &siteDataCrc, int &flagsA, int &reserved, int &flagsB, int &poll0, int &retries0,
-                          int &poll1, int &retries1, int &poll2, int &retries2, int &poll3, int &retries3,
-                          int &softwareModification, int &storesType, int &engineerCode) const;
+    bool getStationStatus(int &siteDataCrc, int &flagsA, int &reserved, int &flagsB, int &poll0,
+                          int &retries0, int &poll1, int &retries1, int &poll2, int &retries2, int &poll3,
+                          int &retries3, int &softwareModification, int &storesType, int &engineerCode) const;
     // maxData is in and out: it becomes the smaller of itself and the number of bytes after the
     // detail byte (negative when there are none). detail must hold maxData + 1 values (the value
     // passed in).
@@ -51,7 +51,8 @@ public:
                           int detail[], int &maxData) const;
     // Entry arrays of maxEntries.
     bool getDeviceSoftwareRequest(int &count, int address[]) const;
-    bool getDeviceSoftwareReply(int &count, int address[], int softwareModification[], int storesType[]) const;
+    bool getDeviceSoftwareReply(int &count, int address[], int softwareModification[],
+                                int storesType[]) const;
     bool getTestDevices(int &count, int address[], int testCode[]) const;
     // failed is the raw third byte of the entry (0 passed).
     bool getTestResults(int &count, int address[], int resultData[], int failed[]) const;
@@ -72,8 +73,8 @@ public:
     static void splitTestResult(int value, bool &lantern, bool &luminance, bool &temperature, bool &watchdog,
                                 bool &fibreOpticsMatrix, bool &power, bool &comms, bool &heater);
     // Bits 0 to 3 of an EMI's status data.
-    static void splitEmiStatus(int value, bool &aspectSetCorrectly, bool &aspectAdapted, bool &signalDeviceFaulty,
-                               bool &bright);
+    static void splitEmiStatus(int value, bool &aspectSetCorrectly, bool &aspectAdapted,
+                               bool &signalDeviceFaulty, bool &bright);
     // Bits 7 to 4 of an EMS's status data and the 12-bit message CRC of both bytes.
     static void splitEmsStatus(int statusData, int statusReply, bool &lantern, bool &pixel, bool &message,
                                bool &power, int &crc);

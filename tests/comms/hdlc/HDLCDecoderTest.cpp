@@ -46,17 +46,34 @@ TEST(HDLCDecoder, LegalCodesMapToThemselvesAndAllOthersAreIllegal)
 TEST(HDLCDecoder, NamesOfCompleteCodesAndEmptyNamesOfIncompleteOnes)
 {
     const std::vector<std::pair<int, std::string>> names = {
-        {0x10, "UPDATE TIME"},          {0x1B, "REQUEST FAULT REPORT"},
-        {0x1D, "FAULT REPORT"},         {0x20, "STATION STATUS REQUEST"},
-        {0x21, "STATION STATUS DATA"},  {0x23, "DEVICE SOFTWARE REQUEST"},
-        {0x25, "DEVICE SOFTWARE REPLY"}, {0x27, "TEST DEVICES"},
-        {0x29, "TEST RESULTS"},         {0x36, "RESET"},
-        {0x39, "SITE DATA"},            {0x3F, "MESSAGE REJECT"},
-        {0x40, "SET DEVICES"},          {0x43, "REQUEST DEVICE STATUS DATA"},
-        {0x46, "DEVICE STATUS DATA"},   {0x47, "DIM SIGNALS"},
-        {0x48, "BRIGHT SIGNALS"},       {0x4A, "DEVICE DATA"},
-        {0x1C, ""}, {0x22, ""}, {0x24, ""}, {0x26, ""}, {0x28, ""},
-        {0x38, ""}, {0x42, ""}, {0x44, ""}, {0x45, ""}, {0x49, ""},
+        {0x10, "UPDATE TIME"},
+        {0x1B, "REQUEST FAULT REPORT"},
+        {0x1D, "FAULT REPORT"},
+        {0x20, "STATION STATUS REQUEST"},
+        {0x21, "STATION STATUS DATA"},
+        {0x23, "DEVICE SOFTWARE REQUEST"},
+        {0x25, "DEVICE SOFTWARE REPLY"},
+        {0x27, "TEST DEVICES"},
+        {0x29, "TEST RESULTS"},
+        {0x36, "RESET"},
+        {0x39, "SITE DATA"},
+        {0x3F, "MESSAGE REJECT"},
+        {0x40, "SET DEVICES"},
+        {0x43, "REQUEST DEVICE STATUS DATA"},
+        {0x46, "DEVICE STATUS DATA"},
+        {0x47, "DIM SIGNALS"},
+        {0x48, "BRIGHT SIGNALS"},
+        {0x4A, "DEVICE DATA"},
+        {0x1C, ""},
+        {0x22, ""},
+        {0x24, ""},
+        {0x26, ""},
+        {0x28, ""},
+        {0x38, ""},
+        {0x42, ""},
+        {0x44, ""},
+        {0x45, ""},
+        {0x49, ""},
     };
     for (const auto &[ci, name] : names)
         EXPECT_EQ(HDLCDecoder(message(static_cast<uint8_t>(ci))).getCIName(), name) << ci;
@@ -69,18 +86,29 @@ TEST(HDLCDecoder, CommandResponseAndBroadcastClassesFollowTheDirection)
         bool commandTx, commandRx, responseTx, responseRx, broadcast;
     };
     const Case cases[] = {
-        {0x10, false, false, false, false, true}, {0x1B, true, true, false, false, false},
-        {0x1D, true, false, true, true, false},   {0x20, true, true, false, false, false},
-        {0x21, false, false, true, true, false},  {0x23, true, true, false, false, false},
-        {0x25, false, false, true, true, false},  {0x27, true, true, false, false, false},
-        {0x29, false, false, true, true, false},  {0x36, true, true, false, true, false},
-        {0x39, true, true, false, true, false},   {0x3F, false, false, true, true, false},
-        {0x40, true, true, false, false, false},  {0x43, true, true, false, false, false},
-        {0x46, false, false, true, true, false},  {0x47, false, false, false, false, true},
-        {0x48, false, false, false, false, true}, {0x4A, true, true, false, false, false},
+        {0x10, false, false, false, false, true},
+        {0x1B, true, true, false, false, false},
+        {0x1D, true, false, true, true, false},
+        {0x20, true, true, false, false, false},
+        {0x21, false, false, true, true, false},
+        {0x23, true, true, false, false, false},
+        {0x25, false, false, true, true, false},
+        {0x27, true, true, false, false, false},
+        {0x29, false, false, true, true, false},
+        {0x36, true, true, false, true, false},
+        {0x39, true, true, false, true, false},
+        {0x3F, false, false, true, true, false},
+        {0x40, true, true, false, false, false},
+        {0x43, true, true, false, false, false},
+        {0x46, false, false, true, true, false},
+        {0x47, false, false, false, false, true},
+        {0x48, false, false, false, false, true},
+        {0x4A, true, true, false, false, false},
         // Incomplete and illegal codes are in no class.
-        {0x1C, false, false, false, false, false}, {0x38, false, false, false, false, false},
-        {0x44, false, false, false, false, false}, {0x2A, false, false, false, false, false},
+        {0x1C, false, false, false, false, false},
+        {0x38, false, false, false, false, false},
+        {0x44, false, false, false, false, false},
+        {0x2A, false, false, false, false, false},
     };
     for (const Case &c : cases) {
         HDLCDecoder decoder(message(static_cast<uint8_t>(c.ci)));
@@ -174,14 +202,15 @@ TEST(HDLCDecoder, FaultReportEntries)
     std::array<int, 78> type{}, address{}, fault{}, data{}, cleared{};
     int count = -1;
 
-    EXPECT_TRUE(HDLCDecoder(message(0x1D)).getFaultReport(count, type.data(), address.data(), fault.data(),
-                                                          data.data(), cleared.data()));
+    EXPECT_TRUE(
+        HDLCDecoder(message(0x1D))
+            .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(), cleared.data()));
     EXPECT_EQ(count, 0);
 
     // One whole entry; the byte after it is ignored.
-    EXPECT_TRUE(HDLCDecoder(message(0x1D, {3, 0x12, 12, 2, 0, 0x99}))
-                    .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(),
-                                    cleared.data()));
+    EXPECT_TRUE(
+        HDLCDecoder(message(0x1D, {3, 0x12, 12, 2, 0, 0x99}))
+            .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(), cleared.data()));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(type[0], 3);
     EXPECT_EQ(address[0], 0x12);
@@ -192,9 +221,9 @@ TEST(HDLCDecoder, FaultReportEntries)
     std::vector<uint8_t> entries;
     for (int i = 0; i < 78; ++i)
         entries.insert(entries.end(), {64, static_cast<uint8_t>(i), 3, 0, 0xFF});
-    EXPECT_TRUE(HDLCDecoder(message(0x1D, entries))
-                    .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(),
-                                    cleared.data()));
+    EXPECT_TRUE(
+        HDLCDecoder(message(0x1D, entries))
+            .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(), cleared.data()));
     EXPECT_EQ(count, 78);
     EXPECT_EQ(address[77], 77);
     EXPECT_EQ(cleared[77], 0);
@@ -202,23 +231,23 @@ TEST(HDLCDecoder, FaultReportEntries)
     // 79 entries are refused whole, before the count is touched.
     entries.insert(entries.end(), {64, 79, 3, 0, 0xFF});
     count = -1;
-    EXPECT_FALSE(HDLCDecoder(message(0x1D, entries))
-                     .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(),
-                                     cleared.data()));
+    EXPECT_FALSE(
+        HDLCDecoder(message(0x1D, entries))
+            .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(), cleared.data()));
     EXPECT_EQ(count, -1);
 
     // The wrong CI clears the count.
-    EXPECT_FALSE(HDLCDecoder(message(0x1C, {3, 1, 1, 0, 0}))
-                     .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(),
-                                     cleared.data()));
+    EXPECT_FALSE(
+        HDLCDecoder(message(0x1C, {3, 1, 1, 0, 0}))
+            .getFaultReport(count, type.data(), address.data(), fault.data(), data.data(), cleared.data()));
     EXPECT_EQ(count, 0);
 }
 
 TEST(HDLCDecoder, StationStatusFieldsAndPartialWrites)
 {
-    std::vector<uint8_t> data = {0xAB, 0xCD, 0x80, 0x00, 0x4F, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
-                                 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x21, 0x33, 0xEE, 0xEE, 0x12,
-                                 0x34};
+    std::vector<uint8_t> data = {0xAB, 0xCD, 0x80, 0x00, 0x4F, 0x01, 0x02, 0x03, 0x04,
+                                 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                                 0x0E, 0x0F, 0x10, 0x21, 0x33, 0xEE, 0xEE, 0x12, 0x34};
     ASSERT_EQ(data.size(), 27u);
     int v[15];
     auto extract = [&v](const ByteSequence &bytes) {
@@ -229,8 +258,8 @@ TEST(HDLCDecoder, StationStatusFieldsAndPartialWrites)
     // Link 3's retries flag and a non-zero engineer code do not refuse the message.
     std::fill(std::begin(v), std::end(v), -1);
     EXPECT_TRUE(extract(message(0x21, data)));
-    const int expected[15] = {0xABCD, 0x80, 0, 0x4F, 0x0102, 0x0304, 0x0506, 0x0708,
-                              0x090A, 0x0B0C, 0x0D0E, 0x0F10, 0x21, 0x33, 0x1234};
+    const int expected[15] = {0xABCD, 0x80,   0,      0x4F,   0x0102, 0x0304, 0x0506, 0x0708,
+                              0x090A, 0x0B0C, 0x0D0E, 0x0F10, 0x21,   0x33,   0x1234};
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(v[i], expected[i]) << i;
 
@@ -265,9 +294,17 @@ TEST(HDLCDecoder, MessageRejectChecksAndDetail)
         {"destination echo differs", {6, 2, 0, 7, 0x27, 0x40}, 53, false, -1, {}},
         {"source echo differs", {5, 3, 0, 7, 0x27, 0x40}, 53, false, -1, {}},
         {"all unused error bits", {5, 2, 0, 7, 0x27, 0x8A}, 53, false, -1, {}},
-        {"invalid data with five data bytes", {5, 2, 1, 7, 0x40, 0x20, 0x01, 9, 8, 7, 6, 5}, 53, true, 5,
+        {"invalid data with five data bytes",
+         {5, 2, 1, 7, 0x40, 0x20, 0x01, 9, 8, 7, 6, 5},
+         53,
+         true,
+         5,
          {0x01, 9, 8, 7, 6, 5}},
-        {"invalid data, data cut to maxData", {5, 2, 1, 7, 0x40, 0x20, 0x10, 9, 8, 7, 6, 5}, 2, true, 2,
+        {"invalid data, data cut to maxData",
+         {5, 2, 1, 7, 0x40, 0x20, 0x10, 9, 8, 7, 6, 5},
+         2,
+         true,
+         2,
          {0x10, 9, 8}},
         {"invalid data without data bits", {5, 2, 1, 7, 0x40, 0x20, 0x02}, 53, true, 0, {0x02}},
         {"invalid CI with the expected CI", {5, 2, 1, 7, 0x41, 0x10, 0x10, 0x40}, 53, true, 1, {0x10, 0x40}},
@@ -282,10 +319,12 @@ TEST(HDLCDecoder, MessageRejectChecksAndDetail)
         SCOPED_TRACE(c.what);
         std::array<int, 60> detail;
         detail.fill(-1);
-        int destination = -1, source = -1, psn = -1, msn = -1, rejected = -1, error = -1, maxData = c.maxDataIn;
-        EXPECT_EQ(HDLCDecoder(message(0x3F, c.data))
-                      .getMessageReject(destination, source, psn, msn, rejected, error, detail.data(), maxData),
-                  c.result);
+        int destination = -1, source = -1, psn = -1, msn = -1, rejected = -1, error = -1,
+            maxData = c.maxDataIn;
+        EXPECT_EQ(
+            HDLCDecoder(message(0x3F, c.data))
+                .getMessageReject(destination, source, psn, msn, rejected, error, detail.data(), maxData),
+            c.result);
         EXPECT_EQ(maxData, c.maxDataOut);
         for (size_t i = 0; i < c.detail.size(); ++i)
             EXPECT_EQ(detail[i], c.detail[i]) << i;
@@ -308,7 +347,15 @@ TEST(HDLCDecoder, MessageRejectChecksAndDetail)
 
 TEST(HDLCDecoder, EntryListsAcceptWholeEntriesAndRefuseShortOrOverlongMessages)
 {
-    enum Kind { SoftwareRequest, SoftwareReply, TestDevices, TestResults, SetDevices, StatusRequest, StatusData };
+    enum Kind {
+        SoftwareRequest,
+        SoftwareReply,
+        TestDevices,
+        TestResults,
+        SetDevices,
+        StatusRequest,
+        StatusData
+    };
     struct Case {
         Kind kind;
         uint8_t ci;
@@ -317,25 +364,40 @@ TEST(HDLCDecoder, EntryListsAcceptWholeEntriesAndRefuseShortOrOverlongMessages)
         int count;
     };
     const Case cases[] = {
-        {SoftwareRequest, 0x23, 0, false, -1},   {SoftwareRequest, 0x23, 1, true, 1},
-        {SoftwareRequest, 0x23, 255, true, 255}, {SoftwareRequest, 0x23, 256, false, -1},
-        {SoftwareReply, 0x25, 1, false, -1},     {SoftwareReply, 0x25, 3, true, 1},
-        {SoftwareReply, 0x25, 4, true, 1},       {SoftwareReply, 0x25, 765, true, 255},
-        {SoftwareReply, 0x25, 768, false, -1},   {SoftwareReply, 0x25, 0, true, 0},
-        {TestDevices, 0x27, 1, false, -1},       {TestDevices, 0x27, 2, true, 1},
-        {TestDevices, 0x27, 3, true, 1},         {TestDevices, 0x27, 510, true, 255},
-        {TestDevices, 0x27, 512, false, -1},     {TestResults, 0x29, 2, false, -1},
-        {TestResults, 0x29, 3, true, 1},         {TestResults, 0x29, 7, true, 2},
-        {SetDevices, 0x40, 1, false, -1},        {SetDevices, 0x40, 4, true, 2},
-        {SetDevices, 0x40, 512, false, -1},      {StatusRequest, 0x43, 0, false, -1},
-        {StatusRequest, 0x43, 3, true, 3},       {StatusData, 0x46, 2, false, -1},
-        {StatusData, 0x46, 6, true, 2},          {StatusData, 0x46, 768, false, -1},
+        {SoftwareRequest, 0x23, 0, false, -1},
+        {SoftwareRequest, 0x23, 1, true, 1},
+        {SoftwareRequest, 0x23, 255, true, 255},
+        {SoftwareRequest, 0x23, 256, false, -1},
+        {SoftwareReply, 0x25, 1, false, -1},
+        {SoftwareReply, 0x25, 3, true, 1},
+        {SoftwareReply, 0x25, 4, true, 1},
+        {SoftwareReply, 0x25, 765, true, 255},
+        {SoftwareReply, 0x25, 768, false, -1},
+        {SoftwareReply, 0x25, 0, true, 0},
+        {TestDevices, 0x27, 1, false, -1},
+        {TestDevices, 0x27, 2, true, 1},
+        {TestDevices, 0x27, 3, true, 1},
+        {TestDevices, 0x27, 510, true, 255},
+        {TestDevices, 0x27, 512, false, -1},
+        {TestResults, 0x29, 2, false, -1},
+        {TestResults, 0x29, 3, true, 1},
+        {TestResults, 0x29, 7, true, 2},
+        {SetDevices, 0x40, 1, false, -1},
+        {SetDevices, 0x40, 4, true, 2},
+        {SetDevices, 0x40, 512, false, -1},
+        {StatusRequest, 0x43, 0, false, -1},
+        {StatusRequest, 0x43, 3, true, 3},
+        {StatusData, 0x46, 2, false, -1},
+        {StatusData, 0x46, 6, true, 2},
+        {StatusData, 0x46, 768, false, -1},
         // The wrong CI sets the count to 0 once the lengths have passed.
-        {TestDevices, 0x26, 2, false, 0},        {StatusData, 0x45, 3, false, 0},
+        {TestDevices, 0x26, 2, false, 0},
+        {StatusData, 0x45, 3, false, 0},
         {SoftwareRequest, 0x22, 2, false, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " ci " << int(c.ci) << " data " << c.dataLength);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " ci " << int(c.ci) << " data " << c.dataLength);
         std::vector<uint8_t> data(c.dataLength);
         for (size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<uint8_t>(i + 1);
@@ -409,7 +471,8 @@ TEST(HDLCDecoder, SiteDataAcknowledgementDataAndCrc)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(crc, 0x1234);
 
-    EXPECT_TRUE(HDLCDecoder(message(0x39, {0x1F, 0x05, 0x07, 0xAB, 0xCD})).getSiteData(data.data(), count, crc));
+    EXPECT_TRUE(
+        HDLCDecoder(message(0x39, {0x1F, 0x05, 0x07, 0xAB, 0xCD})).getSiteData(data.data(), count, crc));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(crc, 0xABCD);
     EXPECT_EQ(data[0], 0x1F);
@@ -441,8 +504,8 @@ TEST(HDLCDecoder, DeviceDataTextAndCrc)
     EXPECT_EQ(crc, (0x4A & 0x0F) * 256 + 0x21);
 
     // The lantern bit of the CRC's high byte is not part of the CRC.
-    EXPECT_TRUE(
-        HDLCDecoder(message(0x4A, {0x21, 'H', 'I', 0x85, 0x3A})).getDeviceData(data.data(), count, address, crc));
+    EXPECT_TRUE(HDLCDecoder(message(0x4A, {0x21, 'H', 'I', 0x85, 0x3A}))
+                    .getDeviceData(data.data(), count, address, crc));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(data[0], 'H');
     EXPECT_EQ(data[1], 'I');
