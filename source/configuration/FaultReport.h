@@ -26,7 +26,8 @@ public:
     static constexpr uint8_t DEVICE_TYPE_SIGNAL = 3;
     static constexpr uint8_t DEVICE_TYPE_MESSAGE_SIGN = 64;
 
-    FaultReport(uint8_t deviceType, uint8_t deviceAddress, uint8_t faultType, uint8_t faultData, uint8_t cleared);
+    FaultReport(uint8_t deviceType, uint8_t deviceAddress, uint8_t faultType, uint8_t faultData,
+                uint8_t cleared);
     virtual ~FaultReport() = default;
 
     void clear();

@@ -266,7 +266,8 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
         } else {
             count(ip, address, EMIStatistics::AspectTestFailures);
             const auto aspect = m_catalogue->findAspect(aspectName(m_test.driveCode));
-            if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC && aspect->getSac() <= LAST_COUNTED_SAC)
+            if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC &&
+                aspect->getSac() <= LAST_COUNTED_SAC)
                 countAspect(ip, address, aspect->getSac() - 1);
         }
     }
@@ -278,7 +279,8 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
 void DynamicEMI::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
 {
     m_deviceModification = DeviceModification{};
-    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    decoder.getDeviceModificationReply(m_deviceModification.storesType,
+                                       m_deviceModification.softwareModification);
     m_deviceModification.valid = true;
     notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
 }
@@ -576,7 +578,9 @@ std::string DynamicEMI::getTestAspect() const
 int DynamicEMI::getAspectSetResult(int dimBright, const std::string &aspectName) const
 {
     Lock lock(m_lock);
-    const ResultTable *table = dimBright == 0 ? &m_dimSetResults : dimBright == 1 ? &m_brightSetResults : nullptr;
+    const ResultTable *table = dimBright == 0   ? &m_dimSetResults
+                               : dimBright == 1 ? &m_brightSetResults
+                                                : nullptr;
     if (table == nullptr)
         return RESULT_NOT_AVAILABLE;
     const auto found = table->find(aspectName);

@@ -145,7 +145,8 @@ private:
     static bool isOwnStatic(const StaticSign *sign);
     // The table building: under m_lock, with the static description looked up beforehand.
     void buildTables(const StaticSign *sign);
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                       DateTimestamp timestamp);
     void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void acceptSet(bool ip);
     void acceptTest(bool ip);

@@ -229,7 +229,8 @@ void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
     if (m_lastControlCode == CF_TEST) {
         uint8_t data1 = 0;
         uint8_t data2 = 0;
-        if (decoder.getAcknowledgement(data1, data2) && isComplementOf(data1, data2, m_lastData1, m_lastData2))
+        if (decoder.getAcknowledgement(data1, data2) &&
+            isComplementOf(data1, data2, m_lastData1, m_lastData2))
             acceptTest(true);
     } else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
         DataPacket payload;
@@ -348,7 +349,8 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
 void DynamicEMS::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
 {
     m_deviceModification = DeviceModification{};
-    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    decoder.getDeviceModificationReply(m_deviceModification.storesType,
+                                       m_deviceModification.softwareModification);
     m_deviceModification.valid = true;
     notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
 }

@@ -46,7 +46,8 @@ public:
     void processFaultReport(const FaultReport &report) override;
     // (software modification, stores type code)
     void setDeviceModification(uint8_t first, uint8_t second) override;
-    // (flags: bits 7 to 4 lantern, pixel, message, power failure, bits 3 to 0 CRC bits 11 to 8; CRC bits 7 to 0)
+    // (flags: bits 7 to 4 lantern, pixel, message, power failure, bits 3 to 0 CRC bits 11 to 8; CRC bits 7 to
+    // 0)
     void setSetResult(uint8_t first, uint8_t second) override;
     // (flags: the eight test result flags, bit 7 first; failed when not 0)
     void setTestResult(uint8_t first, uint8_t second) override;
@@ -142,7 +143,8 @@ private:
     void buildTables(const TypeInfo &type);
     void setBlankCrcs(const TypeInfo &type);
 
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                       DateTimestamp timestamp);
     void handleAcknowledgement(const Rs485Decoder &decoder);
     void handleIpAcknowledgement(const Rs485Decoder &decoder);
     void acceptPart();

@@ -21,8 +21,9 @@ DynamicSign::DynamicSign(Transponder *transponder, uint8_t address, bool connect
 }
 
 DynamicSign::DynamicSign(Transponder *transponder, const std::string &name, bool connected, bool responding)
-    : m_address(0), m_name(name), m_transponder(transponder), m_catalogue(ConfigurationManager::getInstance()),
-      m_signaller(Signaller::getInstance()), m_connected(connected ? 1 : 0), m_responding(responding ? 1 : 0)
+    : m_address(0), m_name(name), m_transponder(transponder),
+      m_catalogue(ConfigurationManager::getInstance()), m_signaller(Signaller::getInstance()),
+      m_connected(connected ? 1 : 0), m_responding(responding ? 1 : 0)
 {
 }
 
@@ -92,7 +93,8 @@ bool DynamicSign::isComplementOf(const std::string &ackPayload, const std::strin
     if (ackPayload.size() > commandPayload.size())
         return false;
     for (std::size_t i = 0; i < ackPayload.size(); ++i)
-        if (static_cast<uint8_t>(~static_cast<uint8_t>(ackPayload[i])) != static_cast<uint8_t>(commandPayload[i]))
+        if (static_cast<uint8_t>(~static_cast<uint8_t>(ackPayload[i])) !=
+            static_cast<uint8_t>(commandPayload[i]))
             return false;
     return true;
 }

@@ -54,7 +54,8 @@ public:
     int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
 
 private:
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                       DateTimestamp timestamp);
     void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void handleStatusReply(const Rs485Decoder &decoder, bool ip);
     void clearSet();

@@ -98,7 +98,8 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
 {
     uint8_t data1 = 0;
     uint8_t data2 = 0;
-    if (!decoder.getAcknowledgement(data1, data2) || !isComplementOf(data1, data2, m_lastPartByte1, m_lastPartByte2))
+    if (!decoder.getAcknowledgement(data1, data2) ||
+        !isComplementOf(data1, data2, m_lastPartByte1, m_lastPartByte2))
         return;
     const uint8_t address = decoder.getAddress();
     Rs485Decoder part(&m_lastPart, false);
@@ -224,7 +225,8 @@ void DynamicVMSMM::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
 void DynamicVMSMM::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
 {
-    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    decoder.getDeviceModificationReply(m_deviceModification.storesType,
+                                       m_deviceModification.softwareModification);
     m_deviceModification.valid = true;
     notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
 }

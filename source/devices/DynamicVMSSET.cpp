@@ -103,8 +103,9 @@ void DynamicVMSSET::processStatusReply(const Rs485Decoder &decoder, bool ip)
 {
     m_status = VmsSetStatus{};
     VmsSetStatus &s = m_status;
-    decoder.getVmsSetStatusReply(s.face, s.flasherSyncFailure, s.lanternFailure, s.messageFailure, s.lightingFailure,
-                                 s.dataFailure, s.heaterFailure, s.dimmerFault, s.maintenanceMode, s.lanterns);
+    decoder.getVmsSetStatusReply(s.face, s.flasherSyncFailure, s.lanternFailure, s.messageFailure,
+                                 s.lightingFailure, s.dataFailure, s.heaterFailure, s.dimmerFault,
+                                 s.maintenanceMode, s.lanterns);
     bool notAsSet = s.flasherSyncFailure || s.lanternFailure || s.messageFailure || s.lightingFailure ||
                     s.dataFailure || s.heaterFailure || s.face != m_setCommand.face ||
                     s.lanterns != m_setCommand.lanterns;
@@ -140,7 +141,8 @@ void DynamicVMSSET::processStatusReply(const Rs485Decoder &decoder, bool ip)
 void DynamicVMSSET::processDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
 {
     m_deviceModification = DeviceModification{};
-    decoder.getDeviceModificationReply(m_deviceModification.storesType, m_deviceModification.softwareModification);
+    decoder.getDeviceModificationReply(m_deviceModification.storesType,
+                                       m_deviceModification.softwareModification);
     m_deviceModification.valid = true;
     notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
 }

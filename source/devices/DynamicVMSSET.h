@@ -76,7 +76,8 @@ public:
     int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
 
 private:
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip, DateTimestamp timestamp);
+    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+                       DateTimestamp timestamp);
     void processAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void processSetCommand(bool ip);
     void processStatusReply(const Rs485Decoder &decoder, bool ip);

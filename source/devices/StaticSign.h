@@ -13,8 +13,8 @@ class Transponder;
 class StaticSign {
 public:
     // Serial configuration: the device is known by its RS485 address; the name is empty.
-    StaticSign(Transponder *transponder, uint8_t address, const std::string &geographicAddress, int signFamily,
-               const std::string &mnemonic, const std::string &serialNumber);
+    StaticSign(Transponder *transponder, uint8_t address, const std::string &geographicAddress,
+               int signFamily, const std::string &mnemonic, const std::string &serialNumber);
     // IP configuration: the device is known by its IP address and port text; the RS485 address is 0.
     StaticSign(Transponder *transponder, const std::string &geographicAddress, int signFamily,
                const std::string &mnemonic, const std::string &serialNumber, const std::string &name);

@@ -27,9 +27,11 @@ std::unique_ptr<DynamicSign> makeDevice(uint8_t kind)
     const bool byName = (kind & 0x08) != 0;
     switch (kind % 5) {
     case 0:
-        return byName ? std::make_unique<DynamicEMI>(nullptr, NAME, true) : std::make_unique<DynamicEMI>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicEMI>(nullptr, NAME, true)
+                      : std::make_unique<DynamicEMI>(nullptr, 0x11);
     case 1:
-        return byName ? std::make_unique<DynamicEMS>(nullptr, NAME, true) : std::make_unique<DynamicEMS>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicEMS>(nullptr, NAME, true)
+                      : std::make_unique<DynamicEMS>(nullptr, 0x11);
     case 2: {
         auto device = std::make_unique<DynamicVMSCIE>(nullptr, 0x11);
         device->setCieMode((kind >> 4) % 4);
