@@ -19,7 +19,10 @@ constexpr std::array<ControlField, 256> controlFieldTable = makeControlFieldTabl
 
 } // namespace
 
-ControlField toControlField(uint8_t controlByte) { return controlFieldTable[controlByte]; }
+ControlField toControlField(uint8_t controlByte)
+{
+    return controlFieldTable[controlByte];
+}
 
 const char *controlFieldName(int controlField)
 {

@@ -45,18 +45,21 @@ public:
     // 0x23 of a matrix indicator: bright is filled only when an aspect is shown, heaterOk only
     // when none is.
     virtual bool getEmiStatusReply(bool &flasherSyncFailed, bool &lampFailed, bool &red, bool &amber,
-                                   bool &aspectShown, int &bright, bool &heaterOk, uint8_t &driveCode) const = 0;
+                                   bool &aspectShown, int &bright, bool &heaterOk,
+                                   uint8_t &driveCode) const = 0;
     // 0x23 of a message sign; crc holds 12 bits.
-    virtual bool getEmsStatusReply(bool &lanternFailed, bool &pixelFailed, bool &messageFailed, bool &powerFailed,
-                                   uint16_t &crc) const = 0;
+    virtual bool getEmsStatusReply(bool &lanternFailed, bool &pixelFailed, bool &messageFailed,
+                                   bool &powerFailed, uint16_t &crc) const = 0;
     // 0x23 of a CIE VMS read in decode mode.
     virtual bool getCieDecodeModeStatus(uint8_t &faceCode, int &bright, bool &lanternsSet,
                                         bool &flasherSyncFailed) const = 0;
     // 0x23 of a CIE VMS read in NMCS1 mode.
-    virtual bool getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed, bool &flasherSyncFailed) const = 0;
+    virtual bool getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed,
+                                       bool &flasherSyncFailed) const = 0;
     // 0x23 of a multi-message VMS; crc holds 12 bits.
     virtual bool getVmsMultiMessageStatusReply(bool &lanternOrDimBrightFailed, bool &lampOrLedFailed,
-                                               bool &messageFailed, bool &powerFailed, uint16_t &crc) const = 0;
+                                               bool &messageFailed, bool &powerFailed,
+                                               uint16_t &crc) const = 0;
     // 0x23 of a SET-protocol VMS.
     virtual bool getVmsSetStatusReply(uint8_t &faceCode, bool &flasherSyncFailed, bool &lanternsFailed,
                                       bool &messageFailed, bool &lightingFailed, bool &dataFailed,
@@ -64,8 +67,8 @@ public:
                                       bool &lanternsSet) const = 0;
     // 0x23 of an intelligent indicator.
     virtual bool getEmi94xxStatusReply(bool &setIncorrect, bool &adaptation, bool &faulty, int &bright,
-                                       bool &redLanternsFailed, bool &amberLanternsFailed, bool &flasherSyncFailed,
-                                       bool &heaterFailed, uint8_t &sac) const = 0;
+                                       bool &redLanternsFailed, bool &amberLanternsFailed,
+                                       bool &flasherSyncFailed, bool &heaterFailed, uint8_t &sac) const = 0;
     // 0x24 of a matrix indicator.
     virtual bool getTestCommand(bool &red, bool &amber, uint8_t &code) const = 0;
     // 0x24 of a message sign: the test code (data 2).

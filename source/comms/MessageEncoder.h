@@ -44,8 +44,8 @@ public:
     virtual void encodeStatusRequest(uint8_t address) = 0;
     virtual void encodeIpStatusRequest(const std::string &addressText) = 0;
     // The argument after brightness is not used; it is kept for the callers that pass it.
-    virtual void encodeStatusReply(uint8_t address, bool flasherSyncFailed, bool lampFailed, bool red, bool amber,
-                                   int brightness, int unused, uint8_t driveCode) = 0;
+    virtual void encodeStatusReply(uint8_t address, bool flasherSyncFailed, bool lampFailed, bool red,
+                                   bool amber, int brightness, int unused, uint8_t driveCode) = 0;
     virtual void encodeRequestTestResult(uint8_t address) = 0;
     virtual void encodeIpRequestTestResult(const std::string &addressText) = 0;
     virtual void encodeIpRequestAllTestResults(const std::string &addressText) = 0;

@@ -1,6 +1,5 @@
 #include "comms/MultiMessageDecoder.h"
 
-
 #include "core/Utilities.h"
 #include "core/Validation.h"
 

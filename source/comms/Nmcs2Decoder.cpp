@@ -21,14 +21,21 @@ constexpr uint8_t noDimBrightState = 0xFF;
 constexpr uint8_t noLuminanceLevel = 0xFF;
 constexpr uint8_t maximumLuminanceLevel = 15;
 
-bool has(uint8_t byte, uint8_t mask) { return (byte & mask) != 0; }
+bool has(uint8_t byte, uint8_t mask)
+{
+    return (byte & mask) != 0;
+}
 
-uint16_t crc12(uint8_t high, uint8_t low) { return static_cast<uint16_t>(((high & crcHighMask) << 8) | low); }
+uint16_t crc12(uint8_t high, uint8_t low)
+{
+    return static_cast<uint16_t>(((high & crcHighMask) << 8) | low);
+}
 
 } // namespace
 
 Nmcs2Decoder::Nmcs2Decoder(const DataPacket *packet, bool ipMode, const std::string &sourceAddress)
-    : MessageDecoder(packet, ipMode, sourceAddress), m_configurationManager(ConfigurationManager::getInstance())
+    : MessageDecoder(packet, ipMode, sourceAddress),
+      m_configurationManager(ConfigurationManager::getInstance())
 {
 }
 
@@ -62,7 +69,10 @@ bool Nmcs2Decoder::getDeviceModificationReply(uint8_t &storesType, uint8_t &soft
     return true;
 }
 
-bool Nmcs2Decoder::isDeviceModificationRequest() const { return hasEffectiveField(CF_DEVICE_MODIFICATION_REQUEST); }
+bool Nmcs2Decoder::isDeviceModificationRequest() const
+{
+    return hasEffectiveField(CF_DEVICE_MODIFICATION_REQUEST);
+}
 
 bool Nmcs2Decoder::getFlasherSynchronisation(int &bright) const
 {
@@ -111,7 +121,10 @@ bool Nmcs2Decoder::getSetAspectCode(uint8_t &sac) const
     return sac >= 1 && sac <= m_configurationManager->getAspectLanCombinationCount();
 }
 
-bool Nmcs2Decoder::isStatusRequest() const { return hasEffectiveField(CF_STATUS_REQUEST); }
+bool Nmcs2Decoder::isStatusRequest() const
+{
+    return hasEffectiveField(CF_STATUS_REQUEST);
+}
 
 bool Nmcs2Decoder::getEmiStatusReply(bool &flasherSyncFailed, bool &lampFailed, bool &red, bool &amber,
                                      bool &aspectShown, int &bright, bool &heaterOk, uint8_t &driveCode) const
@@ -161,7 +174,8 @@ bool Nmcs2Decoder::getCieDecodeModeStatus(uint8_t &faceCode, int &bright, bool &
     return true;
 }
 
-bool Nmcs2Decoder::getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed, bool &flasherSyncFailed) const
+bool Nmcs2Decoder::getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed,
+                                         bool &flasherSyncFailed) const
 {
     if (!hasEffectiveField(CF_STATUS_REPLY))
         return false;
@@ -246,7 +260,10 @@ bool Nmcs2Decoder::getTestAspectCode(uint8_t &sac) const
     return true;
 }
 
-bool Nmcs2Decoder::isRequestTestResult() const { return hasEffectiveField(CF_REQUEST_TEST_RESULT); }
+bool Nmcs2Decoder::isRequestTestResult() const
+{
+    return hasEffectiveField(CF_REQUEST_TEST_RESULT);
+}
 
 bool Nmcs2Decoder::getTestPassed(bool &passed) const
 {
@@ -404,4 +421,7 @@ bool Nmcs2Decoder::isDataValid(const std::string &signType) const
     }
 }
 
-std::string Nmcs2Decoder::getControlFieldName() const { return controlFieldName(getControlField(true)); }
+std::string Nmcs2Decoder::getControlFieldName() const
+{
+    return controlFieldName(getControlField(true));
+}

@@ -24,18 +24,20 @@ public:
     bool getLanternOverride(bool &lanterns) const override;
     bool getSetAspectCode(uint8_t &sac) const override;
     bool isStatusRequest() const override;
-    bool getEmiStatusReply(bool &flasherSyncFailed, bool &lampFailed, bool &red, bool &amber, bool &aspectShown,
-                           int &bright, bool &heaterOk, uint8_t &driveCode) const override;
+    bool getEmiStatusReply(bool &flasherSyncFailed, bool &lampFailed, bool &red, bool &amber,
+                           bool &aspectShown, int &bright, bool &heaterOk, uint8_t &driveCode) const override;
     bool getEmsStatusReply(bool &lanternFailed, bool &pixelFailed, bool &messageFailed, bool &powerFailed,
                            uint16_t &crc) const override;
     bool getCieDecodeModeStatus(uint8_t &faceCode, int &bright, bool &lanternsSet,
                                 bool &flasherSyncFailed) const override;
-    bool getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed, bool &flasherSyncFailed) const override;
-    bool getVmsMultiMessageStatusReply(bool &lanternOrDimBrightFailed, bool &lampOrLedFailed, bool &messageFailed,
-                                       bool &powerFailed, uint16_t &crc) const override;
+    bool getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed,
+                               bool &flasherSyncFailed) const override;
+    bool getVmsMultiMessageStatusReply(bool &lanternOrDimBrightFailed, bool &lampOrLedFailed,
+                                       bool &messageFailed, bool &powerFailed, uint16_t &crc) const override;
     bool getVmsSetStatusReply(uint8_t &faceCode, bool &flasherSyncFailed, bool &lanternsFailed,
-                              bool &messageFailed, bool &lightingFailed, bool &dataFailed, bool &heaterOrFanFailed,
-                              bool &dimmerMonitor, bool &maintenance, bool &lanternsSet) const override;
+                              bool &messageFailed, bool &lightingFailed, bool &dataFailed,
+                              bool &heaterOrFanFailed, bool &dimmerMonitor, bool &maintenance,
+                              bool &lanternsSet) const override;
     bool getEmi94xxStatusReply(bool &setIncorrect, bool &adaptation, bool &faulty, int &bright,
                                bool &redLanternsFailed, bool &amberLanternsFailed, bool &flasherSyncFailed,
                                bool &heaterFailed, uint8_t &sac) const override;

@@ -7,7 +7,10 @@ Rs485Decoder::Rs485Decoder(const DataPacket *packet, bool ipMode, const std::str
 
 Rs485Decoder::~Rs485Decoder() = default;
 
-uint8_t Rs485Decoder::getAddress() const { return m_ipMode ? 0 : m_packet->at(0); }
+uint8_t Rs485Decoder::getAddress() const
+{
+    return m_ipMode ? 0 : m_packet->at(0);
+}
 
 ControlField Rs485Decoder::getControlField(bool check) const
 {
@@ -16,23 +19,39 @@ ControlField Rs485Decoder::getControlField(bool check) const
     return toControlField(getControlByte());
 }
 
-uint8_t Rs485Decoder::getControlByte() const { return m_packet->at(m_ipMode ? 0 : 1); }
+uint8_t Rs485Decoder::getControlByte() const
+{
+    return m_packet->at(m_ipMode ? 0 : 1);
+}
 
-uint8_t Rs485Decoder::getDataByte1() const { return m_packet->at(m_ipMode ? 1 : 2); }
+uint8_t Rs485Decoder::getDataByte1() const
+{
+    return m_packet->at(m_ipMode ? 1 : 2);
+}
 
-uint8_t Rs485Decoder::getDataByte2() const { return m_packet->at(m_ipMode ? 2 : 3); }
+uint8_t Rs485Decoder::getDataByte2() const
+{
+    return m_packet->at(m_ipMode ? 2 : 3);
+}
 
 std::string Rs485Decoder::getPayload() const
 {
     const int length = m_packet->getLength();
     if (!m_ipMode || length <= 1)
         return std::string();
-    return std::string(reinterpret_cast<const char *>(m_packet->getData()) + 1, static_cast<size_t>(length - 1));
+    return std::string(reinterpret_cast<const char *>(m_packet->getData()) + 1,
+                       static_cast<size_t>(length - 1));
 }
 
-uint8_t Rs485Decoder::getChecksum() const { return m_ipMode ? 0 : m_packet->at(4); }
+uint8_t Rs485Decoder::getChecksum() const
+{
+    return m_ipMode ? 0 : m_packet->at(4);
+}
 
-bool Rs485Decoder::isValid() const { return m_ipMode ? hasValidLength() : hasValidLength() && isChecksumValid(); }
+bool Rs485Decoder::isValid() const
+{
+    return m_ipMode ? hasValidLength() : hasValidLength() && isChecksumValid();
+}
 
 bool Rs485Decoder::hasValidLength() const
 {
@@ -77,7 +96,10 @@ bool Rs485Decoder::isBroadcast() const
 
 namespace {
 
-uint8_t complement(uint8_t byte) { return static_cast<uint8_t>(~byte); }
+uint8_t complement(uint8_t byte)
+{
+    return static_cast<uint8_t>(~byte);
+}
 
 // An acknowledgement whose data bytes complement the request's.
 bool isComplementedAcknowledgement(const Rs485Decoder &request, const Rs485Decoder &reply)
@@ -98,8 +120,8 @@ bool Rs485Decoder::isReplyTo(const DataPacket &request, const DataPacket &reply,
 
     // The all-results Test Result of an intelligent indicator is as long as its results are many.
     const bool allResultsReply = ipMode && requestField == CF_REQUEST_TEST_RESULT &&
-                                 requestDecoder.getDataByte1() == 0xFF && requestDecoder.getDataByte2() == 0xFF &&
-                                 replyField == CF_TEST_RESULT;
+                                 requestDecoder.getDataByte1() == 0xFF &&
+                                 requestDecoder.getDataByte2() == 0xFF && replyField == CF_TEST_RESULT;
     if (request.getLength() != reply.getLength() && !allResultsReply)
         return false;
     if (!ipMode && request.at(0) != reply.at(0))

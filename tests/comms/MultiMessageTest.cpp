@@ -38,8 +38,17 @@ struct LayoutCase {
 TEST(MultiMessageEncoderTest, LayoutOfLinesAndPadding)
 {
     const LayoutCase cases[] = {
-        {"pad blank before the last ETX", 3, {"AB", "", "C"}, std::string("AB\x03\x00\x03" "C \x03", 8)},
-        {"odd length needs no blank", 2, {"ABC", "D"}, "ABC\x03" "D\x03"},
+        {"pad blank before the last ETX",
+         3,
+         {"AB", "", "C"},
+         std::string("AB\x03\x00\x03"
+                     "C \x03",
+                     8)},
+        {"odd length needs no blank",
+         2,
+         {"ABC", "D"},
+         "ABC\x03"
+         "D\x03"},
         {"no line added", 3, {}, std::string("\x00\x03\x00\x03\x00\x03", 6)},
         {"only empty lines", 3, {"", "", ""}, std::string("\x00\x03\x00\x03\x00\x03", 6)},
         {"lines never added are empty", 2, {"X"}, std::string("X\x03\x00\x03", 4)},
@@ -97,7 +106,10 @@ TEST(MultiMessageDecoderTest, SplitTextReadsOperatorLines)
         {"escape never swallows a line end", "AB#4\nC#\r\nD\n", {"AB4", "C", "D"}},
         {"escape of blanks reads as 0", "# 5#  \n", {std::string("\x05\x00", 2)}},
         {"hash at the end of the text", "A\n#", {"A"}},
-        {"pound sign becomes hash", "\xA3" "5\n", {"#5"}},
+        {"pound sign becomes hash",
+         "\xA3"
+         "5\n",
+         {"#5"}},
         {"empty lines", "\n\n", {"", ""}},
         {"no line end", "ABC", {}},
     };
@@ -156,11 +168,17 @@ TEST(MultiMessageDecoderTest, DecodeMessageReadsMessageData)
         {"blank mid line", "A B\x03", {"A B"}},
         {"stored message recall", std::string("\xF0\xC5\x00\x03", 4), {"SIGN TEST", "MESSAGE"}},
         {"highest stored message", std::string("\xF0\xEF\x00\x03", 4), {"SIGN TEST", "MESSAGE"}},
-        {"not a stored message", "\xF0" "A\x03", {"A"}},
+        {"not a stored message",
+         "\xF0"
+         "A\x03",
+         {"A"}},
         {"number byte below range", std::string("\xF0\xC0\x00\x03", 4), {std::string("\xC0\x00", 2)}},
         {"recall cut short", "AB\x03\xF0\xC5", {"AB"}},
         {"trailing recall start", "AB\x03\xF0", {"AB"}},
-        {"bytes after the last ETX are dropped", "AB\x03" "CD", {"AB"}},
+        {"bytes after the last ETX are dropped",
+         "AB\x03"
+         "CD",
+         {"AB"}},
         {"blank message", std::string("\x00\x03\x00\x03", 4), {std::string(1, '\0'), std::string(1, '\0')}},
     };
     for (const DecodeCase &c : cases) {
@@ -217,7 +235,9 @@ TEST(MultiMessageDecoderTest, MoreLinesThanRoomAreDropped)
 
 TEST(MultiMessageTest, OperatorTextSurvivesEncodingAndDecoding)
 {
-    const Lines typed = {"SLOW", "", "QUEUE #41HEAD", "\xA3" "10 FINE"};
+    const Lines typed = {"SLOW", "", "QUEUE #41HEAD",
+                         "\xA3"
+                         "10 FINE"};
     std::string text;
     for (const std::string &line : typed)
         text += line + "\r\n";

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Nmcs2TestSupport.h"
 #include "comms/ControlField.h"
 #include "comms/Rs485Decoder.h"
-#include "Nmcs2TestSupport.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ protected:
 
 TEST(ControlFieldTest, EveryByteMapsToItsCodeOrIllegal)
 {
-    const std::set<int> legal = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31};
+    const std::set<int> legal = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                                 0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31};
     for (int byte = 0; byte < 256; ++byte) {
         const ControlField field = toControlField(static_cast<uint8_t>(byte));
         if (legal.count(byte))
@@ -52,28 +53,137 @@ struct FrameCase {
 TEST_F(Nmcs2DecoderTest, FrameLevelOperationsReadBothForms)
 {
     const FrameCase cases[] = {
-        {"serial status request", {0x12, 0x22, 0x00, 0x00, 0x30}, false, 0x12, 0x22, 0x22, 0, 0, 0x30, true, true,
-         'q', "Status Request", ""},
-        {"serial acknowledgement", {0x05, 0x21, 0xFF, 0xDA, 0x01}, false, 0x05, 0x21, 0x21, 0xFF, 0xDA, 0x01, true,
-         true, 'r', "Acknowledgement", ""},
-        {"serial luminance broadcast", frame(0xFF, 0x2A, 1, 7), false, 0xFF, 0x2A, 0x2A, 1, 7, 0xD3, true, true, 'b',
-         "Luminance", ""},
-        {"serial bad check byte", {0x12, 0x22, 0x00, 0x00, 0x31}, false, 0x12, 255, 0x22, 0, 0, 0x31, false, true,
-         '-', "Illegal", ""},
-        {"serial four bytes", {0x12, 0x22, 0x00, 0x00}, false, 0x12, 255, 0x22, 0, 0, 0, false, false, '-',
-         "Illegal", ""},
-        {"serial six bytes", {0x12, 0x22, 0x00, 0x00, 0x30, 0x00}, false, 0x12, 255, 0x22, 0, 0, 0x30, false, false,
-         '-', "Illegal", ""},
+        {"serial status request",
+         {0x12, 0x22, 0x00, 0x00, 0x30},
+         false,
+         0x12,
+         0x22,
+         0x22,
+         0,
+         0,
+         0x30,
+         true,
+         true,
+         'q',
+         "Status Request",
+         ""},
+        {"serial acknowledgement",
+         {0x05, 0x21, 0xFF, 0xDA, 0x01},
+         false,
+         0x05,
+         0x21,
+         0x21,
+         0xFF,
+         0xDA,
+         0x01,
+         true,
+         true,
+         'r',
+         "Acknowledgement",
+         ""},
+        {"serial luminance broadcast", frame(0xFF, 0x2A, 1, 7), false, 0xFF, 0x2A, 0x2A, 1, 7, 0xD3, true,
+         true, 'b', "Luminance", ""},
+        {"serial bad check byte",
+         {0x12, 0x22, 0x00, 0x00, 0x31},
+         false,
+         0x12,
+         255,
+         0x22,
+         0,
+         0,
+         0x31,
+         false,
+         true,
+         '-',
+         "Illegal",
+         ""},
+        {"serial four bytes",
+         {0x12, 0x22, 0x00, 0x00},
+         false,
+         0x12,
+         255,
+         0x22,
+         0,
+         0,
+         0,
+         false,
+         false,
+         '-',
+         "Illegal",
+         ""},
+        {"serial six bytes",
+         {0x12, 0x22, 0x00, 0x00, 0x30, 0x00},
+         false,
+         0x12,
+         255,
+         0x22,
+         0,
+         0,
+         0x30,
+         false,
+         false,
+         '-',
+         "Illegal",
+         ""},
         {"serial undefined code", frame(0x05, 0x28, 0, 0), false, 0x05, 255, 255, 0, 0, 0x2D, true, true, '-',
          "Illegal", ""},
         {"empty packet", {}, false, 0, 255, 255, 0, 0, 0, false, false, '-', "Illegal", ""},
-        {"ip status request", {0x22, 0x00, 0x00}, true, 0, 0x22, 0x22, 0, 0, 0, true, true, 'q', "Status Request",
+        {"ip status request",
+         {0x22, 0x00, 0x00},
+         true,
+         0,
+         0x22,
+         0x22,
+         0,
+         0,
+         0,
+         true,
+         true,
+         'q',
+         "Status Request",
          std::string("\0\0", 2)},
-        {"ip two bytes", {0x22, 0x00}, true, 0, 255, 0x22, 0, 0, 0, false, false, '-', "Illegal", std::string("\0", 1)},
-        {"ip long test result", {0x26, 0x05, 0x00, 0x07, 0x01}, true, 0, 0x26, 0x26, 0x05, 0x00, 0, true, true, 'r',
-         "Test Result", std::string("\x05\x00\x07\x01", 4)},
-        {"ip flasher synchronisation", {0x27, 0x01, 0x00}, true, 0, 0x27, 0x27, 1, 0, 0, true, true, 'b',
-         "Flasher Synchronisation", std::string("\x01\x00", 2)},
+        {"ip two bytes",
+         {0x22, 0x00},
+         true,
+         0,
+         255,
+         0x22,
+         0,
+         0,
+         0,
+         false,
+         false,
+         '-',
+         "Illegal",
+         std::string("\0", 1)},
+        {"ip long test result",
+         {0x26, 0x05, 0x00, 0x07, 0x01},
+         true,
+         0,
+         0x26,
+         0x26,
+         0x05,
+         0x00,
+         0,
+         true,
+         true,
+         'r',
+         "Test Result",
+         std::string("\x05\x00\x07\x01", 4)},
+        {"ip flasher synchronisation",
+         {0x27, 0x01, 0x00},
+         true,
+         0,
+         0x27,
+         0x27,
+         1,
+         0,
+         0,
+         true,
+         true,
+         'b',
+         "Flasher Synchronisation",
+         std::string("\x01\x00", 2)},
     };
     for (const FrameCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,18 +426,20 @@ TEST_F(Nmcs2DecoderTest, EachAccessorAcceptsOnlyValidMessagesOfItsCodeAndMode)
         all.insert(names.begin(), names.end());
         return all;
     };
-    const std::set<std::string> statusReplies = with({"getEmiStatusReply", "getEmsStatusReply",
-                                                      "getCieDecodeModeStatus", "getCieNmcs1ModeStatus",
-                                                      "getVmsMultiMessageStatusReply", "getVmsSetStatusReply",
-                                                      "getEmi94xxStatusReply"});
+    const std::set<std::string> statusReplies =
+        with({"getEmiStatusReply", "getEmsStatusReply", "getCieDecodeModeStatus", "getCieNmcs1ModeStatus",
+              "getVmsMultiMessageStatusReply", "getVmsSetStatusReply", "getEmi94xxStatusReply"});
     const AccessorCase cases[] = {
-        {"set", frame(5, 0x20, 0, 0x02), false, with({"getSetCommand", "getLanternOverride", "getSetAspectCode"})},
-        {"set, SAC out of range", frame(5, 0x20, 0, 0x25), false, with({"getSetCommand", "getLanternOverride"})},
+        {"set", frame(5, 0x20, 0, 0x02), false,
+         with({"getSetCommand", "getLanternOverride", "getSetAspectCode"})},
+        {"set, SAC out of range", frame(5, 0x20, 0, 0x25), false,
+         with({"getSetCommand", "getLanternOverride"})},
         {"set, red and amber", frame(5, 0x20, 0, 0xC1), false, with({"getLanternOverride"})},
         {"acknowledgement", frame(5, 0x21, 0xFF, 0xDA), false, with({"getAcknowledgement"})},
         {"status request", frame(5, 0x22, 0, 0), false, with({"isStatusRequest"})},
         {"status reply", frame(5, 0x23, 0x40, 0x83), false, statusReplies},
-        {"test", frame(5, 0x24, 0, 0x85), false, with({"getTestCommand", "getTestCode", "getTestAspectCode"})},
+        {"test", frame(5, 0x24, 0, 0x85), false,
+         with({"getTestCommand", "getTestCode", "getTestAspectCode"})},
         {"request test result", frame(5, 0x25, 0, 0), false, with({"isRequestTestResult"})},
         {"test result", frame(5, 0x26, 0x81, 0), false, with({"getTestPassed", "getEmsTestResult"})},
         {"flasher synchronisation", frame(255, 0x27, 1, 0), false, with({"getFlasherSynchronisation"})},
@@ -340,11 +452,17 @@ TEST_F(Nmcs2DecoderTest, EachAccessorAcceptsOnlyValidMessagesOfItsCodeAndMode)
         {"bad check byte", {5, 0x22, 0, 0, 0}, false, {}},
         {"four bytes", {5, 0x22, 0, 0}, false, {}},
         {"six bytes", {5, 0x22, 0, 0, 0x27, 0}, false, {}},
-        {"ip acknowledgement", {0x21, 0xDF, 0xFF}, true, with({"getAcknowledgement", "getIpAcknowledgement"})},
+        {"ip acknowledgement",
+         {0x21, 0xDF, 0xFF},
+         true,
+         with({"getAcknowledgement", "getIpAcknowledgement"})},
         {"ip multi-message part", {0x2B, 'A', 'B'}, true, any},
         {"ip multi-message", {0x2C, 'A', 0x03, 0x8A, 0xBC}, true, with({"getIpMultiMessage"})},
         {"ip test result pairs", {0x26, 5, 0, 7, 1}, true, with({"getTestPassed", "getEmsTestResult"})},
-        {"ip test result odd", {0x26, 5, 0, 7}, true, {"getTestPassed", "getEmsTestResult", "getEmi94xxTestResult"}},
+        {"ip test result odd",
+         {0x26, 5, 0, 7},
+         true,
+         {"getTestPassed", "getEmsTestResult", "getEmi94xxTestResult"}},
         {"ip two bytes", {0x22, 0}, true, {}},
     };
     for (const AccessorCase &c : cases) {
@@ -393,7 +511,8 @@ TEST_F(Nmcs2DecoderTest, StatusRepliesReadEveryDeviceKindsBits)
         bool flasher = false, lamp = true, red = true, amber = false, shown = false, heater = true;
         int bright = 0;
         uint8_t code = 0;
-        ASSERT_TRUE(Rs485Decoder(&lit, false).getEmiStatusReply(flasher, lamp, red, amber, shown, bright, heater, code));
+        ASSERT_TRUE(Rs485Decoder(&lit, false)
+                        .getEmiStatusReply(flasher, lamp, red, amber, shown, bright, heater, code));
         EXPECT_TRUE(flasher);
         EXPECT_FALSE(lamp);
         EXPECT_FALSE(red);
@@ -405,8 +524,8 @@ TEST_F(Nmcs2DecoderTest, StatusRepliesReadEveryDeviceKindsBits)
         // Blank indicator: bit 5 is the heater, the brightness is not touched.
         const DataPacket blank = packetOf(frame(5, 0x23, 0x40, 0x00));
         bright = 7;
-        ASSERT_TRUE(
-            Rs485Decoder(&blank, false).getEmiStatusReply(flasher, lamp, red, amber, shown, bright, heater, code));
+        ASSERT_TRUE(Rs485Decoder(&blank, false)
+                        .getEmiStatusReply(flasher, lamp, red, amber, shown, bright, heater, code));
         EXPECT_TRUE(lamp);
         EXPECT_FALSE(shown);
         EXPECT_FALSE(heater);
@@ -458,8 +577,8 @@ TEST_F(Nmcs2DecoderTest, StatusRepliesReadEveryDeviceKindsBits)
     {
         // Data 1 bits 0..7: set correct, adaptation, faulty, bright, red, amber, flasher, heater.
         const DataPacket reply = packetOf({0x23, 0b01010110, 0x02});
-        bool setIncorrect = false, adaptation = false, faulty = false, red = false, amber = false, flasher = false,
-             heater = true;
+        bool setIncorrect = false, adaptation = false, faulty = false, red = false, amber = false,
+             flasher = false, heater = true;
         int bright = 0;
         uint8_t sac = 0;
         ASSERT_TRUE(Rs485Decoder(&reply, true)
@@ -504,7 +623,8 @@ TEST_F(Nmcs2DecoderTest, BroadcastTestAndMultiMessageAccessorsReadTheirFields)
 
     bool f[8] = {};
     const DataPacket result = packetOf(frame(5, 0x26, 0b11001001, 0x01));
-    ASSERT_TRUE(Rs485Decoder(&result, false).getEmsTestResult(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]));
+    ASSERT_TRUE(
+        Rs485Decoder(&result, false).getEmsTestResult(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]));
     const bool expected[8] = {true, true, false, false, true, false, false, true};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(f[i], expected[i]) << i;
@@ -647,8 +767,16 @@ TEST_F(Nmcs2DecoderTest, ReplyMatchingFollowsTheRequestsControlField)
     const ReplyCase cases[] = {
         {"set acknowledged", {0x05, 0x20, 0x00, 0x25, 0x00}, {0x05, 0x21, 0xFF, 0xDA, 0x01}, false, true},
         {"other address", {0x05, 0x20, 0x00, 0x25, 0x00}, {0x06, 0x21, 0xFF, 0xDA, 0x02}, false, false},
-        {"data not complemented", {0x05, 0x20, 0x00, 0x25, 0x00}, {0x05, 0x21, 0x00, 0x25, 0x01}, false, false},
-        {"reply with bad check byte", {0x05, 0x20, 0x00, 0x25, 0x00}, {0x05, 0x21, 0xFF, 0xDA, 0x00}, false, false},
+        {"data not complemented",
+         {0x05, 0x20, 0x00, 0x25, 0x00},
+         {0x05, 0x21, 0x00, 0x25, 0x01},
+         false,
+         false},
+        {"reply with bad check byte",
+         {0x05, 0x20, 0x00, 0x25, 0x00},
+         {0x05, 0x21, 0xFF, 0xDA, 0x00},
+         false,
+         false},
         {"short reply", {0x05, 0x20, 0x00, 0x25, 0x00}, {0x05, 0x21, 0xFF, 0xDA}, false, false},
         {"test acknowledged", frame(5, 0x24, 0, 0x85), frame(5, 0x21, 0xFF, 0x7A), false, true},
         {"test answered by status", frame(5, 0x24, 0, 0x85), frame(5, 0x23, 0xFF, 0x7A), false, false},
@@ -669,11 +797,21 @@ TEST_F(Nmcs2DecoderTest, ReplyMatchingFollowsTheRequestsControlField)
         {"ip all results, status reply", {0x25, 0xFF, 0xFF}, {0x23, 1, 0, 2, 0, 3, 1}, true, false},
         {"ip multi-message part", {0x2B, 'A', 'B'}, {0x21, 0xBE, 0xBD}, true, false},
         {"ip multi-message", {0x2C, 'A', 0x03, 0x8A, 0xBC}, {0x21, 0xBE, 0xFC, 0x75, 0x43}, true, true},
-        {"ip multi-message, first byte wrong", {0x2C, 'A', 0x03, 0x8A, 0xBC}, {0x21, 0xBF, 0xFC, 0x75, 0x43}, true,
+        {"ip multi-message, first byte wrong",
+         {0x2C, 'A', 0x03, 0x8A, 0xBC},
+         {0x21, 0xBF, 0xFC, 0x75, 0x43},
+         true,
          false},
-        {"ip multi-message, last byte wrong", {0x2C, 'A', 0x03, 0x8A, 0xBC}, {0x21, 0xBE, 0xFC, 0x75, 0x42}, true,
+        {"ip multi-message, last byte wrong",
+         {0x2C, 'A', 0x03, 0x8A, 0xBC},
+         {0x21, 0xBE, 0xFC, 0x75, 0x42},
+         true,
          false},
-        {"ip multi-message, short reply", {0x2C, 'A', 0x03, 0x8A, 0xBC}, {0x21, 0xBE, 0xFC, 0x75}, true, false},
+        {"ip multi-message, short reply",
+         {0x2C, 'A', 0x03, 0x8A, 0xBC},
+         {0x21, 0xBE, 0xFC, 0x75},
+         true,
+         false},
         {"ip two-byte reply", {0x22, 0, 0}, {0x23, 0}, true, false},
     };
     for (const ReplyCase &c : cases) {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "Nmcs2TestSupport.h"
 #include "comms/Rs485Decoder.h"
 #include "comms/Rs485Encoder.h"
-#include "Nmcs2TestSupport.h"
 
 namespace {
 
@@ -20,37 +20,52 @@ TEST(Nmcs2EncoderTest, EveryOperationWritesItsBytes)
     const uint8_t text[] = {'A', 'B', 0x03, 0x20};
     const std::string ip = "127.0.0.1:5000";
     const EncoderCase cases[] = {
-        {"status request", [](MessageEncoder &e) { e.encodeStatusRequest(0x12); }, {0x12, 0x22, 0x00, 0x00, 0x30}},
-        {"set, bright", [](MessageEncoder &e) { e.encodeSet(5, false, true, 1, 3); }, {0x05, 0x20, 0x00, 0x63, 0x46}},
+        {"status request",
+         [](MessageEncoder &e) { e.encodeStatusRequest(0x12); },
+         {0x12, 0x22, 0x00, 0x00, 0x30}},
+        {"set, bright",
+         [](MessageEncoder &e) { e.encodeSet(5, false, true, 1, 3); },
+         {0x05, 0x20, 0x00, 0x63, 0x46}},
         {"set, brightness 2 is dim", [](MessageEncoder &e) { e.encodeSet(5, false, true, 2, 3); },
          frame(5, 0x20, 0, 0x43)},
         {"set, red", [](MessageEncoder &e) { e.encodeSet(5, true, false, 0, 7); }, frame(5, 0x20, 0, 0x87)},
         {"set data", [](MessageEncoder &e) { e.encodeSetData(9, 0x02); }, frame(9, 0x20, 0, 0x02)},
-        {"flasher bright", [](MessageEncoder &e) { e.encodeFlasherSynchronisation(1); },
+        {"flasher bright",
+         [](MessageEncoder &e) { e.encodeFlasherSynchronisation(1); },
          {0xFF, 0x27, 0x01, 0x00, 0xD9}},
-        {"flasher dim", [](MessageEncoder &e) { e.encodeFlasherSynchronisation(0); }, {0xFF, 0x27, 0x00, 0x00, 0xD8}},
+        {"flasher dim",
+         [](MessageEncoder &e) { e.encodeFlasherSynchronisation(0); },
+         {0xFF, 0x27, 0x00, 0x00, 0xD8}},
         {"luminance", [](MessageEncoder &e) { e.encodeLuminance(1, 9); }, frame(255, 0x2A, 1, 9)},
-        {"luminance level", [](MessageEncoder &e) { e.encodeLuminanceLevel(7); }, {0xFF, 0x2A, 0xFF, 0x07, 0x2D}},
-        {"multi-message end", [](MessageEncoder &e) { e.encodeMultiMessageEnd(0x10, true, 0xABC); },
+        {"luminance level",
+         [](MessageEncoder &e) { e.encodeLuminanceLevel(7); },
+         {0xFF, 0x2A, 0xFF, 0x07, 0x2D}},
+        {"multi-message end",
+         [](MessageEncoder &e) { e.encodeMultiMessageEnd(0x10, true, 0xABC); },
          {0x10, 0x2C, 0x8A, 0xBC, 0x0A}},
-        {"multi-message restart", [](MessageEncoder &e) { e.encodeMultiMessageEnd(0x10, false, 0); },
+        {"multi-message restart",
+         [](MessageEncoder &e) { e.encodeMultiMessageEnd(0x10, false, 0); },
          {0x10, 0x2C, 0x00, 0x00, 0x3C}},
-        {"multi-message end, CRC wider than 12 bits", [](MessageEncoder &e) { e.encodeMultiMessageEnd(1, false, 0xFABC); },
-         frame(1, 0x2C, 0x0A, 0xBC)},
+        {"multi-message end, CRC wider than 12 bits",
+         [](MessageEncoder &e) { e.encodeMultiMessageEnd(1, false, 0xFABC); }, frame(1, 0x2C, 0x0A, 0xBC)},
         {"multi-message part", [](MessageEncoder &e) { e.encodeMultiMessagePart(3, 'H', 'I'); },
          frame(3, 0x2B, 'H', 'I')},
-        {"frame with wrong check byte", [](MessageEncoder &e) { e.encodeFrameWithChecksum(1, 0x22, 0, 0, 0); },
+        {"frame with wrong check byte",
+         [](MessageEncoder &e) { e.encodeFrameWithChecksum(1, 0x22, 0, 0, 0); },
          {0x01, 0x22, 0x00, 0x00, 0x00}},
         {"frame", [](MessageEncoder &e) { e.encodeFrame(1, 0x28, 2, 3); }, frame(1, 0x28, 2, 3)},
-        {"acknowledgement", [](MessageEncoder &e) { e.encodeAcknowledgement(5, 0xFF, 0xDA); },
+        {"acknowledgement",
+         [](MessageEncoder &e) { e.encodeAcknowledgement(5, 0xFF, 0xDA); },
          {0x05, 0x21, 0xFF, 0xDA, 0x01}},
         {"device modification request", [](MessageEncoder &e) { e.encodeDeviceModificationRequest(4); },
          frame(4, 0x30, 0, 0)},
         {"device modification reply", [](MessageEncoder &e) { e.encodeDeviceModificationReply(4, 7, 2); },
          frame(4, 0x31, 7, 2)},
-        {"status reply", [](MessageEncoder &e) { e.encodeStatusReply(6, true, true, false, true, 1, 99, 0x11); },
+        {"status reply",
+         [](MessageEncoder &e) { e.encodeStatusReply(6, true, true, false, true, 1, 99, 0x11); },
          frame(6, 0x23, 0xC0, 0x71)},
-        {"request test result", [](MessageEncoder &e) { e.encodeRequestTestResult(6); }, frame(6, 0x25, 0, 0)},
+        {"request test result", [](MessageEncoder &e) { e.encodeRequestTestResult(6); },
+         frame(6, 0x25, 0, 0)},
         {"test code", [](MessageEncoder &e) { e.encodeTestCode(6, 2); }, frame(6, 0x24, 0, 2)},
         {"test", [](MessageEncoder &e) { e.encodeTest(6, true, true, 0x05); }, frame(6, 0x24, 0, 0xC5)},
         {"test stage", [](MessageEncoder &e) { e.encodeTestStage(6, 3); }, frame(6, 0x24, 0, 3)},
@@ -59,7 +74,10 @@ TEST(Nmcs2EncoderTest, EveryOperationWritesItsBytes)
         {"test result flags",
          [](MessageEncoder &e) { e.encodeTestResultFlags(6, true, true, true, true, true, true, true); },
          frame(6, 0x26, 0xF7, 0)},
-        {"one test result flag", [](MessageEncoder &e) { e.encodeTestResultFlags(6, false, false, false, true, false, false, false); },
+        {"one test result flag",
+         [](MessageEncoder &e) {
+             e.encodeTestResultFlags(6, false, false, false, true, false, false, false);
+         },
          frame(6, 0x26, 0x10, 0)},
         {"set face", [](MessageEncoder &e) { e.encodeSetFace(8, 0x0C, 1, true); }, frame(8, 0x20, 0, 0xAC)},
         {"set face dim, lanterns off", [](MessageEncoder &e) { e.encodeSetFace(8, 0x0C, 0, false); },
@@ -68,24 +86,29 @@ TEST(Nmcs2EncoderTest, EveryOperationWritesItsBytes)
         {"code and bytes", [&](MessageEncoder &e) { e.encodeCodeAndBytes(0x2C, text, 2); }, {0x2C, 'A', 'B'}},
         {"ip message", [](MessageEncoder &e) { e.encodeIpMessage(0x28, 1, 2); }, {0x28, 1, 2}},
         {"ip status request", [&](MessageEncoder &e) { e.encodeIpStatusRequest(ip); }, {0x22, 0x00, 0x00}},
-        {"ip status request, any text", [](MessageEncoder &e) { e.encodeIpStatusRequest("not an address"); },
+        {"ip status request, any text",
+         [](MessageEncoder &e) { e.encodeIpStatusRequest("not an address"); },
          {0x22, 0x00, 0x00}},
-        {"ip device modification", [&](MessageEncoder &e) { e.encodeIpDeviceModificationRequest(ip); },
+        {"ip device modification",
+         [&](MessageEncoder &e) { e.encodeIpDeviceModificationRequest(ip); },
          {0x30, 0, 0}},
         {"ip flasher", [](MessageEncoder &e) { e.encodeIpFlasherSynchronisation(1); }, {0x27, 1, 0}},
         {"ip luminance", [](MessageEncoder &e) { e.encodeIpLuminance(3, 12); }, {0x2A, 0, 12}},
         {"ip set", [&](MessageEncoder &e) { e.encodeIpSet(ip, true, false, 1, 4); }, {0x20, 0, 0xA4}},
         {"ip set data", [&](MessageEncoder &e) { e.encodeIpSetData(ip, 2); }, {0x20, 0, 2}},
         {"ip request test result", [&](MessageEncoder &e) { e.encodeIpRequestTestResult(ip); }, {0x25, 0, 0}},
-        {"ip request all test results", [&](MessageEncoder &e) { e.encodeIpRequestAllTestResults(ip); },
+        {"ip request all test results",
+         [&](MessageEncoder &e) { e.encodeIpRequestAllTestResults(ip); },
          {0x25, 0xFF, 0xFF}},
         {"ip test code", [&](MessageEncoder &e) { e.encodeIpTestCode(ip, 1); }, {0x24, 0, 1}},
         {"ip test", [&](MessageEncoder &e) { e.encodeIpTest(ip, false, true, 2); }, {0x24, 0, 0x42}},
         {"ip test stage", [&](MessageEncoder &e) { e.encodeIpTestStage(ip, 3); }, {0x24, 0, 3}},
         {"ip set face", [&](MessageEncoder &e) { e.encodeIpSetFace(ip, 3, 1, true); }, {0x20, 0, 0xA3}},
-        {"ip multi-message", [&](MessageEncoder &e) { e.encodeIpMultiMessage(ip, text, 4, true, 0x1FF); },
+        {"ip multi-message",
+         [&](MessageEncoder &e) { e.encodeIpMultiMessage(ip, text, 4, true, 0x1FF); },
          {0x2C, 'A', 'B', 0x03, 0x20, 0x81, 0xFF}},
-        {"ip multi-message without data", [&](MessageEncoder &e) { e.encodeIpMultiMessage(ip, text, 0, false, 0x123); },
+        {"ip multi-message without data",
+         [&](MessageEncoder &e) { e.encodeIpMultiMessage(ip, text, 0, false, 0x123); },
          {0x2C, 0x01, 0x23}},
     };
     for (const EncoderCase &c : cases) {
@@ -331,8 +354,8 @@ TEST_F(Nmcs2RoundTripTest, IpMessagesDecodeToWhatWasEncodedAndMatchTheirReplies)
     EXPECT_EQ(code, 2);
 
     const std::string data = std::string("HELLO\x03\x00\x03", 8);
-    m_encoder.encodeIpMultiMessage(ip, reinterpret_cast<const uint8_t *>(data.data()), static_cast<int>(data.size()),
-                                   true, 0xA5C);
+    m_encoder.encodeIpMultiMessage(ip, reinterpret_cast<const uint8_t *>(data.data()),
+                                   static_cast<int>(data.size()), true, 0xA5C);
     std::string back;
     bool lanterns = false;
     uint16_t crc = 0;
