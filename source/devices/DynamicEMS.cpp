@@ -144,7 +144,7 @@ void DynamicEMS::setBlankCrcs(const TypeInfo &type)
 
 void DynamicEMS::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
 {
-    if (linkType != LINK_RS485 || packet == nullptr)
+    if (linkType != ltRS485 || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, false);
@@ -154,7 +154,7 @@ void DynamicEMS::processRs485Message(const DataPacket *packet, int linkType, Dat
 void DynamicEMS::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                                   DateTimestamp timestamp)
 {
-    if (linkType != LINK_IP || packet == nullptr)
+    if (linkType != ltIP || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, true, name);

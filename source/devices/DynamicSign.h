@@ -2,6 +2,7 @@
 #include "comms/DataPacket.h"
 #include "core/CriticalSection.h"
 #include "core/DateTimestamp.h"
+#include "core/LinkType.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,9 +24,6 @@ class Transponder;
 // so static descriptions are looked up before the device lock is taken.
 class DynamicSign {
 public:
-    // Link types on the receive paths; every handler acts only on its own.
-    static constexpr int LINK_RS485 = 0;
-    static constexpr int LINK_IP = 2;
     // The last control code before any message, and that of a frame that failed its checks.
     static constexpr int NO_CONTROL_CODE = 255;
     static constexpr const char *UNKNOWN_NAME = "UNKNOWN";
@@ -46,9 +44,9 @@ public:
         bool valid = false;
     };
 
-    // A five-byte frame of the device on the RS485 link, sent or received (link type 0).
+    // A five-byte frame of the device on the RS485 link, sent or received (acts for ltRS485 only).
     virtual void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
-    // A message of the device over IP, without address and check byte (link type 2).
+    // A message of the device over IP, without address and check byte (acts for ltIP only).
     virtual void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                                   DateTimestamp timestamp) = 0;
     // One entry of an HDLC fault report addressed to this device.

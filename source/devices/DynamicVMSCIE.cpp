@@ -51,7 +51,7 @@ void DynamicVMSCIE::reset()
 
 void DynamicVMSCIE::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
 {
-    if (linkType != LINK_RS485 || packet == nullptr)
+    if (linkType != ltRS485 || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, false);
@@ -61,7 +61,7 @@ void DynamicVMSCIE::processRs485Message(const DataPacket *packet, int linkType, 
 void DynamicVMSCIE::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                                      DateTimestamp timestamp)
 {
-    if (linkType != LINK_IP || packet == nullptr)
+    if (linkType != ltIP || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, true, name);

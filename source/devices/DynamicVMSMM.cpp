@@ -66,7 +66,7 @@ void DynamicVMSMM::reset()
 
 void DynamicVMSMM::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
 {
-    if (linkType != LINK_RS485 || packet == nullptr)
+    if (linkType != ltRS485 || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, false);
@@ -136,7 +136,7 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
 void DynamicVMSMM::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                                     DateTimestamp timestamp)
 {
-    if (linkType != LINK_IP || packet == nullptr)
+    if (linkType != ltIP || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, true, name);

@@ -34,7 +34,7 @@ void DynamicVMSSET::reset()
 
 void DynamicVMSSET::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
 {
-    if (linkType != LINK_RS485 || packet == nullptr)
+    if (linkType != ltRS485 || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, false);
@@ -44,7 +44,7 @@ void DynamicVMSSET::processRs485Message(const DataPacket *packet, int linkType, 
 void DynamicVMSSET::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                                      DateTimestamp timestamp)
 {
-    if (linkType != LINK_IP || packet == nullptr)
+    if (linkType != ltIP || packet == nullptr)
         return;
     Lock lock(m_lock);
     Rs485Decoder decoder(packet, true, name);

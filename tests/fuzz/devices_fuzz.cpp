@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int count = take > DataPacket::capacity ? DataPacket::capacity : static_cast<int>(take);
             const DataPacket packet(data + at, count);
             if (selector & 0x01)
-                device->processIpMessage(NAME, &packet, DynamicSign::LINK_IP, DateTimestamp());
+                device->processIpMessage(NAME, &packet, ltIP, DateTimestamp());
             else
-                device->processRs485Message(&packet, DynamicSign::LINK_RS485, DateTimestamp());
+                device->processRs485Message(&packet, ltRS485, DateTimestamp());
             break;
         }
         case 1:
