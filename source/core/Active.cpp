@@ -1,5 +1,6 @@
 #include "core/Active.h"
 
+#include "core/CurrentWorker.h"
 #include "core/Lock.h"
 #include <chrono>
 #include "platform/Clock.h"
@@ -36,6 +37,8 @@ int Active::threadEntry(Active *self, int priority)
         self->m_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
     }
     platform::setCurrentThreadPriority(priority);
+    // Known on its own thread, so that waits deep inside (a send to the GUI) wake on a stop.
+    CurrentWorker::Scope scope(self);
     const int result = self->run();
     self->setFinished(true);
     return result;
