@@ -1,0 +1,133 @@
+#include "configuration/LCC.h"
+
+#include "comms/hdlc/HDLCDecoder.h"
+#include "configuration/COBS.h"
+#include "configuration/StatusView.h"
+#include "configuration/Transponder.h"
+#include "core/Lock.h"
+#include "core/Signaller.h"
+#include "core/Utilities.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int linkHdlc = 3;
+
+} // namespace
+
+LCC::LCC(COBS *cobs, uint8_t number) : m_signaller(Signaller::getInstance()), m_cobs(cobs), m_number(number)
+{
+}
+
+LCC::~LCC()
+{
+    clear();
+}
+
+void LCC::clear()
+{
+    std::vector<std::shared_ptr<Transponder>> dropped;
+    {
+        Lock lock(m_lock);
+        dropped.swap(m_transponderOrder);
+        for (std::shared_ptr<Transponder> &entry : m_transponders)
+            entry.reset();
+    }
+    // The last reference may go here, outside the LCC's lock.
+    dropped.clear();
+}
+
+void LCC::reset()
+{
+    if (const std::shared_ptr<Transponder> transponder = getTransponder(0)) {
+        transponder->reset();
+        return;
+    }
+    if (const std::shared_ptr<StatusView> view = StatusView::getInstance())
+        view->UpdateStaticData(nullptr);
+}
+
+void LCC::registerTransponder(uint8_t address, std::shared_ptr<Transponder> transponder)
+{
+    Lock lock(m_lock);
+    if (m_transponders[address])
+        removeTransponder(address);
+    m_transponderOrder.push_back(transponder);
+    transponder->setLccNumber(static_cast<uint8_t>(m_transponderOrder.size()));
+    m_transponders[address] = std::move(transponder);
+}
+
+void LCC::addTransponder(uint8_t address, const std::string &name)
+{
+    registerTransponder(address, std::make_shared<Transponder>(this, address, name));
+}
+
+void LCC::addTransponder(uint8_t address, const SiteData &siteData)
+{
+    registerTransponder(address, std::make_shared<Transponder>(this, address, siteData));
+}
+
+std::shared_ptr<Transponder> LCC::getTransponder(uint8_t address) const
+{
+    Lock lock(m_lock);
+    return m_transponders[address];
+}
+
+void LCC::removeTransponder(uint8_t address)
+{
+    std::shared_ptr<Transponder> removed;
+    {
+        Lock lock(m_lock);
+        removed = std::move(m_transponders[address]);
+        m_transponders[address].reset();
+        if (!removed)
+            return;
+        std::erase(m_transponderOrder, removed);
+        renumber();
+    }
+}
+
+void LCC::renumber()
+{
+    for (size_t i = 0; i < m_transponderOrder.size(); ++i)
+        m_transponderOrder[i]->setLccNumber(static_cast<uint8_t>(i + 1));
+}
+
+int LCC::getTransponderCount() const
+{
+    Lock lock(m_lock);
+    return static_cast<int>(m_transponderOrder.size());
+}
+
+std::shared_ptr<Transponder> LCC::getTransponderByOrder(int registrationNumber) const
+{
+    Lock lock(m_lock);
+    if (registrationNumber < 1 || registrationNumber > static_cast<int>(m_transponderOrder.size()))
+        return nullptr;
+    return m_transponderOrder[static_cast<size_t>(registrationNumber - 1)];
+}
+
+std::string LCC::getPathText() const
+{
+    const uint8_t cobsAddress = m_cobs != nullptr ? m_cobs->getAddress() : 0;
+    return toOctal3(cobsAddress) + "/" + std::to_string(m_number) + "/000/000";
+}
+
+void LCC::processHDLCMessage(const ByteSequence &message, int linkType, DateTimestamp timestamp)
+{
+    Lock lock(m_lock);
+    if (linkType != linkHdlc)
+        return;
+    const HDLCDecoder decoder(message);
+    const uint8_t destination = decoder.getDestinationAddress();
+    const CIMessageCode ci = decoder.getCI();
+    if (destination != broadcastAddress) {
+        if (const std::shared_ptr<Transponder> transponder = m_transponders[destination])
+            transponder->processHDLCMessage(message, linkType, timestamp);
+        return;
+    }
+    // Broadcasts reach no transponder; the three that every station obeys are shown.
+    if (ci == CI_UPDATE_TIME || ci == CI_DIM_SIGNALS || ci == CI_BRIGHT_SIGNALS)
+        m_signaller->signalTransponderUpdate(broadcastAddress, ci);
+}
