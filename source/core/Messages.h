@@ -93,6 +93,10 @@ constexpr uint32_t WM_IP_DEVICE_OTHER = WM_APP + 78;                    // any o
 constexpr uint32_t WM_IP_DEVICE_UPDATE_FIRST = WM_IP_DEVICE_SET;
 constexpr uint32_t WM_IP_DEVICE_UPDATE_LAST = WM_IP_DEVICE_OTHER;
 
+// A logger could not write its file in the LOG folder (wParam: which file of that logger); posted
+// once until writing succeeds again, so the user learns that the log is going nowhere.
+constexpr uint32_t WM_LOG_WRITE_FAILED = WM_APP + 79;
+
 // The IP device-changed message number for an NMCS2 control code.
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)
 {
