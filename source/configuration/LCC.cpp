@@ -4,6 +4,7 @@
 #include "configuration/COBS.h"
 #include "configuration/StatusView.h"
 #include "configuration/Transponder.h"
+#include "core/LinkType.h"
 #include "core/Lock.h"
 #include "core/Signaller.h"
 #include "core/Utilities.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int linkHdlc = 3;
+constexpr int linkHdlc = ltRS232HDLC;
 
 } // namespace
 

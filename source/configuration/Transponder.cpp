@@ -8,6 +8,7 @@
 #include "configuration/TwoPartDynamicSign.h"
 #include "configuration/TwoPartStaticSign.h"
 #include "core/Configuration.h"
+#include "core/LinkType.h"
 #include "core/Lock.h"
 #include "core/Signaller.h"
 #include "core/Utilities.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int linkRs485 = 0;
-constexpr int linkIp = 2;
-constexpr int linkHdlc = 3;
+constexpr int linkRs485 = ltRS485;
+constexpr int linkIp = ltIP;
+constexpr int linkHdlc = ltRS232HDLC;
 constexpr int udpBroadcast = 1;
 
 // Site data buffers.
