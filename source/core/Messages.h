@@ -97,6 +97,10 @@ constexpr uint32_t WM_IP_DEVICE_UPDATE_LAST = WM_IP_DEVICE_OTHER;
 // once until writing succeeds again, so the user learns that the log is going nowhere.
 constexpr uint32_t WM_LOG_WRITE_FAILED = WM_APP + 79;
 
+// The serial port of the settings could not be opened, or has gone (wParam: the port number);
+// posted once per port until it has been open again.
+constexpr uint32_t WM_SERIAL_PORT_UNAVAILABLE = WM_APP + 80;
+
 // The IP device-changed message number for an NMCS2 control code.
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)
 {

@@ -121,6 +121,7 @@ void Signaller::signalDeviceUpdate(uint8_t address, int controlCode) { postLocke
 void Signaller::signalTransponderUpdate(uint8_t address, int code) { postLocked(WM_DEVICE_UPDATE, address, code); }
 void Signaller::signalPacketSent() { post(WM_PACKET_SENT); }
 void Signaller::signalPacketReceived() { post(WM_PACKET_RECEIVED); }
+void Signaller::signalSerialPortUnavailable(int port) { post(WM_SERIAL_PORT_UNAVAILABLE, port); }
 
 void Signaller::signalScriptEnded(int line) { post(WM_SCRIPT_ENDED, line); }
 void Signaller::signalScriptStepped(int line) { post(WM_SCRIPT_STEPPED, line); }

@@ -41,6 +41,8 @@ public:
     void signalTransponderUpdate(uint8_t address, int code);
     void signalPacketSent();
     void signalPacketReceived();
+    // The serial port of the settings cannot be used (not opened, or gone).
+    void signalSerialPortUnavailable(int port);
 
     void signalScriptEnded(int line);
     void signalScriptStepped(int line);
