@@ -1,17 +1,12 @@
 #include "devices/DynamicSign.h"
 
+#include "configuration/Transponder.h"
 #include "core/ConfigurationManager.h"
 #include "core/Lock.h"
 #include "core/Signaller.h"
 #include "core/Utilities.h"
 #include "devices/Result.h"
 #include "devices/StaticSign.h"
-
-// TEMPORARY until the site model lands in the tree.
-#if __has_include("configuration/Transponder.h")
-#include "configuration/Transponder.h"
-#define QUARNEL_HAS_TRANSPONDER 1
-#endif
 
 DynamicSign::DynamicSign(Transponder *transponder, uint8_t address, bool connected, bool responding)
     : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder),
@@ -31,11 +26,7 @@ DynamicSign::~DynamicSign() = default;
 
 uint8_t DynamicSign::getTransponderAddress() const
 {
-#ifdef QUARNEL_HAS_TRANSPONDER
     return m_transponder != nullptr ? m_transponder->getAddress() : 0;
-#else
-    return 0;
-#endif
 }
 
 void DynamicSign::setConnected(bool connected)
@@ -64,10 +55,6 @@ bool DynamicSign::isResponding() const
 
 const StaticSign *DynamicSign::findStaticSign(bool (*accept)(const StaticSign *)) const
 {
-#ifndef QUARNEL_HAS_TRANSPONDER
-    (void)accept;
-    return nullptr;
-#else
     if (m_transponder == nullptr)
         return nullptr;
     const StaticSign *sign = m_transponder->getStaticSign(m_address);
@@ -77,7 +64,6 @@ const StaticSign *DynamicSign::findStaticSign(bool (*accept)(const StaticSign *)
     if (sign != nullptr && accept(sign))
         return sign;
     return nullptr;
-#endif
 }
 
 void DynamicSign::notify(bool ip, uint8_t address, int controlCode) const
