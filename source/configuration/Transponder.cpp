@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -52,6 +53,21 @@ constexpr int firstRetriesExceededBit = 4;
 
 // The line hogging fault data that names no link.
 constexpr uint8_t noLink = 255;
+
+// The slot of each checked control field in a serial row; noSlot for a code that is never stored.
+constexpr uint8_t noSlot = 0xFF;
+struct CodeSlots {
+    uint8_t slot[256];
+    constexpr CodeSlots() : slot()
+    {
+        for (uint8_t &s : slot)
+            s = noSlot;
+        uint8_t next = 0;
+        for (ControlField field : allControlFields)
+            slot[field] = next++;
+    }
+};
+constexpr CodeSlots codeSlots;
 
 const TwoPartStaticSign *twoPart(const StaticSign *sign)
 {
@@ -685,6 +701,7 @@ std::string Transponder::getIpLuminanceLevelText(const std::string &name) const
 
 void Transponder::storeSerial(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2)
 {
+    static_assert(std::size(allControlFields) == storedCodeCount);
     std::unique_ptr<SerialRow> &row = m_messages[address];
     if (!row) {
         row = std::make_unique<SerialRow>();
@@ -692,7 +709,9 @@ void Transponder::storeSerial(uint8_t address, uint8_t code, uint8_t data1, uint
         for (SerialRecord &record : *row)
             record.time = m_created;
     }
-    (*row)[code] = SerialRecord{DateTimestamp::localNow(), data1, data2, true};
+    const uint8_t slot = codeSlots.slot[code];
+    if (slot != noSlot)
+        (*row)[slot] = SerialRecord{DateTimestamp::localNow(), data1, data2, true};
 }
 
 void Transponder::storeIp(const std::string &name, uint8_t code, Message message)
@@ -707,7 +726,8 @@ void Transponder::storeIp(const std::string &name, uint8_t code, Message message
 const Transponder::SerialRecord *Transponder::findSerial(uint8_t address, uint8_t code) const
 {
     const std::unique_ptr<SerialRow> &row = m_messages[address];
-    return row ? &(*row)[code] : nullptr;
+    const uint8_t slot = codeSlots.slot[code];
+    return row && slot != noSlot ? &(*row)[slot] : nullptr;
 }
 
 const Transponder::Message *Transponder::findIpMessage(const std::string &name, uint8_t code) const

@@ -239,7 +239,11 @@ private:
         uint8_t data2 = 0;
         bool valid = false;
     };
-    using SerialRow = std::array<SerialRecord, controlCodeCount>;
+    // A frame is stored under its checked control field: one of the thirteen codes, or 255 for any
+    // other byte or a failed frame. A row therefore holds those fourteen records only; every other
+    // code reads as never written.
+    static constexpr int storedCodeCount = 14;
+    using SerialRow = std::array<SerialRecord, storedCodeCount>;
 
     // IP records are keyed by control code and name; lookups take the name without copying it.
     using IpKey = std::pair<uint8_t, std::string>;
@@ -290,8 +294,8 @@ private:
     FaultTable m_faultTable;
     StationFaults m_stationFaults;
     StationStatus m_stationStatus;
-    // Serial records made when an address is first stored: the rows of addresses that never sent
-    // anything cost one pointer each, and a reset walks only the rows in use.
+    // Serial rows made when an address is first stored: an address that never sent anything costs
+    // one pointer, and a reset walks only the rows in use.
     std::array<std::unique_ptr<SerialRow>, 256> m_messages;
     SystemTime m_created;
     std::map<IpKey, Message, IpKeyLess> m_ipMessages;

@@ -94,6 +94,10 @@ TEST_F(TransponderReceiveTest, SerialFramesAreStoredByAddressAndCheckedCode)
         EXPECT_EQ(d1, 1) << c.what;
         EXPECT_EQ(d2, 2) << c.what;
     }
+    // The raw byte of an illegal code is never a column of its own.
+    bool valid = true;
+    m_tpr.isMessageValid(0x32, 0x55, valid);
+    EXPECT_FALSE(valid);
 }
 
 TEST_F(TransponderReceiveTest, OtherLinkTypesAndMissingPacketsAreIgnored)
