@@ -7,14 +7,25 @@
 // result, taking the next two bytes).
 #include "comms/DataPacket.h"
 #include "configuration/FaultReport.h"
+#include "configuration/Transponder.h"
+#include "core/ConfigurationManager.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/DynamicVMSSET.h"
+#include "devices/StaticEMI.h"
+#include "devices/StaticEMS.h"
+#include "devices/StaticVMSMM.h"
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
