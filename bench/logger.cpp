@@ -102,6 +102,7 @@ void reportLatencies(benchmark::State &state, std::vector<double> &us)
     std::sort(us.begin(), us.end());
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
+    state.counters["p999_us"] = us[us.size() * 999 / 1000];
     state.counters["max_us"] = us.back();
     state.SetItemsProcessed(static_cast<int64_t>(us.size()));
 }

@@ -5,6 +5,8 @@
 #include "core/Lock.h"
 #include "core/Messages.h"
 
+#include <iterator>
+
 LogDisplayer::LogDisplayer(LogView *view, std::shared_ptr<NotificationSink> sink)
     : m_view(view), m_sink(std::move(sink))
 {
@@ -132,16 +134,13 @@ void LogDisplayer::clear()
     clearView();
 }
 
-void LogDisplayer::clearQueues()
+LogDisplayer::QueuedEntries LogDisplayer::clearQueues()
 {
-    // The entries are released after the lock is given back.
-    std::deque<EntryPtr> shown;
-    std::deque<EntryPtr> pending;
-    {
-        Lock lock(m_queueLock);
-        shown.swap(m_shown);
-        pending.swap(m_pending);
-    }
+    QueuedEntries taken;
+    Lock lock(m_queueLock);
+    taken.shown.swap(m_shown);
+    taken.pending.swap(m_pending);
+    return taken;
 }
 
 void LogDisplayer::clearView()
@@ -152,8 +151,15 @@ void LogDisplayer::clearView()
     m_view->clearDetail();
 }
 
-void LogDisplayer::refill(const std::vector<EntryPtr> &entries)
+void LogDisplayer::refill(std::vector<EntryPtr> entries)
 {
+    // Formatted while this call still holds its own references.
+    std::vector<std::string> lines;
+    if (m_view) {
+        lines.reserve(entries.size());
+        for (const EntryPtr &entry : entries)
+            lines.push_back(getSummaryText(*entry));
+    }
     std::size_t first = 0;
     {
         Lock lock(m_queueLock);
@@ -164,14 +170,13 @@ void LogDisplayer::refill(const std::vector<EntryPtr> &entries)
         first = drop < entries.size() ? drop : entries.size();
         drop -= first;
         m_shown.erase(m_shown.begin(), m_shown.begin() + static_cast<std::ptrdiff_t>(drop));
-        m_shown.insert(m_shown.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+        // Moved, not copied: a copy would touch every entry's count under the lock producers take.
+        m_shown.insert(m_shown.begin(), std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(first)),
+                       std::make_move_iterator(entries.end()));
     }
     if (m_view == nullptr)
         return;
-    std::vector<std::string> lines;
-    lines.reserve(entries.size() - first);
-    for (std::size_t i = first; i < entries.size(); ++i)
-        lines.push_back(getSummaryText(*entries[i]));
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
     clearView();
     m_view->addLines(lines);
 }

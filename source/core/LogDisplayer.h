@@ -47,14 +47,19 @@ public:
     void clear();
 
     // The two halves of clear() and of a refill, so that the logger holds its lock only for the
-    // quick part. clearQueues empties the shown list and the pending queue (any thread);
-    // clearView empties the list and the detail box (GUI thread).
-    void clearQueues();
+    // quick part. clearQueues empties the shown list and the pending queue (any thread) and hands
+    // back what they held, for the caller to let go once its own lock is given back; clearView
+    // empties the list and the detail box (GUI thread).
+    struct QueuedEntries {
+        std::deque<EntryPtr> shown;
+        std::deque<EntryPtr> pending;
+    };
+    QueuedEntries clearQueues();
     void clearView();
     // GUI thread: puts the entries (oldest first, all older than anything queued since the last
     // clearQueues) in front of the shown list and fills the list with their lines in one go. The
     // selection and the detail box are left alone.
-    void refill(const std::vector<EntryPtr> &entries);
+    void refill(std::vector<EntryPtr> entries);
 
     // The entries behind the list, line for line (the front is the oldest line).
     std::size_t getShownCount() const;

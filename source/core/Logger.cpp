@@ -283,14 +283,16 @@ LogDisplayer *Logger::getDisplayer() const
 
 void Logger::clearHistory()
 {
+    // The entries are let go after the lock is given back.
     std::deque<EntryPtr> dropped;
+    LogDisplayer::QueuedEntries queued;
     LogDisplayer *displayer = nullptr;
     {
         Lock lock(m_lock);
         dropped.swap(m_history);
         displayer = getDisplayer();
         if (displayer)
-            displayer->clearQueues();
+            queued = displayer->clearQueues();
     }
     if (displayer)
         displayer->clearView();
@@ -300,8 +302,10 @@ void Logger::refreshDisplay()
 {
     std::vector<EntryPtr> history;
     Filters filters;
+    LogDisplayer::QueuedEntries queued;
     LogDisplayer *displayer = nullptr;
     bool autoScroll = false;
+    history.reserve(maxHistory);
     {
         // Only what the refill needs is taken under the lock that every producer needs too; the
         // filtering and formatting of up to 2000 lines happen after it is given back. Entries
@@ -313,14 +317,16 @@ void Logger::refreshDisplay()
         history.assign(m_history.begin(), m_history.end());
         filters = m_filters;
         autoScroll = displayer->setAutoScroll(false);
-        displayer->clearQueues();
+        queued = displayer->clearQueues();
     }
+    // What the display held goes now, with the lock given back.
+    queued = LogDisplayer::QueuedEntries();
     std::vector<EntryPtr> shown;
     shown.reserve(history.size());
     for (const EntryPtr &entry : history)
         if (passes(*entry, filters))
             shown.push_back(entry);
-    displayer->refill(shown);
+    displayer->refill(std::move(shown));
     displayer->postAutoScroll(autoScroll);
 }
 

@@ -244,9 +244,7 @@ TEST_F(LogDisplayerTest, ProducersKeepLoggingWhileARefreshFillsTheList)
     // Hold the GUI side in the middle of the refill until the producer has logged 50 more entries;
     // had the refill kept the logger's lock, the producer could not move and this would time out.
     bool progressed = false;
-    m_view.beforeAddLines = [&](size_t count) {
-        if (count < 1000)
-            return;
+    m_view.beforeAddLines = [&](size_t) {
         const int start = produced;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (produced < start + 50 && std::chrono::steady_clock::now() < deadline)
