@@ -32,28 +32,67 @@
 namespace {
 
 constexpr const char *NAME = "10.0.0.5:4000";
+constexpr uint8_t EMI_ADDRESS = 0x11;
+constexpr uint8_t EMS_ADDRESS = 0x12;
+constexpr uint8_t VMS_ADDRESS = 0x13;
+
+// A catalogue with aspects, drive codes and a three-line sign, and a transponder holding the static
+// descriptions, so that the devices build their tables as in use.
+Transponder *site()
+{
+    static Transponder *transponder = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quarnel_devices_fuzz_XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        {
+            std::ofstream out(pattern, std::ios::binary | std::ios::trunc);
+            out << "MatrixIndicator, EMI442, 1, yes, yes, no, no\n"
+                   "Aspect, OFF, 1, off.bmp\nAspect, REDX, 2, redx.bmp\nAspect, STOP, 3, stop.bmp\n"
+                   "Aspect, HSD, 4, hsd.bmp\nAspect, 50, 62, 50.bmp\nAspect, FAR, 0, far.bmp\n"
+                   "AspectDriveCode, EMI442, OFF, 0, no, no\nAspectDriveCode, EMI442, REDX, 1, no, no\n"
+                   "AspectDriveCode, EMI442, HSD, 9, no, no\nAspectDriveCode, EMI442, 50, 5, no, no\n"
+                   "AspectDriveCode, EMI442, FAR, 31, no, no\n"
+                   "MessageSign, EMS3x18, 2, 3, 18, no, no, 4, no, no\n";
+        }
+        const bool loaded = ConfigurationManager::getInstance()->load(pattern);
+        std::remove(pattern.c_str());
+        if (!loaded)
+            std::abort();
+        auto *made = new Transponder(nullptr, 0, "UNKNOWN");
+        made->addStaticSign(new StaticEMI(made, EMI_ADDRESS, "", 0, "EMI442", ""));
+        made->addStaticSign(new StaticEMS(made, EMS_ADDRESS, "", 1, "EMS3x18", ""));
+        made->addStaticSign(new StaticVMSMM(made, VMS_ADDRESS, "", 5, "VMSMM", ""));
+        made->addStaticSignByName(new StaticEMI(made, "", 0, "EMI442", "", NAME));
+        return made;
+    }();
+    return transponder;
+}
 
 std::unique_ptr<DynamicSign> makeDevice(uint8_t kind)
 {
+    Transponder *transponder = site();
     const bool byName = (kind & 0x08) != 0;
     switch (kind % 5) {
     case 0:
-        return byName ? std::make_unique<DynamicEMI>(nullptr, NAME, true)
-                      : std::make_unique<DynamicEMI>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicEMI>(transponder, NAME, true)
+                      : std::make_unique<DynamicEMI>(transponder, EMI_ADDRESS);
     case 1:
-        return byName ? std::make_unique<DynamicEMS>(nullptr, NAME, true)
-                      : std::make_unique<DynamicEMS>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicEMS>(transponder, NAME, true)
+                      : std::make_unique<DynamicEMS>(transponder, EMS_ADDRESS);
     case 2: {
-        auto device = std::make_unique<DynamicVMSCIE>(nullptr, 0x11);
+        auto device = std::make_unique<DynamicVMSCIE>(transponder, VMS_ADDRESS);
         device->setCieMode((kind >> 4) % 4);
         return device;
     }
     case 3:
-        return byName ? std::make_unique<DynamicVMSMM>(nullptr, NAME, true)
-                      : std::make_unique<DynamicVMSMM>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicVMSMM>(transponder, NAME, true)
+                      : std::make_unique<DynamicVMSMM>(transponder, VMS_ADDRESS);
     default:
-        return byName ? std::make_unique<DynamicVMSSET>(nullptr, NAME, true)
-                      : std::make_unique<DynamicVMSSET>(nullptr, 0x11);
+        return byName ? std::make_unique<DynamicVMSSET>(transponder, NAME, true)
+                      : std::make_unique<DynamicVMSSET>(transponder, VMS_ADDRESS);
     }
 }
 
