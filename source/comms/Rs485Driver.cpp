@@ -14,9 +14,9 @@
 #include "core/Messages.h"
 #include "core/Signaller.h"
 #include "devices/DynamicEMI.h"
-#include "devices/StaticEMI.h"
-#include "devices/StaticEMS.h"
-#include "devices/StaticVMS.h"
+#include "configuration/SignKind.h"
+#include "configuration/TwoPartStaticSign.h"
+#include "devices/StaticSign.h"
 #include "platform/SerialLine.h"
 #include "platform/TimerSlack.h"
 #include "platform/Trace.h"
@@ -762,16 +762,33 @@ Rs485Driver::DeviceInfo Rs485Driver::lookUpDevice(Transponder *transponder, uint
     StaticSign *sign = transponder->getStaticSign(address);
     if (!sign)
         return info;
-    if (dynamic_cast<StaticEMI *>(sign)) {
+    switch (signKindOf(sign)) {
+    case SignKind::EMI:
         info.family = 0;
         info.mnemonic = sign->getMnemonic();
         info.indicatorMnemonic = sign->getMnemonic();
-    } else if (dynamic_cast<StaticEMS *>(sign)) {
+        break;
+    case SignKind::EMS:
         info.family = 1;
         info.mnemonic = sign->getMnemonic();
-    } else if (dynamic_cast<StaticVMS *>(sign)) {
+        break;
+    case SignKind::VMS:
         info.family = 5;
         info.mnemonic = sign->getMnemonic();
+        break;
+    case SignKind::MS3:
+    case SignKind::MS4:
+        info.family = signKindOf(sign) == SignKind::MS3 ? 2 : 3;
+        info.mnemonic = sign->getMnemonic();
+        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign))
+            info.indicatorAddress = pair->getEmiAddress();
+        break;
+    case SignKind::EMI94xx:
+        info.family = 6;
+        info.mnemonic = sign->getMnemonic();
+        info.indicatorMnemonic = sign->getMnemonic();
+        break;
+    default: break;
     }
     return info;
 }

@@ -1,0 +1,168 @@
+#include "support/RecordingSink.h"
+#include "support/SerialLink.h"
+
+#include "comms/AddressSeekManager.h"
+#include "comms/CommsDriver.h"
+#include "core/Messages.h"
+#include "core/Signaller.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Takes the seek's Status Requests and lets the test decide each one's fate on the spot.
+class SeekDriver : public CommsDriver {
+public:
+    SeekDriver() : CommsDriver(nullptr, nullptr) {}
+    ~SeekDriver() override { stopAndWait(); }
+    void send(const DataPacket &packet, bool expectReply, const std::string &) override
+    {
+        EXPECT_TRUE(expectReply);
+        EXPECT_EQ(packet[1], 0x22);
+        polled.push_back(packet[0]);
+    }
+    std::vector<uint8_t> polled;
+
+protected:
+    int run() override { return 0; }
+};
+
+class AddressSeekManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Signaller::setSink(sink); }
+    void TearDown() override { Signaller::setSink(nullptr); }
+
+    // Lets every request go unanswered until the seek ends (or the limit is reached).
+    void failAll(AddressSeekManager &seek, std::size_t limit = 1000)
+    {
+        while (sink->messages().empty() && driver.polled.size() < limit)
+            seek.onReplyFailed();
+    }
+
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    SeekDriver driver;
+};
+
+std::vector<uint8_t> range(int from, int to)
+{
+    std::vector<uint8_t> result;
+    for (int a = from; a <= to; ++a)
+        result.push_back(static_cast<uint8_t>(a));
+    return result;
+}
+
+} // namespace
+
+TEST_F(AddressSeekManagerTest, SweepsRisingAndWrapsUntilItComesBack)
+{
+    AddressSeekManager seek(&driver, ltRS485);
+    seek.start(200);
+    failAll(seek);
+    std::vector<uint8_t> expected = range(200, 254);
+    for (uint8_t a : range(1, 199))
+        expected.push_back(a);
+    EXPECT_EQ(driver.polled, expected);
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_FAILED);
+}
+
+TEST_F(AddressSeekManagerTest, StartAddressesAtTheEdges)
+{
+    struct Case {
+        uint8_t start;
+        std::vector<uint8_t> firstPolls;
+    } cases[] = {{255, {1, 2}}, {254, {254, 1}}, {0, {0, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.start));
+        driver.polled.clear();
+        sink->clear();
+        AddressSeekManager seek(&driver, ltRS485);
+        seek.start(c.start);
+        seek.onReplyFailed();
+        EXPECT_EQ(driver.polled, c.firstPolls);
+    }
+}
+
+TEST_F(AddressSeekManagerTest, SeekStartedAtZeroEndsAfterOneSweep)
+{
+    AddressSeekManager seek(&driver, ltRS485);
+    seek.start(0);
+    failAll(seek);
+    std::vector<uint8_t> expected = {0};
+    for (uint8_t a : range(1, 254))
+        expected.push_back(a);
+    EXPECT_EQ(driver.polled, expected);
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_FAILED);
+}
+
+TEST_F(AddressSeekManagerTest, AbortEndsWhenTheOutstandingRequestEnds)
+{
+    AddressSeekManager seek(&driver, ltRS485);
+    seek.start(10);
+    seek.onReplyFailed();
+    seek.abort();
+    EXPECT_TRUE(sink->messages().empty());
+    seek.onReplyFailed();
+    EXPECT_EQ(driver.polled, (std::vector<uint8_t>{10, 11}));
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_ABORTED);
+
+    // A reply that comes before the aborted request runs out still finds the device.
+    sink->clear();
+    seek.start(20);
+    seek.abort();
+    seek.onReplyReceived(DataPacket());
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_FOUND);
+    EXPECT_EQ(sink->messages()[0].wParam, 20);
+}
+
+TEST_F(AddressSeekManagerTest, DriverCanBeGivenLater)
+{
+    AddressSeekManager seek(nullptr, ltRS485);
+    seek.start(3); // nothing to send through
+    seek.setDriver(&driver);
+    seek.start(4);
+    EXPECT_EQ(driver.polled, (std::vector<uint8_t>{4}));
+}
+
+TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrapping)
+{
+    struct Case {
+        uint8_t start;
+        uint8_t device;
+        std::vector<uint8_t> polls;
+    } cases[] = {{1, 5, {1, 2, 3, 4, 5}}, {253, 2, {253, 254, 1, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.start));
+        SerialLink::Options options;
+        options.timing = "SerialRetries=2\nSerialReplyTimeout=25\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+        SerialLink link(options);
+        OutstationSimulator::Device device;
+        device.address = c.device;
+        link.devices.addDevice(device);
+        AddressSeekManager seek(link.driver.get(), ltRS485);
+        seek.attachToDriver();
+        link.start();
+        // As the main window does for a seek: one retry per address.
+        link.driver->setRetries(1);
+        seek.start(c.start);
+        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, 5000));
+        for (const auto &m : link.sink->messages())
+            if (m.message == WM_SEEK_FOUND) {
+                EXPECT_EQ(m.wParam, c.device);
+            }
+        std::vector<uint8_t> polls;
+        for (const auto &f : link.devices.received())
+            if (polls.empty() || polls.back() != f.bytes[0])
+                polls.push_back(f.bytes[0]);
+        EXPECT_EQ(polls, c.polls);
+        // Each silent address had its two tries.
+        EXPECT_EQ(link.devices.countReceived(c.polls[0], 0x22), 2u);
+        EXPECT_EQ(link.devices.countReceived(c.device, 0x22), 1u);
+        link.driver->stop(5000);
+    }
+}

@@ -1,0 +1,170 @@
+// The driver over a fake line: what a pty cannot show (line errors, the RTS line).
+#include "support/SerialLink.h"
+
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/LogEntry.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Call = RecordingManager::Call;
+using Bytes = OutstationSimulator::Bytes;
+using Stats = CommsStatistics;
+
+Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2) { return OutstationSimulator::frame(a, c, d1, d2); }
+
+SerialLink::Options fakeOptions(const std::string &serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n")
+{
+    SerialLink::Options options;
+    options.fakeLine = true;
+    options.serial = serial;
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    return options;
+}
+
+} // namespace
+
+TEST(Rs485DriverLineTest, FramesWithLineErrorsCountUnderTheirFirstErrorAndAreNeverReplies)
+{
+    struct Case {
+        const char *name;
+        uint32_t errors;
+        int counter; // -1: no counter of the three
+        bool lineBreak, framing, parity;
+    } cases[] = {
+        {"break", SerialPort::errorBreak, Stats::PacketsWithHardwareBreaks, true, false, false},
+        {"framing", SerialPort::errorFraming, Stats::PacketsWithFramingErrors, false, true, false},
+        {"parity", SerialPort::errorParity, Stats::PacketsWithBadParity, false, false, true},
+        {"framing and parity", SerialPort::errorFraming | SerialPort::errorParity, Stats::PacketsWithFramingErrors,
+         false, true, true},
+        {"overrun", SerialPort::errorOverrun, -1, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink link(fakeOptions());
+        COBS::getInstance()->addLCC(0, "UNKNOWN");
+        COBS::getInstance()->getLCC(0)->addTransponder(0, "UNKNOWN");
+        link.fake->setResponder([&](const std::vector<uint8_t> &written) {
+            std::vector<FakeSerialLine::Incoming> answer;
+            const Bytes reply = frame(written[0], 0x23, 0x40, 0);
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                answer.push_back({reply[i], i == 2 ? c.errors : 0u});
+            return answer;
+        });
+        link.start();
+        link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+        ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+        EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+        EXPECT_TRUE(link.driver->hadLineError());
+
+        Stats &stats = SerialLink::statistics();
+        EXPECT_EQ(stats.getCount(5, Stats::PacketsRxedOK), 1u);
+        int counted = 0;
+        for (int counter : {Stats::PacketsWithHardwareBreaks, Stats::PacketsWithFramingErrors,
+                            Stats::PacketsWithBadParity})
+            counted += static_cast<int>(stats.getCount(5, counter));
+        EXPECT_EQ(counted, c.counter < 0 ? 0 : 1);
+        if (c.counter >= 0) {
+            EXPECT_EQ(stats.getCount(5, c.counter), 1u);
+        }
+        EXPECT_EQ(stats.getCount(5, Stats::PacketsReplyOK), 0u);
+
+        // Kept from the site model, logged with the flags.
+        bool valid = true;
+        COBS::getInstance()->getLCC(0)->getTransponder(0)->isMessageValid(5, 0x23, valid);
+        EXPECT_FALSE(valid);
+        std::shared_ptr<const LogEntry> received;
+        for (const auto &entry : link.logger->getHistory())
+            if (entry->getDirection() == LogEntry::received)
+                received = entry;
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->hasBreak(), c.lineBreak);
+        EXPECT_EQ(received->hasFramingError(), c.framing);
+        EXPECT_EQ(received->hasParityError(), c.parity);
+    }
+}
+
+TEST(Rs485DriverLineTest, LineErrorResultLastsUntilTheNextFrame)
+{
+    SerialLink link(fakeOptions());
+    link.start();
+    link.fake->pushFrame(frame(6, 0x23, 0, 0), SerialPort::errorParity, 1);
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    EXPECT_TRUE(link.driver->hadLineError());
+    link.fake->pushFrame(frame(6, 0x23, 0, 0));
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited, 2));
+    EXPECT_FALSE(link.driver->hadLineError());
+}
+
+TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
+{
+    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=2400\nParity=EVEN\nStopBits=1\n"));
+    // Two requests in consecutive passes: the second is handed over as the first goes out.
+    bool second = false;
+    link.manager->setReaction([&](Call call, const DataPacket &) {
+        if (call == Call::packetSent && !second) {
+            second = true;
+            link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+        }
+    });
+    link.start();
+    link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+
+    const platform::SerialLineSettings settings = link.fake->settings();
+    EXPECT_EQ(settings.baudRate, 2400);
+    EXPECT_EQ(settings.parity, 2);
+    EXPECT_EQ(settings.dataBits, 8);
+    EXPECT_EQ(settings.rtsControl, SerialPort::controlToggle);
+    EXPECT_EQ(settings.dtrControl, SerialPort::controlEnable);
+    EXPECT_EQ(link.fake->openedPath(), (link.folder.path() / "fake-tty").string());
+
+    const auto changes = link.fake->lineChanges();
+    ASSERT_GE(changes.size(), 3u);
+    EXPECT_TRUE(changes[0].raised);
+    EXPECT_TRUE(changes[1].raised) << "the second frame goes out before the first's RTS-off time";
+    EXPECT_GE(changes[1].at - changes[0].at, std::chrono::milliseconds(Rs485Driver::transmitSpacingMs));
+    EXPECT_FALSE(changes[2].raised);
+    // A five-byte frame at 2400 baud, 8E1: 27 ms before RTS falls.
+    EXPECT_GE(changes[2].at - changes[1].at, std::chrono::milliseconds(27));
+}
+
+TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
+{
+    SerialLink link(fakeOptions("CommsMode=RS232\nBaudRate=9600\nParity=NONE\nStopBits=2\n"));
+    link.start();
+    link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+    EXPECT_TRUE(link.fake->lineChanges().empty());
+    const platform::SerialLineSettings settings = link.fake->settings();
+    EXPECT_EQ(settings.rtsControl, SerialPort::controlDisable);
+    EXPECT_EQ(settings.parity, 0);
+    EXPECT_EQ(settings.stopBits, 2);
+}
+
+TEST(Rs485DriverLineTest, ModemLinkDropsNoiseBeforeTheAddress)
+{
+    SerialLink::Options options = fakeOptions("CommsMode=MODEM\nBaudRate=9600\nParity=EVEN\nStopBits=1\n");
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\nModemLinkTimeout=40\n";
+    SerialLink link(options);
+    link.fake->setResponder([](const std::vector<uint8_t> &written) {
+        std::vector<FakeSerialLine::Incoming> answer = {{0x00, 0}, {0x7E, 0}};
+        for (uint8_t b : frame(written[0], 0x23, 0x12, 0x34))
+            answer.push_back({b, 0});
+        return answer;
+    });
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    const DataPacket reply = link.manager->packets(Call::replyReceived)[0];
+    EXPECT_EQ(Bytes(reply.getData(), reply.getData() + reply.getLength()), frame(5, 0x23, 0x12, 0x34));
+    EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+}

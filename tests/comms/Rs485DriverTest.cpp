@@ -1,0 +1,507 @@
+#include "support/SerialLink.h"
+
+#include "support/FakeClock.h"
+#include "comms/ControlField.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/LogEntry.h"
+#include "core/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+#include "statistics/CommsStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Call = RecordingManager::Call;
+using Bytes = OutstationSimulator::Bytes;
+using Stats = CommsStatistics;
+
+Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2) { return OutstationSimulator::frame(a, c, d1, d2); }
+
+Bytes bytesOf(const DataPacket &packet) { return Bytes(packet.getData(), packet.getData() + packet.getLength()); }
+
+template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 2000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+OutstationSimulator::Device emi(uint8_t address, uint8_t status1 = 0, uint8_t status2 = 0)
+{
+    OutstationSimulator::Device device;
+    device.address = address;
+    device.status1 = status1;
+    device.status2 = status2;
+    return device;
+}
+
+SerialLink::Options withTiming(const std::string &timing)
+{
+    SerialLink::Options options;
+    options.timing = timing;
+    return options;
+}
+
+bool siteHasMessage(uint8_t address, uint8_t code)
+{
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    std::shared_ptr<Transponder> transponder = lcc ? lcc->getTransponder(0) : nullptr;
+    bool valid = false;
+    if (transponder)
+        transponder->isMessageValid(address, code, valid);
+    return valid;
+}
+
+// CPU time of one thread of this process, in microseconds.
+long threadCpuUs(uint32_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return (utime + stime) * 1000000L / sysconf(_SC_CLK_TCK);
+}
+
+} // namespace
+
+TEST(Rs485DriverTiming, BitsPerCharacterCountStartParityAndStopBits)
+{
+    struct Case {
+        int dataBits, parity, stopBits;
+        uint32_t bits;
+    } cases[] = {{8, 2, 0, 11}, {8, 0, 0, 10}, {7, 0, 0, 9}, {7, 1, 2, 11}, {8, 3, 1, 12}, {5, 0, 0, 7}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Rs485Driver::bitsPerCharacter(c.dataBits, c.parity, c.stopBits), c.bits)
+            << c.dataBits << " " << c.parity << " " << c.stopBits;
+    EXPECT_EQ(Rs485Driver::transmitTimeMs(5, 11, 2400), 27u);
+    EXPECT_EQ(Rs485Driver::writeTimeoutMs(11, 2400), 293u);
+    // A baud rate the settings got wrong does not divide by zero.
+    EXPECT_GT(Rs485Driver::transmitTimeMs(5, 11, 0), 0u);
+}
+
+TEST(Rs485DriverTest, StatusRequestIsAnsweredCountedLoggedAndSeenBySiteModel)
+{
+    SerialLink link;
+    link.devices.addDevice(emi(5, 0x40, 0x00)); // lamp failure reported
+    DynamicEMI *device = link.addEmi(5);
+    ASSERT_FALSE(device->isLampFailure());
+    link.start();
+
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(5, 0x23, 0x40, 0x00));
+    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+    EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return link.logged(LogEntry::received) == 1; }));
+    EXPECT_EQ(link.logged(LogEntry::transmitted), 1u);
+    EXPECT_EQ(link.logger->getHistory()[1]->getMnemonic(), "EMI");
+    EXPECT_TRUE(device->isLampFailure());
+    EXPECT_TRUE(siteHasMessage(5, 0x22));
+    EXPECT_TRUE(siteHasMessage(5, 0x23));
+
+    Stats &stats = SerialLink::statistics();
+    EXPECT_EQ(stats.getCount(5, Stats::PacketsTxed), 1u);
+    EXPECT_EQ(stats.getCount(5, Stats::PacketsRxedOK), 1u);
+    EXPECT_EQ(stats.getCount(5, Stats::PacketsReplyOK), 1u);
+    EXPECT_EQ(stats.getReplyAttemptCount(5, 0), 1u);
+    EXPECT_EQ(stats.getCount(5, Stats::FailuresToReply), 0u);
+
+    DataPacket sent, received;
+    link.driver->getLastSent(sent);
+    link.driver->getLastReceived(received);
+    EXPECT_EQ(bytesOf(sent), frame(5, 0x22, 0, 0));
+    EXPECT_EQ(bytesOf(received), frame(5, 0x23, 0x40, 0x00));
+    EXPECT_FALSE(link.driver->hadLineError());
+}
+
+TEST(Rs485DriverTest, SetIsAcknowledgedWithComplementedData)
+{
+    SerialLink link;
+    link.devices.addDevice(emi(9));
+    link.start();
+    link.manager->sendFrame(frame(9, 0x20, 0x00, 0x25), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(9, 0x21, 0xFF, 0xDA));
+}
+
+TEST(Rs485DriverTest, UnansweredRequestGoesOutOncePlusRetriesAndFailsOnce)
+{
+    for (int retries : {0, 1, 3}) {
+        SCOPED_TRACE(retries);
+        SerialLink link(withTiming("SerialRetries=" + std::to_string(retries) +
+                                   "\nSerialReplyTimeout=30\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+        link.start();
+        link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
+        ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+        settle(80); // a further repeat or failure would show by now
+        EXPECT_EQ(link.devices.countReceived(12, 0x22), static_cast<std::size_t>(1 + retries));
+        EXPECT_EQ(link.manager->count(Call::replyFailed), 1u);
+        EXPECT_EQ(link.manager->count(Call::packetSent), static_cast<std::size_t>(1 + retries));
+        Stats &stats = SerialLink::statistics();
+        EXPECT_EQ(stats.getCount(12, Stats::FailuresToReply), 1u);
+        EXPECT_EQ(stats.getCount(12, Stats::PacketsTxed), static_cast<uint64_t>(1 + retries));
+        EXPECT_EQ(stats.getFailureAttemptCount(12, retries), 1u);
+    }
+}
+
+TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
+{
+    SerialLink link;
+    link.devices.addDevice(emi(5));
+    OutstationSimulator::Shaping lost;
+    lost.drop = true;
+    link.devices.queueShaping(lost);
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), 2u);
+    EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
+    Stats &stats = SerialLink::statistics();
+    EXPECT_EQ(stats.getReplyAttemptCount(5, 1), 1u);
+    EXPECT_EQ(stats.getCount(5, Stats::FailuresToReply), 0u);
+}
+
+TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
+{
+    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=400\nInterCharacterTimeout=30\nInterPacketDelay=2\n"));
+    link.devices.addDevice(emi(5, 0x00, 0x11));
+    OutstationSimulator::Shaping under;
+    under.gapsUs = {15000, 15000, 15000, 15000};
+    OutstationSimulator::Shaping over;
+    over.gapsUs = {0, 0, 50000};
+    link.devices.queueShaping(under);
+    link.devices.queueShaping(over);
+    link.start();
+
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(5, 0x23, 0x00, 0x11));
+
+    // A gap over the time-out after the third byte: a three-byte frame, then a two-byte one.
+    link.manager->clear();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited, 2));
+    const std::vector<DataPacket> pieces = link.manager->packets(Call::unsolicited);
+    const Bytes whole = frame(5, 0x23, 0x00, 0x11);
+    EXPECT_EQ(bytesOf(pieces[0]), Bytes(whole.begin(), whole.begin() + 3));
+    EXPECT_EQ(bytesOf(pieces[1]), Bytes(whole.begin() + 3, whole.end()));
+    EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::ShortPackets), 1u);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+    EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+}
+
+TEST(Rs485DriverTest, BadFramesAreCountedLoggedPassedOnAndKeptFromTheSiteModel)
+{
+    struct Case {
+        const char *name;
+        OutstationSimulator::Shaping shaping;
+        int counter;
+    };
+    OutstationSimulator::Shaping corrupt;
+    corrupt.corruptCheck = true;
+    OutstationSimulator::Shaping shortFrame;
+    shortFrame.length = 3;
+    const Case cases[] = {{"check byte", corrupt, Stats::PacketsWithBadChecksum},
+                          {"short", shortFrame, Stats::ShortPackets}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=60\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+        link.devices.addDevice(emi(5, 0x40, 0));
+        DynamicEMI *device = link.addEmi(5);
+        link.devices.queueShaping(c.shaping);
+        link.start();
+        link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+        // Not the reply: the time-out runs on.
+        ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+        EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+        Stats &stats = SerialLink::statistics();
+        EXPECT_EQ(stats.getCount(5, c.counter), 1u);
+        EXPECT_EQ(stats.getCount(5, Stats::PacketsRxedOK), 1u);
+        EXPECT_EQ(stats.getCount(5, Stats::PacketsReplyOK), 0u);
+        EXPECT_EQ(link.logged(LogEntry::received), 1u);
+        EXPECT_FALSE(siteHasMessage(5, 0x23));
+        EXPECT_FALSE(device->isLampFailure());
+    }
+}
+
+TEST(Rs485DriverTest, IllegalControlCodeIsCountedAndPassedOn)
+{
+    SerialLink link;
+    link.start();
+    link.outstation->sendUnsolicited(frame(6, 0x99, 1, 2));
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    Stats &stats = SerialLink::statistics();
+    EXPECT_EQ(stats.getCount(6, Stats::PacketsWithBadControl), 1u);
+    EXPECT_EQ(stats.getMessageCount(6, 0x99), 1u);
+    EXPECT_FALSE(siteHasMessage(6, 0x99));
+}
+
+TEST(Rs485DriverTest, UnsolicitedFrameWhileAReplyIsAwaited)
+{
+    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+    link.devices.addDevice(emi(5));
+    OutstationSimulator::Shaping late;
+    late.delayMs = 60;
+    link.devices.queueShaping(late);
+    link.manager->setReaction([&](Call call, const DataPacket &) {
+        if (call == Call::packetSent)
+            link.outstation->sendUnsolicited(frame(6, 0x23, 0, 1));
+    });
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_EQ(link.manager->count(Call::unsolicited), 1u);
+    EXPECT_EQ(bytesOf(link.manager->packets(Call::unsolicited)[0]), frame(6, 0x23, 0, 1));
+    const auto records = link.manager->records();
+    EXPECT_EQ(records.back().call, Call::replyReceived);
+    // A good unsolicited frame still reaches the site model.
+    EXPECT_TRUE(siteHasMessage(6, 0x23));
+}
+
+TEST(Rs485DriverTest, PeriodicBroadcastIsHeldBackWhileAReplyIsAwaited)
+{
+    FakeClock clock;
+    SerialLink::Options options;
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=5000\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.broadcasts = "FlasherSyncBroadcast=on\nFlasherSyncBroadcastInterval=1\nLuminanceBroadcast=off\n";
+    SerialLink link(options);
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.devices.waitForReceived(1));
+
+    clock.advanceMs(3000); // three periods fall due while the reply is awaited
+    settle(60);
+    EXPECT_EQ(link.devices.countReceived(255, 0x27), 0u);
+
+    link.outstation->sendUnsolicited(frame(5, 0x23, 0, 0)); // the awaited reply
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_TRUE(waitUntil([&] { return link.devices.countReceived(255, 0x27) == 1; }));
+    settle(60);
+    EXPECT_EQ(link.devices.countReceived(255, 0x27), 1u) << "one of each kind at most";
+    const auto frames = link.devices.received();
+    EXPECT_EQ(frames.back().bytes, frame(255, 0x27, 0, 0));
+    EXPECT_EQ(SerialLink::statistics().getCount(255, Stats::PacketsBroadcast), 1u);
+    EXPECT_EQ(link.manager->count(Call::broadcastSent), 0u) << "periodic broadcasts are not the manager's";
+    EXPECT_EQ(link.logged(LogEntry::transmitted), 2u);
+
+    clock.advanceMs(1000);
+    ASSERT_TRUE(waitUntil([&] { return link.devices.countReceived(255, 0x27) == 2; }));
+}
+
+TEST(Rs485DriverTest, ManagerBroadcastGoesOutWithoutAwaitingAReply)
+{
+    SerialLink link;
+    link.start();
+    link.manager->sendBroadcastFrame(frame(255, 0x2A, 1, 7));
+    ASSERT_TRUE(link.manager->waitFor(Call::broadcastSent));
+    ASSERT_TRUE(link.devices.waitForReceived(1));
+    EXPECT_EQ(link.devices.received()[0].bytes, frame(255, 0x2A, 1, 7));
+    EXPECT_EQ(SerialLink::statistics().getCount(255, Stats::PacketsBroadcast), 1u);
+    EXPECT_EQ(link.manager->count(Call::packetSent), 0u);
+}
+
+TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
+{
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    link.devices.addDevice(emi(9));
+    OutstationSimulator::Shaping lost;
+    lost.drop = true;
+    link.devices.queueShaping(lost);
+    link.start();
+
+    link.manager->sendFrame(frame(9, 0x2B, 0x41, 0x42), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    // The part went once; then the restart frame, whose acknowledgement is the reply.
+    EXPECT_EQ(link.devices.countReceived(9, 0x2B), 1u);
+    const auto frames = link.devices.received();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].bytes, frame(9, 0x2C, 0, 0));
+    EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(9, 0x21, 0xFF, 0xFF));
+    EXPECT_TRUE(link.driver->isMultiMessageRestart());
+    EXPECT_TRUE(link.devices.multiMessageData(9).empty());
+    link.driver->clearMultiMessageRestart();
+    EXPECT_FALSE(link.driver->isMultiMessageRestart());
+
+    // The message then goes through whole.
+    link.manager->clear();
+    link.manager->sendFrame(frame(9, 0x2B, 0x41, 0x42), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    link.manager->sendFrame(frame(9, 0x2C, 0x80, 0x12), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, 2));
+    ASSERT_EQ(link.devices.completedMultiMessages(9).size(), 1u);
+    EXPECT_EQ(link.devices.completedMultiMessages(9)[0], (Bytes{0x41, 0x42}));
+}
+
+TEST(Rs485DriverTest, LostMultiMessagePartWithoutRetriesFailsAtOnceAfterTheRestartFrame)
+{
+    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    link.devices.addDevice(emi(9));
+    OutstationSimulator::Shaping lost;
+    lost.drop = true;
+    link.devices.queueShaping(lost);
+    link.start();
+    link.manager->sendFrame(frame(9, 0x2B, 0x41, 0x42), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+    ASSERT_TRUE(link.devices.waitForReceived(2));
+    EXPECT_EQ(link.devices.received()[1].bytes, frame(9, 0x2C, 0, 0));
+    // The restart frame's acknowledgement is not awaited: it comes unsolicited.
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+    EXPECT_FALSE(link.driver->isMultiMessageRestart());
+    EXPECT_EQ(SerialLink::statistics().getCount(9, Stats::FailuresToReply), 1u);
+}
+
+TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreApplied)
+{
+    SerialLink link(withTiming("SerialRetries=1\nSerialReplyTimeout=30\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    link.devices.addDevice(emi(5));
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+
+    link.outstation->closePort();
+    ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
+    const std::size_t loggedBefore = link.logged(LogEntry::transmitted);
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+    EXPECT_EQ(link.logged(LogEntry::transmitted), loggedBefore) << "nothing was written";
+    EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::PacketsTxed), 1u);
+    EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
+
+    // No busy loop while the port is gone.
+    const uint32_t tid = link.driver->getThreadId();
+    const long before = threadCpuUs(tid);
+    settle(300);
+    const long used = threadCpuUs(tid) - before;
+    EXPECT_LT(used, 150000) << "the driver thread used " << used << " us of CPU in 300 ms";
+
+    // Applying the settings again reopens the port behind the same path.
+    ASSERT_TRUE(link.outstation->reopen());
+    const uint64_t generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    link.manager->clear();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(link.sink->count(WM_SERIAL_PORT_UNAVAILABLE), 1u);
+}
+
+TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldOnceAndNothingCountsAsSent)
+{
+    SerialLink::Options options;
+    options.timing = "SerialRetries=1\nSerialReplyTimeout=20\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.portPath = "/nonexistent/quarnel-tty";
+    SerialLink link(options);
+    link.start();
+    ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
+    for (const auto &message : link.sink->messages())
+        if (message.message == WM_SERIAL_PORT_UNAVAILABLE) {
+            EXPECT_EQ(message.wParam, SerialLink::port);
+        }
+
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+    EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
+    const uint64_t generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    EXPECT_EQ(link.sink->count(WM_SERIAL_PORT_UNAVAILABLE), 1u);
+    EXPECT_EQ(link.sink->count(WM_PACKET_SENT), 0u);
+    EXPECT_EQ(link.logger->getHistory().size(), 0u);
+    Stats &stats = SerialLink::statistics();
+    EXPECT_EQ(stats.getCount(5, Stats::PacketsTxed), 0u);
+    EXPECT_EQ(stats.getCount(5, Stats::FailuresToReply), 0u);
+}
+
+TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
+{
+    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.devices.waitForReceived(1));
+    const uint64_t generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    settle(250);
+    EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
+    EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+}
+
+TEST(Rs485DriverTest, StopIsPromptInEveryState)
+{
+    struct Case {
+        const char *name;
+        int interPacketDelay;
+        bool awaitReply;
+        bool portGone;
+    } cases[] = {{"idle", 3000, false, false},
+                 {"awaiting a reply", 2, true, false},
+                 {"port gone", 3000, false, true},
+                 {"port gone, awaiting a reply", 2, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long waits, so that only a wake on the stop request can make the stop quick.
+        SerialLink link(withTiming("SerialRetries=5\nSerialReplyTimeout=20000\nInterCharacterTimeout=50\n"
+                                   "InterPacketDelay=" +
+                                   std::to_string(c.interPacketDelay) + "\n"));
+        link.driver->start(0);
+        settle(20);
+        if (c.portGone) {
+            link.outstation->closePort();
+            ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
+        }
+        if (c.awaitReply) {
+            link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+            ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(link.driver->stop(5000));
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_FALSE(link.driver->isRunning());
+    }
+}
+
+TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
+{
+    SettingsEvent event;
+    const uint64_t first = event.request();
+    const uint64_t second = event.request();
+    event.complete(first);
+    EXPECT_TRUE(event.wait(first, 0));
+    EXPECT_FALSE(event.wait(second, 30));
+    event.abandon(second);
+    EXPECT_FALSE(event.wait(second, 5000)) << "an abandoned generation does not wait out its time";
+    const uint64_t third = event.request();
+    std::thread applier([&] {
+        settle(20);
+        event.complete(third);
+    });
+    EXPECT_TRUE(event.wait(third, 2000));
+    applier.join();
+    EXPECT_TRUE(event.wait(0, 0)) << "nothing to wait for";
+}

@@ -1,0 +1,189 @@
+#include "support/FakeSerialLine.h"
+
+bool FakeSerialLine::open(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_path = path;
+    if (!m_openable)
+        return false;
+    m_open = true;
+    m_vanished = false;
+    ++m_openCount;
+    return true;
+}
+
+void FakeSerialLine::close()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = false;
+}
+
+bool FakeSerialLine::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open;
+}
+
+bool FakeSerialLine::configure(const platform::SerialLineSettings &settings)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings = settings;
+    return m_open;
+}
+
+platform::LineRead FakeSerialLine::readByte(uint8_t &byte, uint32_t &errors)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    errors = 0;
+    if (!m_open)
+        return platform::LineRead::empty;
+    if (m_vanished)
+        return platform::LineRead::lost;
+    if (m_input.empty())
+        return platform::LineRead::empty;
+    byte = m_input.front().byte;
+    errors = m_input.front().errors;
+    m_input.pop_front();
+    return platform::LineRead::byte;
+}
+
+bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), [&] {
+        return m_interrupted || (m_open && (!m_input.empty() || m_vanished));
+    });
+    if (m_interrupted) {
+        m_interrupted = false;
+        return false;
+    }
+    return ready;
+}
+
+void FakeSerialLine::interrupt()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_changed.notify_all();
+}
+
+int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
+{
+    Responder responder;
+    std::vector<uint8_t> written(bytes, bytes + count);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open || m_vanished)
+            return -1;
+        m_writes.push_back(written);
+        responder = m_responder;
+    }
+    m_changed.notify_all();
+    if (responder) {
+        // The answer comes after the write has returned and the echo has been purged.
+        std::vector<Incoming> answer = responder(written);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingAnswer = std::move(answer);
+    }
+    return count;
+}
+
+bool FakeSerialLine::drain(uint32_t) { return true; }
+
+void FakeSerialLine::purge(bool receive, bool)
+{
+    std::vector<Incoming> answer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (receive)
+            m_input.clear();
+        answer.swap(m_pendingAnswer);
+        m_input.insert(m_input.end(), answer.begin(), answer.end());
+    }
+    m_changed.notify_all();
+}
+
+bool FakeSerialLine::setDtr(bool) { return true; }
+
+bool FakeSerialLine::setRts(bool raised)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lineChanges.push_back({true, raised, std::chrono::steady_clock::now()});
+    return true;
+}
+
+void FakeSerialLine::setOpenable(bool openable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openable = openable;
+}
+
+void FakeSerialLine::setResponder(Responder responder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
+void FakeSerialLine::push(const std::vector<Incoming> &bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_input.insert(m_input.end(), bytes.begin(), bytes.end());
+    }
+    m_changed.notify_all();
+}
+
+void FakeSerialLine::pushFrame(const std::vector<uint8_t> &bytes, uint32_t errorsOnByte, int errorIndex)
+{
+    std::vector<Incoming> incoming;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        incoming.push_back({bytes[i], static_cast<int>(i) == errorIndex ? errorsOnByte : 0u});
+    push(incoming);
+}
+
+void FakeSerialLine::vanish()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_vanished = true;
+    }
+    m_changed.notify_all();
+}
+
+std::vector<std::vector<uint8_t>> FakeSerialLine::writes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writes;
+}
+
+bool FakeSerialLine::waitForWrites(std::size_t n, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_writes.size() >= n; });
+}
+
+std::vector<FakeSerialLine::LineChange> FakeSerialLine::lineChanges() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lineChanges;
+}
+
+platform::SerialLineSettings FakeSerialLine::settings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings;
+}
+
+std::string FakeSerialLine::openedPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
+}
+
+int FakeSerialLine::openCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openCount;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/SerialLine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A serial device of the test's making, below SerialPort: the test puts in bytes with the line
+// errors a pty cannot produce (break, framing, parity), and sees what was written and how the
+// modem lines moved. A responder may answer each write like a device would.
+class FakeSerialLine : public platform::SerialLine {
+public:
+    struct Incoming {
+        uint8_t byte;
+        uint32_t errors;
+    };
+    struct LineChange {
+        bool rts;
+        bool raised;
+        std::chrono::steady_clock::time_point at;
+    };
+    using Responder = std::function<std::vector<Incoming>(const std::vector<uint8_t> &written)>;
+
+    bool open(const std::string &path) override;
+    void close() override;
+    bool isOpen() const override;
+    bool configure(const platform::SerialLineSettings &settings) override;
+    platform::LineRead readByte(uint8_t &byte, uint32_t &errors) override;
+    bool waitReadable(uint32_t timeoutUs) override;
+    void interrupt() override;
+    int write(const uint8_t *bytes, int count, uint32_t timeoutMs) override;
+    bool drain(uint32_t timeoutMs) override;
+    void purge(bool receive, bool transmit) override;
+    bool setDtr(bool raised) override;
+    bool setRts(bool raised) override;
+    bool hasAutomaticRts() const override { return false; }
+
+    // Test side.
+    void setOpenable(bool openable);
+    void setResponder(Responder responder);
+    void push(const std::vector<Incoming> &bytes);
+    void pushFrame(const std::vector<uint8_t> &bytes, uint32_t errorsOnByte = 0, int errorIndex = -1);
+    // The device goes: reads report it lost until it is opened again.
+    void vanish();
+    std::vector<std::vector<uint8_t>> writes() const;
+    bool waitForWrites(std::size_t n, int timeoutMs = 2000) const;
+    std::vector<LineChange> lineChanges() const;
+    platform::SerialLineSettings settings() const;
+    std::string openedPath() const;
+    int openCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::deque<Incoming> m_input;
+    // A responder's answer, delivered once the tester has purged its receive side after the write.
+    std::vector<Incoming> m_pendingAnswer;
+    std::vector<std::vector<uint8_t>> m_writes;
+    std::vector<LineChange> m_lineChanges;
+    platform::SerialLineSettings m_settings;
+    Responder m_responder;
+    std::string m_path;
+    bool m_open = false;
+    bool m_openable = true;
+    bool m_vanished = false;
+    bool m_interrupted = false;
+    int m_openCount = 0;
+};

@@ -1,0 +1,151 @@
+#pragma once
+#include "support/FakeSerialLine.h"
+#include "support/OutstationSimulator.h"
+#include "support/RecordingManager.h"
+#include "support/RecordingSink.h"
+#include "support/SerialOutstation.h"
+#include "support/TempProgramFolder.h"
+
+#include "comms/Rs485Driver.h"
+#include "comms/SettingsEvent.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/Configuration.h"
+#include "core/ConfigurationManager.h"
+#include "core/Logger.h"
+#include "core/Signaller.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+#include "statistics/CommsStatistics.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A serial link for an integration test: a temporary program folder whose quarnel.ini points
+// port 7 at the outstation simulator's pty (or at a fake line, or at a path of the test's choice),
+// fresh settings, statistics and site singletons, a logger, the RS485 driver and a recording
+// manager as its listener. The driver is started by start(); everything is stopped and the
+// singletons destroyed at the end.
+class SerialLink {
+public:
+    static constexpr int port = 7;
+
+    struct Options {
+        // Extra ini lines for [Serial], [Timing] and [Broadcasts]; the defaults suit a fast test.
+        std::string serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
+        std::string timing = "SerialRetries=2\nSerialReplyTimeout=60\nInterCharacterTimeout=20\nInterPacketDelay=2\n";
+        std::string broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=off\n";
+        // Empty: the simulator's link; otherwise the path port 7 maps to.
+        std::string portPath;
+        // Drive a fake line instead of the operating system's port.
+        bool fakeLine = false;
+    };
+
+    SerialLink() : SerialLink(Options()) {}
+    explicit SerialLink(const Options &options)
+    {
+        destroySingletons();
+        sink = std::make_shared<RecordingSink>();
+        Signaller::setSink(sink);
+        if (!options.fakeLine && options.portPath.empty())
+            outstation = std::make_unique<SerialOutstation>(devices, folder.path());
+        std::string path = options.portPath;
+        if (path.empty())
+            path = outstation ? outstation->linkPath() : (folder.path() / "fake-tty").string();
+        std::ofstream ini(folder.path() / Configuration::fileName, std::ios::binary);
+        ini << "[Serial]\nPort=" << port << "\n"
+            << options.serial << "[Timing]\n"
+            << options.timing << "[Broadcasts]\n"
+            << options.broadcasts << "[Ports]\nCOM" << port << "=" << path << "\n";
+        ini.close();
+        Configuration::getInstance();
+        logger = std::make_unique<Logger>(nullptr, nullptr);
+        std::unique_ptr<platform::SerialLine> line;
+        if (options.fakeLine) {
+            auto fakeOwned = std::make_unique<FakeSerialLine>();
+            fake = fakeOwned.get();
+            line = std::move(fakeOwned);
+        }
+        driver = std::make_unique<Rs485Driver>(logger.get(), &settingsEvent, nullptr, std::move(line));
+        manager = std::make_unique<RecordingManager>(driver.get());
+        manager->attachToDriver();
+    }
+
+    ~SerialLink()
+    {
+        if (driver)
+            driver->stop(5000);
+        driver.reset();
+        manager.reset();
+        outstation.reset();
+        logger.reset();
+        Signaller::setSink(nullptr);
+        destroySingletons();
+    }
+
+    SerialLink(const SerialLink &) = delete;
+    SerialLink &operator=(const SerialLink &) = delete;
+
+    // Starts the driver and waits until it has applied its settings (the port is open).
+    void start()
+    {
+        driver->start(0);
+        settingsEvent.wait(driver->applySettingsAndSignal(), 5000);
+    }
+
+    // An EMI configured at an address of transponder 0 of LCC 0, as a configuration file makes it.
+    // The site model never deletes its devices; the link keeps them until the end.
+    DynamicEMI *addEmi(uint8_t address, const std::string &mnemonic = "EMI")
+    {
+        COBS *site = COBS::getInstance();
+        if (!site->getLCC(0))
+            site->addLCC(0, "UNKNOWN");
+        std::shared_ptr<LCC> lcc = site->getLCC(0);
+        if (!lcc->getTransponder(0))
+            lcc->addTransponder(0, "UNKNOWN");
+        std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
+        auto description = std::make_unique<StaticEMI>(transponder.get(), address, "", 0, mnemonic, "");
+        auto device = std::make_unique<DynamicEMI>(transponder.get(), address);
+        transponder->addStaticSign(description.get());
+        transponder->addDynamicSign(device.get());
+        DynamicEMI *live = device.get();
+        keptStatics.push_back(std::move(description));
+        keptDevices.push_back(std::move(device));
+        return live;
+    }
+
+    // Entries the logger holds, by direction.
+    std::size_t logged(int direction) const
+    {
+        std::size_t n = 0;
+        for (const auto &entry : logger->getHistory())
+            n += entry->getDirection() == direction;
+        return n;
+    }
+
+    static CommsStatistics &statistics() { return *CommsStatistics::getInstance(); }
+
+    static void destroySingletons()
+    {
+        Configuration::destroyInstance();
+        CommsStatistics::destroyInstance();
+        COBS::destroyInstance();
+        ConfigurationManager::destroyInstance();
+    }
+
+    // Destroyed last: the site model may hold them until its singleton goes.
+    std::vector<std::unique_ptr<StaticSign>> keptStatics;
+    std::vector<std::unique_ptr<DynamicSign>> keptDevices;
+    TempProgramFolder folder;
+    OutstationSimulator devices;
+    std::unique_ptr<SerialOutstation> outstation;
+    std::shared_ptr<RecordingSink> sink;
+    std::unique_ptr<Logger> logger;
+    SettingsEvent settingsEvent;
+    FakeSerialLine *fake = nullptr;
+    std::unique_ptr<Rs485Driver> driver;
+    std::unique_ptr<RecordingManager> manager;
+};
