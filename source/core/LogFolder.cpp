@@ -44,11 +44,13 @@ std::string LogFolder::toFileText(const std::string &text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 8);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        out.append(text, start, end - start);
+        out += "\r\n";
+        start = end + 1;
     }
+    out.append(text, start, std::string::npos);
     return out;
 }
 

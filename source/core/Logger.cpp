@@ -180,13 +180,14 @@ void Logger::store(const LogEntry &made)
     if (m_history.size() > maxHistory)
         m_history.pop_front();
 
+    const LogEntryText::Checks checks = LogEntryText::check(*entry);
     if (entry->getLinkType() == ltRS485 && m_recording)
-        writeRecordFile(*entry);
+        writeRecordFile(*entry, checks);
     // Unlike the display, the log file takes every entry, with or without a displayer attached.
-    writeLogFile(*entry);
+    writeLogFile(*entry, checks);
 
     Lock displayerLock(m_displayerLock);
-    if (m_displayer != nullptr && passes(*entry, m_filters))
+    if (m_displayer != nullptr && passes(*entry, checks, m_filters))
         m_displayer->addEntry(entry);
 }
 
@@ -223,18 +224,17 @@ std::string Logger::getWriteErrorText() const
     return m_writeError;
 }
 
-void Logger::writeLogFile(const LogEntry &entry)
+void Logger::writeLogFile(const LogEntry &entry, const LogEntryText::Checks &checks)
 {
     // No name yet: the main window names the first file before any traffic can flow.
     if (m_logFileName.empty())
         return;
     writeRotating(m_logFileName, m_logPart, m_logFileFailed, logFileKind,
-                  getHeaderText(entry) + "\n" + getDetailText(entry) + "\n\n\n");
+                  headerText(entry, checks) + "\n" + getDetailText(entry) + "\n\n\n");
 }
 
-void Logger::writeRecordFile(const LogEntry &entry)
+void Logger::writeRecordFile(const LogEntry &entry, const LogEntryText::Checks &checks)
 {
-    const LogEntryText::Checks checks = LogEntryText::check(entry);
     const DateTimestamp time = entry.getTimestamp();
     const std::string bytes = entry.getPacket().toHexText();
     std::string line(bytes.size() + 48, '\0');
@@ -324,7 +324,7 @@ void Logger::refreshDisplay()
     std::vector<EntryPtr> shown;
     shown.reserve(history.size());
     for (const EntryPtr &entry : history)
-        if (passes(*entry, filters))
+        if (passes(*entry, LogEntryText::check(*entry), filters))
             shown.push_back(entry);
     displayer->refill(std::move(shown));
     displayer->postAutoScroll(autoScroll);
@@ -440,12 +440,11 @@ void Logger::clearAddressFilter()
 bool Logger::passesFilters(const LogEntry &entry) const
 {
     Lock lock(m_lock);
-    return passes(entry, m_filters);
+    return passes(entry, LogEntryText::check(entry), m_filters);
 }
 
-bool Logger::passes(const LogEntry &entry, const Filters &filters)
+bool Logger::passes(const LogEntry &entry, const LogEntryText::Checks &checks, const Filters &filters)
 {
-    const LogEntryText::Checks checks = LogEntryText::check(entry);
     const bool framingError = entry.hasFramingError();
     const bool parityError = entry.hasParityError();
 
@@ -513,14 +512,17 @@ bool Logger::passesAddressFilter(const Filters &filters, int link, int address, 
 std::string Logger::getHeaderText(const LogEntry &entry) const
 {
     Lock lock(m_lock);
+    return headerText(entry, LogEntryText::check(entry));
+}
+
+std::string Logger::headerText(const LogEntry &entry, const LogEntryText::Checks &checks) const
+{
     const LinkType link = entry.getLinkType();
     if (link == ltRS485) {
-        const LogEntryText::Checks checks = LogEntryText::check(entry);
         return entry.getTimestamp().getTimeText() + " " + LogEntryText::directionText(entry) + " [" +
                entry.getPacket().toHexText() + "]" + LogEntryText::faultSuffix(entry, checks);
     }
     if (link == ltIP) {
-        const LogEntryText::Checks checks = LogEntryText::check(entry);
         return entry.getTimestamp().getTimeText() + " " + entry.getIpAddress() + " " +
                LogEntryText::directionText(entry) + " [" + entry.getPacket().toHexText() + "]" +
                LogEntryText::faultSuffix(entry, checks);

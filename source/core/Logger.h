@@ -5,6 +5,7 @@
 #include "core/DateTimestamp.h"
 #include "core/LinkType.h"
 #include "core/LogEntry.h"
+#include "core/LogEntryText.h"
 #include "core/LogFilterFlag.h"
 #include "core/NotificationSink.h"
 
@@ -120,12 +121,14 @@ private:
         bool ci(int code) const;
     };
 
-    static bool passes(const LogEntry &entry, const Filters &filters);
+    static bool passes(const LogEntry &entry, const LogEntryText::Checks &checks, const Filters &filters);
     static bool passesAddressFilter(const Filters &filters, int link, int address, const std::string &station);
 
     void store(const LogEntry &entry);
-    void writeLogFile(const LogEntry &entry);
-    void writeRecordFile(const LogEntry &entry);
+    // Each entry is checked once; the files and the filter share the result.
+    void writeLogFile(const LogEntry &entry, const LogEntryText::Checks &checks);
+    void writeRecordFile(const LogEntry &entry, const LogEntryText::Checks &checks);
+    std::string headerText(const LogEntry &entry, const LogEntryText::Checks &checks) const;
     // Appends to a rotating file; moves the name on to its next part past the rotation size.
     void writeRotating(std::string &fileName, int &part, bool &failed, int kind, const std::string &text);
     void post(uint32_t message, intptr_t wParam, intptr_t lParam);
