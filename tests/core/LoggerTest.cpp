@@ -1,3 +1,4 @@
+#include "core/CsvParser.h"
 #include "core/LogFolder.h"
 #include "core/Messages.h"
 
@@ -146,6 +147,31 @@ TEST_F(LoggerTest, RecordLinesCarryTimeDirectionBytesAndTheFirstErrorWord)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(lines[i + 1], cases[i].line) << cases[i].what;
     EXPECT_EQ(readFile(logFolder() / name).substr(0, 33), "14:03:09.500 TX 05 22 00 00 27 \r\n");
+}
+
+TEST_F(LoggerTest, RecordFileReadsBackFieldByFieldAsTheReplayerReadsIt)
+{
+    const std::string name = m_logger.setRecording(true);
+    logSerialTx(frame(1, 0x22, 0, 0), DateTimestamp(23, 59, 59, 900));
+    logSerialRx(packetOf({1, 0x23, 0, 5}), false, false, false, DateTimestamp(0, 0, 0, 100));
+    // The replayer's reader: blanks separate fields and a line beginning with one is skipped.
+    CsvParser reader(' ', ' ');
+    ASSERT_TRUE(reader.open((logFolder() / name).string()));
+    std::vector<std::vector<std::string>> records(1);
+    std::string field;
+    bool endOfLine = false;
+    while (reader.getNextField(field, endOfLine)) {
+        if (!field.empty())
+            records.back().push_back(field);
+        if (endOfLine)
+            records.emplace_back();
+    }
+    if (!field.empty())
+        records.back().push_back(field);
+    if (records.back().empty())
+        records.pop_back();
+    EXPECT_EQ(records, (std::vector<std::vector<std::string>>{{"23:59:59.900", "TX", "01", "22", "00", "00", "23"},
+                                                              {"00:00:00.100", "RX", "01", "23", "00", "05", "SHORT"}}));
 }
 
 TEST_F(LoggerTest, OnlyRs485EntriesAreRecordedAndOnlyWhileRecording)
