@@ -1,0 +1,160 @@
+#include "platform/SerialLine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The far end of a pty: what a device on the line would see and send.
+class Pty {
+public:
+    Pty()
+    {
+        char name[128] = {};
+        int slave = -1;
+        if (::openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
+            termios t{};
+            ::tcgetattr(slave, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+            ::close(slave);
+            m_path = name;
+        }
+    }
+    ~Pty() { closeMaster(); }
+    const std::string &path() const { return m_path; }
+    void send(const std::vector<uint8_t> &bytes) { ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    std::vector<uint8_t> receive(std::size_t n)
+    {
+        std::vector<uint8_t> bytes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (bytes.size() < n && std::chrono::steady_clock::now() < end) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                uint8_t buffer[64];
+                const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+                if (got > 0)
+                    bytes.insert(bytes.end(), buffer, buffer + got);
+            }
+        }
+        return bytes;
+    }
+    void closeMaster()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_path;
+};
+
+std::unique_ptr<platform::SerialLine> openLine(const Pty &pty)
+{
+    auto line = platform::createPosixSerialLine();
+    EXPECT_TRUE(line->open(pty.path()));
+    platform::SerialLineSettings settings;
+    settings.baudRate = 9600;
+    settings.parity = 2;
+    settings.rtsControl = 3;
+    line->configure(settings); // a pty refuses the modem lines: not fatal
+    return line;
+}
+
+std::vector<uint8_t> readAll(platform::SerialLine &line, std::size_t n)
+{
+    std::vector<uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (bytes.size() < n && std::chrono::steady_clock::now() < end) {
+        uint8_t byte = 0;
+        uint32_t errors = 0;
+        if (line.readByte(byte, errors) == platform::LineRead::byte) {
+            EXPECT_EQ(errors, 0u);
+            bytes.push_back(byte);
+        } else {
+            line.waitReadable(20000);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(PosixSerialLineTest, DataBytesThatLookLikeErrorMarksArriveUnchanged)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    const std::vector<uint8_t> bytes = {0x05, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x21, 0xFF};
+    pty.send(bytes);
+    EXPECT_EQ(readAll(*line, bytes.size()), bytes);
+    uint8_t byte = 0;
+    uint32_t errors = 0;
+    EXPECT_EQ(line->readByte(byte, errors), platform::LineRead::empty);
+}
+
+TEST(PosixSerialLineTest, WritesReachTheFarEnd)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    const uint8_t frame[] = {0x05, 0x22, 0x00, 0x00, 0x27};
+    EXPECT_EQ(line->write(frame, 5, 100), 5);
+    EXPECT_TRUE(line->drain(100));
+    EXPECT_EQ(pty.receive(5), std::vector<uint8_t>(frame, frame + 5));
+}
+
+TEST(PosixSerialLineTest, OpenedExclusively)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    auto second = platform::createPosixSerialLine();
+    EXPECT_FALSE(second->open(pty.path()));
+    EXPECT_FALSE(second->open("/nonexistent/tty"));
+    EXPECT_FALSE(second->open("/dev/null")) << "not a terminal";
+    line->close();
+    EXPECT_TRUE(second->open(pty.path()));
+}
+
+TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    EXPECT_FALSE(line->waitReadable(5000));
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        line->interrupt();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(line->waitReadable(10'000'000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    waker.join();
+
+    pty.send({0x42});
+    EXPECT_TRUE(line->waitReadable(2'000'000));
+    line->purge(true, true);
+    uint8_t byte = 0;
+    uint32_t errors = 0;
+    EXPECT_EQ(line->readByte(byte, errors), platform::LineRead::empty);
+}
+
+TEST(PosixSerialLineTest, FarEndClosingIsReportedAsLost)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    pty.closeMaster();
+    EXPECT_TRUE(line->waitReadable(1'000'000)) << "a hang-up wakes the wait";
+    uint8_t byte = 0;
+    uint32_t errors = 0;
+    EXPECT_EQ(line->readByte(byte, errors), platform::LineRead::lost);
+}
