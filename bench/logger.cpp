@@ -1,10 +1,10 @@
 // Cost of logging a frame on a driver thread: per-entry latency (median and 99th percentile) with
 // the log file written, alone and while the GUI side refreshes a 2000-line display in another
 // thread, and the sustained entry rate. Also the refresh itself, as the GUI thread pays it.
+#include "core/Logger.h"
 #include "comms/DataPacket.h"
 #include "core/LogDisplayer.h"
 #include "core/LogView.h"
-#include "core/Logger.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +29,14 @@ public:
 // A list and detail box that keep their texts, as a list control would.
 class ListView : public LogView {
 public:
-    void addLines(const std::vector<std::string> &added) override { m_lines.insert(m_lines.end(), added.begin(), added.end()); }
+    void addLines(const std::vector<std::string> &added) override
+    {
+        m_lines.insert(m_lines.end(), added.begin(), added.end());
+    }
     void deleteFirstLines(int count) override
     {
-        m_lines.erase(m_lines.begin(), m_lines.begin() + std::min<size_t>(static_cast<size_t>(count), m_lines.size()));
+        m_lines.erase(m_lines.begin(),
+                      m_lines.begin() + std::min<size_t>(static_cast<size_t>(count), m_lines.size()));
     }
     int getLineCount() const override { return static_cast<int>(m_lines.size()); }
     int getSelectedIndex() const override { return m_selected; }
@@ -90,8 +94,8 @@ struct Rig {
     }
     void log(int i)
     {
-        logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, statusReply(i), DateTimestamp(12, 0, 0, 0), false,
-                           false, false, false);
+        logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, statusReply(i), DateTimestamp(12, 0, 0, 0),
+                           false, false, false, false);
     }
 };
 
@@ -115,7 +119,8 @@ void timedLogging(benchmark::State &state, Rig &rig)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         rig.log(i++);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     reportLatencies(state, us);
 }

@@ -1,8 +1,8 @@
 #include "core/LogDisplayer.h"
 
+#include "core/Lock.h"
 #include "core/LogEntryText.h"
 #include "core/LogView.h"
-#include "core/Lock.h"
 #include "core/Messages.h"
 
 #include <iterator>
@@ -124,9 +124,15 @@ bool LogDisplayer::isAutoScroll() const
     return m_autoScroll;
 }
 
-void LogDisplayer::postAutoScroll(bool on) { post(WM_LOG_AUTO_SCROLL, on ? 1 : 0, 0); }
+void LogDisplayer::postAutoScroll(bool on)
+{
+    post(WM_LOG_AUTO_SCROLL, on ? 1 : 0, 0);
+}
 
-std::string LogDisplayer::getAutoScrollText() const { return isAutoScroll() ? "Auto" : "Manual"; }
+std::string LogDisplayer::getAutoScrollText() const
+{
+    return isAutoScroll() ? "Auto" : "Manual";
+}
 
 void LogDisplayer::clear()
 {
@@ -171,7 +177,8 @@ void LogDisplayer::refill(std::vector<EntryPtr> entries)
         drop -= first;
         m_shown.erase(m_shown.begin(), m_shown.begin() + static_cast<std::ptrdiff_t>(drop));
         // Moved, not copied: a copy would touch every entry's count under the lock producers take.
-        m_shown.insert(m_shown.begin(), std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(first)),
+        m_shown.insert(m_shown.begin(),
+                       std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(first)),
                        std::make_move_iterator(entries.end()));
     }
     if (m_view == nullptr)

@@ -38,7 +38,10 @@ int openForAppend(const std::string &path)
 
 } // namespace
 
-std::string LogFolder::path() { return platform::programPath("LOG"); }
+std::string LogFolder::path()
+{
+    return platform::programPath("LOG");
+}
 
 std::string LogFolder::toFileText(const std::string &text)
 {

@@ -3,10 +3,10 @@
 #include "comms/ControlField.h"
 #include "comms/hdlc/CIMessageCode.h"
 #include "core/Configuration.h"
+#include "core/Lock.h"
 #include "core/LogDisplayer.h"
 #include "core/LogEntryText.h"
 #include "core/LogFolder.h"
-#include "core/Lock.h"
 #include "core/Messages.h"
 #include "platform/Trace.h"
 
@@ -15,7 +15,8 @@
 namespace {
 
 // The keys of the two message-code filters that Show All and Hide All set.
-constexpr int controlFieldKeys[] = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31, 0xFF};
+constexpr int controlFieldKeys[] = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                                    0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31, 0xFF};
 constexpr int ciKeys[] = {0x10, 0x1B, 0x1D, 0x20, 0x21, 0x23, 0x25, 0x27, 0x29, 0x36,
                           0x39, 0x3F, 0x40, 0x43, 0x44, 0x46, 0x47, 0x48, 0x4A, 0xFF};
 
@@ -25,18 +26,30 @@ constexpr uint8_t broadcastAddress = 255;
 const char *modePrefix(int mode)
 {
     switch (mode) {
-    case 0: return "TPR_";
-    case 1: return "IP_";
-    case 2: return "LCC_";
-    case 3: return "DIAG_";
-    case 4: return "TEST_";
-    case 5: return "MON_5BYTE_";
-    case 6: return "MON_IP_";
-    case 7: return "MON_HDLC_";
-    case 8: return "SCR_";
-    case 9: return "IP_SCR_";
-    case Logger::modeTerminal: return "TER_";
-    default: return "OFF_";
+    case 0:
+        return "TPR_";
+    case 1:
+        return "IP_";
+    case 2:
+        return "LCC_";
+    case 3:
+        return "DIAG_";
+    case 4:
+        return "TEST_";
+    case 5:
+        return "MON_5BYTE_";
+    case 6:
+        return "MON_IP_";
+    case 7:
+        return "MON_HDLC_";
+    case 8:
+        return "SCR_";
+    case 9:
+        return "IP_SCR_";
+    case Logger::modeTerminal:
+        return "TER_";
+    default:
+        return "OFF_";
     }
 }
 
@@ -44,8 +57,8 @@ std::string datedName(const char *prefix, int part)
 {
     const SystemTime now = DateTimestamp::localNow();
     char name[96];
-    std::snprintf(name, sizeof name, "%s%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", prefix, now.year, now.month, now.day,
-                  now.hour, now.minute, now.second, part);
+    std::snprintf(name, sizeof name, "%s%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", prefix, now.year, now.month,
+                  now.day, now.hour, now.minute, now.second, part);
     return name;
 }
 
@@ -53,27 +66,42 @@ std::string datedName(const char *prefix, int part)
 int familyFlag(int family)
 {
     switch (family) {
-    case 0: return LF_EMI;
-    case 1: return LF_EMS;
-    case 2: return LF_MS3;
-    case 3: return LF_MS4;
-    case 4: return LF_AMS;
-    case 5: return LF_VMS;
-    case 6: return LF_EMI94XX;
-    case 7: return LF_TPR;
-    case 8: return LF_UNKNOWN_DEVICE;
-    default: return -1;
+    case 0:
+        return LF_EMI;
+    case 1:
+        return LF_EMS;
+    case 2:
+        return LF_MS3;
+    case 3:
+        return LF_MS4;
+    case 4:
+        return LF_AMS;
+    case 5:
+        return LF_VMS;
+    case 6:
+        return LF_EMI94XX;
+    case 7:
+        return LF_TPR;
+    case 8:
+        return LF_UNKNOWN_DEVICE;
+    default:
+        return -1;
     }
 }
 
 int linkFlag(int link)
 {
     switch (link) {
-    case ltRS485: return LF_RS485;
-    case ltRS232: return LF_RS232;
-    case ltIP: return LF_IP;
-    case ltRS232HDLC: return LF_RS232_HDLC;
-    default: return -1;
+    case ltRS485:
+        return LF_RS485;
+    case ltRS232:
+        return LF_RS232;
+    case ltIP:
+        return LF_IP;
+    case ltRS232HDLC:
+        return LF_RS232_HDLC;
+    default:
+        return -1;
     }
 }
 
@@ -117,8 +145,8 @@ void Logger::post(uint32_t message, intptr_t wParam, intptr_t lParam)
 // ---- Producers -------------------------------------------------------------------------------
 
 void Logger::logTransmitted(LinkType link, int deviceFamily, const std::string &mnemonic,
-                            const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
-                            const DateTimestamp &timestamp)
+                            const std::string &indicatorMnemonic, int indicatorAddress,
+                            const DataPacket &packet, const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
     store(LogEntry(m_entryCounter++, LogEntry::transmitted, link, deviceFamily, mnemonic, packet, timestamp,
@@ -132,7 +160,8 @@ void Logger::logReceived(LinkType link, int deviceFamily, const std::string &mne
 {
     Lock lock(m_lock);
     store(LogEntry(m_entryCounter++, LogEntry::received, link, deviceFamily, mnemonic, packet, timestamp,
-                   indicatorMnemonic, indicatorAddress, lineBreak, framingError, parityError, aspectNotAsSet));
+                   indicatorMnemonic, indicatorAddress, lineBreak, framingError, parityError,
+                   aspectNotAsSet));
 }
 
 void Logger::logIpTransmitted(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
@@ -140,8 +169,8 @@ void Logger::logIpTransmitted(int deviceFamily, const std::string &mnemonic, con
                               const DataPacket &packet, const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::transmitted, deviceFamily, mnemonic, ipAddress, packet, timestamp,
-                   indicatorMnemonic, indicatorIpAddress, false, false, false, false));
+    store(LogEntry(m_entryCounter++, LogEntry::transmitted, deviceFamily, mnemonic, ipAddress, packet,
+                   timestamp, indicatorMnemonic, indicatorIpAddress, false, false, false, false));
 }
 
 void Logger::logIpReceived(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
@@ -151,7 +180,8 @@ void Logger::logIpReceived(int deviceFamily, const std::string &mnemonic, const 
 {
     Lock lock(m_lock);
     store(LogEntry(m_entryCounter++, LogEntry::received, deviceFamily, mnemonic, ipAddress, packet, timestamp,
-                   indicatorMnemonic, indicatorIpAddress, lineBreak, framingError, parityError, aspectNotAsSet));
+                   indicatorMnemonic, indicatorIpAddress, lineBreak, framingError, parityError,
+                   aspectNotAsSet));
 }
 
 void Logger::logHdlcTransmitted(const ByteSequence &rawBytes, const DateTimestamp &timestamp)
@@ -238,9 +268,9 @@ void Logger::writeRecordFile(const LogEntry &entry, const LogEntryText::Checks &
     const DateTimestamp time = entry.getTimestamp();
     const std::string bytes = entry.getPacket().toHexText();
     std::string line(bytes.size() + 48, '\0');
-    const int length = std::snprintf(line.data(), line.size(), "%02d:%02d:%02d.%03d %s %s %s\n", time.getHour(),
-                                     time.getMinute(), time.getSecond(), time.getMillisecond(),
-                                     LogEntryText::directionText(entry), bytes.c_str(),
+    const int length = std::snprintf(line.data(), line.size(), "%02d:%02d:%02d.%03d %s %s %s\n",
+                                     time.getHour(), time.getMinute(), time.getSecond(),
+                                     time.getMillisecond(), LogEntryText::directionText(entry), bytes.c_str(),
                                      LogEntryText::recordErrorWord(entry, checks));
     line.resize(length > 0 ? static_cast<size_t>(length) : 0);
     writeRotating(m_recordFileName, m_recordPart, m_recordFileFailed, recordFileKind, line);
@@ -504,7 +534,8 @@ bool Logger::passesAddressFilter(const Filters &filters, int link, int address, 
     if (!filters.flag(LF_BROADCAST))
         return false;
     const Configuration *settings = Configuration::getInstance();
-    return settings->getIPBroadcastMethod() == ipBroadcastMethodUdp && station == settings->getMulticastAddress();
+    return settings->getIPBroadcastMethod() == ipBroadcastMethodUdp &&
+           station == settings->getMulticastAddress();
 }
 
 // ---- Texts -----------------------------------------------------------------------------------

@@ -54,16 +54,17 @@ public:
     void logTransmitted(LinkType link, int deviceFamily, const std::string &mnemonic,
                         const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
                         const DateTimestamp &timestamp);
-    void logReceived(LinkType link, int deviceFamily, const std::string &mnemonic, const std::string &indicatorMnemonic,
-                     int indicatorAddress, const DataPacket &packet, const DateTimestamp &timestamp, bool lineBreak,
-                     bool framingError, bool parityError, bool aspectNotAsSet);
+    void logReceived(LinkType link, int deviceFamily, const std::string &mnemonic,
+                     const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
+                     const DateTimestamp &timestamp, bool lineBreak, bool framingError, bool parityError,
+                     bool aspectNotAsSet);
     void logIpTransmitted(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
                           const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
                           const DataPacket &packet, const DateTimestamp &timestamp);
     void logIpReceived(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
                        const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                       const DataPacket &packet, const DateTimestamp &timestamp, bool lineBreak, bool framingError,
-                       bool parityError, bool aspectNotAsSet);
+                       const DataPacket &packet, const DateTimestamp &timestamp, bool lineBreak,
+                       bool framingError, bool parityError, bool aspectNotAsSet);
     void logHdlcTransmitted(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
     void logHdlcReceived(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
     void logHdlcInvalid(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
@@ -122,7 +123,8 @@ private:
     };
 
     static bool passes(const LogEntry &entry, const LogEntryText::Checks &checks, const Filters &filters);
-    static bool passesAddressFilter(const Filters &filters, int link, int address, const std::string &station);
+    static bool passesAddressFilter(const Filters &filters, int link, int address,
+                                    const std::string &station);
 
     void store(const LogEntry &entry);
     // Each entry is checked once; the files and the filter share the result.

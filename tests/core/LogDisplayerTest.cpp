@@ -48,7 +48,8 @@ TEST_F(LogDisplayerTest, ProducersQueueAndPostAndTheDrainFillsTheList)
 {
     logSerialTx(frame(5, 0x22, 0, 0));
     logSerialRx(frame(5, 0x23, 0, 0));
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}), noon);
+    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
+                              noon);
     // Worker side: nothing touches the view; one post per entry with the index of the newest.
     EXPECT_TRUE(m_view.lines.empty());
     std::vector<intptr_t> indices;
@@ -86,11 +87,14 @@ TEST_F(LogDisplayerTest, HdlcLinesNameTheTransponderAndTheMessage)
     EXPECT_EQ(m_view.lines, (std::vector<std::string>{"12:00:00.00 TX TRANSPONDER 010 STATION STATUS REQUEST",
                                                       "12:00:00.00 RX BROADCAST BRIGHT SIGNALS",
                                                       "12:00:00.00 RX INVALID"}));
-    EXPECT_EQ(m_view.detail, "12:00:00.00 RX INVALID\r\n\r\nHEX:\r\n\r\n08 01 20\r\n\r\nDescription:\r\n\r\nInvalid Message");
+    EXPECT_EQ(
+        m_view.detail,
+        "12:00:00.00 RX INVALID\r\n\r\nHEX:\r\n\r\n08 01 20\r\n\r\nDescription:\r\n\r\nInvalid Message");
     m_view.click(0);
     m_displayer.showSelectedDetail();
-    EXPECT_EQ(m_view.detail, "12:00:00.00 TX TRANSPONDER 010 STATION STATUS REQUEST\r\n\r\nHEX:\r\n\r\n08 01 20"
-                             "\r\n\r\nDescription:\r\n\r\nSTATION STATUS REQUEST");
+    EXPECT_EQ(m_view.detail,
+              "12:00:00.00 TX TRANSPONDER 010 STATION STATUS REQUEST\r\n\r\nHEX:\r\n\r\n08 01 20"
+              "\r\n\r\nDescription:\r\n\r\nSTATION STATUS REQUEST");
 }
 
 TEST_F(LogDisplayerTest, WithAutoScrollOffTheUsersLineStays)
@@ -127,9 +131,9 @@ TEST_F(LogDisplayerTest, ABurstLeavesTheLast2000LinesAlignedWithTheShownEntries)
     m_displayer.drainPending();
     ASSERT_EQ(m_view.lines.size(), 2000u);
     EXPECT_EQ(m_view.lines, shownSummaries());
-    EXPECT_EQ(m_view.lines.front(), LogDisplayer::getSummaryText(LogEntry(0, 1, ltRS485, 0, "EMI442", numbered(500),
-                                                                          noon, "EMI442", 0, false, false, false,
-                                                                          false)));
+    EXPECT_EQ(m_view.lines.front(),
+              LogDisplayer::getSummaryText(LogEntry(0, 1, ltRS485, 0, "EMI442", numbered(500), noon, "EMI442",
+                                                    0, false, false, false, false)));
     // Two drains of a thousand each end the same way.
     for (int i = 2500; i < 3500; ++i)
         logSerialTx(numbered(i));

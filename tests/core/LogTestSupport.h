@@ -30,7 +30,8 @@ inline DataPacket packetOf(const std::vector<uint8_t> &bytes)
 // A serial frame with its check byte.
 inline DataPacket frame(uint8_t address, uint8_t control, uint8_t data1, uint8_t data2)
 {
-    return packetOf({address, control, data1, data2, static_cast<uint8_t>(address ^ control ^ data1 ^ data2)});
+    return packetOf(
+        {address, control, data1, data2, static_cast<uint8_t>(address ^ control ^ data1 ^ data2)});
 }
 
 inline std::string readFile(const std::filesystem::path &path)
@@ -52,10 +53,11 @@ protected:
     {
         m_logger.logTransmitted(ltRS485, 0, "EMI442", "EMI442", 0, packet, time);
     }
-    void logSerialRx(const DataPacket &packet, bool lineBreak = false, bool framing = false, bool parity = false,
-                     const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
+    void logSerialRx(const DataPacket &packet, bool lineBreak = false, bool framing = false,
+                     bool parity = false, const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
     {
-        m_logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, packet, time, lineBreak, framing, parity, false);
+        m_logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, packet, time, lineBreak, framing, parity,
+                             false);
     }
 
     TempProgramFolder m_folder;

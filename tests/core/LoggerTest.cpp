@@ -19,14 +19,14 @@ const DateTimestamp noon(12, 0, 0, 0);
 LogEntry serialEntry(int direction, const DataPacket &packet, int family = 0, bool framing = false,
                      bool parity = false, bool lineBreak = false)
 {
-    return LogEntry(0, direction, ltRS485, family, "EMI442", packet, noon, "EMI442", 0, lineBreak, framing, parity,
-                    false);
+    return LogEntry(0, direction, ltRS485, family, "EMI442", packet, noon, "EMI442", 0, lineBreak, framing,
+                    parity, false);
 }
 
 LogEntry ipEntry(int direction, const DataPacket &packet, const std::string &station = "127.0.0.1:5000")
 {
-    return LogEntry(0, direction, 0, "EMI442", station, packet, noon, "EMI442", "UNKNOWN", false, false, false,
-                    false);
+    return LogEntry(0, direction, 0, "EMI442", station, packet, noon, "EMI442", "UNKNOWN", false, false,
+                    false, false);
 }
 
 LogEntry hdlcEntry(int direction, ByteSequence bytes, bool valid = true)
@@ -72,10 +72,12 @@ TEST(LogFolder, WritesLineEndsAsTheOtherPlatformsTextStreamsDid)
     EXPECT_EQ(LogFolder::toFileText("a\nb\n\n"), "a\r\nb\r\n\r\n");
     EXPECT_EQ(LogFolder::toFileText("x\r\ny"), "x\r\r\ny");
     int part = 1;
-    EXPECT_EQ(LogFolder::nextPartName("TPR_2024_01_02_03_04_05(1).LOG", part), "TPR_2024_01_02_03_04_05(2).LOG");
+    EXPECT_EQ(LogFolder::nextPartName("TPR_2024_01_02_03_04_05(1).LOG", part),
+              "TPR_2024_01_02_03_04_05(2).LOG");
     EXPECT_EQ(part, 2);
     part = 9;
-    EXPECT_EQ(LogFolder::nextPartName("OFF_2024_01_02_03_04_05(9).LOG", part), "OFF_2024_01_02_03_04_05(10).LOG");
+    EXPECT_EQ(LogFolder::nextPartName("OFF_2024_01_02_03_04_05(9).LOG", part),
+              "OFF_2024_01_02_03_04_05(10).LOG");
 }
 
 class LoggerTest : public LogFixture {};
@@ -96,9 +98,9 @@ TEST_F(LoggerTest, LogFileNamesFollowTheMode)
     const struct {
         int mode;
         const char *prefix;
-    } cases[] = {{0, "TPR_"},      {1, "IP_"},      {2, "LCC_"}, {3, "DIAG_"}, {4, "TEST_"},
-                 {5, "MON_5BYTE_"}, {6, "MON_IP_"}, {7, "MON_HDLC_"}, {8, "SCR_"}, {9, "IP_SCR_"},
-                 {10, "OFF_"},     {11, "OFF_"},    {12, "TER_"}, {13, "OFF_"}, {-1, "OFF_"}};
+    } cases[] = {{0, "TPR_"},       {1, "IP_"},     {2, "LCC_"},      {3, "DIAG_"}, {4, "TEST_"},
+                 {5, "MON_5BYTE_"}, {6, "MON_IP_"}, {7, "MON_HDLC_"}, {8, "SCR_"},  {9, "IP_SCR_"},
+                 {10, "OFF_"},      {11, "OFF_"},   {12, "TER_"},     {13, "OFF_"}, {-1, "OFF_"}};
     for (const auto &c : cases) {
         const std::string name = m_logger.newLogFileName(c.mode);
         EXPECT_TRUE(isDatedName(name, c.prefix)) << c.mode << ": " << name;
@@ -170,15 +172,17 @@ TEST_F(LoggerTest, RecordFileReadsBackFieldByFieldAsTheReplayerReadsIt)
         records.back().push_back(field);
     if (records.back().empty())
         records.pop_back();
-    EXPECT_EQ(records, (std::vector<std::vector<std::string>>{{"23:59:59.900", "TX", "01", "22", "00", "00", "23"},
-                                                              {"00:00:00.100", "RX", "01", "23", "00", "05", "SHORT"}}));
+    EXPECT_EQ(records, (std::vector<std::vector<std::string>>{
+                           {"23:59:59.900", "TX", "01", "22", "00", "00", "23"},
+                           {"00:00:00.100", "RX", "01", "23", "00", "05", "SHORT"}}));
 }
 
 TEST_F(LoggerTest, OnlyRs485EntriesAreRecordedAndOnlyWhileRecording)
 {
     const std::string logName = m_logger.newLogFileName(1);
     const std::string recordName = m_logger.setRecording(true);
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}), noon);
+    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
+                              noon);
     m_logger.logHdlcReceived({0x0A, 0x01, 0x21}, noon);
     m_logger.logHdlcInvalid({0x0A, 0x01, 0x21}, noon);
     EXPECT_FALSE(std::filesystem::exists(logFolder() / recordName));
@@ -188,8 +192,8 @@ TEST_F(LoggerTest, OnlyRs485EntriesAreRecordedAndOnlyWhileRecording)
     EXPECT_FALSE(std::filesystem::exists(logFolder() / recordName));
     // The log file has all four records.
     const std::string log = readFile(logFolder() / logName);
-    for (const char *header : {"127.0.0.1:5000 TX [22 00 00] Status Request\r\n", "RX TRANSPONDER 012 STATION STATUS DATA\r\n",
-                               "RX INVALID\r\n"})
+    for (const char *header : {"127.0.0.1:5000 TX [22 00 00] Status Request\r\n",
+                               "RX TRANSPONDER 012 STATION STATUS DATA\r\n", "RX INVALID\r\n"})
         EXPECT_NE(log.find(header), std::string::npos) << header;
     EXPECT_NE(log.find("[05 22 00 00 27] Status Request"), std::string::npos);
 }
@@ -198,20 +202,22 @@ TEST_F(LoggerTest, LogFileRecordsAreHeaderDetailAndThreeEmptyLines)
 {
     const std::string name = m_logger.newLogFileName(0);
     logSerialTx(frame(5, 0x22, 0, 0), DateTimestamp(14, 3, 9, 500));
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}), noon);
+    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
+                              noon);
     m_logger.logHdlcTransmitted({0x0A, 0x01, 0x20}, noon);
     m_logger.logHdlcTransmitted({0xFF, 0x01, 0x47}, noon);
     m_logger.logHdlcInvalid({0x0A, 0x01, 0x20}, noon);
 
-    const std::string expected = "14:03:09.50 TX [05 22 00 00 27] Status Request\r\n\r\n\r\n\r\n"
-                                 "12:00:00.00 127.0.0.1:5000 TX [22 00 00] Status Request\r\n"
-                                 "\r\nHEX:22 00 00\r\n\r\n\r\n"
-                                 "12:00:00.00 TX TRANSPONDER 012 STATION STATUS REQUEST\r\n"
-                                 "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\r\nSTATION STATUS REQUEST\r\n\r\n\r\n"
-                                 "12:00:00.00 TX BROADCAST DIM SIGNALS\r\n"
-                                 "\r\nHEX:FF 01 47\r\n\r\nDescription:\r\r\nDIM SIGNALS\r\n\r\n\r\n"
-                                 "12:00:00.00 RX INVALID\r\n"
-                                 "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\nInvalid Message\r\n\r\n\r\n";
+    const std::string expected =
+        "14:03:09.50 TX [05 22 00 00 27] Status Request\r\n\r\n\r\n\r\n"
+        "12:00:00.00 127.0.0.1:5000 TX [22 00 00] Status Request\r\n"
+        "\r\nHEX:22 00 00\r\n\r\n\r\n"
+        "12:00:00.00 TX TRANSPONDER 012 STATION STATUS REQUEST\r\n"
+        "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\r\nSTATION STATUS REQUEST\r\n\r\n\r\n"
+        "12:00:00.00 TX BROADCAST DIM SIGNALS\r\n"
+        "\r\nHEX:FF 01 47\r\n\r\nDescription:\r\r\nDIM SIGNALS\r\n\r\n\r\n"
+        "12:00:00.00 RX INVALID\r\n"
+        "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\nInvalid Message\r\n\r\n\r\n";
     EXPECT_EQ(readFile(logFolder() / name), expected);
 }
 
@@ -239,11 +245,13 @@ TEST_F(LoggerTest, HeaderNamesTheFirstFaultOrElseTheControlField)
          "12:00:00.00 TX [05 22 00 00 27] Status Request"},
         {"break before framing", serialEntry(LogEntry::received, frame(5, 0x23, 0, 0), 0, true, false, true),
          "12:00:00.00 RX [05 23 00 00 26] Hardware Break"},
-        {"framing with a bad check byte", serialEntry(LogEntry::received, packetOf({5, 0x23, 0, 0, 0}), 0, true),
+        {"framing with a bad check byte",
+         serialEntry(LogEntry::received, packetOf({5, 0x23, 0, 0, 0}), 0, true),
          "12:00:00.00 RX [05 23 00 00 00] Framing Error"},
         {"parity", serialEntry(LogEntry::received, frame(5, 0x23, 0, 0), 0, false, true),
          "12:00:00.00 RX [05 23 00 00 26] Parity Error"},
-        {"short", serialEntry(LogEntry::received, packetOf({5, 0x23, 0, 0})), "12:00:00.00 RX [05 23 00 00] Short Packet"},
+        {"short", serialEntry(LogEntry::received, packetOf({5, 0x23, 0, 0})),
+         "12:00:00.00 RX [05 23 00 00] Short Packet"},
         {"bad check byte", serialEntry(LogEntry::received, packetOf({5, 0x23, 0, 0, 1})),
          "12:00:00.00 RX [05 23 00 00 01] Bad Checksum"},
         {"illegal code", serialEntry(LogEntry::received, frame(5, 0x28, 0, 0)),
@@ -258,7 +266,9 @@ TEST_F(LoggerTest, HeaderNamesTheFirstFaultOrElseTheControlField)
          "12:00:00.00 127.0.0.1:5000 RX [28 00 00] Illegal Control Field"},
         {"HDLC illegal CI", hdlcEntry(LogEntry::received, {0x0A, 0x01, 0x99}),
          "12:00:00.00 RX TRANSPONDER 012 ILLEGAL"},
-        {"RS232", LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0, false, false, false, false),
+        {"RS232",
+         LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0, false, false, false,
+                  false),
          ""},
     };
     for (const auto &c : cases)
@@ -270,7 +280,9 @@ TEST_F(LoggerTest, FilesRotatePastTwoMillionBytesWithOneNoticeEach)
     const std::string name = m_logger.newLogFileName(0);
     const std::string record = "12:00:00.00 TX [05 22 00 00 27] Status Request\r\n\r\n\r\n\r\n";
     std::filesystem::create_directories(logFolder());
-    { std::ofstream(logFolder() / name, std::ios::binary); }
+    {
+        std::ofstream(logFolder() / name, std::ios::binary);
+    }
     // After the next entry the file holds exactly 2,000,000 bytes: not yet past the limit.
     std::filesystem::resize_file(logFolder() / name, 2'000'000 - record.size());
     logSerialTx(frame(5, 0x22, 0, 0));
@@ -293,7 +305,9 @@ TEST_F(LoggerTest, RecordFileRotatesLikeTheLogFile)
 {
     const std::string name = m_logger.setRecording(true);
     std::filesystem::create_directories(logFolder());
-    { std::ofstream(logFolder() / name, std::ios::binary); }
+    {
+        std::ofstream(logFolder() / name, std::ios::binary);
+    }
     std::filesystem::resize_file(logFolder() / name, 2'000'000);
     logSerialTx(frame(5, 0x22, 0, 0));
     EXPECT_EQ(m_sink->count(WM_LOG_FILE_CHANGED), 1u);
@@ -316,7 +330,9 @@ TEST_F(LoggerTest, MissingLogFolderIsCreated)
 TEST_F(LoggerTest, UnwritableLogFolderIsReportedOnceUntilWritingWorksAgain)
 {
     // A file where the folder should be: neither the folder nor the log can be made (even as root).
-    { std::ofstream(logFolder(), std::ios::binary) << "not a folder"; }
+    {
+        std::ofstream(logFolder(), std::ios::binary) << "not a folder";
+    }
     const std::string name = m_logger.newLogFileName(0);
     for (int i = 0; i < 3; ++i)
         logSerialTx(frame(5, 0x22, 0, 0));
@@ -343,10 +359,13 @@ TEST_F(LoggerTest, UnwritableLogFolderIsReportedOnceUntilWritingWorksAgain)
     logSerialTx(frame(5, 0x22, 0, 0));
     EXPECT_TRUE(std::filesystem::is_regular_file(logFolder() / name));
     std::filesystem::remove_all(logFolder());
-    { std::ofstream(logFolder(), std::ios::binary) << "not a folder"; }
+    {
+        std::ofstream(logFolder(), std::ios::binary) << "not a folder";
+    }
     logSerialTx(frame(5, 0x22, 0, 0));
     logSerialTx(frame(5, 0x22, 0, 0));
-    EXPECT_EQ(failures(), (std::vector<intptr_t>{Logger::logFileKind, Logger::recordFileKind, Logger::logFileKind}));
+    EXPECT_EQ(failures(),
+              (std::vector<intptr_t>{Logger::logFileKind, Logger::recordFileKind, Logger::logFileKind}));
 }
 
 TEST_F(LoggerTest, LogFileIsWrittenWithoutADisplayer)
@@ -384,8 +403,8 @@ TEST_F(LoggerTest, DisplayFilterRules)
     const LogEntry faultReportTx = hdlcEntry(LogEntry::transmitted, {10, 1, 0x1D});
     const LogEntry faultReportRx = hdlcEntry(LogEntry::received, {10, 1, 0x1D});
     const LogEntry resetRx = hdlcEntry(LogEntry::received, {10, 1, 0x36});
-    const LogEntry rs232 = LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0, false, false,
-                                    false, false);
+    const LogEntry rs232 = LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0,
+                                    false, false, false, false);
 
     using Setup = std::function<void(Logger &)>;
     const auto none = [](Logger &) {};
@@ -445,8 +464,17 @@ TEST_F(LoggerTest, DisplayFilterRules)
         {"illegal CI shown by its flag alone", onlyFlags({LF_ILLEGAL_CI}), hdlcIllegal, true},
         {"invalid frame by its flag", hide({LF_INVALID_FRAME}), hdlcInvalid, false},
         {"Hide All then RS485 shows nothing", onlyFlags({LF_RS485}), reply10, false},
-        {"Show All after Hide All", [](Logger &l) { l.setAllFilters(false); l.setAllFilters(true); }, reply10, true},
-        {"Show All keeps the address filter", [](Logger &l) { l.setAddressFilter(11); l.setAllFilters(true); },
+        {"Show All after Hide All",
+         [](Logger &l) {
+             l.setAllFilters(false);
+             l.setAllFilters(true);
+         },
+         reply10, true},
+        {"Show All keeps the address filter",
+         [](Logger &l) {
+             l.setAddressFilter(11);
+             l.setAllFilters(true);
+         },
          reply10, false},
         {"RX flag", hide({LF_RX}), reply10, false},
         {"TX flag", hide({LF_TX}), set10, false},
@@ -465,7 +493,8 @@ TEST_F(LoggerTest, DisplayFilterRules)
         {"reset received is a command first", hide({LF_COMMAND}), resetRx, false},
         {"dim signals is a broadcast", hide({LF_BROADCAST}), hdlcDim, false},
         {"control field key", [](Logger &l) { l.storeControlFieldFilter(0x20, false); }, set10, false},
-        {"control field key leaves others", [](Logger &l) { l.storeControlFieldFilter(0x20, false); }, reply10, true},
+        {"control field key leaves others", [](Logger &l) { l.storeControlFieldFilter(0x20, false); },
+         reply10, true},
         {"CI key 255 hides serial entries", [](Logger &l) { l.storeCiFilter(0xFF, false); }, reply10, false},
         {"control key 255 hides HDLC entries", [](Logger &l) { l.storeControlFieldFilter(0xFF, false); },
          hdlcStatus10, false},
@@ -482,12 +511,17 @@ TEST_F(LoggerTest, DisplayFilterRules)
         {"station: another", station("127.0.0.1:5000"), ipOther, false},
         {"station: a serial entry", station("127.0.0.1:5000"), reply10, false},
         {"station: multicast over UDP", station("127.0.0.1:5000"), ipMulticast, true},
-        {"station: multicast without the flag", station("127.0.0.1:5000", {LF_BROADCAST}), ipMulticast, false},
+        {"station: multicast without the flag", station("127.0.0.1:5000", {LF_BROADCAST}), ipMulticast,
+         false},
         {"station: multicast address over TCP", station("127.0.0.1:5000", {}, 0), ipMulticast, false},
         {"empty station: nothing", station(""), ipReply, false},
         {"empty station: nothing serial", station(""), reply10, false},
-        {"address filter off again", [](Logger &l) { l.setAddressFilter(11); l.clearAddressFilter(); }, reply10,
-         true},
+        {"address filter off again",
+         [](Logger &l) {
+             l.setAddressFilter(11);
+             l.clearAddressFilter();
+         },
+         reply10, true},
     };
     for (const auto &c : cases) {
         Logger logger(nullptr, nullptr);
@@ -502,8 +536,8 @@ TEST_F(LoggerTest, EachFamilyHasItsFlag)
     const struct {
         int family;
         int flag;
-    } cases[] = {{0, LF_EMI}, {1, LF_EMS}, {2, LF_MS3}, {3, LF_MS4}, {4, LF_AMS}, {5, LF_VMS}, {6, LF_EMI94XX},
-                 {8, LF_UNKNOWN_DEVICE}};
+    } cases[] = {{0, LF_EMI}, {1, LF_EMS}, {2, LF_MS3},     {3, LF_MS4},
+                 {4, LF_AMS}, {5, LF_VMS}, {6, LF_EMI94XX}, {8, LF_UNKNOWN_DEVICE}};
     for (const auto &c : cases) {
         const LogEntry entry = serialEntry(LogEntry::received, frame(10, 0x23, 0, 0), c.family);
         Logger logger(nullptr, nullptr);
@@ -521,8 +555,8 @@ TEST_F(LoggerTest, FilterAccessorsKeepEveryKeyAndIgnoreFlagsOutOfRange)
 {
     for (int key : {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31, 0xFF})
         EXPECT_TRUE(m_logger.getControlFieldFilter(key)) << key;
-    for (int key : {0x10, 0x1B, 0x1D, 0x20, 0x21, 0x23, 0x25, 0x27, 0x29, 0x36, 0x39, 0x3F, 0x40, 0x43, 0x44, 0x46,
-                    0x47, 0x48, 0x4A, 0xFF})
+    for (int key : {0x10, 0x1B, 0x1D, 0x20, 0x21, 0x23, 0x25, 0x27, 0x29, 0x36,
+                    0x39, 0x3F, 0x40, 0x43, 0x44, 0x46, 0x47, 0x48, 0x4A, 0xFF})
         EXPECT_TRUE(m_logger.getCiFilter(key)) << key;
     EXPECT_FALSE(m_logger.getCiFilter(0x22));
     EXPECT_FALSE(m_logger.getControlFieldFilter(0x28));
