@@ -440,9 +440,11 @@ void Logger::setAddressFilter(int address)
 {
     {
         Lock lock(m_lock);
-        m_filters.addressFilterOn = true;
-        m_filters.address = address;
-        m_filters.station.clear();
+        if (!m_filters.addressFilterOn || m_filters.address != address) {
+            m_filters.addressFilterOn = true;
+            m_filters.address = address;
+            m_filters.station.clear();
+        }
     }
     refreshDisplay();
 }
@@ -451,9 +453,11 @@ void Logger::setIpAddressFilter(const std::string &station)
 {
     {
         Lock lock(m_lock);
-        m_filters.addressFilterOn = true;
-        m_filters.address = 0;
-        m_filters.station = station;
+        if (!m_filters.addressFilterOn || m_filters.station != station) {
+            m_filters.addressFilterOn = true;
+            m_filters.address = 0;
+            m_filters.station = station;
+        }
     }
     refreshDisplay();
 }
