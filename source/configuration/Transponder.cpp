@@ -127,8 +127,8 @@ Transponder::FaultTable::FaultTable()
 // ---- Construction and lifetime --------------------------------------------------------------
 
 Transponder::Transponder(LCC *lcc, uint8_t address, const std::string &name)
-    : m_configuration(Configuration::getInstance()), m_address(address), m_lcc(lcc), m_name(name),
-      m_created(DateTimestamp::localNow()), m_signaller(Signaller::getInstance())
+    : m_address(address), m_lcc(lcc), m_name(name), m_created(DateTimestamp::localNow()),
+      m_signaller(Signaller::getInstance())
 {
     // The transponder statistics live from their first use, which is here.
     TPRStatistics::getInstance();
@@ -547,8 +547,10 @@ void Transponder::processIpMessage(const std::string &name, const DataPacket *pa
     const uint8_t data1 = decoder.getDataByte1();
     const uint8_t data2 = decoder.getDataByte2();
 
-    if (m_configuration->getIPBroadcastMethod() == udpBroadcast &&
-        name == m_configuration->getMulticastAddress()) {
+    // The settings are asked each time: they may change between messages, and the settings object
+    // may be made anew (tests do) while this transponder lives.
+    const Configuration *settings = Configuration::getInstance();
+    if (settings->getIPBroadcastMethod() == udpBroadcast && name == settings->getMulticastAddress()) {
         // From the multicast group only the two broadcasts count.
         if (code == CF_FLASHER_SYNCHRONISATION)
             storeFlasherSyncIp(name, packet, linkType);

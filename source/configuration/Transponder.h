@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-class Configuration;
 class DynamicSign;
 class FaultReport;
 class LCC;
@@ -274,7 +273,6 @@ private:
     std::map<std::string, StaticSign *> m_staticSignsByName;
     std::map<std::string, DynamicSign *> m_dynamicSignsByName;
     uint8_t m_lccNumber = 0;
-    Configuration *const m_configuration;
     uint8_t m_signCount = 0;
     const uint8_t m_address;
     std::array<DynamicSign *, addressCount> m_dynamicSigns{};
