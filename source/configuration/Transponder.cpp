@@ -470,10 +470,13 @@ void Transponder::removeDynamicSignByName(const std::string &name)
         return;
     m_dynamicSignsByName[name] = nullptr;
     if (const TwoPartDynamicSign *pair = twoPart(sign)) {
-        // Read before the entries change: the EMI name comes through this transponder's tables.
-        const std::string emiName = pair->getEmiName();
-        m_dynamicSignsByName[emiName] = nullptr;
+        m_dynamicSignsByName[pair->getEmiName()] = nullptr;
         m_dynamicSignsByName[sign->getName()] = nullptr;
+        // The EMI name comes from the configured description, which may already have gone from the
+        // tables: clear whatever entry still holds the sign, or it would come back with it.
+        for (auto &entry : m_dynamicSignsByName)
+            if (entry.second == sign)
+                entry.second = nullptr;
     }
 }
 

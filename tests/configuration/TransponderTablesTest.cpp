@@ -183,6 +183,21 @@ TEST_F(TransponderTablesTest, TwoPartSignIsFoundUnderBothNamesAndRemovedFromBoth
     }
 }
 
+TEST_F(TransponderTablesTest, TwoPartLiveDeviceRemovedByNameAfterItsConfigurationStaysRemoved)
+{
+    const std::string own = "10.0.0.1:4000";
+    const std::string emi = "10.0.0.2:4000";
+    auto [configured, live] = ms3Named(own, emi);
+    m_tpr.removeStaticSignByName(own);
+    m_tpr.removeDynamicSignByName(own);
+    // Only the configuration comes back: no live device may answer under the EMI name.
+    m_tpr.addStaticSignByName(configured);
+    m_tpr.addStaticSignByEmiName(configured, emi);
+    EXPECT_EQ(m_tpr.getDynamicSignByName(emi), nullptr);
+    EXPECT_EQ(m_tpr.getDynamicSignByName(own), nullptr);
+    EXPECT_EQ(m_tpr.getStaticSignByName(emi), configured);
+}
+
 TEST_F(TransponderTablesTest, NameRulesOfRegistrationAndLookup)
 {
     const std::string name = "10.0.0.1:4000";
