@@ -481,14 +481,21 @@ void Rs485Driver::checkTimeouts()
         flasherPeriod = m_flasherPeriodMs;
         luminancePeriod = m_luminancePeriodMs;
     }
-    if (flasherPeriod != 0 && m_flasherStopwatch.getElapsedMs() >= flasherPeriod) {
-        m_flasherStopwatch.advanceStart(flasherPeriod);
+    // Periods missed while a reply was awaited are skipped whole: one broadcast of each kind goes
+    // out after the wait, and the rhythm stays on its grid.
+    const auto fallsDue = [](Timer &stopwatch, uint32_t period) {
+        if (period == 0)
+            return false;
+        const uint64_t elapsed = stopwatch.getElapsedMs();
+        if (elapsed < period)
+            return false;
+        stopwatch.advanceStart(elapsed / period * period);
+        return true;
+    };
+    if (fallsDue(m_flasherStopwatch, flasherPeriod))
         m_flasherDue = true;
-    }
-    if (luminancePeriod != 0 && m_luminanceStopwatch.getElapsedMs() >= luminancePeriod) {
-        m_luminanceStopwatch.advanceStart(luminancePeriod);
+    if (fallsDue(m_luminanceStopwatch, luminancePeriod))
         m_luminanceDue = true;
-    }
 
     if (m_replyTimeout.hasExpired()) {
         m_replyTimeout.stop();

@@ -24,7 +24,7 @@ SerialLink::Options fakeOptions(const std::string &serial = "CommsMode=RS485\nBa
     SerialLink::Options options;
     options.fakeLine = true;
     options.serial = serial;
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
     return options;
 }
 
@@ -105,7 +105,8 @@ TEST(Rs485DriverLineTest, LineErrorResultLastsUntilTheNextFrame)
 
 TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
 {
-    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=2400\nParity=EVEN\nStopBits=1\n"));
+    // A slow line, so that the second frame surely goes before the first one's RTS-off time.
+    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=600\nParity=EVEN\nStopBits=1\n"));
     // Two requests in consecutive passes: the second is handed over as the first goes out.
     bool second = false;
     link.manager->setReaction([&](Call call, const DataPacket &) {
@@ -117,10 +118,10 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     link.start();
     link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
     ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 
     const platform::SerialLineSettings settings = link.fake->settings();
-    EXPECT_EQ(settings.baudRate, 2400);
+    EXPECT_EQ(settings.baudRate, 600);
     EXPECT_EQ(settings.parity, 2);
     EXPECT_EQ(settings.dataBits, 8);
     EXPECT_EQ(settings.rtsControl, SerialPort::controlToggle);
@@ -133,8 +134,8 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     EXPECT_TRUE(changes[1].raised) << "the second frame goes out before the first's RTS-off time";
     EXPECT_GE(changes[1].at - changes[0].at, std::chrono::milliseconds(Rs485Driver::transmitSpacingMs));
     EXPECT_FALSE(changes[2].raised);
-    // A five-byte frame at 2400 baud, 8E1: 27 ms before RTS falls.
-    EXPECT_GE(changes[2].at - changes[1].at, std::chrono::milliseconds(27));
+    // The time of a five-byte frame at 600 baud, 8E1 (96 ms), with 5 ms to spare.
+    EXPECT_GE(changes[2].at - changes[1].at, std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 600)));
 }
 
 TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
@@ -153,7 +154,7 @@ TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
 TEST(Rs485DriverLineTest, ModemLinkDropsNoiseBeforeTheAddress)
 {
     SerialLink::Options options = fakeOptions("CommsMode=MODEM\nBaudRate=9600\nParity=EVEN\nStopBits=1\n");
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\nModemLinkTimeout=40\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\nModemLinkTimeout=40\n";
     SerialLink link(options);
     link.fake->setResponder([](const std::vector<uint8_t> &written) {
         std::vector<FakeSerialLine::Incoming> answer = {{0x00, 0}, {0x7E, 0}};

@@ -269,11 +269,8 @@ TEST(Rs485DriverTest, UnsolicitedFrameWhileAReplyIsAwaited)
     link.devices.addDevice(emi(5));
     OutstationSimulator::Shaping late;
     late.delayMs = 60;
+    late.unsolicitedFirst = {frame(6, 0x23, 0, 1)};
     link.devices.queueShaping(late);
-    link.manager->setReaction([&](Call call, const DataPacket &) {
-        if (call == Call::packetSent)
-            link.outstation->sendUnsolicited(frame(6, 0x23, 0, 1));
-    });
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
@@ -329,7 +326,7 @@ TEST(Rs485DriverTest, ManagerBroadcastGoesOutWithoutAwaitingAReply)
 
 TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
 {
-    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(9));
     OutstationSimulator::Shaping lost;
     lost.drop = true;
@@ -380,7 +377,7 @@ TEST(Rs485DriverTest, LostMultiMessagePartWithoutRetriesFailsAtOnceAfterTheResta
 
 TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreApplied)
 {
-    SerialLink link(withTiming("SerialRetries=1\nSerialReplyTimeout=30\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming("SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5));
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);

@@ -76,17 +76,19 @@ std::optional<OutstationSimulator::Reply> OutstationSimulator::answer(const Byte
                         m_shapings.pop_front();
                     }
                     ++m_answered;
+                    Reply reply;
                     if (!shaping.drop) {
-                        Reply reply;
                         reply.bytes = *bytes;
                         if (shaping.corruptCheck)
                             reply.bytes[4] ^= 0x5A;
                         if (shaping.length >= 0 && static_cast<std::size_t>(shaping.length) < reply.bytes.size())
                             reply.bytes.resize(static_cast<std::size_t>(shaping.length));
-                        reply.delayMs = m_turnaroundMs + shaping.delayMs;
-                        reply.gapsUs = shaping.gapsUs;
-                        result = reply;
                     }
+                    reply.delayMs = m_turnaroundMs + shaping.delayMs;
+                    reply.gapsUs = shaping.gapsUs;
+                    reply.unsolicitedFirst = shaping.unsolicitedFirst;
+                    if (!reply.bytes.empty() || !reply.unsolicitedFirst.empty())
+                        result = reply;
                 }
             }
         }

@@ -44,13 +44,17 @@ public:
         int length = -1;           // send only this many bytes (a short frame); -1 all
         // Gap before byte i+1, in microseconds (missing entries: no gap).
         std::vector<int> gapsUs;
+        // Frames the device sends of its own accord as soon as it has heard the request, ahead of
+        // the (delayed) reply.
+        std::vector<Bytes> unsolicitedFirst;
     };
 
-    // A reply ready to go out: its bytes and how they are to be written.
+    // A reply ready to go out: its bytes and how they are to be written, and what goes first.
     struct Reply {
-        Bytes bytes;
+        Bytes bytes; // empty when the reply itself is dropped
         int delayMs = 0;
         std::vector<int> gapsUs;
+        std::vector<Bytes> unsolicitedFirst;
     };
 
     struct Frame {
@@ -74,7 +78,8 @@ public:
     // Shapes the next replies, one entry per reply, in order.
     void queueShaping(const Shaping &shaping, int count = 1);
 
-    // A request received by a face: recorded, and answered when a device at its address would.
+    // A request received by a face: recorded, and answered when a device at its address would
+    // (nothing when there is nothing at all to send).
     std::optional<Reply> answer(const Bytes &request);
 
     // Every frame the faces received, oldest first.

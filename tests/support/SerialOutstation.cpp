@@ -243,7 +243,11 @@ void SerialOutstation::handleInput()
                 continue;
             if (std::optional<OutstationSimulator::Reply> reply = m_devices.answer(m_partial)) {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_outputs.push_back({reply->bytes, reply->gapsUs, now + std::chrono::milliseconds(reply->delayMs)});
+                for (const Bytes &frame : reply->unsolicitedFirst)
+                    m_outputs.push_back({frame, {}, now});
+                if (!reply->bytes.empty())
+                    m_outputs.push_back(
+                        {reply->bytes, reply->gapsUs, now + std::chrono::milliseconds(reply->delayMs)});
             }
             m_partial.clear();
         }
