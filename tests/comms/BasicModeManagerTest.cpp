@@ -710,3 +710,24 @@ TEST(BasicModeManager, AFrameThatIsNotTheReplyChangesNothing)
     EXPECT_EQ(h.manager->getState(), 3u);
     EXPECT_EQ(h.log(), Log({"Set@9 0001"}));
 }
+
+TEST(BasicModeManager, SendsThroughTheDriverItIsGivenAndNothingWithoutOne)
+{
+    TempProgramFolder folder;
+    ScriptedCommsDriver driver;
+    {
+        BasicModeManager manager(nullptr);
+        manager.sendStatusRequest(9);
+        manager.startSetAllAspects(9, "EMIAR");
+        manager.abort();
+        manager.setDriver(&driver);
+        manager.attachToDriver();
+        manager.sendDeviceModificationRequest(9);
+        ASSERT_EQ(driver.sentFrames().size(), 1u);
+        EXPECT_EQ(frameText(driver.sentFrames()[0]), "DevMod@9");
+        EXPECT_EQ(driver.getListener(), &manager);
+        driver.setListener(nullptr);
+    }
+    Configuration::destroyInstance();
+    ConfigurationManager::destroyInstance();
+}
