@@ -101,6 +101,11 @@ constexpr uint32_t WM_LOG_WRITE_FAILED = WM_APP + 79;
 // posted once per port until it has been open again.
 constexpr uint32_t WM_SERIAL_PORT_UNAVAILABLE = WM_APP + 80;
 
+// The mode managers' requests for the VMS progress box (comms/VmsProgressRequest.h): show it with
+// an interval (wParam, ms), after which it posts WM_VMS_PROGRESS_ELAPSED; close it at once.
+constexpr uint32_t WM_REQUEST_VMS_PROGRESS_SHOW = WM_APP + 81;
+constexpr uint32_t WM_REQUEST_VMS_PROGRESS_CLOSE = WM_APP + 82;
+
 // The IP device-changed message number for an NMCS2 control code.
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)
 {
