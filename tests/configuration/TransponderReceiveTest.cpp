@@ -94,6 +94,18 @@ TEST_F(TransponderReceiveTest, SerialFramesAreStoredByAddressAndCheckedCode)
         EXPECT_EQ(d1, 1) << c.what;
         EXPECT_EQ(d2, 2) << c.what;
     }
+    // A frame cut short stores only what it holds: nothing of an earlier, longer frame leaks in.
+    {
+        DataPacket cut = serialFrame(0x33, 0x22, 7, 8);
+        const uint8_t twoBytes[] = {0x33, 0x22};
+        cut = DataPacket(twoBytes, 2);
+        m_tpr.processRs485Message(&cut, RS485, DateTimestamp());
+        uint8_t d1 = 0xAA;
+        uint8_t d2 = 0xAA;
+        EXPECT_TRUE(serialRecord(0x33, 255, d1, d2));
+        EXPECT_EQ(d1, 0);
+        EXPECT_EQ(d2, 0);
+    }
     // The raw byte of an illegal code is never a column of its own.
     bool valid = true;
     m_tpr.isMessageValid(0x32, 0x55, valid);
