@@ -72,6 +72,18 @@ void CommsDriver::checkTimer()
         listener->onTimerExpired();
 }
 
+bool CommsDriver::isTimerRunning()
+{
+    Lock lock(m_listenerLock);
+    return m_managerTimer.isRunning();
+}
+
+uint32_t CommsDriver::getTimerRemaining()
+{
+    Lock lock(m_listenerLock);
+    return m_managerTimer.getRemaining();
+}
+
 void CommsDriver::notifyBroadcastSent()
 {
     if (CommsManager *listener = getListener())

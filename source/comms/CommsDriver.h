@@ -63,6 +63,9 @@ public:
 
 protected:
     SettingsEvent *getMainEvent() const { return m_mainEvent; }
+    // The manager timer is running; how long until it expires (0 when expired or stopped).
+    bool isTimerRunning();
+    uint32_t getTimerRemaining();
     NotificationSink *getMainWindow() const { return m_mainWindow; }
 
     // For subclasses that signal: marks a signal pending and returns its generation (0 without

@@ -88,6 +88,7 @@ void Rs485Driver::send(const DataPacket &packet, bool expectReply, const std::st
         m_expectReply = expectReply;
     }
     m_events.setEvent(eventTransmitRequest);
+    wakeForRequest();
 }
 
 void Rs485Driver::sendBroadcast(const DataPacket &packet, bool)
@@ -97,6 +98,7 @@ void Rs485Driver::sendBroadcast(const DataPacket &packet, bool)
         m_outgoing = packet;
     }
     m_events.setEvent(eventTransmitBroadcast);
+    wakeForRequest();
 }
 
 void Rs485Driver::sendBroadcastTo(const DataPacket &, const std::string &) {}
@@ -117,10 +119,21 @@ uint64_t Rs485Driver::applySettingsAndSignal()
 {
     const uint64_t generation = requestSignal();
     m_events.setEvent(eventApplySettings);
+    wakeForRequest();
     return generation;
 }
 
-void Rs485Driver::applySettings() { m_events.setEvent(eventApplySettings); }
+void Rs485Driver::applySettings()
+{
+    m_events.setEvent(eventApplySettings);
+    wakeForRequest();
+}
+
+void Rs485Driver::wakeForRequest()
+{
+    m_requestWaiting.store(true);
+    m_port.interrupt();
+}
 
 void Rs485Driver::getLastReceived(DataPacket &packet)
 {
@@ -176,7 +189,12 @@ int Rs485Driver::run()
             sendDueBroadcasts();
 
         int event = -1;
-        if (m_events.wait(0, event)) {
+        // Cleared before the look, so a request raised meanwhile is seen by this pass or the next.
+        m_requestWaiting.store(false);
+        const bool requested = m_events.wait(0, event);
+        if (requested)
+            m_requestWaiting.store(true); // others may be waiting behind it
+        if (requested) {
             if (event == eventApplySettings) {
                 uint64_t generation = 0;
                 const bool signal = takePendingSignal(generation);
@@ -624,18 +642,48 @@ void Rs485Driver::receive()
         processFrame();
 }
 
+uint32_t Rs485Driver::idleAllowanceMs()
+{
+    if (!m_port.isOpen() || m_replyTimeout.isRunning() || m_rtsRaised || m_flasherDue || m_luminanceDue ||
+        m_receiveBuffer.getLength() > 0)
+        return 0;
+    uint32_t allowance = idleWaitMs;
+    if (isTimerRunning())
+        allowance = std::min(allowance, getTimerRemaining());
+    uint32_t flasherPeriod = 0;
+    uint32_t luminancePeriod = 0;
+    {
+        Lock lock(m_driverLock);
+        flasherPeriod = m_flasherPeriodMs;
+        luminancePeriod = m_luminancePeriodMs;
+    }
+    const auto untilDue = [](const Timer &stopwatch, uint32_t period) -> uint32_t {
+        const uint64_t elapsed = stopwatch.getElapsedMs();
+        return elapsed >= period ? 0u : static_cast<uint32_t>(period - elapsed);
+    };
+    if (flasherPeriod != 0)
+        allowance = std::min(allowance, untilDue(m_flasherStopwatch, flasherPeriod));
+    if (luminancePeriod != 0)
+        allowance = std::min(allowance, untilDue(m_luminanceStopwatch, luminancePeriod));
+    return allowance;
+}
+
 void Rs485Driver::interPacketPause()
 {
     // The pause keeps the line free between frames; bytes that arrive meanwhile are taken at
-    // once, so a reply reaches the manager without waiting for the end of the pause.
+    // once, so a reply reaches the manager without waiting for the end of the pause. When nothing
+    // is under way the pause goes on (up to idleWaitMs) until a request or a byte comes.
     const auto end = Clock::now() + std::chrono::milliseconds(m_interPacketDelayMs);
     for (;;) {
         if (isStopRequested())
             return;
         const auto now = Clock::now();
-        if (now >= end)
+        auto until = end;
+        if (!m_requestWaiting.load())
+            until += std::chrono::milliseconds(idleAllowanceMs());
+        if (now >= until)
             return;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now);
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
         if (!m_port.isOpen()) {
             pause(left);
             continue;

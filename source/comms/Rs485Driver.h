@@ -50,6 +50,9 @@ public:
     // A thread that overslept its look at the line by more than this gets one more read before the
     // frame is ended.
     static constexpr uint32_t recheckThresholdUs = 400;
+    // While nothing is under way the pass after the inter-packet delay waits this long at most for
+    // a request, a byte or a time-out, so that an idle driver costs next to nothing.
+    static constexpr uint32_t idleWaitMs = 100;
 
     // line: the device below the serial port; null for the operating system's serial ports.
     Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
@@ -107,6 +110,10 @@ private:
     void processFrame();
     bool readByte(uint8_t &byte);
     void interPacketPause();
+    // Nothing under way: no reply awaited, no RTS to lower, no broadcast due, no manager pause.
+    // Then how long the pass may wait beyond the inter-packet delay.
+    uint32_t idleAllowanceMs();
+    void wakeForRequest();
     // Sleeps on the real clock; wakes on stop.
     void pause(std::chrono::microseconds duration);
     void waitForTransmitSpacing();
@@ -165,6 +172,8 @@ private:
     std::string m_reportedPath;
     bool m_unavailableReported = false;
 
+    // Raised with every request event; cleared when a pass finds no request waiting.
+    std::atomic<bool> m_requestWaiting{false};
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
 };

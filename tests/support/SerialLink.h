@@ -90,9 +90,9 @@ public:
     SerialLink &operator=(const SerialLink &) = delete;
 
     // Starts the driver and waits until it has applied its settings (the port is open).
-    void start()
+    void start(int priority = 0)
     {
-        driver->start(0);
+        driver->start(priority);
         settingsEvent.wait(driver->applySettingsAndSignal(), 5000);
     }
 

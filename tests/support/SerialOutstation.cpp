@@ -264,9 +264,12 @@ void SerialOutstation::writeOutput(const Output &output)
             at += std::chrono::microseconds(output.gapsUs[i - 1]);
             sleepUntil(at);
         }
+        if (i + 1 == output.bytes.size()) {
+            // Published before the last byte goes, so no reader can see the reply before its time.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastOutputAt = Clock::now();
+        }
         [[maybe_unused]] const ssize_t n = ::write(m_master, &output.bytes[i], 1);
         at = Clock::now();
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lastOutputAt = Clock::now();
 }

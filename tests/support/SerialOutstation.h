@@ -43,7 +43,7 @@ public:
     void setFrameGapMs(int ms);
     // Waits until nothing is waiting to be written.
     bool waitIdle(int timeoutMs = 2000);
-    // When the last byte of the last output was written.
+    // When the last byte of the last output was handed to the pty.
     Clock::time_point lastOutputAt() const;
 
 private:
