@@ -105,7 +105,8 @@ void BM_ReplyLatency(benchmark::State &state)
         }
         link.outstation->waitIdle();
         const auto called = link.manager->records().back().at;
-        const double latency = std::chrono::duration<double>(called - link.outstation->lastOutputAt()).count();
+        const double latency =
+            std::chrono::duration<double>(called - link.outstation->lastOutputAt()).count();
         latencies.push_back(latency * 1e6);
         state.SetIterationTime(latency);
         // The driver's inter-packet pause before the next request.
@@ -119,6 +120,11 @@ void BM_ReplyLatency(benchmark::State &state)
         state.counters["target_us"] = 6000 + 1000; // inter-character time-out + 1 ms
     }
 }
-BENCHMARK(BM_ReplyLatency)->Arg(9600)->Arg(115200)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyLatency)
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

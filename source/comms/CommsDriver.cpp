@@ -16,18 +16,27 @@ void CommsDriver::sendBroadcastTo(const DataPacket &, const std::string &) {}
 void CommsDriver::send(const DataPacket &, bool, const std::string &) {}
 void CommsDriver::setRetries(int) {}
 void CommsDriver::setReplyTimeout(uint32_t) {}
-uint64_t CommsDriver::applySettingsAndSignal() { return 0; }
+uint64_t CommsDriver::applySettingsAndSignal()
+{
+    return 0;
+}
 void CommsDriver::applySettings() {}
 void CommsDriver::getLastReceived(DataPacket &) {}
 void CommsDriver::getLastSent(DataPacket &) {}
-bool CommsDriver::hadLineError() { return false; }
+bool CommsDriver::hadLineError()
+{
+    return false;
+}
 void CommsDriver::pauseReplay() {}
 void CommsDriver::startReplay(const std::string &) {}
 void CommsDriver::setReplaySpeed(double) {}
 void CommsDriver::stopReplay() {}
 void CommsDriver::resumeReplay() {}
 void CommsDriver::stepReplay() {}
-bool CommsDriver::isMultiMessageRestart() { return false; }
+bool CommsDriver::isMultiMessageRestart()
+{
+    return false;
+}
 void CommsDriver::clearMultiMessageRestart() {}
 
 void CommsDriver::onUnsolicitedMessage(const DataPacket &packet)

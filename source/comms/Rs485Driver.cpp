@@ -5,7 +5,9 @@
 #include "comms/Rs485Encoder.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
+#include "configuration/SignKind.h"
 #include "configuration/Transponder.h"
+#include "configuration/TwoPartStaticSign.h"
 #include "core/Configuration.h"
 #include "core/DateTimestamp.h"
 #include "core/LinkType.h"
@@ -14,8 +16,6 @@
 #include "core/Messages.h"
 #include "core/Signaller.h"
 #include "devices/DynamicEMI.h"
-#include "configuration/SignKind.h"
-#include "configuration/TwoPartStaticSign.h"
 #include "devices/StaticSign.h"
 #include "platform/SerialLine.h"
 #include "platform/TimerSlack.h"
@@ -47,22 +47,31 @@ bool isRestartFrame(const DataPacket &packet)
            packet[3] == 0;
 }
 
-bool isMultiMessage(uint8_t code) { return code == CF_MULTI_MESSAGE_INCOMPLETE || code == CF_MULTI_MESSAGE_COMPLETE; }
+bool isMultiMessage(uint8_t code)
+{
+    return code == CF_MULTI_MESSAGE_INCOMPLETE || code == CF_MULTI_MESSAGE_COMPLETE;
+}
 
-uint32_t nonNegative(int value) { return value < 0 ? 0u : static_cast<uint32_t>(value); }
+uint32_t nonNegative(int value)
+{
+    return value < 0 ? 0u : static_cast<uint32_t>(value);
+}
 
 } // namespace
 
 Rs485Driver::Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
                          std::unique_ptr<platform::SerialLine> line)
     : CommsDriver(mainEvent, mainWindow), m_site(COBS::getInstance()), m_signaller(Signaller::getInstance()),
-      m_port(1, defaultBaudRate, 8, 2, 0, 0, 25, 7, SerialPort::controlEnable, SerialPort::controlEnable, true, false,
-             false, std::move(line)),
+      m_port(1, defaultBaudRate, 8, 2, 0, 0, 25, 7, SerialPort::controlEnable, SerialPort::controlEnable,
+             true, false, false, std::move(line)),
       m_logger(logger), m_settings(Configuration::getInstance())
 {
 }
 
-Rs485Driver::~Rs485Driver() { stopAndWait(); }
+Rs485Driver::~Rs485Driver()
+{
+    stopAndWait();
+}
 
 bool Rs485Driver::stop(uint32_t timeoutMs)
 {
@@ -153,9 +162,15 @@ bool Rs485Driver::hadLineError()
     return m_lineErrorResult;
 }
 
-bool Rs485Driver::isMultiMessageRestart() { return m_multiMessageRestart.load(); }
+bool Rs485Driver::isMultiMessageRestart()
+{
+    return m_multiMessageRestart.load();
+}
 
-void Rs485Driver::clearMultiMessageRestart() { m_multiMessageRestart.store(false); }
+void Rs485Driver::clearMultiMessageRestart()
+{
+    m_multiMessageRestart.store(false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Line timing
@@ -168,7 +183,8 @@ uint32_t Rs485Driver::bitsPerCharacter(int dataBits, int parity, int stopBits)
 uint32_t Rs485Driver::transmitTimeMs(int bytes, uint32_t bitsPerCharacter, int baudRate)
 {
     const uint64_t baud = baudRate > 0 ? static_cast<uint64_t>(baudRate) : defaultBaudRate;
-    return static_cast<uint32_t>(static_cast<uint64_t>(std::max(bytes, 0)) * bitsPerCharacter * 1000 / baud + 5);
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::max(bytes, 0)) * bitsPerCharacter * 1000 / baud +
+                                 5);
 }
 
 uint32_t Rs485Driver::writeTimeoutMs(uint32_t bitsPerCharacter, int baudRate)
@@ -181,8 +197,8 @@ uint32_t Rs485Driver::writeTimeoutMs(uint32_t bitsPerCharacter, int baudRate)
 
 int Rs485Driver::run()
 {
-    platform::setCurrentThreadTimerSlack(
-        std::clamp(m_settings->getTimerResolution(), 1, 20) * timerSlackPerResolutionUs);
+    platform::setCurrentThreadTimerSlack(std::clamp(m_settings->getTimerResolution(), 1, 20) *
+                                         timerSlackPerResolutionUs);
     applyDriverSettings();
     while (!isStopRequested()) {
         if (!m_replyTimeout.isRunning())
@@ -295,7 +311,8 @@ void Rs485Driver::applyDriverSettings()
     uint32_t replyTimeout = nonNegative(m_settings->getSerialReplyTimeout());
     if (m_commsMode == commsModeModem)
         replyTimeout += nonNegative(m_settings->getModemLinkTimeout());
-    m_interCharacterTimeoutUs = std::min<uint32_t>(nonNegative(m_settings->getInterCharacterTimeout()), 60000) * 1000;
+    m_interCharacterTimeoutUs =
+        std::min<uint32_t>(nonNegative(m_settings->getInterCharacterTimeout()), 60000) * 1000;
     m_interPacketDelayMs = nonNegative(m_settings->getInterPacketDelay());
 
     const bool broadcastsAllowed = m_testerMode != modeFiveByteMonitor && m_testerMode != modeLcc;
@@ -330,7 +347,8 @@ void Rs485Driver::reportPortUnavailable()
         return;
     m_unavailableReported = true;
     m_reportedPath = path;
-    platform::tracef("Rs485Driver: serial port COM%d (%s) is not available", m_port.getPortNumber(), path.c_str());
+    platform::tracef("Rs485Driver: serial port COM%d (%s) is not available", m_port.getPortNumber(),
+                     path.c_str());
     m_signaller->signalSerialPortUnavailable(m_port.getPortNumber());
 }
 
@@ -777,8 +795,8 @@ void Rs485Driver::processFrame()
     }
     if (m_logger)
         m_logger->logReceived(ltRS485, device.family, device.mnemonic, device.indicatorMnemonic,
-                              device.indicatorAddress, frame, timestamp, m_break, m_framingError, m_parityError,
-                              aspectNotAsSet);
+                              device.indicatorAddress, frame, timestamp, m_break, m_framingError,
+                              m_parityError, aspectNotAsSet);
 
     m_receiveBuffer.clear();
     m_anyLineError = false;
@@ -843,7 +861,8 @@ Rs485Driver::DeviceInfo Rs485Driver::lookUpDevice(Transponder *transponder, uint
         info.mnemonic = sign->getMnemonic();
         info.indicatorMnemonic = sign->getMnemonic();
         break;
-    default: break;
+    default:
+        break;
     }
     return info;
 }

@@ -15,7 +15,10 @@ SerialPort::SerialPort(int portNumber, int baudRate, uint8_t dataBits, uint8_t p
 {
 }
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort()
+{
+    close();
+}
 
 void SerialPort::configure(int portNumber, int baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits,
                            uint32_t readTotalConstant, uint32_t writeTotalConstant, uint32_t readInterval,
@@ -90,7 +93,10 @@ void SerialPort::close()
     m_line->close();
 }
 
-bool SerialPort::isOpen() const { return m_line->isOpen(); }
+bool SerialPort::isOpen() const
+{
+    return m_line->isOpen();
+}
 
 bool SerialPort::write(const uint8_t *bytes, int count)
 {
@@ -132,8 +138,8 @@ bool SerialPort::readByte(uint8_t &byte)
     return true;
 }
 
-bool SerialPort::getLineErrors(bool &lineBreak, bool &framing, bool &ioError, bool &overrun, bool &receiveOverflow,
-                               bool &parity, bool &transmitFull) const
+bool SerialPort::getLineErrors(bool &lineBreak, bool &framing, bool &ioError, bool &overrun,
+                               bool &receiveOverflow, bool &parity, bool &transmitFull) const
 {
     lineBreak = (m_errorWord & errorBreak) != 0;
     framing = (m_errorWord & errorFraming) != 0;
@@ -157,6 +163,12 @@ void SerialPort::setRts(bool raised)
         m_line->setRts(raised);
 }
 
-bool SerialPort::waitForByte(uint32_t timeoutUs) { return m_line->waitReadable(timeoutUs); }
+bool SerialPort::waitForByte(uint32_t timeoutUs)
+{
+    return m_line->waitReadable(timeoutUs);
+}
 
-void SerialPort::interrupt() { m_line->interrupt(); }
+void SerialPort::interrupt()
+{
+    m_line->interrupt();
+}

@@ -37,8 +37,8 @@ public:
 
     // Stores the settings; an open port keeps its line until it is opened again.
     void configure(int portNumber, int baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits,
-                   uint32_t readTotalConstant, uint32_t writeTotalConstant, uint32_t readInterval, int dtrControl,
-                   int rtsControl, bool dsrSensitivity, bool ctsFlow, bool dsrFlow);
+                   uint32_t readTotalConstant, uint32_t writeTotalConstant, uint32_t readInterval,
+                   int dtrControl, int rtsControl, bool dsrSensitivity, bool ctsFlow, bool dsrFlow);
 
     // False for port 0; otherwise openPort with the stored number.
     bool open();

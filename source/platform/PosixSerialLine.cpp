@@ -27,34 +27,61 @@ constexpr uint8_t markByte = 0xFF;
 speed_t standardSpeed(int baudRate)
 {
     switch (baudRate) {
-    case 50: return B50;
-    case 75: return B75;
-    case 110: return B110;
-    case 134: return B134;
-    case 150: return B150;
-    case 200: return B200;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 1800: return B1800;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 500000: return B500000;
-    case 576000: return B576000;
-    case 921600: return B921600;
-    case 1000000: return B1000000;
-    default: return B0;
+    case 50:
+        return B50;
+    case 75:
+        return B75;
+    case 110:
+        return B110;
+    case 134:
+        return B134;
+    case 150:
+        return B150;
+    case 200:
+        return B200;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 1800:
+        return B1800;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 500000:
+        return B500000;
+    case 576000:
+        return B576000;
+    case 921600:
+        return B921600;
+    case 1000000:
+        return B1000000;
+    default:
+        return B0;
     }
 }
 
-bool isLost(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
+bool isLost(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
 
 // Counters of line events kept by the UART driver; a pty has none.
 struct Counts {
@@ -131,7 +158,8 @@ public:
         if (::tcgetattr(m_fd, &t) != 0)
             return false;
         m_parityEnabled = s.parity != 0;
-        t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IUCLC);
+        t.c_iflag &=
+            ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IUCLC);
         // Errors and breaks arrive marked in the byte stream (0xFF 0x00 x); a data 0xFF is doubled.
         t.c_iflag |= PARMRK;
         if (m_parityEnabled)
@@ -143,17 +171,34 @@ public:
         t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
         t.c_cflag |= CREAD | CLOCAL;
         switch (s.dataBits) {
-        case 5: t.c_cflag |= CS5; break;
-        case 6: t.c_cflag |= CS6; break;
-        case 7: t.c_cflag |= CS7; break;
-        default: t.c_cflag |= CS8; break;
+        case 5:
+            t.c_cflag |= CS5;
+            break;
+        case 6:
+            t.c_cflag |= CS6;
+            break;
+        case 7:
+            t.c_cflag |= CS7;
+            break;
+        default:
+            t.c_cflag |= CS8;
+            break;
         }
         switch (s.parity) {
-        case 1: t.c_cflag |= PARENB | PARODD; break;
-        case 2: t.c_cflag |= PARENB; break;
-        case 3: t.c_cflag |= PARENB | CMSPAR | PARODD; break; // mark
-        case 4: t.c_cflag |= PARENB | CMSPAR; break;          // space
-        default: break;
+        case 1:
+            t.c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            t.c_cflag |= PARENB;
+            break;
+        case 3:
+            t.c_cflag |= PARENB | CMSPAR | PARODD;
+            break; // mark
+        case 4:
+            t.c_cflag |= PARENB | CMSPAR;
+            break; // space
+        default:
+            break;
         }
         if (s.stopBits == 1)
             trace("SerialLine: one and a half stop bits are sent as two");
@@ -233,7 +278,8 @@ public:
         fds[count++] = {m_wakeFd, POLLIN, 0};
         if (m_fd >= 0)
             fds[count++] = {m_fd, POLLIN, 0};
-        timespec limit{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000) * 1000};
+        timespec limit{static_cast<time_t>(timeoutUs / 1000000),
+                       static_cast<long>(timeoutUs % 1000000) * 1000};
         const int ready = ::ppoll(fds, count, &limit, nullptr);
         if (ready <= 0)
             return false;
@@ -459,6 +505,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialLine> createPosixSerialLine() { return std::make_unique<PosixSerialLine>(); }
+std::unique_ptr<SerialLine> createPosixSerialLine()
+{
+    return std::make_unique<PosixSerialLine>();
+}
 
 } // namespace platform

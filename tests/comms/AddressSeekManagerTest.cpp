@@ -139,7 +139,8 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.start));
         SerialLink::Options options;
-        options.timing = "SerialRetries=2\nSerialReplyTimeout=80\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+        options.timing =
+            "SerialRetries=2\nSerialReplyTimeout=80\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
         SerialLink link(options);
         OutstationSimulator::Device device;
         device.address = c.device;

@@ -128,7 +128,8 @@ TEST(CommsManagerTest, EncoderOnlyForFiveByteLinksAndSendsNeedADriver)
     EXPECT_EQ(driver.sends, 1);
     EXPECT_TRUE(driver.expectReply);
     EXPECT_EQ(driver.addressText, "UNKNOWN");
-    EXPECT_EQ(driver.sent.toHexText(), DataPacket(std::vector<uint8_t>{0x12, 0x22, 0, 0, 0x30}.data(), 5).toHexText());
+    EXPECT_EQ(driver.sent.toHexText(),
+              DataPacket(std::vector<uint8_t>{0x12, 0x22, 0, 0, 0x30}.data(), 5).toHexText());
     manager.setRetries(4);
     EXPECT_EQ(driver.retries, 4);
 }

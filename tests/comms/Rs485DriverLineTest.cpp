@@ -17,14 +17,19 @@ using Call = RecordingManager::Call;
 using Bytes = OutstationSimulator::Bytes;
 using Stats = CommsStatistics;
 
-Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2) { return OutstationSimulator::frame(a, c, d1, d2); }
+Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2)
+{
+    return OutstationSimulator::frame(a, c, d1, d2);
+}
 
-SerialLink::Options fakeOptions(const std::string &serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n")
+SerialLink::Options
+fakeOptions(const std::string &serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n")
 {
     SerialLink::Options options;
     options.fakeLine = true;
     options.serial = serial;
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.timing =
+        "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
     return options;
 }
 
@@ -41,8 +46,8 @@ TEST(Rs485DriverLineTest, FramesWithLineErrorsCountUnderTheirFirstErrorAndAreNev
         {"break", SerialPort::errorBreak, Stats::PacketsWithHardwareBreaks, true, false, false},
         {"framing", SerialPort::errorFraming, Stats::PacketsWithFramingErrors, false, true, false},
         {"parity", SerialPort::errorParity, Stats::PacketsWithBadParity, false, false, true},
-        {"framing and parity", SerialPort::errorFraming | SerialPort::errorParity, Stats::PacketsWithFramingErrors,
-         false, true, true},
+        {"framing and parity", SerialPort::errorFraming | SerialPort::errorParity,
+         Stats::PacketsWithFramingErrors, false, true, true},
         {"overrun", SerialPort::errorOverrun, -1, false, false, false},
     };
     for (const Case &c : cases) {
@@ -67,8 +72,8 @@ TEST(Rs485DriverLineTest, FramesWithLineErrorsCountUnderTheirFirstErrorAndAreNev
         Stats &stats = SerialLink::statistics();
         EXPECT_EQ(stats.getCount(5, Stats::PacketsRxedOK), 1u);
         int counted = 0;
-        for (int counter : {Stats::PacketsWithHardwareBreaks, Stats::PacketsWithFramingErrors,
-                            Stats::PacketsWithBadParity})
+        for (int counter :
+             {Stats::PacketsWithHardwareBreaks, Stats::PacketsWithFramingErrors, Stats::PacketsWithBadParity})
             counted += static_cast<int>(stats.getCount(5, counter));
         EXPECT_EQ(counted, c.counter < 0 ? 0 : 1);
         if (c.counter >= 0) {
@@ -135,7 +140,8 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     EXPECT_GE(changes[1].at - changes[0].at, std::chrono::milliseconds(Rs485Driver::transmitSpacingMs));
     EXPECT_FALSE(changes[2].raised);
     // The time of a five-byte frame at 600 baud, 8E1 (96 ms), with 5 ms to spare.
-    EXPECT_GE(changes[2].at - changes[1].at, std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 600)));
+    EXPECT_GE(changes[2].at - changes[1].at,
+              std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 600)));
 }
 
 TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
@@ -154,7 +160,8 @@ TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
 TEST(Rs485DriverLineTest, ModemLinkDropsNoiseBeforeTheAddress)
 {
     SerialLink::Options options = fakeOptions("CommsMode=MODEM\nBaudRate=9600\nParity=EVEN\nStopBits=1\n");
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\nModemLinkTimeout=40\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay="
+                     "2\nModemLinkTimeout=40\n";
     SerialLink link(options);
     link.fake->setResponder([](const std::vector<uint8_t> &written) {
         std::vector<FakeSerialLine::Incoming> answer = {{0x00, 0}, {0x7E, 0}};

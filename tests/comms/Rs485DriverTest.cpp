@@ -1,6 +1,5 @@
 #include "support/SerialLink.h"
 
-#include "support/FakeClock.h"
 #include "comms/ControlField.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
@@ -9,9 +8,11 @@
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "statistics/CommsStatistics.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -23,9 +24,15 @@ using Call = RecordingManager::Call;
 using Bytes = OutstationSimulator::Bytes;
 using Stats = CommsStatistics;
 
-Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2) { return OutstationSimulator::frame(a, c, d1, d2); }
+Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2)
+{
+    return OutstationSimulator::frame(a, c, d1, d2);
+}
 
-Bytes bytesOf(const DataPacket &packet) { return Bytes(packet.getData(), packet.getData() + packet.getLength()); }
+Bytes bytesOf(const DataPacket &packet)
+{
+    return Bytes(packet.getData(), packet.getData() + packet.getLength());
+}
 
 template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 2000)
 {
@@ -38,7 +45,10 @@ template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs 
     return true;
 }
 
-void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void settle(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 OutstationSimulator::Device emi(uint8_t address, uint8_t status1 = 0, uint8_t status2 = 0)
 {
@@ -154,8 +164,9 @@ TEST(Rs485DriverTest, UnansweredRequestGoesOutOncePlusRetriesAndFailsOnce)
 {
     for (int retries : {0, 1, 3}) {
         SCOPED_TRACE(retries);
-        SerialLink link(withTiming("SerialRetries=" + std::to_string(retries) +
-                                   "\nSerialReplyTimeout=30\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+        SerialLink link(
+            withTiming("SerialRetries=" + std::to_string(retries) +
+                       "\nSerialReplyTimeout=30\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
         link.start();
         link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
         ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
@@ -189,7 +200,8 @@ TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
 
 TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
 {
-    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=400\nInterCharacterTimeout=30\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming(
+        "SerialRetries=0\nSerialReplyTimeout=400\nInterCharacterTimeout=30\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5, 0x00, 0x11));
     OutstationSimulator::Shaping under;
     under.gapsUs = {15000, 15000, 15000, 15000};
@@ -231,7 +243,8 @@ TEST(Rs485DriverTest, BadFramesAreCountedLoggedPassedOnAndKeptFromTheSiteModel)
                           {"short", shortFrame, Stats::ShortPackets}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=60\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+        SerialLink link(withTiming(
+            "SerialRetries=0\nSerialReplyTimeout=60\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
         link.devices.addDevice(emi(5, 0x40, 0));
         DynamicEMI *device = link.addEmi(5);
         link.devices.queueShaping(c.shaping);
@@ -265,7 +278,8 @@ TEST(Rs485DriverTest, IllegalControlCodeIsCountedAndPassedOn)
 
 TEST(Rs485DriverTest, UnsolicitedFrameWhileAReplyIsAwaited)
 {
-    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming(
+        "SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5));
     OutstationSimulator::Shaping late;
     late.delayMs = 60;
@@ -286,7 +300,8 @@ TEST(Rs485DriverTest, PeriodicBroadcastIsHeldBackWhileAReplyIsAwaited)
 {
     FakeClock clock;
     SerialLink::Options options;
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=5000\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.timing =
+        "SerialRetries=0\nSerialReplyTimeout=5000\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
     options.broadcasts = "FlasherSyncBroadcast=on\nFlasherSyncBroadcastInterval=1\nLuminanceBroadcast=off\n";
     SerialLink link(options);
     link.start();
@@ -326,7 +341,8 @@ TEST(Rs485DriverTest, ManagerBroadcastGoesOutWithoutAwaitingAReply)
 
 TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
 {
-    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming(
+        "SerialRetries=2\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(9));
     OutstationSimulator::Shaping lost;
     lost.drop = true;
@@ -358,7 +374,8 @@ TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
 
 TEST(Rs485DriverTest, LostMultiMessagePartWithoutRetriesFailsAtOnceAfterTheRestartFrame)
 {
-    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(
+        withTiming("SerialRetries=0\nSerialReplyTimeout=40\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(9));
     OutstationSimulator::Shaping lost;
     lost.drop = true;
@@ -377,7 +394,8 @@ TEST(Rs485DriverTest, LostMultiMessagePartWithoutRetriesFailsAtOnceAfterTheResta
 
 TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreApplied)
 {
-    SerialLink link(withTiming("SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming(
+        "SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5));
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
@@ -437,7 +455,8 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldOnceAndNothingCountsAsSent)
 
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
 {
-    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(withTiming(
+        "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.devices.waitForReceived(1));
@@ -501,4 +520,33 @@ TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
     EXPECT_TRUE(event.wait(third, 2000));
     applier.join();
     EXPECT_TRUE(event.wait(0, 0)) << "nothing to wait for";
+}
+
+TEST(Rs485DriverTest, SettingsWaitWakesWhenItsWorkerIsStopped)
+{
+    // A script interpreter's thread waiting for a driver that never applies.
+    class Waiter : public Active {
+    public:
+        explicit Waiter(SettingsEvent &event) : m_event(event) {}
+        ~Waiter() override { stopAndWait(); }
+        std::atomic<int> result{-1};
+
+    protected:
+        int run() override
+        {
+            result = m_event.wait(m_event.request(), 60000) ? 1 : 0;
+            return 0;
+        }
+
+    private:
+        SettingsEvent &m_event;
+    };
+    SettingsEvent event;
+    Waiter waiter(event);
+    waiter.start(0);
+    settle(20);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waiter.stop(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_EQ(waiter.result.load(), 0);
 }

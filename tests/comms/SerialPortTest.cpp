@@ -25,8 +25,8 @@ protected:
     {
         auto line = std::make_unique<FakeSerialLine>();
         m_line = line.get();
-        return SerialPort(number, 2400, 8, 2, 0, 0, 25, 0xFFFFFFFF, SerialPort::controlEnable, rtsControl, false,
-                          false, false, std::move(line));
+        return SerialPort(number, 2400, 8, 2, 0, 0, 25, 0xFFFFFFFF, SerialPort::controlEnable, rtsControl,
+                          false, false, false, std::move(line));
     }
 
     TempProgramFolder m_folder;

@@ -32,7 +32,10 @@ public:
     }
     ~Pty() { closeMaster(); }
     const std::string &path() const { return m_path; }
-    void send(const std::vector<uint8_t> &bytes) { ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void send(const std::vector<uint8_t> &bytes)
+    {
+        ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     std::vector<uint8_t> receive(std::size_t n)
     {
         std::vector<uint8_t> bytes;

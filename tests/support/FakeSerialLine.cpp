@@ -90,7 +90,10 @@ int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
     return count;
 }
 
-bool FakeSerialLine::drain(uint32_t) { return true; }
+bool FakeSerialLine::drain(uint32_t)
+{
+    return true;
+}
 
 void FakeSerialLine::purge(bool receive, bool)
 {
@@ -105,7 +108,10 @@ void FakeSerialLine::purge(bool receive, bool)
     m_changed.notify_all();
 }
 
-bool FakeSerialLine::setDtr(bool) { return true; }
+bool FakeSerialLine::setDtr(bool)
+{
+    return true;
+}
 
 bool FakeSerialLine::setRts(bool raised)
 {
@@ -161,7 +167,8 @@ std::vector<std::vector<uint8_t>> FakeSerialLine::writes() const
 bool FakeSerialLine::waitForWrites(std::size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_writes.size() >= n; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_writes.size() >= n; });
 }
 
 std::vector<FakeSerialLine::LineChange> FakeSerialLine::lineChanges() const

@@ -81,7 +81,8 @@ std::optional<OutstationSimulator::Reply> OutstationSimulator::answer(const Byte
                         reply.bytes = *bytes;
                         if (shaping.corruptCheck)
                             reply.bytes[4] ^= 0x5A;
-                        if (shaping.length >= 0 && static_cast<std::size_t>(shaping.length) < reply.bytes.size())
+                        if (shaping.length >= 0 &&
+                            static_cast<std::size_t>(shaping.length) < reply.bytes.size())
                             reply.bytes.resize(static_cast<std::size_t>(shaping.length));
                     }
                     reply.delayMs = m_turnaroundMs + shaping.delayMs;
@@ -97,19 +98,24 @@ std::optional<OutstationSimulator::Reply> OutstationSimulator::answer(const Byte
     return result;
 }
 
-std::optional<OutstationSimulator::Bytes> OutstationSimulator::replyBytes(Device &device, const Bytes &request)
+std::optional<OutstationSimulator::Bytes> OutstationSimulator::replyBytes(Device &device,
+                                                                          const Bytes &request)
 {
     const uint8_t address = request[0];
     const uint8_t data1 = request[2];
     const uint8_t data2 = request[3];
     const auto complemented = [&] {
-        return frame(address, codeAcknowledgement, static_cast<uint8_t>(~data1), static_cast<uint8_t>(~data2));
+        return frame(address, codeAcknowledgement, static_cast<uint8_t>(~data1),
+                     static_cast<uint8_t>(~data2));
     };
     switch (request[1]) {
     case codeSet:
-    case codeTest: return complemented();
-    case codeStatusRequest: return frame(address, codeStatusReply, device.status1, device.status2);
-    case codeRequestTestResult: return frame(address, codeTestResult, device.testResult1, device.testResult2);
+    case codeTest:
+        return complemented();
+    case codeStatusRequest:
+        return frame(address, codeStatusReply, device.status1, device.status2);
+    case codeRequestTestResult:
+        return frame(address, codeTestResult, device.testResult1, device.testResult2);
     case codeMultiMessageIncomplete:
         m_multiMessage[address].push_back(data1);
         m_multiMessage[address].push_back(data2);
@@ -122,7 +128,8 @@ std::optional<OutstationSimulator::Bytes> OutstationSimulator::replyBytes(Device
         return complemented();
     case codeDeviceModificationRequest:
         return frame(address, codeDeviceModificationReply, device.storesType, device.softwareModification);
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -156,7 +163,8 @@ void OutstationSimulator::clearReceived()
 bool OutstationSimulator::waitForReceived(std::size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= n; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_received.size() >= n; });
 }
 
 std::size_t OutstationSimulator::repliesAnswered() const

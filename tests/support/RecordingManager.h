@@ -19,7 +19,10 @@ public:
         std::chrono::steady_clock::time_point at;
     };
 
-    explicit RecordingManager(CommsDriver *driver, LinkType linkType = ltRS485) : CommsManager(driver, linkType) {}
+    explicit RecordingManager(CommsDriver *driver, LinkType linkType = ltRS485)
+        : CommsManager(driver, linkType)
+    {
+    }
 
     void abort() override {}
     void onBroadcastSent() override { record(Call::broadcastSent, DataPacket()); }

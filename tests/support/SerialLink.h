@@ -36,7 +36,8 @@ public:
     struct Options {
         // Extra ini lines for [Serial], [Timing] and [Broadcasts]; the defaults suit a fast test.
         std::string serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
-        std::string timing = "SerialRetries=2\nSerialReplyTimeout=250\nInterCharacterTimeout=20\nInterPacketDelay=2\n";
+        std::string timing =
+            "SerialRetries=2\nSerialReplyTimeout=250\nInterCharacterTimeout=20\nInterPacketDelay=2\n";
         std::string broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=off\n";
         // Empty: the simulator's link; otherwise the path port 7 maps to.
         std::string portPath;

@@ -208,7 +208,8 @@ void SerialOutstation::run()
 
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_master, POLLIN, 0}};
         const int count = m_master >= 0 ? 2 : 1;
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
         const int ready = ::poll(fds, count, static_cast<int>(std::max<long long>(waitMs, 0)));
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             uint64_t value = 0;
