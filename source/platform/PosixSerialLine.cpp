@@ -223,6 +223,8 @@ public:
             ok = false;
         }
 
+        if (m_automaticRts)
+            setKernelRs485(false);
         m_automaticRts = false;
         if (s.rtsControl == 3)
             m_automaticRts = setKernelRs485(true);
