@@ -88,6 +88,7 @@ void DynamicEMI::reset()
     m_test = TestRecord{};
     m_deviceModification = DeviceModification{};
     m_faults = FaultFlags{};
+    m_unobtainable = false;
     m_hdlcSetResult = HdlcSetResult{};
     m_hdlcTestResult = HdlcTestResult{};
     m_status = StatusRecord{};
@@ -132,37 +133,14 @@ void DynamicEMI::buildTables(const StaticSign *sign)
     }
 }
 
-void DynamicEMI::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
-{
-    if (linkType != ltRS485 || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, false);
-    handleMessage(decoder, packet, false, timestamp);
-}
-
-void DynamicEMI::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                                  DateTimestamp timestamp)
-{
-    if (linkType != ltIP || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, true, name);
-    handleMessage(decoder, packet, true, timestamp);
-}
-
-void DynamicEMI::handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+void DynamicEMI::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
                                DateTimestamp timestamp)
 {
     // A frame that failed its checks reads as CF_ILLEGAL and so reaches no handler.
-    const int code = decoder.getControlField(true);
     switch (code) {
     case CF_SET:
     case CF_TEST:
-        m_lastCommand = *packet;
-        m_lastCommandTime = timestamp;
-        m_lastData1 = decoder.getDataByte1();
-        m_lastData2 = decoder.getDataByte2();
+        keepCommand(decoder, packet, timestamp);
         break;
     case CF_ACKNOWLEDGEMENT:
         handleAcknowledgement(decoder, ip);
@@ -179,14 +157,11 @@ void DynamicEMI::handleMessage(const Rs485Decoder &decoder, const DataPacket *pa
     default:
         break;
     }
-    m_lastControlCode = code;
 }
 
 void DynamicEMI::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
 {
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-    if (!decoder.getAcknowledgement(data1, data2) || !isComplementOf(data1, data2, m_lastData1, m_lastData2))
+    if (!acknowledgesLastCommand(decoder))
         return;
     if (m_lastControlCode == CF_SET)
         acceptSet(ip);
@@ -197,7 +172,7 @@ void DynamicEMI::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
 
 void DynamicEMI::acceptSet(bool ip)
 {
-    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    const Rs485Decoder command = decodeLastCommand(ip);
     m_set = SetRecord{};
     // The decoder fills every output even when it rejects red and amber lit together; they are kept.
     command.getSetCommand(m_set.red, m_set.amber, m_set.dimBright, m_set.driveCode);
@@ -209,7 +184,7 @@ void DynamicEMI::acceptSet(bool ip)
 
 void DynamicEMI::acceptTest(bool ip)
 {
-    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    const Rs485Decoder command = decodeLastCommand(ip);
     m_test.red = false;
     m_test.amber = false;
     m_test.driveCode = 0;
@@ -231,20 +206,20 @@ void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
     const uint8_t address = decoder.getAddress();
     if (m_status.flasherSyncFailure)
-        count(ip, address, EMIStatistics::FlasherSyncFailures);
+        count(m_statistics, ip, address, EMIStatistics::FlasherSyncFailures);
     if (m_status.lampFailure)
-        count(ip, address, EMIStatistics::LampFailures);
+        count(m_statistics, ip, address, EMIStatistics::LampFailures);
     if (m_status.red != m_set.red)
-        count(ip, address, EMIStatistics::RedLanternNotAsSet);
+        count(m_statistics, ip, address, EMIStatistics::RedLanternNotAsSet);
     if (m_status.amber != m_set.amber)
-        count(ip, address, EMIStatistics::AmberLanternNotAsSet);
+        count(m_statistics, ip, address, EMIStatistics::AmberLanternNotAsSet);
     if (m_status.dimBrightReported && m_status.dimBright != m_set.dimBright)
-        count(ip, address, EMIStatistics::DimBrightInverted);
+        count(m_statistics, ip, address, EMIStatistics::DimBrightInverted);
     if (!m_status.dimBrightReported && !m_status.heaterBit)
-        count(ip, address, EMIStatistics::HeaterFailures);
+        count(m_statistics, ip, address, EMIStatistics::HeaterFailures);
     const bool aspectDiffers = m_status.driveCode != m_set.driveCode;
     if (aspectDiffers)
-        count(ip, address, EMIStatistics::AspectNotAsSet);
+        count(m_statistics, ip, address, EMIStatistics::AspectNotAsSet);
 
     ResultTable &table = m_set.dimBright == 0 ? m_dimSetResults : m_brightSetResults;
     table[setResultName(m_set)] = aspectDiffers ? RESULT_FAILURE : RESULT_NO_FAILURE;
@@ -260,11 +235,11 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
     if (decoder.getDataByte2() == TEST_FAILED) {
         // Which test failed is told by the command sent last.
         if (m_lastData2 & RED_LANTERNS_BIT) {
-            count(ip, address, EMIStatistics::RedLanternTestFailures);
+            count(m_statistics, ip, address, EMIStatistics::RedLanternTestFailures);
         } else if (m_lastData2 & AMBER_LANTERNS_BIT) {
-            count(ip, address, EMIStatistics::AmberLanternTestFailures);
+            count(m_statistics, ip, address, EMIStatistics::AmberLanternTestFailures);
         } else {
-            count(ip, address, EMIStatistics::AspectTestFailures);
+            count(m_statistics, ip, address, EMIStatistics::AspectTestFailures);
             const auto aspect = m_catalogue->findAspect(aspectName(m_test.driveCode));
             if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC &&
                 aspect->getSac() <= LAST_COUNTED_SAC)
@@ -274,23 +249,6 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
     for (const std::string &name : testResultNames(m_test))
         m_testResults[name] = passed ? RESULT_NO_FAILURE : RESULT_FAILURE;
     notify(ip, address, CF_TEST_RESULT);
-}
-
-void DynamicEMI::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
-{
-    m_deviceModification = DeviceModification{};
-    decoder.getDeviceModificationReply(m_deviceModification.storesType,
-                                       m_deviceModification.softwareModification);
-    m_deviceModification.valid = true;
-    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
-}
-
-void DynamicEMI::count(bool ip, uint8_t address, int counter)
-{
-    if (ip)
-        m_statistics->incrementByName(m_name, counter);
-    else
-        m_statistics->increment(address, counter);
 }
 
 void DynamicEMI::countAspect(bool ip, uint8_t address, int aspect)
@@ -307,7 +265,7 @@ void DynamicEMI::processFaultReport(const FaultReport &report)
     const bool fault = report.isFault();
     switch (report.getFaultType()) {
     case FaultReport::UNOBTAINABLE:
-        m_faults.type1 = fault;
+        m_unobtainable = fault;
         break;
     case FaultReport::ASPECT_FAILED:
         m_faults.type3 = fault;
@@ -338,32 +296,18 @@ void DynamicEMI::processFaultReport(const FaultReport &report)
         break;
     }
     const FaultFlags &f = m_faults;
-    m_faults.noFault =
-        !(f.type1 || f.type3 || f.type4 || f.type5 || f.type6 || f.type7 || f.type10 || f.type13 || f.type14);
+    m_faults.noFault = !(m_unobtainable || f.type3 || f.type4 || f.type5 || f.type6 || f.type7 || f.type10 ||
+                         f.type13 || f.type14);
     setLinkState(m_faults.noFault, m_faults.noFault);
-}
-
-void DynamicEMI::setDeviceModification(uint8_t first, uint8_t second)
-{
-    Lock lock(m_lock);
-    if (m_faults.type1) {
-        m_deviceModification.valid = false;
-        return;
-    }
-    setLinkState(true, true);
-    m_deviceModification.softwareModification = first;
-    m_deviceModification.storesType = second;
-    m_deviceModification.valid = true;
 }
 
 void DynamicEMI::setSetResult(uint8_t first, uint8_t second)
 {
     Lock lock(m_lock);
-    if (m_faults.type1) {
+    if (!acceptHdlcEntry()) {
         m_hdlcSetResult.valid = false;
         return;
     }
-    setLinkState(true, true);
     m_hdlcSetResult.setCorrectly = (first & 0x01) != 0;
     m_hdlcSetResult.aspectAdapted = (first & 0x02) != 0;
     m_hdlcSetResult.deviceFaulty = (first & 0x04) != 0;
@@ -375,11 +319,10 @@ void DynamicEMI::setSetResult(uint8_t first, uint8_t second)
 void DynamicEMI::setTestResult(uint8_t first, uint8_t second)
 {
     Lock lock(m_lock);
-    if (m_faults.type1) {
+    if (!acceptHdlcEntry()) {
         m_hdlcTestResult.valid = false;
         return;
     }
-    setLinkState(true, true);
     m_hdlcTestResult.passed = second == 0;
     m_hdlcTestResult.sac = first;
     m_hdlcTestResult.valid = true;
@@ -594,24 +537,6 @@ int DynamicEMI::getAspectTestResult(const std::string &aspectName) const
     return found != m_testResults.end() ? found->second : RESULT_NOT_AVAILABLE;
 }
 
-uint8_t DynamicEMI::getStoresTypeCode() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.storesType;
-}
-
-uint8_t DynamicEMI::getSoftwareModification() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.softwareModification;
-}
-
-bool DynamicEMI::isDeviceModificationValid() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.valid;
-}
-
 int DynamicEMI::getAspectFaultText(std::string &text) const
 {
     Lock lock(m_lock);
@@ -658,13 +583,6 @@ int DynamicEMI::getHeaterFaultText(std::string &text) const
 {
     Lock lock(m_lock);
     return flagText("Heater: ", m_faults.type14, "Failed", "OK", text);
-}
-
-int DynamicEMI::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
-{
-    Lock lock(m_lock);
-    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
-                                  m_deviceModification.storesType, softwareText, storesText);
 }
 
 int DynamicEMI::getSetCorrectlyText(std::string &text) const

@@ -21,12 +21,8 @@ public:
     DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac);
     ~DynamicEMI() override;
 
-    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                          DateTimestamp timestamp) override;
+    // Every fault type the EMI keeps a flag for counts towards the link state.
     void processFaultReport(const FaultReport &report) override;
-    // (software modification, stores type code)
-    void setDeviceModification(uint8_t first, uint8_t second) override;
     // (flags: bit 0 set correctly, 1 aspect adapted, 2 device faulty, 3 bright; SAC)
     void setSetResult(uint8_t first, uint8_t second) override;
     // (SAC, failed when not 0)
@@ -68,10 +64,6 @@ public:
     int getAspectSetResult(int dimBright, const std::string &aspectName) const;
     int getAspectTestResult(const std::string &aspectName) const;
 
-    uint8_t getStoresTypeCode() const;
-    uint8_t getSoftwareModification() const;
-    bool isDeviceModificationValid() const;
-
     // Status texts: each fills its text and returns the item state 0 good, 1 bad, 2 not available.
     int getAspectFaultText(std::string &text) const;
     int getDimmerFaultText(std::string &text) const;
@@ -81,7 +73,6 @@ public:
     int getRedFlasherFaultText(std::string &text) const;
     int getLampFaultText(std::string &text) const;
     int getHeaterFaultText(std::string &text) const;
-    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
     int getSetCorrectlyText(std::string &text) const;
     int getAspectAdaptedText(std::string &text) const;
     int getDeviceFaultyText(std::string &text) const;
@@ -113,9 +104,8 @@ private:
         uint8_t driveCode = 0;
         bool passed = false;
     };
-    // The fault types that an EMI keeps a flag for.
+    // The fault types that an EMI keeps a flag for besides type 1 (unobtainable).
     struct FaultFlags {
-        bool type1 = false;
         bool type3 = false;
         bool type4 = false;
         bool type5 = false;
@@ -145,15 +135,13 @@ private:
     static bool isOwnStatic(const StaticSign *sign);
     // The table building: under m_lock, with the static description looked up beforehand.
     void buildTables(const StaticSign *sign);
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
-                       DateTimestamp timestamp);
+    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                       DateTimestamp timestamp) override;
     void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void acceptSet(bool ip);
     void acceptTest(bool ip);
     void handleStatusReply(const Rs485Decoder &decoder, bool ip);
     void handleTestResult(const Rs485Decoder &decoder, bool ip);
-    void handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
-    void count(bool ip, uint8_t address, int counter);
     void countAspect(bool ip, uint8_t address, int aspect);
 
     std::string aspectName(uint8_t driveCode) const;
@@ -165,16 +153,10 @@ private:
     SetRecord m_set;
     StatusRecord m_status;
     TestRecord m_test;
-    DeviceModification m_deviceModification;
     FaultFlags m_faults;
     HdlcSetResult m_hdlcSetResult;
     HdlcTestResult m_hdlcTestResult;
     EMIStatistics *m_statistics;
-    uint8_t m_lastData1 = 0;
-    uint8_t m_lastData2 = 0;
-    DataPacket m_lastCommand;
-    DateTimestamp m_lastCommandTime;
-    int m_lastControlCode = NO_CONTROL_CODE;
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;
     ResultTable m_testResults;

@@ -1,7 +1,6 @@
 #include "devices/DynamicEMS.h"
 
 #include "comms/Rs485Decoder.h"
-#include "configuration/FaultReport.h"
 #include "core/ConfigurationManager.h"
 #include "core/Crc.h"
 #include "core/Lock.h"
@@ -108,8 +107,7 @@ void DynamicEMS::reset()
     m_testKind = TEST_1;
     m_testResult = TestResultRecord{};
     m_deviceModification = DeviceModification{};
-    m_faultType1 = false;
-    m_noFault = true;
+    m_unobtainable = false;
     buildTables(type);
     setBlankCrcs(type);
 }
@@ -142,29 +140,9 @@ void DynamicEMS::setBlankCrcs(const TypeInfo &type)
     m_expectedCrc = crc;
 }
 
-void DynamicEMS::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
-{
-    if (linkType != ltRS485 || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, false);
-    handleMessage(decoder, packet, false, timestamp);
-}
-
-void DynamicEMS::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                                  DateTimestamp timestamp)
-{
-    if (linkType != ltIP || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, true, name);
-    handleMessage(decoder, packet, true, timestamp);
-}
-
-void DynamicEMS::handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+void DynamicEMS::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
                                DateTimestamp timestamp)
 {
-    const int code = decoder.getControlField(true);
     switch (code) {
     case CF_SET:
     case CF_TEST:
@@ -172,20 +150,13 @@ void DynamicEMS::handleMessage(const Rs485Decoder &decoder, const DataPacket *pa
         // Over IP a multi-message travels whole in one 0x2C; a 0x2B there is not a command.
         if (ip && code == CF_MULTI_MESSAGE_INCOMPLETE)
             break;
-        m_lastCommand = *packet;
-        m_lastCommandTime = timestamp;
-        m_lastData1 = decoder.getDataByte1();
-        m_lastData2 = decoder.getDataByte2();
+        keepCommand(decoder, packet, timestamp);
         break;
     case CF_MULTI_MESSAGE_COMPLETE:
-        m_lastCommand = *packet;
-        m_lastCommandTime = timestamp;
-        if (ip) {
-            m_ipMultiMessagePayload = decoder.getPayload();
-        } else {
-            m_lastData1 = decoder.getDataByte1();
-            m_lastData2 = decoder.getDataByte2();
-        }
+        if (ip)
+            keepIpCommand(decoder, packet, timestamp);
+        else
+            keepCommand(decoder, packet, timestamp);
         break;
     case CF_ACKNOWLEDGEMENT:
         if (ip)
@@ -205,14 +176,11 @@ void DynamicEMS::handleMessage(const Rs485Decoder &decoder, const DataPacket *pa
     default:
         break;
     }
-    m_lastControlCode = code;
 }
 
 void DynamicEMS::handleAcknowledgement(const Rs485Decoder &decoder)
 {
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-    if (!decoder.getAcknowledgement(data1, data2) || !isComplementOf(data1, data2, m_lastData1, m_lastData2))
+    if (!acknowledgesLastCommand(decoder))
         return;
     // An acknowledged Set changes nothing on a message sign; it is only notified.
     if (m_lastControlCode == CF_TEST)
@@ -227,16 +195,10 @@ void DynamicEMS::handleAcknowledgement(const Rs485Decoder &decoder)
 void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
 {
     if (m_lastControlCode == CF_TEST) {
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        if (decoder.getAcknowledgement(data1, data2) &&
-            isComplementOf(data1, data2, m_lastData1, m_lastData2))
+        if (acknowledgesLastCommand(decoder))
             acceptTest(true);
     } else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
-        DataPacket payload;
-        decoder.getIpAcknowledgement(payload);
-        const std::string bytes(reinterpret_cast<const char *>(payload.getData()), payload.getLength());
-        if (isComplementOf(bytes, m_ipMultiMessagePayload))
+        if (acknowledgesLastPayload(decoder))
             acceptComplete(true);
     }
     // Over IP every acknowledgement is notified, whether it matched or not.
@@ -245,7 +207,7 @@ void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
 
 void DynamicEMS::acceptPart()
 {
-    Rs485Decoder command(&m_lastCommand, false);
+    const Rs485Decoder command = decodeLastCommand(false);
     uint8_t first = 0;
     uint8_t second = 0;
     if (!command.getMultiMessagePart(first, second))
@@ -261,7 +223,7 @@ void DynamicEMS::acceptPart()
 
 void DynamicEMS::acceptComplete(bool ip)
 {
-    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    const Rs485Decoder command = decodeLastCommand(ip);
     if (ip) {
         std::string bytes;
         bool lanterns = false;
@@ -283,7 +245,7 @@ void DynamicEMS::acceptComplete(bool ip)
 
 void DynamicEMS::acceptTest(bool ip)
 {
-    Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+    const Rs485Decoder command = decodeLastCommand(ip);
     uint8_t kind = 0;
     command.getTestCode(kind);
     m_testKind = kind;
@@ -304,15 +266,15 @@ void DynamicEMS::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     m_setPending = false;
     const uint8_t address = decoder.getAddress();
     if (m_status.lanternFailure)
-        count(ip, address, EMSStatistics::LanternStatusFailures);
+        count(m_statistics, ip, address, EMSStatistics::LanternStatusFailures);
     if (m_status.pixelFailure)
-        count(ip, address, EMSStatistics::PixelFailures);
+        count(m_statistics, ip, address, EMSStatistics::PixelFailures);
     if (m_status.crc != m_multiMessage.m_crc)
-        count(ip, address, EMSStatistics::ErrorinCRC);
+        count(m_statistics, ip, address, EMSStatistics::ErrorinCRC);
     if (m_status.messageFailure)
-        count(ip, address, EMSStatistics::MessageFailures);
+        count(m_statistics, ip, address, EMSStatistics::MessageFailures);
     if (m_status.powerFailure)
-        count(ip, address, EMSStatistics::PowerFailures);
+        count(m_statistics, ip, address, EMSStatistics::PowerFailures);
     notify(ip, address, CF_STATUS_REPLY);
 }
 
@@ -341,26 +303,9 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
         };
         for (const auto &[failed, counter] : counted)
             if (failed)
-                count(ip, address, counter);
+                count(m_statistics, ip, address, counter);
     }
     notify(ip, address, CF_TEST_RESULT);
-}
-
-void DynamicEMS::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
-{
-    m_deviceModification = DeviceModification{};
-    decoder.getDeviceModificationReply(m_deviceModification.storesType,
-                                       m_deviceModification.softwareModification);
-    m_deviceModification.valid = true;
-    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
-}
-
-void DynamicEMS::count(bool ip, uint8_t address, int counter)
-{
-    if (ip)
-        m_statistics->incrementByName(m_name, counter);
-    else
-        m_statistics->increment(address, counter);
 }
 
 std::string DynamicEMS::stageName() const
@@ -403,36 +348,13 @@ std::string DynamicEMS::failureText(const TestResultRecord &r)
     return text.empty() ? NO_FAILURES : text;
 }
 
-void DynamicEMS::processFaultReport(const FaultReport &report)
-{
-    Lock lock(m_lock);
-    m_noFault = !report.isFault();
-    if (report.getFaultType() == FaultReport::UNOBTAINABLE)
-        m_faultType1 = report.isFault();
-    setLinkState(m_noFault, m_noFault);
-}
-
-void DynamicEMS::setDeviceModification(uint8_t first, uint8_t second)
-{
-    Lock lock(m_lock);
-    if (m_faultType1) {
-        m_deviceModification.valid = false;
-        return;
-    }
-    setLinkState(true, true);
-    m_deviceModification.softwareModification = first;
-    m_deviceModification.storesType = second;
-    m_deviceModification.valid = true;
-}
-
 void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
 {
     Lock lock(m_lock);
-    if (m_faultType1) {
+    if (!acceptHdlcEntry()) {
         m_status.hdlcValid = false;
         return;
     }
-    setLinkState(true, true);
     m_status.lanternFailure = (first & 0x80) != 0;
     m_status.pixelFailure = (first & 0x40) != 0;
     m_status.messageFailure = (first & 0x20) != 0;
@@ -444,11 +366,10 @@ void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
 void DynamicEMS::setTestResult(uint8_t first, uint8_t second)
 {
     Lock lock(m_lock);
-    if (m_faultType1) {
+    if (!acceptHdlcEntry()) {
         m_testResult.hdlcValid = false;
         return;
     }
-    setLinkState(true, true);
     TestResultRecord &r = m_testResult;
     r.lantern = (first & 0x80) != 0;
     r.luminance = (first & 0x40) != 0;
@@ -588,31 +509,6 @@ std::string DynamicEMS::getTestFailuresText() const
 {
     Lock lock(m_lock);
     return failureText(m_testResult);
-}
-
-uint8_t DynamicEMS::getStoresTypeCode() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.storesType;
-}
-
-uint8_t DynamicEMS::getSoftwareModification() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.softwareModification;
-}
-
-bool DynamicEMS::isDeviceModificationValid() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.valid;
-}
-
-int DynamicEMS::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
-{
-    Lock lock(m_lock);
-    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
-                                  m_deviceModification.storesType, softwareText, storesText);
 }
 
 int DynamicEMS::statusFlagText(const char *label, bool failed, std::string &text) const

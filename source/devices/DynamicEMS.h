@@ -40,12 +40,6 @@ public:
     DynamicEMS(Transponder *transponder, const std::string &name, bool connected);
     ~DynamicEMS() override;
 
-    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                          DateTimestamp timestamp) override;
-    void processFaultReport(const FaultReport &report) override;
-    // (software modification, stores type code)
-    void setDeviceModification(uint8_t first, uint8_t second) override;
     // (flags: bits 7 to 4 lantern, pixel, message, power failure, bits 3 to 0 CRC bits 11 to 8; CRC bits 7 to
     // 0)
     void setSetResult(uint8_t first, uint8_t second) override;
@@ -84,16 +78,11 @@ public:
     std::string getTestResultFailures(const std::string &stageName) const;
     std::string getTestFailuresText() const;
 
-    uint8_t getStoresTypeCode() const;
-    uint8_t getSoftwareModification() const;
-    bool isDeviceModificationValid() const;
-
     // The choice the test dialog offers first for this device (same numbers as the test kinds).
     void setTestParameter(uint8_t parameter) { m_testParameter.store(parameter, std::memory_order_relaxed); }
     uint8_t getTestParameter() const { return m_testParameter.load(std::memory_order_relaxed); }
 
     // Status texts: each fills its text and returns the item state 0 good, 1 bad, 2 not available.
-    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
     int getLanternFailureText(std::string &text) const;
     int getPixelFailureText(std::string &text) const;
     int getMessageFailureText(std::string &text) const;
@@ -143,8 +132,8 @@ private:
     void buildTables(const TypeInfo &type);
     void setBlankCrcs(const TypeInfo &type);
 
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
-                       DateTimestamp timestamp);
+    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                       DateTimestamp timestamp) override;
     void handleAcknowledgement(const Rs485Decoder &decoder);
     void handleIpAcknowledgement(const Rs485Decoder &decoder);
     void acceptPart();
@@ -152,8 +141,6 @@ private:
     void acceptTest(bool ip);
     void handleStatusReply(const Rs485Decoder &decoder, bool ip);
     void handleTestResult(const Rs485Decoder &decoder, bool ip);
-    void handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
-    void count(bool ip, uint8_t address, int counter);
     void addStage(const std::string &stageName);
     std::string stageName() const;
     static std::string failureText(const TestResultRecord &record);
@@ -165,17 +152,8 @@ private:
     MultiMessage m_multiMessage;
     uint8_t m_testKind = TEST_1;
     TestResultRecord m_testResult;
-    DeviceModification m_deviceModification;
-    bool m_faultType1 = false;
-    bool m_noFault = true;
     uint16_t m_expectedCrc = 0;
     EMSStatistics *m_statistics;
-    DataPacket m_lastCommand;
-    std::string m_ipMultiMessagePayload;
-    DateTimestamp m_lastCommandTime;
-    int m_lastControlCode = NO_CONTROL_CODE;
-    uint8_t m_lastData1 = 0;
-    uint8_t m_lastData2 = 0;
     int m_test2Stage = 1;
     std::atomic<uint8_t> m_testParameter{0};
     std::string m_mnemonic;

@@ -1,5 +1,7 @@
 #include "devices/DynamicSign.h"
 
+#include "comms/Rs485Decoder.h"
+#include "configuration/FaultReport.h"
 #include "configuration/Transponder.h"
 #include "core/ConfigurationManager.h"
 #include "core/Lock.h"
@@ -7,6 +9,26 @@
 #include "core/Utilities.h"
 #include "devices/Result.h"
 #include "devices/StaticSign.h"
+
+namespace {
+
+bool isComplementOf(uint8_t ack1, uint8_t ack2, uint8_t command1, uint8_t command2)
+{
+    return static_cast<uint8_t>(~ack1) == command1 && static_cast<uint8_t>(~ack2) == command2;
+}
+
+bool isComplementOf(const std::string &ackPayload, const std::string &commandPayload)
+{
+    if (ackPayload.size() > commandPayload.size())
+        return false;
+    for (std::size_t i = 0; i < ackPayload.size(); ++i)
+        if (static_cast<uint8_t>(~static_cast<uint8_t>(ackPayload[i])) !=
+            static_cast<uint8_t>(commandPayload[i]))
+            return false;
+    return true;
+}
+
+} // namespace
 
 DynamicSign::DynamicSign(Transponder *transponder, uint8_t address, bool connected, bool responding)
     : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder),
@@ -74,28 +96,135 @@ void DynamicSign::notify(bool ip, uint8_t address, int controlCode) const
         m_signaller->signalDeviceUpdate(address, controlCode);
 }
 
-bool DynamicSign::isComplementOf(const std::string &ackPayload, const std::string &commandPayload)
+void DynamicSign::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
 {
-    if (ackPayload.size() > commandPayload.size())
+    if (linkType != ltRS485 || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, false);
+    const int code = decoder.getControlField(true);
+    handleMessage(code, decoder, *packet, false, timestamp);
+    m_lastControlCode = code;
+}
+
+void DynamicSign::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                                   DateTimestamp timestamp)
+{
+    if (linkType != ltIP || packet == nullptr)
+        return;
+    Lock lock(m_lock);
+    Rs485Decoder decoder(packet, true, name);
+    const int code = decoder.getControlField(true);
+    handleMessage(code, decoder, *packet, true, timestamp);
+    m_lastControlCode = code;
+}
+
+void DynamicSign::handleMessage(int, const Rs485Decoder &, const DataPacket &, bool, DateTimestamp) {}
+
+void DynamicSign::keepCommand(const Rs485Decoder &decoder, const DataPacket &packet, DateTimestamp timestamp)
+{
+    m_lastCommand = packet;
+    m_lastCommandTime = timestamp;
+    m_lastData1 = decoder.getDataByte1();
+    m_lastData2 = decoder.getDataByte2();
+}
+
+void DynamicSign::keepIpCommand(const Rs485Decoder &decoder, const DataPacket &packet,
+                                DateTimestamp timestamp)
+{
+    m_lastCommand = packet;
+    m_lastCommandTime = timestamp;
+    m_lastPayload = decoder.getPayload();
+}
+
+Rs485Decoder DynamicSign::decodeLastCommand(bool ip) const
+{
+    return Rs485Decoder(&m_lastCommand, ip, ip ? m_name : std::string());
+}
+
+bool DynamicSign::acknowledgesLastCommand(const Rs485Decoder &decoder) const
+{
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    return decoder.getAcknowledgement(data1, data2) && isComplementOf(data1, data2, m_lastData1, m_lastData2);
+}
+
+bool DynamicSign::acknowledgesLastPayload(const Rs485Decoder &decoder) const
+{
+    // A frame that is no IP acknowledgement leaves the payload empty, which matches.
+    DataPacket payload;
+    decoder.getIpAcknowledgement(payload);
+    const std::string bytes(reinterpret_cast<const char *>(payload.getData()), payload.getLength());
+    return isComplementOf(bytes, m_lastPayload);
+}
+
+void DynamicSign::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
+{
+    m_deviceModification = DeviceModification{};
+    decoder.getDeviceModificationReply(m_deviceModification.storesType,
+                                       m_deviceModification.softwareModification);
+    m_deviceModification.valid = true;
+    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
+}
+
+void DynamicSign::processFaultReport(const FaultReport &report)
+{
+    Lock lock(m_lock);
+    const bool fault = report.isFault();
+    if (report.getFaultType() == FaultReport::UNOBTAINABLE)
+        m_unobtainable = fault;
+    setLinkState(!fault, !fault);
+}
+
+bool DynamicSign::acceptHdlcEntry()
+{
+    if (m_unobtainable)
         return false;
-    for (std::size_t i = 0; i < ackPayload.size(); ++i)
-        if (static_cast<uint8_t>(~static_cast<uint8_t>(ackPayload[i])) !=
-            static_cast<uint8_t>(commandPayload[i]))
-            return false;
+    setLinkState(true, true);
     return true;
 }
 
-int DynamicSign::deviceModificationText(bool valid, uint8_t softwareModification, uint8_t storesType,
-                                        std::string &softwareText, std::string &storesText)
+void DynamicSign::setDeviceModification(uint8_t first, uint8_t second)
 {
+    Lock lock(m_lock);
+    if (!acceptHdlcEntry()) {
+        m_deviceModification.valid = false;
+        return;
+    }
+    m_deviceModification.softwareModification = first;
+    m_deviceModification.storesType = second;
+    m_deviceModification.valid = true;
+}
+
+uint8_t DynamicSign::getStoresTypeCode() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.storesType;
+}
+
+uint8_t DynamicSign::getSoftwareModification() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.softwareModification;
+}
+
+bool DynamicSign::isDeviceModificationValid() const
+{
+    Lock lock(m_lock);
+    return m_deviceModification.valid;
+}
+
+int DynamicSign::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
+{
+    Lock lock(m_lock);
     softwareText = "Software Modification: ";
     storesText = "Stores Type Number: ";
-    if (!valid) {
+    if (!m_deviceModification.valid) {
         softwareText += "Unknown";
         storesText += "Unknown";
         return RESULT_NOT_AVAILABLE;
     }
-    softwareText += toHex2(softwareModification) + "H";
-    storesText += toHex2(storesType) + "H";
+    softwareText += toHex2(m_deviceModification.softwareModification) + "H";
+    storesText += toHex2(m_deviceModification.storesType) + "H";
     return RESULT_NO_FAILURE;
 }

@@ -10,6 +10,7 @@
 
 class ConfigurationManager;
 class FaultReport;
+class Rs485Decoder;
 class Signaller;
 class StaticSign;
 class Transponder;
@@ -45,15 +46,17 @@ public:
     };
 
     // A five-byte frame of the device on the RS485 link, sent or received (acts for ltRS485 only).
-    virtual void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    virtual void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp);
     // A message of the device over IP, without address and check byte (acts for ltIP only).
     virtual void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                                  DateTimestamp timestamp) = 0;
-    // One entry of an HDLC fault report addressed to this device.
-    virtual void processFaultReport(const FaultReport &report) = 0;
+                                  DateTimestamp timestamp);
+    // One entry of an HDLC fault report addressed to this device. By default any fault report sets
+    // both link state bytes from its fault bit, and type 1 (unobtainable) is kept.
+    virtual void processFaultReport(const FaultReport &report);
     // The two bytes after the device address in the device's entry of an HDLC device modification,
-    // set result or test result message, in message order.
-    virtual void setDeviceModification(uint8_t first, uint8_t second) = 0;
+    // set result or test result message, in message order. The device modification is (software
+    // modification, stores type code); the kinds read the two result entries each their own way.
+    virtual void setDeviceModification(uint8_t first, uint8_t second);
     virtual void setSetResult(uint8_t first, uint8_t second) = 0;
     virtual void setTestResult(uint8_t first, uint8_t second) = 0;
 
@@ -72,7 +75,19 @@ public:
     void setResponding(bool responding);
     bool isResponding() const;
 
+    uint8_t getStoresTypeCode() const;
+    uint8_t getSoftwareModification() const;
+    bool isDeviceModificationValid() const;
+    // "Software Modification: " and "Stores Type Number: " followed by each value as two hexadecimal
+    // digits and "H" (state 0), or both by "Unknown" (state 2) when no modification is known.
+    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
+
 protected:
+    // One frame of the device, decoded, under m_lock: the kind acts on it by its control code, and
+    // the code is then kept as the last one. The default ignores it.
+    virtual void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                               DateTimestamp timestamp);
+
     // The static description registered at this device's address, or else under its name, that the
     // kind accepts; none otherwise. Takes the transponder's lock: never call it holding m_lock
     // unless the transponder's lock is already held by this thread.
@@ -88,20 +103,36 @@ protected:
     // The device-changed notification: by address for a serial frame, by this device's name for IP.
     void notify(bool ip, uint8_t address, int controlCode) const;
 
-    // An acknowledgement applies to a command when each of its data bytes is the 8-bit complement
-    // of the command's.
-    static bool isComplementOf(uint8_t ack1, uint8_t ack2, uint8_t command1, uint8_t command2)
-    {
-        return static_cast<uint8_t>(~ack1) == command1 && static_cast<uint8_t>(~ack2) == command2;
-    }
-    // The same byte by byte over an IP acknowledgement's payload; a position past the command's
-    // payload does not match, and an empty acknowledgement payload matches.
-    static bool isComplementOf(const std::string &ackPayload, const std::string &commandPayload);
+    // Keeps a command until the device acknowledges it: the frame, its time and its data bytes.
+    void keepCommand(const Rs485Decoder &decoder, const DataPacket &packet, DateTimestamp timestamp);
+    // The same for an IP command whose acknowledgement answers its whole payload: the frame, its
+    // time and the payload; the data bytes stay.
+    void keepIpCommand(const Rs485Decoder &decoder, const DataPacket &packet, DateTimestamp timestamp);
+    // The kept command decoded as the link it came over reads it.
+    Rs485Decoder decodeLastCommand(bool ip) const;
+    // An acknowledgement applies to the kept command when each of its data bytes is the 8-bit
+    // complement of the command's.
+    bool acknowledgesLastCommand(const Rs485Decoder &decoder) const;
+    // The same byte by byte over an IP acknowledgement's payload and the kept payload; a position
+    // past the kept payload does not match, and an empty acknowledgement payload matches.
+    bool acknowledgesLastPayload(const Rs485Decoder &decoder) const;
 
-    // "Software Modification: " and "Stores Type Number: " followed by each value as two hexadecimal
-    // digits and "H" (state 0), or both by "Unknown" (state 2) when no modification is known.
-    static int deviceModificationText(bool valid, uint8_t softwareModification, uint8_t storesType,
-                                      std::string &softwareText, std::string &storesText);
+    // A device modification reply: kept as valid and notified.
+    void handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
+
+    // Whether an HDLC result entry is taken: not while the device is unobtainable; otherwise the
+    // device shows as connected and responding. The caller holds m_lock.
+    bool acceptHdlcEntry();
+
+    // Counts a failure: by address for a serial frame, by this device's name for IP.
+    template <class Statistics>
+    void count(Statistics *statistics, bool ip, uint8_t address, int counter) const
+    {
+        if (ip)
+            statistics->incrementByName(m_name, counter);
+        else
+            statistics->increment(address, counter);
+    }
 
     mutable CriticalSection m_lock;
     const uint8_t m_address;
@@ -109,6 +140,17 @@ protected:
     Transponder *const m_transponder;
     ConfigurationManager *const m_catalogue;
     Signaller *const m_signaller;
+
+    // The state below is under m_lock.
+    DeviceModification m_deviceModification;
+    // Set and cleared by HDLC fault reports of type 1.
+    bool m_unobtainable = false;
+    DataPacket m_lastCommand;
+    DateTimestamp m_lastCommandTime;
+    uint8_t m_lastData1 = 0;
+    uint8_t m_lastData2 = 0;
+    std::string m_lastPayload;
+    int m_lastControlCode = NO_CONTROL_CODE;
 
 private:
     std::atomic<uint8_t> m_ordinal{0};

@@ -1,9 +1,41 @@
 #include "devices/DynamicVMS.h"
 
+#include "core/Lock.h"
 #include "devices/Result.h"
 #include "devices/StaticVMS.h"
+#include "statistics/VMSStatistics.h"
 
 #include <cstdio>
+
+DynamicVMS::DynamicVMS(Transponder *transponder, uint8_t address)
+    : DynamicSign(transponder, address, false, false), m_statistics(VMSStatistics::getInstance())
+{
+    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
+}
+
+DynamicVMS::DynamicVMS(Transponder *transponder, const std::string &name, bool connected)
+    : DynamicSign(transponder, name, connected, false), m_statistics(VMSStatistics::getInstance())
+{
+    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
+}
+
+void DynamicVMS::setSetResult(uint8_t, uint8_t)
+{
+    Lock lock(m_lock);
+    acceptHdlcEntry();
+}
+
+void DynamicVMS::setTestResult(uint8_t, uint8_t)
+{
+    Lock lock(m_lock);
+    acceptHdlcEntry();
+}
+
+int DynamicVMS::getFaceResult(const std::string &faceText)
+{
+    Lock lock(m_lock);
+    return faceResult(m_faceResults, faceText);
+}
 
 std::string DynamicVMS::getMnemonic() const
 {

@@ -4,20 +4,24 @@
 #include <map>
 #include <string>
 
+class VMSStatistics;
+
 // The base of the VMS live kinds: each keeps a result per face, found by the face's text.
 class DynamicVMS : public DynamicSign {
 public:
     // The faces that every VMS kind keeps a result for from the start.
     static constexpr int FACE_COUNT = 16;
 
-    DynamicVMS(Transponder *transponder, uint8_t address) : DynamicSign(transponder, address, false, false) {}
-    DynamicVMS(Transponder *transponder, const std::string &name, bool connected)
-        : DynamicSign(transponder, name, connected, false)
-    {
-    }
+    // The faces 0 to 15 start with no result available.
+    DynamicVMS(Transponder *transponder, uint8_t address);
+    DynamicVMS(Transponder *transponder, const std::string &name, bool connected);
+
+    // The VMS kinds take no more from an HDLC set or test result than the link state.
+    void setSetResult(uint8_t first, uint8_t second) override;
+    void setTestResult(uint8_t first, uint8_t second) override;
 
     // The result of the face with that text; a text not yet known is added as without failure.
-    virtual int getFaceResult(const std::string &faceText) = 0;
+    int getFaceResult(const std::string &faceText);
 
     // The sign-type mnemonic of the device's VMS static description; "UNKNOWN" without one. Looks the
     // description up without the device lock.
@@ -32,4 +36,8 @@ protected:
     static void fillFaces(FaceResults &results, int value);
     // The stored result of a face text, added as without failure when missing.
     static int faceResult(FaceResults &results, const std::string &faceText);
+
+    VMSStatistics *const m_statistics;
+    // Under m_lock.
+    FaceResults m_faceResults;
 };

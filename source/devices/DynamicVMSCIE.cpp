@@ -1,21 +1,15 @@
 #include "devices/DynamicVMSCIE.h"
 
 #include "comms/Rs485Decoder.h"
-#include "configuration/FaultReport.h"
 #include "core/Lock.h"
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 
-DynamicVMSCIE::DynamicVMSCIE(Transponder *transponder, uint8_t address)
-    : DynamicVMS(transponder, address), m_statistics(VMSStatistics::getInstance())
-{
-    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-}
+DynamicVMSCIE::DynamicVMSCIE(Transponder *transponder, uint8_t address) : DynamicVMS(transponder, address) {}
 
 DynamicVMSCIE::DynamicVMSCIE(Transponder *transponder, const std::string &name, bool connected)
-    : DynamicVMS(transponder, name, connected), m_statistics(VMSStatistics::getInstance())
+    : DynamicVMS(transponder, name, connected)
 {
-    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
 }
 
 DynamicVMSCIE::~DynamicVMSCIE() = default;
@@ -45,39 +39,16 @@ void DynamicVMSCIE::reset()
     clearStatus();
     m_deviceModification = DeviceModification{};
     fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-    m_lastSetData1 = 0;
-    m_lastSetData2 = 0;
+    m_lastData1 = 0;
+    m_lastData2 = 0;
 }
 
-void DynamicVMSCIE::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
-{
-    if (linkType != ltRS485 || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, false);
-    handleMessage(decoder, packet, false, timestamp);
-}
-
-void DynamicVMSCIE::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                                     DateTimestamp timestamp)
-{
-    if (linkType != ltIP || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, true, name);
-    handleMessage(decoder, packet, true, timestamp);
-}
-
-void DynamicVMSCIE::handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
+void DynamicVMSCIE::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
                                   DateTimestamp timestamp)
 {
-    const int code = decoder.getControlField(true);
     switch (code) {
     case CF_SET:
-        m_lastCommand = *packet;
-        m_lastCommandTime = timestamp;
-        m_lastSetData1 = decoder.getDataByte1();
-        m_lastSetData2 = decoder.getDataByte2();
+        keepCommand(decoder, packet, timestamp);
         break;
     case CF_ACKNOWLEDGEMENT:
         handleAcknowledgement(decoder, ip);
@@ -86,27 +57,19 @@ void DynamicVMSCIE::handleMessage(const Rs485Decoder &decoder, const DataPacket 
         handleStatusReply(decoder, ip);
         break;
     case CF_DEVICE_MODIFICATION_REPLY:
-        m_deviceModification = DeviceModification{};
-        decoder.getDeviceModificationReply(m_deviceModification.storesType,
-                                           m_deviceModification.softwareModification);
-        m_deviceModification.valid = true;
-        notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
+        handleDeviceModificationReply(decoder, ip);
         break;
     default:
         break;
     }
-    m_lastControlCode = code;
 }
 
 void DynamicVMSCIE::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
 {
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-    if (!decoder.getAcknowledgement(data1, data2) ||
-        !isComplementOf(data1, data2, m_lastSetData1, m_lastSetData2))
+    if (!acknowledgesLastCommand(decoder))
         return;
     if (m_lastControlCode == CF_SET) {
-        Rs485Decoder command(&m_lastCommand, ip, ip ? m_name : std::string());
+        const Rs485Decoder command = decodeLastCommand(ip);
         clearSet();
         bool lanterns = false;
         bool amber = false;
@@ -143,62 +106,11 @@ void DynamicVMSCIE::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     m_faceResults[faceText(m_statusFace)] = failed ? RESULT_FAILURE : RESULT_NO_FAILURE;
 
     const uint8_t address = decoder.getAddress();
-    if (flasherSyncFailed) {
-        if (ip)
-            m_statistics->incrementByName(m_name, VMSStatistics::FlasherSynchFailures);
-        else
-            m_statistics->increment(address, VMSStatistics::FlasherSynchFailures);
-    }
-    if (lanternsFailed) {
-        if (ip)
-            m_statistics->incrementByName(m_name, VMSStatistics::LanternDimBrightFailures);
-        else
-            m_statistics->increment(address, VMSStatistics::LanternDimBrightFailures);
-    }
+    if (flasherSyncFailed)
+        count(m_statistics, ip, address, VMSStatistics::FlasherSynchFailures);
+    if (lanternsFailed)
+        count(m_statistics, ip, address, VMSStatistics::LanternDimBrightFailures);
     notify(ip, address, CF_STATUS_REPLY);
-}
-
-void DynamicVMSCIE::processFaultReport(const FaultReport &report)
-{
-    Lock lock(m_lock);
-    const bool fault = report.isFault();
-    m_noFault = fault ? 0 : 1;
-    if (report.getFaultType() == FaultReport::UNOBTAINABLE)
-        m_faultType1 = fault ? 1 : 0;
-    setLinkState(m_noFault != 0, m_noFault != 0);
-}
-
-void DynamicVMSCIE::setDeviceModification(uint8_t first, uint8_t second)
-{
-    Lock lock(m_lock);
-    if (m_faultType1) {
-        m_deviceModification.valid = false;
-        return;
-    }
-    setLinkState(true, true);
-    m_deviceModification.softwareModification = first;
-    m_deviceModification.storesType = second;
-    m_deviceModification.valid = true;
-}
-
-void DynamicVMSCIE::setSetResult(uint8_t, uint8_t)
-{
-    Lock lock(m_lock);
-    if (!m_faultType1)
-        setLinkState(true, true);
-}
-
-void DynamicVMSCIE::setTestResult(uint8_t, uint8_t)
-{
-    Lock lock(m_lock);
-    if (!m_faultType1)
-        setLinkState(true, true);
-}
-
-int DynamicVMSCIE::getFaceResult(const std::string &faceText)
-{
-    Lock lock(m_lock);
-    return faceResult(m_faceResults, faceText);
 }
 
 uint8_t DynamicVMSCIE::getSetFace() const
@@ -280,29 +192,4 @@ void DynamicVMSCIE::setCieMode(int mode)
 {
     Lock lock(m_lock);
     m_cieMode = mode;
-}
-
-uint8_t DynamicVMSCIE::getStoresTypeCode() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.storesType;
-}
-
-uint8_t DynamicVMSCIE::getSoftwareModification() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.softwareModification;
-}
-
-bool DynamicVMSCIE::isDeviceModificationValid() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.valid;
-}
-
-int DynamicVMSCIE::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
-{
-    Lock lock(m_lock);
-    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
-                                  m_deviceModification.storesType, softwareText, storesText);
 }

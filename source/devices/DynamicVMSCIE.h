@@ -4,7 +4,6 @@
 #include <string>
 
 class Rs485Decoder;
-class VMSStatistics;
 
 // The live model of a variable message sign of the CIE kind: it shows one of up to sixteen faces
 // chosen by a Set, with or without lanterns, bright or dim. It keeps the last Set the sign
@@ -20,16 +19,6 @@ public:
     DynamicVMSCIE(Transponder *transponder, uint8_t address);
     DynamicVMSCIE(Transponder *transponder, const std::string &name, bool connected);
     ~DynamicVMSCIE() override;
-
-    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                          DateTimestamp timestamp) override;
-    void processFaultReport(const FaultReport &report) override;
-    // (software modification, stores type code)
-    void setDeviceModification(uint8_t first, uint8_t second) override;
-    void setSetResult(uint8_t first, uint8_t second) override;
-    void setTestResult(uint8_t first, uint8_t second) override;
-    int getFaceResult(const std::string &faceText) override;
 
     // Back to the state after creation; the fault block, the last command, the last control code
     // and the CIE mode stay, and so do the results of texts other than the sixteen faces.
@@ -48,14 +37,10 @@ public:
     int getCieMode() const;
     std::string getCieModeText() const;
     void setCieMode(int mode);
-    uint8_t getStoresTypeCode() const;
-    uint8_t getSoftwareModification() const;
-    bool isDeviceModificationValid() const;
-    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
 
 private:
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
-                       DateTimestamp timestamp);
+    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                       DateTimestamp timestamp) override;
     void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void handleStatusReply(const Rs485Decoder &decoder, bool ip);
     void clearSet();
@@ -70,16 +55,6 @@ private:
     int m_statusBright = 0;
     uint8_t m_statusLanternsSet = 0;
     uint8_t m_statusFace = 0;
-    DeviceModification m_deviceModification;
-    uint8_t m_faultType1 = 0;
-    uint8_t m_noFault = 1;
-    VMSStatistics *m_statistics;
-    uint8_t m_lastSetData1 = 0;
-    uint8_t m_lastSetData2 = 0;
-    DataPacket m_lastCommand;
-    DateTimestamp m_lastCommandTime;
-    int m_lastControlCode = NO_CONTROL_CODE;
-    FaceResults m_faceResults;
     int m_cieMode = CIE_MODE_DECODE;
     uint8_t m_setPending = 0;
 };

@@ -1,7 +1,6 @@
 #include "devices/DynamicVMSMM.h"
 
 #include "comms/Rs485Decoder.h"
-#include "configuration/FaultReport.h"
 #include "core/Lock.h"
 #include "core/Utilities.h"
 #include "devices/Result.h"
@@ -25,25 +24,18 @@ void DynamicVMSMM::MultiMessage::clear()
     m_complete = false;
 }
 
-DynamicVMSMM::DynamicVMSMM(Transponder *transponder, uint8_t address)
-    : DynamicVMS(transponder, address), m_statistics(VMSStatistics::getInstance())
+DynamicVMSMM::DynamicVMSMM(Transponder *transponder, uint8_t address) : DynamicVMS(transponder, address)
 {
-    initialise();
+    m_multiMessage.m_crc = INITIAL_CRC;
 }
 
 DynamicVMSMM::DynamicVMSMM(Transponder *transponder, const std::string &name, bool connected)
-    : DynamicVMS(transponder, name, connected), m_statistics(VMSStatistics::getInstance())
+    : DynamicVMS(transponder, name, connected)
 {
-    initialise();
+    m_multiMessage.m_crc = INITIAL_CRC;
 }
 
 DynamicVMSMM::~DynamicVMSMM() = default;
-
-void DynamicVMSMM::initialise()
-{
-    m_multiMessage.m_crc = INITIAL_CRC;
-    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-}
 
 void DynamicVMSMM::reset()
 {
@@ -60,50 +52,48 @@ void DynamicVMSMM::reset()
     for (auto &entry : m_faceResults)
         entry.second = RESULT_NOT_AVAILABLE;
     fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-    m_lastPartByte1 = 0;
-    m_lastPartByte2 = 0;
+    m_lastData1 = 0;
+    m_lastData2 = 0;
 }
 
-void DynamicVMSMM::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)
+void DynamicVMSMM::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                                 DateTimestamp timestamp)
 {
-    if (linkType != ltRS485 || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, false);
-    const int code = decoder.getControlField(true);
     switch (code) {
     case CF_ACKNOWLEDGEMENT:
-        handleAcknowledgement(decoder);
+        if (ip)
+            handleIpAcknowledgement(decoder);
+        else
+            handleAcknowledgement(decoder);
         break;
     case CF_STATUS_REPLY:
-        handleStatusReply(decoder, false);
+        handleStatusReply(decoder, ip);
         break;
     case CF_MULTI_MESSAGE_INCOMPLETE:
     case CF_MULTI_MESSAGE_COMPLETE:
-        m_lastPart = *packet;
-        m_lastPartTime = timestamp;
-        m_lastPartByte1 = decoder.getDataByte1();
-        m_lastPartByte2 = decoder.getDataByte2();
+        if (!ip) {
+            keepCommand(decoder, packet, timestamp);
+        } else if (code == CF_MULTI_MESSAGE_COMPLETE) {
+            // Over IP a multi-message travels whole in one 0x2C, kept by its payload; a 0x2B there
+            // is not a command.
+            keepIpCommand(decoder, packet, timestamp);
+        }
         break;
     case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, false);
+        handleDeviceModificationReply(decoder, ip);
         break;
     default:
         break;
     }
-    m_lastCode = static_cast<uint32_t>(code);
 }
 
 void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
 {
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-    if (!decoder.getAcknowledgement(data1, data2) ||
-        !isComplementOf(data1, data2, m_lastPartByte1, m_lastPartByte2))
+    if (!acknowledgesLastCommand(decoder))
         return;
     const uint8_t address = decoder.getAddress();
-    Rs485Decoder part(&m_lastPart, false);
-    if (m_lastCode == CF_MULTI_MESSAGE_INCOMPLETE) {
+    const Rs485Decoder part = decodeLastCommand(false);
+    if (m_lastControlCode == CF_MULTI_MESSAGE_INCOMPLETE) {
         uint8_t first = 0;
         uint8_t second = 0;
         if (part.getMultiMessagePart(first, second)) {
@@ -118,7 +108,7 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
             m_pending = 1;
             notify(false, address, CF_MULTI_MESSAGE_INCOMPLETE);
         }
-    } else if (m_lastCode == CF_MULTI_MESSAGE_COMPLETE) {
+    } else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
         bool lanterns = false;
         uint16_t crc = 0;
         if (part.getMultiMessageEnd(lanterns, crc)) {
@@ -133,46 +123,14 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
     notify(false, address, CF_ACKNOWLEDGEMENT);
 }
 
-void DynamicVMSMM::processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                                    DateTimestamp timestamp)
-{
-    if (linkType != ltIP || packet == nullptr)
-        return;
-    Lock lock(m_lock);
-    Rs485Decoder decoder(packet, true, name);
-    const int code = decoder.getControlField(true);
-    switch (code) {
-    case CF_ACKNOWLEDGEMENT:
-        handleIpAcknowledgement(decoder);
-        break;
-    case CF_STATUS_REPLY:
-        handleStatusReply(decoder, true);
-        break;
-    case CF_MULTI_MESSAGE_COMPLETE:
-        m_lastPart = *packet;
-        m_lastPartTime = timestamp;
-        m_lastIpData = decoder.getPayload();
-        break;
-    case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, true);
-        break;
-    default:
-        break;
-    }
-    m_lastCode = static_cast<uint32_t>(code);
-}
-
 void DynamicVMSMM::handleIpAcknowledgement(const Rs485Decoder &decoder)
 {
-    if (m_lastCode == CF_MULTI_MESSAGE_COMPLETE) {
-        DataPacket payload;
-        decoder.getIpAcknowledgement(payload);
-        const std::string bytes(reinterpret_cast<const char *>(payload.getData()), payload.getLength());
+    if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
         std::string data;
         bool lanterns = false;
         uint16_t crc = 0;
-        Rs485Decoder part(&m_lastPart, true, m_name);
-        if (isComplementOf(bytes, m_lastIpData) && part.getIpMultiMessage(data, lanterns, crc)) {
+        const Rs485Decoder part = decodeLastCommand(true);
+        if (acknowledgesLastPayload(decoder) && part.getIpMultiMessage(data, lanterns, crc)) {
             // A message that follows a completed one starts the text afresh rather than growing it.
             if (m_multiMessage.m_complete)
                 m_multiMessage.m_text.clear();
@@ -211,74 +169,16 @@ void DynamicVMSMM::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
     const uint8_t address = decoder.getAddress();
     if (lantern)
-        count(ip, address, VMSStatistics::LanternDimBrightFailures);
+        count(m_statistics, ip, address, VMSStatistics::LanternDimBrightFailures);
     if (lampLed)
-        count(ip, address, VMSStatistics::LampLedFailures);
+        count(m_statistics, ip, address, VMSStatistics::LampLedFailures);
     if (message)
-        count(ip, address, VMSStatistics::MessageFaceFailures);
+        count(m_statistics, ip, address, VMSStatistics::MessageFaceFailures);
     if (power)
-        count(ip, address, VMSStatistics::PowerFailures);
+        count(m_statistics, ip, address, VMSStatistics::PowerFailures);
     if (crcDiffers)
-        count(ip, address, VMSStatistics::ErrorinCRC);
+        count(m_statistics, ip, address, VMSStatistics::ErrorinCRC);
     notify(ip, address, CF_STATUS_REPLY);
-}
-
-void DynamicVMSMM::handleDeviceModificationReply(const Rs485Decoder &decoder, bool ip)
-{
-    decoder.getDeviceModificationReply(m_deviceModification.storesType,
-                                       m_deviceModification.softwareModification);
-    m_deviceModification.valid = true;
-    notify(ip, decoder.getAddress(), CF_DEVICE_MODIFICATION_REPLY);
-}
-
-void DynamicVMSMM::count(bool ip, uint8_t address, int counter)
-{
-    if (ip)
-        m_statistics->incrementByName(m_name, counter);
-    else
-        m_statistics->increment(address, counter);
-}
-
-void DynamicVMSMM::processFaultReport(const FaultReport &report)
-{
-    Lock lock(m_lock);
-    m_allClear = report.isFault() ? 0 : 1;
-    if (report.getFaultType() == FaultReport::UNOBTAINABLE)
-        m_faultType1Set = report.isFault() ? 1 : 0;
-    setLinkState(m_allClear != 0, m_allClear != 0);
-}
-
-void DynamicVMSMM::setDeviceModification(uint8_t first, uint8_t second)
-{
-    Lock lock(m_lock);
-    if (m_faultType1Set) {
-        m_deviceModification.valid = false;
-        return;
-    }
-    setLinkState(true, true);
-    m_deviceModification.softwareModification = first;
-    m_deviceModification.storesType = second;
-    m_deviceModification.valid = true;
-}
-
-void DynamicVMSMM::setSetResult(uint8_t, uint8_t)
-{
-    Lock lock(m_lock);
-    if (!m_faultType1Set)
-        setLinkState(true, true);
-}
-
-void DynamicVMSMM::setTestResult(uint8_t, uint8_t)
-{
-    Lock lock(m_lock);
-    if (!m_faultType1Set)
-        setLinkState(true, true);
-}
-
-int DynamicVMSMM::getFaceResult(const std::string &faceText)
-{
-    Lock lock(m_lock);
-    return faceResult(m_faceResults, faceText);
 }
 
 bool DynamicVMSMM::isLanternFailure() const
@@ -351,29 +251,4 @@ bool DynamicVMSMM::isSetPending() const
 {
     Lock lock(m_lock);
     return m_pending != 0;
-}
-
-uint8_t DynamicVMSMM::getStoresTypeCode() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.storesType;
-}
-
-uint8_t DynamicVMSMM::getSoftwareModification() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.softwareModification;
-}
-
-bool DynamicVMSMM::isDeviceModificationValid() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.valid;
-}
-
-int DynamicVMSMM::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
-{
-    Lock lock(m_lock);
-    return deviceModificationText(m_deviceModification.valid, m_deviceModification.softwareModification,
-                                  m_deviceModification.storesType, softwareText, storesText);
 }

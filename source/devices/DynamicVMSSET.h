@@ -4,7 +4,6 @@
 #include <string>
 
 class Rs485Decoder;
-class VMSStatistics;
 
 // The live model of a variable message sign of the SET kind: a SET chooses one of the faces stored
 // in the sign by number and switches its lanterns; the status reply reports the face on show, the
@@ -30,25 +29,9 @@ public:
         bool lanterns = false;
         uint8_t face = 0; // 0 to 15
     };
-    // What the last HDLC fault report left.
-    struct FaultState {
-        bool unobtainable = false;
-        bool connected = true;
-    };
-
     DynamicVMSSET(Transponder *transponder, uint8_t address);
     DynamicVMSSET(Transponder *transponder, const std::string &name, bool connected);
     ~DynamicVMSSET() override;
-
-    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
-                          DateTimestamp timestamp) override;
-    void processFaultReport(const FaultReport &report) override;
-    // (software modification, stores type code)
-    void setDeviceModification(uint8_t first, uint8_t second) override;
-    void setSetResult(uint8_t first, uint8_t second) override;
-    void setTestResult(uint8_t first, uint8_t second) override;
-    int getFaceResult(const std::string &faceText) override;
 
     // Back to the state after construction; the fault state, the kept SET frame, the last control
     // code, the link state bytes and the results of faces above 15 stay.
@@ -70,29 +53,15 @@ public:
     bool isMaintenanceMode() const;
     // A SET was acknowledged and no status reply has come since ("STATUS DATA EXPIRED").
     bool isStatusExpired() const;
-    uint8_t getStoresTypeCode() const;
-    uint8_t getSoftwareModification() const;
-    bool isDeviceModificationValid() const;
-    int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
 
 private:
-    void handleMessage(const Rs485Decoder &decoder, const DataPacket *packet, bool ip,
-                       DateTimestamp timestamp);
+    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                       DateTimestamp timestamp) override;
     void processAcknowledgement(const Rs485Decoder &decoder, bool ip);
     void processSetCommand(bool ip);
     void processStatusReply(const Rs485Decoder &decoder, bool ip);
-    void processDeviceModificationReply(const Rs485Decoder &decoder, bool ip);
 
     VmsSetCommand m_setCommand;
     VmsSetStatus m_status;
-    DeviceModification m_deviceModification;
-    FaultState m_faultState;
-    VMSStatistics *m_statistics;
-    uint8_t m_lastData1 = 0;
-    uint8_t m_lastData2 = 0;
-    DataPacket m_lastCommand;
-    DateTimestamp m_lastCommandTime;
-    int m_lastControlCode = NO_CONTROL_CODE;
-    FaceResults m_faceResults;
     bool m_statusExpired = false;
 };
