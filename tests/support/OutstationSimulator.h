@@ -10,8 +10,10 @@
 
 // The roadside devices that the integration tests talk to. This part is the devices themselves:
 // which addresses answer, with what, and how a reply is to be spoiled. The faces that carry the
-// frames (SerialOutstation over a pty; the IP and SDLC faces sit beside it) ask answer() for each
-// request they receive and send what it returns, shaped as the test asked.
+// frames ask it for each request they receive and send what it returns, shaped as the test asked:
+// SerialOutstation over a pty with answer() in the five-byte serial form; a face for another link
+// (IP, SDLC) adds its own answer operation for its message form over the same devices, shaping
+// queue and record of received frames.
 //
 // Thread-safe: the test configures it while a face's thread answers.
 class OutstationSimulator {
@@ -72,7 +74,8 @@ public:
     void removeDevice(uint8_t address);
     void setSilent(uint8_t address, bool silent);
     void setStatus(uint8_t address, uint8_t data1, uint8_t data2);
-    // Delay every reply by this much (a device's turnaround); 2 ms unless set.
+    // Delay every reply by this much (a device's turnaround); 7 ms unless set, as a device on the
+    // line keeps it. Much less would race the tester's purge of its own echo after each write.
     void setTurnaroundMs(int ms);
 
     // Shapes the next replies, one entry per reply, in order.
@@ -109,5 +112,5 @@ private:
     std::deque<Shaping> m_shapings;
     std::vector<Frame> m_received;
     std::size_t m_answered = 0;
-    int m_turnaroundMs = 2;
+    int m_turnaroundMs = 7;
 };
