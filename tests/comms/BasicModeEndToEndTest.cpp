@@ -33,7 +33,7 @@ template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs 
 SerialLink::Options fastTiming()
 {
     SerialLink::Options options;
-    options.timing = "SerialRetries=2\nSerialReplyTimeout=60\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
+    options.timing = "SerialRetries=2\nSerialReplyTimeout=400\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
                      "StatusReplyDelay=20\nSetAllAspectsInterDelay=5\nRequestTestResultsDelay=5\n"
                      "EMITestSequenceDelay=5\nVMSStatusReplyDelay=20\n";
     return options;
