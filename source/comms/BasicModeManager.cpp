@@ -419,30 +419,36 @@ std::shared_ptr<AspectDriveCode> BasicModeManager::findNextDriveCode()
     return nullptr;
 }
 
-void BasicModeManager::startSetAllAspects(uint8_t address, const std::string &signType)
+bool BasicModeManager::beginDriveCodeWalk(uint8_t address, const std::string &signType, uint32_t state)
 {
-    Lock lock(m_lock);
     m_signType = signType;
     m_address = address;
     m_driveCode = 0;
-    m_bright = 0;
     m_red = false;
     m_amber = false;
     takeTypeLanterns();
     m_driveCodeCursor = -1;
-    m_state = stAllSet;
+    m_state = state;
     auto entry = findNextDriveCode();
     if (!entry) {
-        // Nothing to set: the run would wait for ever in state 6.
+        // Nothing to set or test: the run would wait for ever for a step that never comes.
         endAborted();
-        return;
+        return false;
     }
     m_driveCode = static_cast<uint8_t>(entry->getDriveCode());
     if (m_driveCode == 0 || m_driveCode == 1) {
         m_amber = entry->getAmberLanterns();
         m_red = entry->getRedLanterns();
     }
-    sendSet(m_address, m_red, m_amber, m_bright, m_driveCode, false);
+    return true;
+}
+
+void BasicModeManager::startSetAllAspects(uint8_t address, const std::string &signType)
+{
+    Lock lock(m_lock);
+    m_bright = 0;
+    if (beginDriveCodeWalk(address, signType, stAllSet))
+        sendSet(m_address, m_red, m_amber, m_bright, m_driveCode, false);
 }
 
 void BasicModeManager::prepareSetAllAspectsStep()
@@ -485,26 +491,8 @@ void BasicModeManager::prepareSetAllAspectsStep()
 void BasicModeManager::startTestAllAspects(uint8_t address, const std::string &signType)
 {
     Lock lock(m_lock);
-    m_signType = signType;
-    m_address = address;
-    m_driveCode = 0;
-    m_red = false;
-    m_amber = false;
-    takeTypeLanterns();
-    m_driveCodeCursor = -1;
-    m_state = stTaTest;
-    auto entry = findNextDriveCode();
-    if (!entry) {
-        // Nothing to test: the run would wait for ever in state 19.
-        endAborted();
-        return;
-    }
-    m_driveCode = static_cast<uint8_t>(entry->getDriveCode());
-    if (m_driveCode == 0 || m_driveCode == 1) {
-        m_amber = entry->getAmberLanterns();
-        m_red = entry->getRedLanterns();
-    }
-    sendTest(m_address, m_red, m_amber, m_driveCode, false);
+    if (beginDriveCodeWalk(address, signType, stTaTest))
+        sendTest(m_address, m_red, m_amber, m_driveCode, false);
 }
 
 void BasicModeManager::startGetAllStatus(uint8_t address, const std::string &signType)

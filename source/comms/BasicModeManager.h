@@ -140,6 +140,9 @@ private:
     void takeTypeLanterns();
 
     std::shared_ptr<AspectDriveCode> findNextDriveCode();
+    // Sets up a SET ALL or TEST ALL walk at its first drive code; ends the run aborted when the
+    // type has none.
+    bool beginDriveCodeWalk(uint8_t address, const std::string &signType, uint32_t state);
     void prepareSetAllAspectsStep();
     void prepareTestAllAspectsStep();
     void nextTestStep();

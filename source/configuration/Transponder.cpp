@@ -994,32 +994,34 @@ int Transponder::yesNoText(const char *label, bool yes, std::string &text)
     return yes ? stateNormal : stateAttention;
 }
 
+int Transponder::failedOkText(const char *label, bool failed, std::string &text)
+{
+    text = std::string(label) + (failed ? "Failed" : "OK");
+    return failed ? stateAttention : stateNormal;
+}
+
 int Transponder::getMainsText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = std::string("Mains: ") + (m_stationFaults.mains != 0 ? "Failed" : "OK");
-    return m_stationFaults.mains != 0 ? stateAttention : stateNormal;
+    return failedOkText("Mains: ", m_stationFaults.mains != 0, text);
 }
 
 int Transponder::getBatteryChargerText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = std::string("Battery Charger: ") + (m_stationFaults.batteryCharger != 0 ? "Failed" : "OK");
-    return m_stationFaults.batteryCharger != 0 ? stateAttention : stateNormal;
+    return failedOkText("Battery Charger: ", m_stationFaults.batteryCharger != 0, text);
 }
 
 int Transponder::getFanText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = std::string("Fan: ") + (m_stationFaults.fan != 0 ? "Failed" : "OK");
-    return m_stationFaults.fan != 0 ? stateAttention : stateNormal;
+    return failedOkText("Fan: ", m_stationFaults.fan != 0, text);
 }
 
 int Transponder::getHeaterText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = std::string("Heater: ") + (m_stationFaults.heater != 0 ? "Failed" : "OK");
-    return m_stationFaults.heater != 0 ? stateAttention : stateNormal;
+    return failedOkText("Heater: ", m_stationFaults.heater != 0, text);
 }
 
 int Transponder::getLineHoggingText(std::string &text) const

@@ -269,6 +269,7 @@ private:
     const SerialRecord *findSerial(uint8_t address, uint8_t code) const;
     void closeOpenBlock();
     static int yesNoText(const char *label, bool yes, std::string &text);
+    static int failedOkText(const char *label, bool failed, std::string &text);
 
     std::map<std::string, StaticSign *> m_staticSignsByName;
     std::map<std::string, DynamicSign *> m_dynamicSignsByName;
