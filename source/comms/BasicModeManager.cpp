@@ -401,6 +401,13 @@ void BasicModeManager::startFastPollStatus(uint8_t address)
 
 // ---- SET ALL ASPECTS, TEST ALL ASPECTS & LANTERNS, GET ALL STATUS of matrix indicators -----------
 
+int BasicModeManager::statusWaitMs() const
+{
+    // The status delay plus the count-down, bounded so a bad setting cannot wrap the wait.
+    return static_cast<int>(
+        std::clamp<long long>(m_configuration->getStatusReplyDelay() + 1000LL * m_countdown, 0, INT_MAX));
+}
+
 std::shared_ptr<AspectDriveCode> BasicModeManager::findNextDriveCode()
 {
     const ConfigurationManager *catalogue = ConfigurationManager::getInstance();
@@ -1053,8 +1060,7 @@ void BasicModeManager::handle(Event event)
     // Set with auto status, Test with auto result.
     case stSetAutoStatus:
         if (reply) {
-            wait(static_cast<int>(
-                std::clamp<long long>(settings.getStatusReplyDelay() + 1000LL * m_countdown, 0, INT_MAX)));
+            wait(statusWaitMs());
             m_state = stSetWait;
         }
         break;
@@ -1234,8 +1240,7 @@ void BasicModeManager::handle(Event event)
     // Intelligent indicators.
     case stSacSet:
         if (reply) {
-            wait(static_cast<int>(
-                std::clamp<long long>(settings.getStatusReplyDelay() + 1000LL * m_countdown, 0, INT_MAX)));
+            wait(statusWaitMs());
             m_state = stSacWait;
         }
         break;

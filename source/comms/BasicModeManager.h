@@ -140,6 +140,7 @@ private:
     void takeTypeLanterns();
 
     std::shared_ptr<AspectDriveCode> findNextDriveCode();
+    int statusWaitMs() const;
     // Sets up a SET ALL or TEST ALL walk at its first drive code; ends the run aborted when the
     // type has none.
     bool beginDriveCodeWalk(uint8_t address, const std::string &signType, uint32_t state);

@@ -670,18 +670,25 @@ std::string Transponder::getIpFlasherSyncText(const std::string &name) const
     return bright != 0 ? "BRIGHT" : "DIM";
 }
 
+bool Transponder::decodeIpLuminance(const std::string &name, bool &valid, int &bright, uint8_t &level) const
+{
+    const Message *record = findIpMessage(name, CF_LUMINANCE);
+    if (record == nullptr || !record->m_valid)
+        return false;
+    const uint8_t bytes[] = {CF_LUMINANCE, record->m_data1, record->m_data2};
+    const DataPacket packet(bytes, 3);
+    Rs485Decoder(&packet, true, name).getLuminance(valid, bright, level);
+    return true;
+}
+
 std::string Transponder::getIpLuminanceText(const std::string &name) const
 {
     Lock lock(m_lock);
-    const Message *record = findIpMessage(name, CF_LUMINANCE);
-    if (record == nullptr || !record->m_valid)
-        return "UNKNOWN";
-    const uint8_t bytes[] = {CF_LUMINANCE, record->m_data1, record->m_data2};
-    const DataPacket packet(bytes, 3);
     bool valid = false;
     int bright = 0;
     uint8_t level = 255;
-    Rs485Decoder(&packet, true, name).getLuminance(valid, bright, level);
+    if (!decodeIpLuminance(name, valid, bright, level))
+        return "UNKNOWN";
     if (!valid)
         return "N/A";
     return bright != 0 ? "BRIGHT" : "DIM";
@@ -690,15 +697,11 @@ std::string Transponder::getIpLuminanceText(const std::string &name) const
 std::string Transponder::getIpLuminanceLevelText(const std::string &name) const
 {
     Lock lock(m_lock);
-    const Message *record = findIpMessage(name, CF_LUMINANCE);
-    if (record == nullptr || !record->m_valid)
-        return "UNKNOWN";
-    const uint8_t bytes[] = {CF_LUMINANCE, record->m_data1, record->m_data2};
-    const DataPacket packet(bytes, 3);
     bool valid = false;
     int bright = 0;
     uint8_t level = 255;
-    Rs485Decoder(&packet, true, name).getLuminance(valid, bright, level);
+    if (!decodeIpLuminance(name, valid, bright, level))
+        return "UNKNOWN";
     return level == 255 ? "N/A" : toHex2(level);
 }
 

@@ -266,6 +266,8 @@ private:
     void storeIp(const std::string &name, uint8_t code, Message message);
     // The IP record of the name and code, or null.
     const Message *findIpMessage(const std::string &name, uint8_t code) const;
+    // Reads the stored IP luminance of a station; false when none is stored. Caller holds the lock.
+    bool decodeIpLuminance(const std::string &name, bool &valid, int &bright, uint8_t &level) const;
     const SerialRecord *findSerial(uint8_t address, uint8_t code) const;
     void closeOpenBlock();
     static int yesNoText(const char *label, bool yes, std::string &text);
