@@ -88,6 +88,7 @@ std::optional<OutstationSimulator::Reply> OutstationSimulator::answer(const Byte
                     reply.delayMs = m_turnaroundMs + shaping.delayMs;
                     reply.gapsUs = shaping.gapsUs;
                     reply.unsolicitedFirst = shaping.unsolicitedFirst;
+                    reply.unsolicitedDelayMs = m_turnaroundMs;
                     if (!reply.bytes.empty() || !reply.unsolicitedFirst.empty())
                         result = reply;
                 }

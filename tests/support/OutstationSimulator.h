@@ -57,6 +57,9 @@ public:
         int delayMs = 0;
         std::vector<int> gapsUs;
         std::vector<Bytes> unsolicitedFirst;
+        // The unsolicited frames also wait out the turnaround: a device never answers while the
+        // master is still purging the echo of what it sent.
+        int unsolicitedDelayMs = 0;
     };
 
     struct Frame {

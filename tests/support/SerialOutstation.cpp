@@ -245,7 +245,8 @@ void SerialOutstation::handleInput()
             if (std::optional<OutstationSimulator::Reply> reply = m_devices.answer(m_partial)) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 for (const Bytes &frame : reply->unsolicitedFirst)
-                    m_outputs.push_back({frame, {}, now});
+                    m_outputs.push_back(
+                        {frame, {}, now + std::chrono::milliseconds(reply->unsolicitedDelayMs)});
                 if (!reply->bytes.empty())
                     m_outputs.push_back(
                         {reply->bytes, reply->gapsUs, now + std::chrono::milliseconds(reply->delayMs)});
