@@ -1,6 +1,6 @@
 // Load time of the sign-type catalogue for a catalogue ten times the size of the one we ship, and
 // the cost of the lookups that decoders and devices make on it.
-#include "core/ConfigurationManager.h"
+#include "core/catalogue/ConfigurationManager.h"
 
 #include <benchmark/benchmark.h>
 

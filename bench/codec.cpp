@@ -1,10 +1,10 @@
 // Decoding and detail texts of logged traffic: for a mixed stream of serial frames, IP messages
 // and HDLC messages of every device family, the cost per frame of what a log line needs (control
 // field or CI, its name, the data checks) and of the detail text as well. Items are frames.
-#include "comms/Nmcs2TextDecoder.h"
-#include "comms/Rs485Decoder.h"
-#include "comms/hdlc/HDLCDecoder.h"
-#include "core/ConfigurationManager.h"
+#include "comms/codec/Nmcs2TextDecoder.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "comms/codec/HDLCDecoder.h"
+#include "core/catalogue/ConfigurationManager.h"
 
 #include <benchmark/benchmark.h>
 

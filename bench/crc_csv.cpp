@@ -1,7 +1,7 @@
 // Throughput of the CRC-16 and FCS routines over a 1 MB buffer, and of the CSV reader over a
 // 100,000-line file.
-#include "core/Crc.h"
-#include "core/CsvParser.h"
+#include "core/base/Crc.h"
+#include "core/base/CsvParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Cost of logging a frame on a driver thread: per-entry latency (median and 99th percentile) with
 // the log file written, alone and while the GUI side refreshes a 2000-line display in another
 // thread, and the sustained entry rate. Also the refresh itself, as the GUI thread pays it.
-#include "core/Logger.h"
-#include "comms/DataPacket.h"
-#include "core/LogDisplayer.h"
-#include "core/LogView.h"
+#include "core/log/Logger.h"
+#include "core/base/DataPacket.h"
+#include "core/log/LogDisplayer.h"
+#include "core/log/LogView.h"
 
 #include <benchmark/benchmark.h>
 

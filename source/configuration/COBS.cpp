@@ -1,9 +1,9 @@
 #include "configuration/COBS.h"
 
 #include "configuration/LCC.h"
-#include "core/ConfigurationManager.h"
-#include "core/Lock.h"
-#include "core/Signaller.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/threads/Lock.h"
+#include "core/settings/Signaller.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "configuration/LCC.h"
 
-#include "comms/hdlc/HDLCDecoder.h"
+#include "comms/codec/HDLCDecoder.h"
 #include "configuration/COBS.h"
 #include "configuration/StatusView.h"
 #include "configuration/Transponder.h"
-#include "core/LinkType.h"
-#include "core/Lock.h"
-#include "core/Signaller.h"
-#include "core/Utilities.h"
+#include "core/log/LinkType.h"
+#include "core/threads/Lock.h"
+#include "core/settings/Signaller.h"
+#include "core/base/Utilities.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "comms/hdlc/ByteSequence.h"
-#include "core/CriticalSection.h"
-#include "core/DateTimestamp.h"
+#include "core/base/ByteSequence.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/DateTimestamp.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
-#include "comms/DataPacket.h"
-#include "comms/hdlc/ByteSequence.h"
+#include "core/base/DataPacket.h"
+#include "core/base/ByteSequence.h"
 #include "configuration/SiteData.h"
-#include "core/CriticalSection.h"
-#include "core/DateTimestamp.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/DateTimestamp.h"
 
 #include <array>
 #include <cstdint>

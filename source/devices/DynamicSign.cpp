@@ -1,12 +1,12 @@
 #include "devices/DynamicSign.h"
 
-#include "comms/Rs485Decoder.h"
-#include "configuration/FaultReport.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "devices/FaultReport.h"
 #include "configuration/Transponder.h"
-#include "core/ConfigurationManager.h"
-#include "core/Lock.h"
-#include "core/Signaller.h"
-#include "core/Utilities.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/threads/Lock.h"
+#include "core/settings/Signaller.h"
+#include "core/base/Utilities.h"
 #include "devices/Result.h"
 #include "devices/StaticSign.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "comms/DataPacket.h"
-#include "core/CriticalSection.h"
-#include "core/DateTimestamp.h"
-#include "core/LinkType.h"
+#include "core/base/DataPacket.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/DateTimestamp.h"
+#include "core/log/LinkType.h"
 
 #include <atomic>
 #include <cstdint>

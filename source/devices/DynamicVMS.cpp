@@ -1,6 +1,6 @@
 #include "devices/DynamicVMS.h"
 
-#include "core/Lock.h"
+#include "core/threads/Lock.h"
 #include "devices/Result.h"
 #include "devices/StaticVMS.h"
 #include "statistics/VMSStatistics.h"

@@ -1,8 +1,8 @@
 #include "devices/DynamicVMSMM.h"
 
-#include "comms/Rs485Decoder.h"
-#include "core/Lock.h"
-#include "core/Utilities.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "core/threads/Lock.h"
+#include "core/base/Utilities.h"
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 

@@ -1,7 +1,7 @@
 #include "devices/DynamicVMSSET.h"
 
-#include "comms/Rs485Decoder.h"
-#include "core/Lock.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "core/threads/Lock.h"
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Lock.h"
+#include "core/threads/Lock.h"
 #include "platform/Trace.h"
 #include "statistics/IpName.h"
 

@@ -1,6 +1,6 @@
 #include "statistics/DynamicStatistics.h"
 
-#include "core/Lock.h"
+#include "core/threads/Lock.h"
 #include "statistics/IpName.h"
 
 #include <algorithm>

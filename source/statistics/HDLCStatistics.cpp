@@ -1,6 +1,6 @@
 #include "statistics/HDLCStatistics.h"
 
-#include "core/Lock.h"
+#include "core/threads/Lock.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "statistics/IpName.h"
 
-#include "core/Validation.h"
+#include "core/settings/Validation.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "statistics/TPRStatistics.h"
 
-#include "core/Lock.h"
+#include "core/threads/Lock.h"
 
 namespace
 {

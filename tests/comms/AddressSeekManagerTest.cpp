@@ -1,10 +1,10 @@
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 
-#include "comms/AddressSeekManager.h"
-#include "comms/CommsDriver.h"
-#include "core/Messages.h"
-#include "core/Signaller.h"
+#include "comms/manager/AddressSeekManager.h"
+#include "comms/link/CommsDriver.h"
+#include "core/settings/Messages.h"
+#include "core/settings/Signaller.h"
 
 #include <gtest/gtest.h>
 

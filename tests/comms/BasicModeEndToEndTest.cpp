@@ -1,10 +1,10 @@
 #include "support/SerialLink.h"
 
-#include "comms/BasicModeManager.h"
-#include "comms/MultiMessageEncoder.h"
-#include "comms/Rs485Encoder.h"
-#include "core/Crc.h"
-#include "core/Messages.h"
+#include "comms/manager/BasicModeManager.h"
+#include "comms/codec/MultiMessageEncoder.h"
+#include "comms/codec/Rs485Encoder.h"
+#include "core/base/Crc.h"
+#include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "comms/DataPacket.h"
+#include "core/base/DataPacket.h"
 
 #include <gtest/gtest.h>
 

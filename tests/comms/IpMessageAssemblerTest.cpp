@@ -1,4 +1,4 @@
-#include "comms/IpMessageAssembler.h"
+#include "comms/codec/IpMessageAssembler.h"
 
 #include <gtest/gtest.h>
 

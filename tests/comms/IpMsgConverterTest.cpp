@@ -1,4 +1,4 @@
-#include "comms/IpMsgConverter.h"
+#include "comms/codec/IpMsgConverter.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>

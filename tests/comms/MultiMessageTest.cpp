@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "comms/MultiMessageDecoder.h"
-#include "comms/MultiMessageEncoder.h"
+#include "comms/codec/MultiMessageDecoder.h"
+#include "comms/codec/MultiMessageEncoder.h"
 
 namespace {
 

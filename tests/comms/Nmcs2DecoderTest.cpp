@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Nmcs2TestSupport.h"
-#include "comms/ControlField.h"
-#include "comms/Rs485Decoder.h"
+#include "comms/codec/ControlField.h"
+#include "comms/codec/Rs485Decoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Nmcs2TestSupport.h"
-#include "comms/Rs485Decoder.h"
-#include "comms/Rs485Encoder.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "comms/codec/Rs485Encoder.h"
 
 namespace {
 

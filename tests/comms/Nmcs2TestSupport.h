@@ -3,8 +3,8 @@
 #include <fstream>
 #include <vector>
 
-#include "comms/DataPacket.h"
-#include "core/ConfigurationManager.h"
+#include "core/base/DataPacket.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "support/TempProgramFolder.h"
 
 // A small sign-type catalogue for the NMCS2 decoder tests: an indicator type with red lanterns

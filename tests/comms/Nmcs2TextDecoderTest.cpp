@@ -1,7 +1,7 @@
-#include "comms/Nmcs2TextDecoder.h"
+#include "comms/codec/Nmcs2TextDecoder.h"
 
-#include "comms/Rs485Decoder.h"
-#include "core/ConfigurationManager.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
-#include "core/LogEntry.h"
+#include "core/log/LogEntry.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 

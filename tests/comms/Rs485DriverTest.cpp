@@ -1,10 +1,10 @@
 #include "support/SerialLink.h"
 
-#include "comms/ControlField.h"
+#include "comms/codec/ControlField.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
-#include "core/LogEntry.h"
-#include "core/Messages.h"
+#include "core/log/LogEntry.h"
+#include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "statistics/CommsStatistics.h"

@@ -1,8 +1,8 @@
 #include "support/FakeSerialLine.h"
 #include "support/TempProgramFolder.h"
 
-#include "comms/SerialPort.h"
-#include "core/Configuration.h"
+#include "comms/link/SerialPort.h"
+#include "core/settings/Configuration.h"
 
 #include <gtest/gtest.h>
 

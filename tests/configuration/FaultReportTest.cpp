@@ -1,4 +1,4 @@
-#include "configuration/FaultReport.h"
+#include "devices/FaultReport.h"
 
 #include <gtest/gtest.h>
 

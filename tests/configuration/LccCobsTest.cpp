@@ -2,9 +2,9 @@
 // lifetime of what they hand out.
 #include "SiteFixture.h"
 
-#include "comms/hdlc/CIMessageCode.h"
+#include "comms/codec/CIMessageCode.h"
 #include "configuration/LCC.h"
-#include "core/Messages.h"
+#include "core/settings/Messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and ThreadSanitizer (no race, no lock-order inversion).
 #include "SiteFixture.h"
 
-#include "comms/hdlc/CIMessageCode.h"
+#include "comms/codec/CIMessageCode.h"
 #include "configuration/LCC.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"

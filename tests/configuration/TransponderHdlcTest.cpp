@@ -2,8 +2,8 @@
 // the per-device result messages, and the station texts.
 #include "SiteFixture.h"
 
-#include "comms/hdlc/CIMessageCode.h"
-#include "core/Messages.h"
+#include "comms/codec/CIMessageCode.h"
+#include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 

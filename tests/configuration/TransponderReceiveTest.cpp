@@ -3,7 +3,7 @@
 // expects.
 #include "SiteFixture.h"
 
-#include "core/Messages.h"
+#include "core/settings/Messages.h"
 
 #include <chrono>
 #include <thread>

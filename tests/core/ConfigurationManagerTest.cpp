@@ -1,4 +1,4 @@
-#include "core/ConfigurationManager.h"
+#include "core/catalogue/ConfigurationManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Configuration.h"
+#include "core/settings/Configuration.h"
 
 #include "support/TempProgramFolder.h"
 

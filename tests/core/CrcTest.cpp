@@ -1,4 +1,4 @@
-#include "core/Crc.h"
+#include "core/base/Crc.h"
 
 #include <gtest/gtest.h>
 

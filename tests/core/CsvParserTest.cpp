@@ -1,5 +1,5 @@
-#include "core/CsvParser.h"
-#include "core/CsvSyntaxException.h"
+#include "core/base/CsvParser.h"
+#include "core/base/CsvSyntaxException.h"
 
 #include <gtest/gtest.h>
 

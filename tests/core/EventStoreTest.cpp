@@ -1,6 +1,6 @@
-#include "core/EventListManager.h"
-#include "core/Messages.h"
-#include "core/Signaller.h"
+#include "core/events/EventListManager.h"
+#include "core/settings/Messages.h"
+#include "core/settings/Signaller.h"
 
 #include "support/RecordingSink.h"
 

@@ -1,4 +1,4 @@
-#include "core/Messages.h"
+#include "core/settings/Messages.h"
 
 #include "LogTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/LogEntry.h"
+#include "core/log/LogEntry.h"
 
 #include <gtest/gtest.h>
 

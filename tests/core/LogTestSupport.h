@@ -1,9 +1,9 @@
 #pragma once
-#include "comms/DataPacket.h"
-#include "comms/hdlc/ByteSequence.h"
-#include "core/Configuration.h"
-#include "core/LogDisplayer.h"
-#include "core/Logger.h"
+#include "core/base/DataPacket.h"
+#include "core/base/ByteSequence.h"
+#include "core/settings/Configuration.h"
+#include "core/log/LogDisplayer.h"
+#include "core/log/Logger.h"
 
 #include "support/FakeLogView.h"
 #include "support/RecordingSink.h"

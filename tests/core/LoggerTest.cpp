@@ -1,6 +1,6 @@
-#include "core/CsvParser.h"
-#include "core/LogFolder.h"
-#include "core/Messages.h"
+#include "core/base/CsvParser.h"
+#include "core/log/LogFolder.h"
+#include "core/settings/Messages.h"
 
 #include "LogTestSupport.h"
 

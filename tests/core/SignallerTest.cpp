@@ -1,8 +1,8 @@
-#include "core/Active.h"
-#include "core/CurrentWorker.h"
-#include "core/Messages.h"
-#include "core/PendingSend.h"
-#include "core/Signaller.h"
+#include "core/threads/Active.h"
+#include "core/threads/CurrentWorker.h"
+#include "core/settings/Messages.h"
+#include "core/settings/PendingSend.h"
+#include "core/settings/Signaller.h"
 
 #include "support/RecordingSink.h"
 

@@ -1,6 +1,6 @@
-#include "core/Active.h"
-#include "core/EventManager.h"
-#include "core/ThreadSafeDeQue.h"
+#include "core/threads/Active.h"
+#include "core/threads/EventManager.h"
+#include "core/threads/ThreadSafeDeQue.h"
 
 #include <gtest/gtest.h>
 

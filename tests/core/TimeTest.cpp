@@ -1,6 +1,6 @@
-#include "core/DateTimestamp.h"
-#include "core/Timeout.h"
-#include "core/Timer.h"
+#include "core/threads/DateTimestamp.h"
+#include "core/threads/Timeout.h"
+#include "core/threads/Timer.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

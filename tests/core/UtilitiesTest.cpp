@@ -1,4 +1,4 @@
-#include "core/Utilities.h"
+#include "core/base/Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/ConfigurationManager.h"
-#include "core/Validation.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/settings/Validation.h"
 
 #include "support/TempProgramFolder.h"
 

@@ -1,6 +1,6 @@
 #include "DeviceFixture.h"
 
-#include "configuration/FaultReport.h"
+#include "devices/FaultReport.h"
 #include "devices/DynamicEMI.h"
 #include "devices/Result.h"
 #include "devices/StaticEMI.h"

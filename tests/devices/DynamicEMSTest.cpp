@@ -1,7 +1,7 @@
 #include "DeviceFixture.h"
 
-#include "configuration/FaultReport.h"
-#include "core/Crc.h"
+#include "devices/FaultReport.h"
+#include "core/base/Crc.h"
 #include "devices/DynamicEMS.h"
 #include "devices/Result.h"
 #include "devices/StaticEMS.h"

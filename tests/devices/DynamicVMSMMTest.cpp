@@ -1,6 +1,6 @@
 #include "DeviceFixture.h"
 
-#include "configuration/FaultReport.h"
+#include "devices/FaultReport.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/Result.h"
 #include "devices/StaticVMSCIE.h"

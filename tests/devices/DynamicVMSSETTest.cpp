@@ -1,6 +1,6 @@
 #include "DeviceFixture.h"
 
-#include "configuration/FaultReport.h"
+#include "devices/FaultReport.h"
 #include "devices/DynamicVMSSET.h"
 #include "devices/Result.h"
 #include "devices/StaticVMSSET.h"

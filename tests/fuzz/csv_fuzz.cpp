@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a CSV file with each reader's comment character and separator.
-#include "core/CsvParser.h"
+#include "core/base/CsvParser.h"
 
 #include <unistd.h>
 

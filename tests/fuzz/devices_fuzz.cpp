@@ -5,10 +5,10 @@
 // Input: byte 0 chooses the kind; then records of [selector][length][bytes]: selector bit 0 chooses
 // serial or IP, bits 1-2 an HDLC entry instead (fault report, device modification, set result, test
 // result, taking the next two bytes).
-#include "comms/DataPacket.h"
-#include "configuration/FaultReport.h"
+#include "core/base/DataPacket.h"
+#include "devices/FaultReport.h"
 #include "configuration/Transponder.h"
-#include "core/ConfigurationManager.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicVMSCIE.h"

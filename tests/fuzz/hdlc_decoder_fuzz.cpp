@@ -1,6 +1,6 @@
 // Every operation of the HDLC message decoder on arbitrary bytes: nothing may read past the
 // message or write past the arrays its callers supply, and the counts stay within their bounds.
-#include "comms/hdlc/HDLCDecoder.h"
+#include "comms/codec/HDLCDecoder.h"
 
 #include <array>
 #include <cstdint>

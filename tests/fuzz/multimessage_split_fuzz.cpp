@@ -1,7 +1,7 @@
 // Splits arbitrary bytes as operator text and as received message data, builds message data from
 // the lines and reads it back; the line store must stay within its sixteen places.
-#include "comms/MultiMessageDecoder.h"
-#include "comms/MultiMessageEncoder.h"
+#include "comms/codec/MultiMessageDecoder.h"
+#include "comms/codec/MultiMessageEncoder.h"
 
 #include <cstdint>
 #include <cstdlib>

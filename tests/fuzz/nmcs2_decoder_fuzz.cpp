@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an NMCS2 message in the serial and the IP form through every accessor,
 // the data rules of each device kind and the reply-matching rule.
-#include "comms/Rs485Decoder.h"
-#include "core/ConfigurationManager.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "core/catalogue/ConfigurationManager.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/LogView.h"
+#include "core/log/LogView.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
-#include "comms/DataPacket.h"
-#include "configuration/FaultReport.h"
-#include "core/Lock.h"
+#include "core/base/DataPacket.h"
+#include "devices/FaultReport.h"
+#include "core/threads/Lock.h"
 #include "devices/DynamicSign.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "comms/CommsManager.h"
+#include "comms/link/CommsManager.h"
 
 #include <chrono>
 #include <condition_variable>

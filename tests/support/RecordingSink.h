@@ -1,5 +1,5 @@
 #pragma once
-#include "core/NotificationSink.h"
+#include "core/settings/NotificationSink.h"
 
 #include <condition_variable>
 #include <cstdint>

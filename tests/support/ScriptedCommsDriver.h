@@ -1,7 +1,7 @@
 #pragma once
-#include "comms/CommsDriver.h"
-#include "comms/DataPacket.h"
-#include "comms/Rs485Encoder.h"
+#include "comms/link/CommsDriver.h"
+#include "core/base/DataPacket.h"
+#include "comms/codec/Rs485Encoder.h"
 
 #include <atomic>
 #include <chrono>

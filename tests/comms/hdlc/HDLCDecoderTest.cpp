@@ -1,4 +1,4 @@
-#include "comms/hdlc/HDLCDecoder.h"
+#include "comms/codec/HDLCDecoder.h"
 
 #include <gtest/gtest.h>
 

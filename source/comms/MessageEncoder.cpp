@@ -1,5 +1,0 @@
-#include "comms/MessageEncoder.h"
-
-MessageEncoder::MessageEncoder(DataPacket *output) : m_packet(output) {}
-
-MessageEncoder::~MessageEncoder() = default;

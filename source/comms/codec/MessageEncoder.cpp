@@ -1,0 +1,5 @@
+#include "comms/codec/MessageEncoder.h"
+
+MessageEncoder::MessageEncoder(DataPacket *output) : m_packet(output) {}
+
+MessageEncoder::~MessageEncoder() = default;

@@ -1,0 +1,868 @@
+#include "comms/link/Rs485Driver.h"
+
+#include "comms/codec/ControlField.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "comms/codec/Rs485Encoder.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "devices/SignKind.h"
+#include "configuration/Transponder.h"
+#include "devices/TwoPartStaticSign.h"
+#include "core/settings/Configuration.h"
+#include "core/threads/DateTimestamp.h"
+#include "core/log/LinkType.h"
+#include "core/threads/Lock.h"
+#include "core/log/Logger.h"
+#include "core/settings/Messages.h"
+#include "core/settings/Signaller.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticSign.h"
+#include "platform/SerialLine.h"
+#include "platform/TimerSlack.h"
+#include "platform/Trace.h"
+#include "statistics/CommsStatistics.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int frameLength = 5;
+constexpr const char *unknownText = "UNKNOWN";
+constexpr int unknownFamily = 8;
+constexpr uint8_t broadcastAddress = nmcs2BroadcastAddress;
+constexpr int defaultBaudRate = 2400;
+constexpr uint32_t readIntervalNonBlocking = 0xFFFFFFFFu;
+// Tester modes in which the periodic broadcasts stay off.
+constexpr int modeFiveByteMonitor = 5;
+constexpr int modeLcc = 2;
+// A broadcast is followed by this many bit times (divided by the baud rate, in ms) of quiet line.
+constexpr uint32_t broadcastQuietBitsMs = 55000;
+constexpr uint32_t closedPortPauseMs = 1;
+constexpr uint32_t timerSlackPerResolutionUs = 50;
+
+bool isRestartFrame(const DataPacket &packet)
+{
+    return packet.getLength() == frameLength && packet[1] == CF_MULTI_MESSAGE_COMPLETE && packet[2] == 0 &&
+           packet[3] == 0;
+}
+
+bool isMultiMessage(uint8_t code)
+{
+    return code == CF_MULTI_MESSAGE_INCOMPLETE || code == CF_MULTI_MESSAGE_COMPLETE;
+}
+
+uint32_t nonNegative(int value)
+{
+    return value < 0 ? 0u : static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+Rs485Driver::Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
+                         std::unique_ptr<platform::SerialLine> line)
+    : CommsDriver(mainEvent, mainWindow), m_site(COBS::getInstance()), m_signaller(Signaller::getInstance()),
+      m_port(1, defaultBaudRate, 8, 2, 0, 0, 25, 7, SerialPort::controlEnable, SerialPort::controlEnable,
+             true, false, false, std::move(line)),
+      m_logger(logger), m_settings(Configuration::getInstance())
+{
+}
+
+Rs485Driver::~Rs485Driver()
+{
+    stopAndWait();
+}
+
+bool Rs485Driver::stop(uint32_t timeoutMs)
+{
+    if (isRunning()) {
+        requestStop();
+        {
+            std::lock_guard<std::mutex> lock(m_pauseMutex);
+        }
+        m_pauseWake.notify_all();
+        m_port.interrupt();
+    }
+    return CommsDriver::stop(timeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations of other threads
+
+void Rs485Driver::send(const DataPacket &packet, bool expectReply, const std::string &)
+{
+    {
+        Lock lock(m_driverLock);
+        m_outgoing = packet;
+        m_expectReply = expectReply;
+    }
+    m_events.setEvent(eventTransmitRequest);
+    wakeForRequest();
+}
+
+void Rs485Driver::sendBroadcast(const DataPacket &packet, bool)
+{
+    {
+        Lock lock(m_driverLock);
+        m_outgoing = packet;
+    }
+    m_events.setEvent(eventTransmitBroadcast);
+    wakeForRequest();
+}
+
+void Rs485Driver::sendBroadcastTo(const DataPacket &, const std::string &) {}
+
+void Rs485Driver::setRetries(int retries)
+{
+    Lock lock(m_driverLock);
+    m_tries = std::clamp(retries, 0, INT_MAX - 1) + 1;
+}
+
+void Rs485Driver::setReplyTimeout(uint32_t ms)
+{
+    Lock lock(m_driverLock);
+    m_replyTimeoutMs = ms;
+}
+
+uint64_t Rs485Driver::applySettingsAndSignal()
+{
+    const uint64_t generation = requestSignal();
+    m_events.setEvent(eventApplySettings);
+    wakeForRequest();
+    return generation;
+}
+
+void Rs485Driver::applySettings()
+{
+    m_events.setEvent(eventApplySettings);
+    wakeForRequest();
+}
+
+void Rs485Driver::wakeForRequest()
+{
+    m_requestWaiting.store(true);
+    m_port.interrupt();
+}
+
+void Rs485Driver::getLastReceived(DataPacket &packet)
+{
+    Lock lock(m_driverLock);
+    packet = m_lastReceived;
+}
+
+void Rs485Driver::getLastSent(DataPacket &packet)
+{
+    Lock lock(m_driverLock);
+    packet = m_lastSent;
+}
+
+bool Rs485Driver::hadLineError()
+{
+    Lock lock(m_driverLock);
+    return m_lineErrorResult;
+}
+
+bool Rs485Driver::isMultiMessageRestart()
+{
+    return m_multiMessageRestart.load();
+}
+
+void Rs485Driver::clearMultiMessageRestart()
+{
+    m_multiMessageRestart.store(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line timing
+
+uint32_t Rs485Driver::bitsPerCharacter(int dataBits, int parity, int stopBits)
+{
+    return static_cast<uint32_t>(platform::bitsPerCharacter(std::clamp(dataBits, 5, 8), parity, stopBits));
+}
+
+uint32_t Rs485Driver::transmitTimeMs(int bytes, uint32_t bitsPerCharacter, int baudRate)
+{
+    const uint64_t baud = baudRate > 0 ? static_cast<uint64_t>(baudRate) : defaultBaudRate;
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::max(bytes, 0)) * bitsPerCharacter * 1000 / baud +
+                                 5);
+}
+
+uint32_t Rs485Driver::writeTimeoutMs(uint32_t bitsPerCharacter, int baudRate)
+{
+    return transmitTimeMs(63, bitsPerCharacter, baudRate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run loop
+
+int Rs485Driver::run()
+{
+    platform::setCurrentThreadTimerSlack(std::clamp(m_settings->getTimerResolution(), 1, 20) *
+                                         timerSlackPerResolutionUs);
+    applyDriverSettings();
+    while (!isStopRequested()) {
+        if (!m_replyTimeout.isRunning())
+            sendDueBroadcasts();
+
+        int event = -1;
+        // Cleared before the look, so a request raised meanwhile is seen by this pass or the next.
+        m_requestWaiting.store(false);
+        const bool requested = m_events.wait(0, event);
+        if (requested)
+            m_requestWaiting.store(true); // others may be waiting behind it
+        if (requested) {
+            if (event == eventApplySettings) {
+                uint64_t generation = 0;
+                const bool signal = takePendingSignal(generation);
+                applyDriverSettings();
+                if (signal)
+                    completeSignal(generation);
+            } else if (event == eventTransmitRequest) {
+                DataPacket packet;
+                bool expectReply = false;
+                {
+                    Lock lock(m_driverLock);
+                    packet = m_outgoing;
+                    expectReply = m_expectReply;
+                }
+                // A request from the manager begins a new exchange.
+                m_attemptCounter = 0;
+                m_exchangeWritten = false;
+                transmitRequest(packet, expectReply);
+            } else if (event == eventTransmitBroadcast) {
+                DataPacket packet;
+                {
+                    Lock lock(m_driverLock);
+                    packet = m_outgoing;
+                }
+                transmitBroadcast(packet, true);
+            }
+        }
+
+        checkTimeouts();
+        receive();
+        interPacketPause();
+        checkTimer();
+        if (!m_port.isOpen())
+            pause(std::chrono::milliseconds(closedPortPauseMs));
+    }
+    m_port.setDtr(false);
+    m_port.setRts(false);
+    m_port.close();
+    m_replyTimeout.stop();
+    abandonPendingSignal();
+    return 0;
+}
+
+void Rs485Driver::pause(std::chrono::microseconds duration)
+{
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    m_pauseWake.wait_for(lock, duration, [this] { return isStopRequested(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void Rs485Driver::applyDriverSettings()
+{
+    // An awaited reply is given up without a callback.
+    m_replyTimeout.stop();
+    m_attemptCounter = 0;
+    m_exchangeWritten = false;
+    m_flasherDue = false;
+    m_luminanceDue = false;
+
+    m_commsMode = m_settings->getCommsMode();
+    m_testerMode = m_settings->getMode();
+    const int baud = m_settings->getBaudRate();
+    m_baudRate = baud > 0 ? baud : defaultBaudRate;
+    const uint8_t dataBits = static_cast<uint8_t>(std::clamp<int>(m_settings->getDataBits(), 5, 8));
+    const uint8_t parity = m_settings->getParity();
+    const uint8_t stopBits = m_settings->getStopBits();
+    m_bitsPerCharacter = bitsPerCharacter(dataBits, parity, stopBits);
+
+    // A port that is not open (never opened, refused, or gone) is tried again at every application.
+    if (m_settings->isSerialChanged() || m_firstApplication || !m_port.isOpen()) {
+        m_firstApplication = false;
+        m_port.close();
+        int dtrControl = SerialPort::controlDisable;
+        int rtsControl = SerialPort::controlDisable;
+        if (m_commsMode == commsModeRs485) {
+            dtrControl = SerialPort::controlEnable;
+            rtsControl = SerialPort::controlToggle;
+        } else if (m_commsMode == commsModeModem) {
+            dtrControl = SerialPort::controlEnable;
+            rtsControl = SerialPort::controlEnable;
+        }
+        m_port.configure(m_settings->getPort(), baud, dataBits, parity, stopBits, 0,
+                         writeTimeoutMs(m_bitsPerCharacter, m_baudRate), readIntervalNonBlocking, dtrControl,
+                         rtsControl, false, false, false);
+        m_rtsRaised = false;
+        if (m_port.open()) {
+            m_unavailableReported = false;
+            m_receiveBuffer.clear();
+        } else {
+            reportPortUnavailable();
+        }
+        m_settings->setSerialChanged(false);
+    }
+
+    const int retries = std::clamp(m_settings->getSerialRetries(), 0, INT_MAX - 1);
+    uint32_t replyTimeout = nonNegative(m_settings->getSerialReplyTimeout());
+    if (m_commsMode == commsModeModem)
+        replyTimeout += nonNegative(m_settings->getModemLinkTimeout());
+    m_interCharacterTimeoutUs =
+        std::min<uint32_t>(nonNegative(m_settings->getInterCharacterTimeout()), 60000) * 1000;
+    m_interPacketDelayMs = nonNegative(m_settings->getInterPacketDelay());
+
+    const bool broadcastsAllowed = m_testerMode != modeFiveByteMonitor && m_testerMode != modeLcc;
+    const uint32_t flasherPeriod = broadcastsAllowed && m_settings->getFlasherSyncBroadcast() == 0
+                                       ? nonNegative(m_settings->getFlasherSyncBroadcastInterval()) * 1000
+                                       : 0;
+    const uint32_t luminancePeriod = broadcastsAllowed && m_settings->getLuminanceBroadcast() == 0
+                                         ? nonNegative(m_settings->getLuminanceBroadcastInterval()) * 1000
+                                         : 0;
+    {
+        Lock lock(m_driverLock);
+        m_tries = retries + 1;
+        m_replyTimeoutMs = replyTimeout;
+        m_flasherPeriodMs = flasherPeriod;
+        m_luminancePeriodMs = luminancePeriod;
+    }
+    if (flasherPeriod != 0)
+        m_flasherStopwatch.start();
+    else
+        m_flasherStopwatch.stop();
+    if (luminancePeriod != 0)
+        m_luminanceStopwatch.start();
+    else
+        m_luminanceStopwatch.stop();
+}
+
+void Rs485Driver::reportPortUnavailable()
+{
+    // Told once per device path, until the port has been open again.
+    const std::string &path = m_port.getDevicePath();
+    if (m_unavailableReported && path == m_reportedPath)
+        return;
+    m_unavailableReported = true;
+    m_reportedPath = path;
+    platform::tracef("Rs485Driver: serial port COM%d (%s) is not available", m_port.getPortNumber(),
+                     path.c_str());
+    m_signaller->signalSerialPortUnavailable(m_port.getPortNumber());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transmitting
+
+void Rs485Driver::waitForTransmitSpacing()
+{
+    const auto now = Clock::now();
+    if (now < m_nextTransmitAt)
+        pause(std::chrono::duration_cast<std::chrono::microseconds>(m_nextTransmitAt - now));
+}
+
+bool Rs485Driver::writeFrame(const DataPacket &packet)
+{
+    if (m_commsMode == commsModeRs485) {
+        const auto now = Clock::now();
+        m_port.setRts(true);
+        m_rtsRaised = true;
+        m_rtsOffAt = now + std::chrono::milliseconds(
+                               transmitTimeMs(packet.getLength(), m_bitsPerCharacter, m_baudRate));
+        m_nextTransmitAt = now + std::chrono::milliseconds(transmitSpacingMs);
+    }
+    return m_port.write(packet.getData(), packet.getLength());
+}
+
+void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
+{
+    {
+        Lock lock(m_driverLock);
+        m_lastReceived.clear();
+    }
+    waitForTransmitSpacing();
+    if (m_port.isOpen())
+        m_signaller->signalPacketSent();
+    {
+        Lock lock(m_driverLock);
+        m_lastSent = packet;
+    }
+    const bool written = writeFrame(packet);
+    const DateTimestamp timestamp;
+    const uint8_t address = packet[0];
+    const uint8_t control = packet[1];
+
+    // A frame that never reached the line is neither counted, logged nor shown to the site model;
+    // its exchange still runs its course (the reply time-out ends it).
+    std::shared_ptr<Transponder> transponder;
+    if (written) {
+        transponder = findSite(true);
+        CommsStatistics *statistics = CommsStatistics::getInstance();
+        DeviceInfo device;
+        if (address == broadcastAddress) {
+            statistics->increment(address, CommsStatistics::PacketsBroadcast);
+        } else {
+            statistics->increment(address, CommsStatistics::PacketsTxed);
+            device = lookUpDevice(transponder.get(), address);
+        }
+        statistics->incrementMessage(address, control);
+        if (m_logger)
+            m_logger->logTransmitted(ltRS485, device.family, device.mnemonic, device.indicatorMnemonic,
+                                     device.indicatorAddress, packet, timestamp);
+    }
+
+    if (expectReply) {
+        uint32_t replyTimeout = 0;
+        {
+            Lock lock(m_driverLock);
+            replyTimeout = m_replyTimeoutMs;
+        }
+        m_awaitedRequest = packet;
+        m_replyTimeout.startFor(replyTimeout);
+        ++m_attemptCounter;
+        m_exchangeWritten = m_exchangeWritten || written;
+    }
+    notifyPacketSent();
+    if (transponder)
+        transponder->processRs485Message(&packet, ltRS485, timestamp);
+}
+
+void Rs485Driver::transmitBroadcast(const DataPacket &packet, bool tellListener)
+{
+    waitForTransmitSpacing();
+    const bool open = m_port.isOpen();
+    const bool written = writeFrame(packet);
+    if (open)
+        m_signaller->signalPacketSent();
+    const DateTimestamp timestamp;
+    if (written) {
+        const DeviceInfo none;
+        if (m_logger)
+            m_logger->logTransmitted(ltRS485, none.family, none.mnemonic, none.indicatorMnemonic,
+                                     none.indicatorAddress, packet, timestamp);
+        if (std::shared_ptr<Transponder> transponder = findSite(false))
+            transponder->processRs485Message(&packet, ltRS485, timestamp);
+        CommsStatistics *statistics = CommsStatistics::getInstance();
+        statistics->increment(packet[0], CommsStatistics::PacketsBroadcast);
+        statistics->incrementMessage(packet[0], packet[1]);
+    }
+    if (tellListener)
+        notifyBroadcastSent();
+}
+
+void Rs485Driver::sendDueBroadcasts()
+{
+    if (m_flasherDue) {
+        DataPacket packet;
+        Rs485Encoder encoder(&packet);
+        encoder.encodeFlasherSynchronisation(m_settings->getFlasherSyncBroadcastDimBright());
+        sendPeriodicBroadcast(packet);
+        m_flasherDue = false;
+    }
+    if (m_luminanceDue && !isStopRequested()) {
+        DataPacket packet;
+        Rs485Encoder encoder(&packet);
+        encoder.encodeLuminance(m_settings->getLuminanceBroadcastDimBright(),
+                                static_cast<uint8_t>(m_settings->getLuminanceBroadcastLevel()));
+        sendPeriodicBroadcast(packet);
+        m_luminanceDue = false;
+    }
+}
+
+void Rs485Driver::sendPeriodicBroadcast(const DataPacket &packet)
+{
+    const auto started = Clock::now();
+    transmitBroadcast(packet, false);
+    // Let every device take it in before the next frame goes out.
+    const uint32_t quietMs =
+        (broadcastQuietBitsMs + static_cast<uint32_t>(m_baudRate) - 1) / static_cast<uint32_t>(m_baudRate) +
+        m_interPacketDelayMs;
+    const auto until = started + std::chrono::milliseconds(quietMs);
+    const auto now = Clock::now();
+    if (now < until)
+        pause(std::chrono::duration_cast<std::chrono::microseconds>(until - now));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time-outs
+
+int Rs485Driver::attemptRow(int attemptCounter)
+{
+    return std::clamp(attemptCounter - 1, 0, CommsStatistics::ATTEMPT_COUNT - 1);
+}
+
+void Rs485Driver::recordFailure(uint8_t address)
+{
+    // Counted once per exchange, at the attempt that ended it, and only when something was sent.
+    if (!m_exchangeWritten)
+        return;
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    statistics->increment(address, CommsStatistics::FailuresToReply);
+    statistics->incrementFailureAttempt(address, attemptRow(m_attemptCounter));
+}
+
+void Rs485Driver::checkTimeouts()
+{
+    const auto now = Clock::now();
+    if (m_rtsRaised && now >= m_rtsOffAt) {
+        m_rtsRaised = false;
+        m_port.setRts(false);
+    }
+
+    uint32_t flasherPeriod = 0;
+    uint32_t luminancePeriod = 0;
+    {
+        Lock lock(m_driverLock);
+        flasherPeriod = m_flasherPeriodMs;
+        luminancePeriod = m_luminancePeriodMs;
+    }
+    // Periods missed while a reply was awaited are skipped whole: one broadcast of each kind goes
+    // out after the wait, and the rhythm stays on its grid.
+    const auto fallsDue = [](Timer &stopwatch, uint32_t period) {
+        if (period == 0)
+            return false;
+        const uint64_t elapsed = stopwatch.getElapsedMs();
+        if (elapsed < period)
+            return false;
+        stopwatch.advanceStart(elapsed / period * period);
+        return true;
+    };
+    if (fallsDue(m_flasherStopwatch, flasherPeriod))
+        m_flasherDue = true;
+    if (fallsDue(m_luminanceStopwatch, luminancePeriod))
+        m_luminanceDue = true;
+
+    if (m_replyTimeout.hasExpired()) {
+        m_replyTimeout.stop();
+        onReplyTimeout();
+    }
+}
+
+void Rs485Driver::onReplyTimeout()
+{
+    int tries = 0;
+    {
+        Lock lock(m_driverLock);
+        tries = m_tries;
+    }
+    const DataPacket request = m_awaitedRequest;
+    const uint8_t address = request[0];
+    const uint8_t control = request[1];
+
+    if (isMultiMessage(control)) {
+        if (m_multiMessageRetryCounter < tries - 1) {
+            // A lost part restarts the whole message at the device; a lost end is sent again.
+            DataPacket repeat = request;
+            if (control == CF_MULTI_MESSAGE_INCOMPLETE) {
+                Rs485Encoder encoder(&repeat);
+                encoder.encodeMultiMessageEnd(address, false, 0);
+                m_multiMessageRestart.store(true);
+            }
+            ++m_multiMessageRetryCounter;
+            transmitRequest(repeat, true);
+            return;
+        }
+        recordFailure(address);
+        // The device is told to drop what it has; its answer to that arrives unsolicited.
+        DataPacket restart;
+        Rs485Encoder encoder(&restart);
+        encoder.encodeMultiMessageEnd(address, false, 0);
+        m_attemptCounter = 0;
+        m_multiMessageRetryCounter = 0;
+        m_multiMessageRestart.store(false);
+        transmitRequest(restart, false);
+        notifyReplyFailed();
+        return;
+    }
+
+    if (m_attemptCounter < tries) {
+        transmitRequest(request, true);
+        return;
+    }
+    recordFailure(address);
+    m_attemptCounter = 0;
+    m_multiMessageRetryCounter = 0;
+    notifyReplyFailed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+bool Rs485Driver::readByte(uint8_t &byte)
+{
+    const bool arrived = m_port.readByte(byte);
+    if (arrived)
+        m_lastByteAt = Clock::now();
+    bool lineBreak = false, framing = false, ioError = false, overrun = false, receiveOverflow = false,
+         parity = false, transmitFull = false;
+    if (m_port.getLineErrors(lineBreak, framing, ioError, overrun, receiveOverflow, parity, transmitFull)) {
+        m_anyLineError = true;
+        m_break = m_break || lineBreak;
+        m_framingError = m_framingError || framing;
+        m_parityError = m_parityError || parity;
+    }
+    if (!arrived && m_port.hasVanished() && !m_port.isOpen())
+        reportPortUnavailable();
+    return arrived;
+}
+
+void Rs485Driver::receive()
+{
+    if (!m_port.isOpen())
+        return;
+    uint8_t byte = 0;
+    bool inHand = readByte(byte);
+    bool recheck = false;
+    while (inHand || recheck) {
+        if (inHand) {
+            inHand = false;
+            // A modem link brings noise before the answer: only the awaited address starts a frame.
+            const bool dropped = m_commsMode == commsModeModem && m_receiveBuffer.getLength() == 0 &&
+                                 byte != m_awaitedRequest[0];
+            if (!dropped) {
+                m_receiveBuffer.pushBack(byte);
+                if (m_receiveBuffer.getLength() == 1)
+                    m_signaller->signalPacketReceived();
+                if (m_receiveBuffer.getLength() == frameLength) {
+                    processFrame();
+                    continue;
+                }
+            }
+        }
+        if (recheck) {
+            recheck = false;
+            inHand = readByte(byte);
+            continue;
+        }
+        // Wait for the next byte of the frame, at most the rest of the inter-character time-out.
+        for (;;) {
+            const auto sinceLast =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_lastByteAt).count();
+            if (sinceLast >= m_interCharacterTimeoutUs) {
+                // Woken late (the thread was held up): the line gets one more look.
+                if (sinceLast - m_interCharacterTimeoutUs > recheckThresholdUs)
+                    recheck = true;
+                break;
+            }
+            if (m_port.waitForByte(static_cast<uint32_t>(m_interCharacterTimeoutUs - sinceLast))) {
+                inHand = readByte(byte);
+                if (inHand || !m_port.isOpen())
+                    break;
+            } else if (isStopRequested()) {
+                break;
+            }
+        }
+        if (!m_port.isOpen() || isStopRequested())
+            recheck = false;
+    }
+    if (m_receiveBuffer.getLength() > 0)
+        processFrame();
+}
+
+uint32_t Rs485Driver::idleAllowanceMs()
+{
+    if (!m_port.isOpen() || m_replyTimeout.isRunning() || m_rtsRaised || m_flasherDue || m_luminanceDue ||
+        m_receiveBuffer.getLength() > 0)
+        return 0;
+    uint32_t allowance = idleWaitMs;
+    if (isTimerRunning())
+        allowance = std::min(allowance, getTimerRemaining());
+    uint32_t flasherPeriod = 0;
+    uint32_t luminancePeriod = 0;
+    {
+        Lock lock(m_driverLock);
+        flasherPeriod = m_flasherPeriodMs;
+        luminancePeriod = m_luminancePeriodMs;
+    }
+    const auto untilDue = [](const Timer &stopwatch, uint32_t period) -> uint32_t {
+        const uint64_t elapsed = stopwatch.getElapsedMs();
+        return elapsed >= period ? 0u : static_cast<uint32_t>(period - elapsed);
+    };
+    if (flasherPeriod != 0)
+        allowance = std::min(allowance, untilDue(m_flasherStopwatch, flasherPeriod));
+    if (luminancePeriod != 0)
+        allowance = std::min(allowance, untilDue(m_luminanceStopwatch, luminancePeriod));
+    return allowance;
+}
+
+void Rs485Driver::interPacketPause()
+{
+    // The pause keeps the line free between frames; bytes that arrive meanwhile are taken at
+    // once, so a reply reaches the manager without waiting for the end of the pause. When nothing
+    // is under way the pause goes on (up to idleWaitMs) until a request or a byte comes.
+    const auto end = Clock::now() + std::chrono::milliseconds(m_interPacketDelayMs);
+    for (;;) {
+        if (isStopRequested())
+            return;
+        const auto now = Clock::now();
+        auto until = end;
+        if (!m_requestWaiting.load())
+            until += std::chrono::milliseconds(idleAllowanceMs());
+        if (now >= until)
+            return;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+        if (!m_port.isOpen()) {
+            pause(left);
+            continue;
+        }
+        if (m_port.waitForByte(static_cast<uint32_t>(left.count()))) {
+            const auto lastByteBefore = m_lastByteAt;
+            receive();
+            // Readable yet nothing to read (an error condition of the device): do not spin on it.
+            if (m_lastByteAt == lastByteBefore && m_port.isOpen())
+                pause(std::chrono::microseconds(500));
+        }
+    }
+}
+
+void Rs485Driver::processFrame()
+{
+    const DateTimestamp timestamp;
+    const DataPacket frame = m_receiveBuffer;
+    const uint8_t address = frame[0];
+    const bool lineError = m_anyLineError || m_break || m_framingError || m_parityError;
+    {
+        Lock lock(m_driverLock);
+        m_lastReceived = frame;
+        m_lineErrorResult = lineError;
+    }
+
+    std::shared_ptr<Transponder> transponder = findSite(false);
+    DeviceInfo device;
+    if (address != broadcastAddress && transponder)
+        device = lookUpDevice(transponder.get(), address);
+
+    const Rs485Decoder decoder(&frame, false);
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    statistics->increment(address, CommsStatistics::PacketsRxedOK);
+
+    bool bad = false;
+    bool reply = false;
+    if (lineError) {
+        if (m_break)
+            statistics->increment(address, CommsStatistics::PacketsWithHardwareBreaks);
+        else if (m_framingError)
+            statistics->increment(address, CommsStatistics::PacketsWithFramingErrors);
+        else if (m_parityError)
+            statistics->increment(address, CommsStatistics::PacketsWithBadParity);
+    } else {
+        bool dataValid = false;
+        if (frame.getLength() != frameLength) {
+            statistics->increment(address, CommsStatistics::ShortPackets);
+            bad = true;
+        } else if (!decoder.isChecksumValid()) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadChecksum);
+            bad = true;
+        } else if (decoder.getControlField(false) == CF_ILLEGAL) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadControl);
+            statistics->incrementMessage(address, decoder.getControlByte());
+            bad = true;
+        } else if (!(dataValid = decoder.isDataValid(device.indicatorMnemonic))) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadData);
+            bad = true;
+        }
+        if (m_replyTimeout.isRunning() && Rs485Decoder::isReplyTo(m_awaitedRequest, frame, false)) {
+            reply = true;
+            m_replyTimeout.stop();
+            statistics->incrementReplyAttempt(address, attemptRow(m_attemptCounter));
+            statistics->increment(address, CommsStatistics::PacketsReplyOK);
+            statistics->incrementMessage(address, decoder.getControlByte());
+        } else if (m_testerMode != modeFiveByteMonitor && dataValid) {
+            statistics->incrementMessage(address, decoder.getControlByte());
+        }
+    }
+
+    if (reply) {
+        // The exchange is over. The count of multi-message restarts runs over the whole message, so
+        // only the answer to anything but a part or a restart frame clears it.
+        const uint8_t requestCode = m_awaitedRequest[1];
+        if (requestCode != CF_MULTI_MESSAGE_INCOMPLETE && !isRestartFrame(m_awaitedRequest))
+            m_multiMessageRetryCounter = 0;
+        m_attemptCounter = 0;
+        notifyReplyReceived(frame);
+    } else {
+        onUnsolicitedMessage(frame);
+    }
+
+    if (transponder && !lineError && !bad)
+        transponder->processRs485Message(&frame, ltRS485, timestamp);
+
+    bool aspectNotAsSet = false;
+    if (address != broadcastAddress && transponder) {
+        if (auto *emi = dynamic_cast<DynamicEMI *>(transponder->getDynamicSign(address)))
+            aspectNotAsSet = emi->isAspectNotAsSet();
+    }
+    if (m_logger)
+        m_logger->logReceived(ltRS485, device.family, device.mnemonic, device.indicatorMnemonic,
+                              device.indicatorAddress, frame, timestamp, m_break, m_framingError,
+                              m_parityError, aspectNotAsSet);
+
+    m_receiveBuffer.clear();
+    m_anyLineError = false;
+    m_break = false;
+    m_framingError = false;
+    m_parityError = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Site model
+
+std::shared_ptr<Transponder> Rs485Driver::findSite(bool create)
+{
+    std::shared_ptr<LCC> lcc = m_site->getLCC(0);
+    if (!lcc) {
+        if (!create)
+            return nullptr;
+        m_site->addLCC(0, unknownText);
+        lcc = m_site->getLCC(0);
+        if (!lcc)
+            return nullptr;
+    }
+    std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
+    if (!transponder && create) {
+        lcc->addTransponder(0, unknownText);
+        transponder = lcc->getTransponder(0);
+    }
+    return transponder;
+}
+
+Rs485Driver::DeviceInfo Rs485Driver::lookUpDevice(Transponder *transponder, uint8_t address)
+{
+    DeviceInfo info;
+    if (!transponder || address == broadcastAddress)
+        return info;
+    StaticSign *sign = transponder->getStaticSign(address);
+    if (!sign)
+        return info;
+    switch (signKindOf(sign)) {
+    case SignKind::EMI:
+        info.family = 0;
+        info.mnemonic = sign->getMnemonic();
+        info.indicatorMnemonic = sign->getMnemonic();
+        break;
+    case SignKind::EMS:
+        info.family = 1;
+        info.mnemonic = sign->getMnemonic();
+        break;
+    case SignKind::VMS:
+        info.family = 5;
+        info.mnemonic = sign->getMnemonic();
+        break;
+    case SignKind::MS3:
+    case SignKind::MS4:
+        info.family = signKindOf(sign) == SignKind::MS3 ? 2 : 3;
+        info.mnemonic = sign->getMnemonic();
+        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign))
+            info.indicatorAddress = pair->getEmiAddress();
+        break;
+    case SignKind::EMI94xx:
+        info.family = 6;
+        info.mnemonic = sign->getMnemonic();
+        info.indicatorMnemonic = sign->getMnemonic();
+        break;
+    default:
+        break;
+    }
+    return info;
+}

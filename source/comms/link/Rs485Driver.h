@@ -1,0 +1,179 @@
+#pragma once
+#include "comms/link/CommsDriver.h"
+#include "core/base/DataPacket.h"
+#include "comms/link/SerialPort.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/EventManager.h"
+#include "core/threads/Timeout.h"
+#include "core/threads/Timer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class COBS;
+class Configuration;
+class DateTimestamp;
+class Logger;
+class Signaller;
+class Transponder;
+
+namespace platform {
+class SerialLine;
+}
+
+// The driver thread of the serial link: the NMCS2 master on an RS485 multi-drop line (or an RS232
+// line or a modem link). It writes the frames its manager hands it, cuts the received bytes into
+// five-byte frames with the inter-character time-out, checks, counts and logs every frame, waits for
+// and matches replies, repeats unanswered requests, sends the periodic broadcasts, and hands every
+// frame sent and every good frame received to the site model.
+//
+// All serial work happens on the driver's own thread, in one loop of passes. Other threads only
+// call the CommsDriver operations, which copy under the driver lock and raise a request event.
+class Rs485Driver : public CommsDriver {
+public:
+    // Request events, taken one per pass, lowest first.
+    static constexpr int eventApplySettings = 0;
+    static constexpr int eventTransmitRequest = 1;
+    static constexpr int eventTransmitBroadcast = 2;
+
+    static constexpr int commsModeRs232 = 0;
+    static constexpr int commsModeRs485 = 1;
+    static constexpr int commsModeModem = 3;
+
+    // The shortest time from the start of one transmission to the start of the next on RS485.
+    static constexpr uint32_t transmitSpacingMs = 7;
+    // A thread that overslept its look at the line by more than this gets one more read before the
+    // frame is ended.
+    static constexpr uint32_t recheckThresholdUs = 400;
+    // While nothing is under way the pass after the inter-packet delay waits this long at most for
+    // a request, a byte or a time-out, so that an idle driver costs next to nothing.
+    static constexpr uint32_t idleWaitMs = 100;
+
+    // line: the device below the serial port; null for the operating system's serial ports.
+    Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
+                std::unique_ptr<platform::SerialLine> line = nullptr);
+    ~Rs485Driver() override;
+
+    // Wakes the thread out of any wait before waiting for it to end.
+    bool stop(uint32_t timeoutMs) override;
+
+    void send(const DataPacket &packet, bool expectReply, const std::string &addressText) override;
+    void sendBroadcast(const DataPacket &packet, bool silent) override;
+    void sendBroadcastTo(const DataPacket &packet, const std::string &addressText) override;
+    void setRetries(int retries) override;
+    void setReplyTimeout(uint32_t ms) override;
+    uint64_t applySettingsAndSignal() override;
+    void applySettings() override;
+    void getLastReceived(DataPacket &packet) override;
+    void getLastSent(DataPacket &packet) override;
+    bool hadLineError() override;
+    bool isMultiMessageRestart() override;
+    void clearMultiMessageRestart() override;
+
+    // Bits on the wire per character for the settings' codes.
+    static uint32_t bitsPerCharacter(int dataBits, int parity, int stopBits);
+    // Time to send a frame of n bytes, with 5 ms to spare.
+    static uint32_t transmitTimeMs(int bytes, uint32_t bitsPerCharacter, int baudRate);
+    // The bound on one write: the time of 63 characters, with 5 ms to spare.
+    static uint32_t writeTimeoutMs(uint32_t bitsPerCharacter, int baudRate);
+
+protected:
+    int run() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // What the logs and the data checks know of the device at an address.
+    struct DeviceInfo {
+        int family = 8;
+        std::string mnemonic = "UNKNOWN";
+        std::string indicatorMnemonic = "UNKNOWN";
+        int indicatorAddress = 0;
+    };
+
+    void applyDriverSettings();
+    void reportPortUnavailable();
+    void sendDueBroadcasts();
+    void sendPeriodicBroadcast(const DataPacket &packet);
+    void transmitRequest(const DataPacket &packet, bool expectReply);
+    void transmitBroadcast(const DataPacket &packet, bool tellListener);
+    bool writeFrame(const DataPacket &packet);
+    void checkTimeouts();
+    void onReplyTimeout();
+    void recordFailure(uint8_t address);
+    void receive();
+    void processFrame();
+    bool readByte(uint8_t &byte);
+    void interPacketPause();
+    // Nothing under way: no reply awaited, no RTS to lower, no broadcast due, no manager pause.
+    // Then how long the pass may wait beyond the inter-packet delay.
+    uint32_t idleAllowanceMs();
+    void wakeForRequest();
+    // Sleeps on the real clock; wakes on stop.
+    void pause(std::chrono::microseconds duration);
+    void waitForTransmitSpacing();
+
+    std::shared_ptr<Transponder> findSite(bool create);
+    static DeviceInfo lookUpDevice(Transponder *transponder, uint8_t address);
+    static int attemptRow(int attemptCounter);
+
+    COBS *m_site;
+    Signaller *m_signaller;
+    int m_attemptCounter = 0;
+    int m_multiMessageRetryCounter = 0;
+    CriticalSection m_driverLock;
+    // Line timing runs on the real clock: it is about bytes on the wire, not protocol time-outs.
+    Clock::time_point m_rtsOffAt{};
+    bool m_rtsRaised = false;
+    Clock::time_point m_nextTransmitAt{};
+    EventManager m_events{3};
+    Clock::time_point m_lastByteAt{};
+    int m_tries = 3;
+    Timeout m_replyTimeout{100};
+    uint32_t m_replyTimeoutMs = 100;
+    DataPacket m_receiveBuffer;
+    bool m_anyLineError = false;
+    bool m_framingError = false;
+    bool m_break = false;
+    SerialPort m_port;
+    bool m_parityError = false;
+    DataPacket m_outgoing;
+    uint32_t m_interCharacterTimeoutUs = 6000;
+    uint32_t m_interPacketDelayMs = 7;
+    Logger *m_logger;
+    uint32_t m_luminancePeriodMs = 60000;
+    uint32_t m_flasherPeriodMs = 60000;
+    Timer m_luminanceStopwatch;
+    Timer m_flasherStopwatch;
+    bool m_flasherDue = false;
+    bool m_luminanceDue = false;
+    bool m_firstApplication = true;
+    DataPacket m_lastReceived;
+    DataPacket m_lastSent;
+    bool m_lineErrorResult = false;
+    Configuration *m_settings;
+    bool m_expectReply = false;
+    std::atomic<bool> m_multiMessageRestart{false};
+
+    // Driver thread only: the request whose reply is awaited (what received frames are matched
+    // against and what a time-out repeats), the settings in force, and whether any transmission of
+    // the current exchange reached the line.
+    DataPacket m_awaitedRequest;
+    bool m_exchangeWritten = false;
+    int m_commsMode = commsModeRs485;
+    int m_testerMode = 0;
+    int m_baudRate = 2400;
+    uint32_t m_bitsPerCharacter = 11;
+    std::string m_reportedPath;
+    bool m_unavailableReported = false;
+
+    // Raised with every request event; cleared when a pass finds no request waiting.
+    std::atomic<bool> m_requestWaiting{false};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseWake;
+};

@@ -1,0 +1,194 @@
+#pragma once
+#include "core/catalogue/Aspect.h"
+#include "core/catalogue/AspectDriveCode.h"
+#include "core/catalogue/AspectLanCombination.h"
+#include "core/threads/CriticalSection.h"
+#include "core/catalogue/IntelligentIndicator.h"
+#include "core/catalogue/MS3Sign.h"
+#include "core/catalogue/MS4Sign.h"
+#include "core/catalogue/MatrixIndicator.h"
+#include "core/catalogue/MessageSign.h"
+#include "core/catalogue/Pictogram.h"
+#include "core/catalogue/SignFamily.h"
+#include "core/catalogue/StandardAspectCode.h"
+#include "core/catalogue/VariMessageSign.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CsvParser;
+
+// The process-wide sign-type catalogue. It holds the tester catalogue, read from quarnel.csv at
+// start-up, and the site catalogue that the site data loaders fill for LCC work; a selector
+// decides which of the two the matrix-indicator, message-sign, VMS and drive-code operations see.
+//
+// Driver, IP, replay and script threads read the catalogue while the GUI thread loads, fills and
+// clears it. Every change therefore builds a new set of lists and swaps it in whole; a lookup
+// works on the set that was current when it began. Records are handed out as shared pointers, so
+// a record stays valid for as long as its caller holds it, across any reload or clear.
+class ConfigurationManager {
+public:
+    static ConfigurationManager *getInstance();
+    static void destroyInstance();
+
+    virtual ~ConfigurationManager();
+    ConfigurationManager(const ConfigurationManager &) = delete;
+    ConfigurationManager &operator=(const ConfigurationManager &) = delete;
+
+    // Reads the whole file into the tester catalogue (the site catalogue is emptied). True when
+    // every line was accepted; otherwise getErrorText() holds one message per failed line. Every
+    // accepted line makes its record also when other lines fail.
+    bool load(const std::string &fileName);
+    // The messages of the last load, each followed by a line feed.
+    std::string getErrorText() const;
+    // Empties every list of both catalogues.
+    void clear();
+    // Empties the site lists of matrix indicators, message signs, VMS types and drive codes.
+    void clearSiteCatalogue();
+
+    // True (the state after construction) selects the tester catalogue, false the site catalogue.
+    void setTesterCatalogueSelected(bool tester);
+    bool isTesterCatalogueSelected() const;
+
+    // Per kind: count, record by index (null outside the list), record by name (null when
+    // absent), add (to the selected list; a null record is ignored; the record keeps the id its
+    // creator gave it) and clear (the tester list, or the only list, of that kind).
+    int getMatrixIndicatorCount() const;
+    std::shared_ptr<MatrixIndicator> getMatrixIndicator(int index) const;
+    std::shared_ptr<MatrixIndicator> findMatrixIndicator(const std::string &mnemonic) const; // exact
+    void addMatrixIndicator(std::shared_ptr<MatrixIndicator> record);
+    void clearMatrixIndicators();
+
+    int getMessageSignCount() const;
+    std::shared_ptr<MessageSign> getMessageSign(int index) const;
+    std::shared_ptr<MessageSign> findMessageSign(const std::string &mnemonic) const; // ignoring case
+    void addMessageSign(std::shared_ptr<MessageSign> record);
+    void clearMessageSigns();
+
+    int getVariMessageSignCount() const;
+    std::shared_ptr<VariMessageSign> getVariMessageSign(int index) const;
+    std::shared_ptr<VariMessageSign> findVariMessageSign(const std::string &mnemonic) const; // ignoring case
+    void addVariMessageSign(std::shared_ptr<VariMessageSign> record);
+    void clearVariMessageSigns();
+
+    int getMS3SignCount() const;
+    std::shared_ptr<MS3Sign> getMS3Sign(int index) const;
+    std::shared_ptr<MS3Sign> findMS3Sign(const std::string &mnemonic) const; // ignoring case
+    void clearMS3Signs();
+
+    int getMS4SignCount() const;
+    std::shared_ptr<MS4Sign> getMS4Sign(int index) const;
+    std::shared_ptr<MS4Sign> findMS4Sign(const std::string &mnemonic) const; // ignoring case
+    void clearMS4Signs();
+
+    int getIntelligentIndicatorCount() const;
+    std::shared_ptr<IntelligentIndicator> getIntelligentIndicator(int index) const;
+    std::shared_ptr<IntelligentIndicator>
+    findIntelligentIndicator(const std::string &mnemonic) const; // exact
+    void clearIntelligentIndicators();
+
+    int getStandardAspectCodeCount() const;
+    std::shared_ptr<StandardAspectCode> getStandardAspectCode(int index) const;
+    std::shared_ptr<StandardAspectCode> findStandardAspectCode(const std::string &mnemonic) const; // exact
+    std::shared_ptr<StandardAspectCode> findStandardAspectCodeByCode(int code) const;
+    void clearStandardAspectCodes();
+
+    int getAspectCount() const;
+    std::shared_ptr<Aspect> getAspect(int index) const;
+    std::shared_ptr<Aspect> findAspect(const std::string &mnemonic) const; // exact
+    void clearAspects();
+
+    int getAspectLanCombinationCount() const;
+    std::shared_ptr<AspectLanCombination> getAspectLanCombination(int index) const;
+    std::shared_ptr<AspectLanCombination>
+    findAspectLanCombination(const std::string &mnemonic) const; // exact
+    std::shared_ptr<AspectLanCombination> findAspectLanCombinationByCode(int aspectCode) const;
+    void clearAspectLanCombinations();
+
+    int getAspectDriveCodeCount() const;
+    std::shared_ptr<AspectDriveCode> getAspectDriveCode(int index) const;
+    void addAspectDriveCode(std::shared_ptr<AspectDriveCode> record);
+    void clearAspectDriveCodes();
+    std::shared_ptr<AspectDriveCode> findAspectDriveCode(int indicatorId, int aspectId) const;
+    std::shared_ptr<AspectDriveCode> findAspectDriveCodeByCode(int indicatorId, int driveCode) const;
+
+    int getPictogramCount() const;
+    std::shared_ptr<Pictogram> getPictogram(int index) const;
+    std::shared_ptr<Pictogram> findPictogram(const std::string &text) const; // ignoring case
+    std::shared_ptr<Pictogram> findPictogramByCode(int code) const;
+    void clearPictograms();
+
+    // The aspect at position aspectId of the aspect list, when the indicator type has a drive
+    // code for it; else null.
+    std::shared_ptr<Aspect> getIndicatorAspect(int indicatorId, int aspectId) const;
+    // The aspect that the drive code selects on the indicator type, or null.
+    std::shared_ptr<Aspect> getAspectByDriveCode(int indicatorId, int driveCode) const;
+    // The catalogue id of the sign type of that name (matrix indicators, message signs, VMS
+    // types, MS3 types, MS4 types, intelligent indicators, in that order); -1 when none.
+    int getSignTypeId(const std::string &mnemonic) const;
+    SignFamily getSignFamily(const std::string &mnemonic) const;
+
+private:
+    template <class T> using List = std::vector<std::shared_ptr<T>>;
+
+    // One complete state of both catalogues. Once published it is never changed.
+    struct Lists {
+        List<MatrixIndicator> matrixIndicators;
+        List<MessageSign> messageSigns;
+        List<VariMessageSign> variMessageSigns;
+        List<MS3Sign> ms3Signs;
+        List<MS4Sign> ms4Signs;
+        List<IntelligentIndicator> intelligentIndicators;
+        List<StandardAspectCode> standardAspectCodes;
+        List<Aspect> aspects;
+        List<AspectLanCombination> aspectLanCombinations;
+        List<AspectDriveCode> aspectDriveCodes;
+        List<Pictogram> pictograms;
+        List<MatrixIndicator> siteMatrixIndicators;
+        List<MessageSign> siteMessageSigns;
+        List<VariMessageSign> siteVariMessageSigns;
+        List<AspectDriveCode> siteAspectDriveCodes;
+    };
+
+    // The fields of one catalogue line after its keyword.
+    class LineReader;
+
+    ConfigurationManager();
+
+    std::shared_ptr<const Lists> snapshot() const;
+    // Copies the current lists, lets `change` alter the copy and publishes it.
+    template <class Change> void modify(Change change);
+
+    void parseLine(const std::string &keyword, LineReader &line, Lists &lists);
+    void parseMatrixIndicator(LineReader &line, Lists &lists);
+    void parseMessageSign(LineReader &line, Lists &lists);
+    void parseVariMessageSign(LineReader &line, Lists &lists);
+    void parseMS3Sign(LineReader &line, Lists &lists);
+    void parseMS4Sign(LineReader &line, Lists &lists);
+    void parseIntelligentIndicator(LineReader &line, Lists &lists);
+    void parseStandardAspectCode(LineReader &line, Lists &lists);
+    void parseAspect(LineReader &line, Lists &lists);
+    void parseAspectLanCombination(LineReader &line, Lists &lists);
+    void parseAspectDriveCode(LineReader &line, Lists &lists);
+    void parsePictogram(LineReader &line, Lists &lists);
+    // Converts the fields present as `types` says ('t' text, 'i' integer, 'b' Boolean), raising
+    // the first failure; then raises `missing` when fewer than `required` fields were read.
+    void checkFields(const std::vector<std::string> &fields, const char *types, size_t required,
+                     const char *missing) const;
+    [[noreturn]] void fail(const char *format, const std::string &name) const;
+    bool parseBoolean(const std::string &text) const;
+    int parseInteger(const std::string &text) const;
+
+    // Serialises the writers (load, add, clear), so that no change is lost between copy and swap.
+    mutable CriticalSection m_writeLock;
+    // Guards m_lists and m_errorText; held only to copy or swap them.
+    mutable CriticalSection m_lock;
+    std::shared_ptr<const Lists> m_lists;
+    std::string m_errorText;
+    // Load state, touched only under m_writeLock.
+    int m_nextId = 0;
+    int m_lineNumber = 0;
+    std::atomic<bool> m_useTesterCatalogue{true};
+};

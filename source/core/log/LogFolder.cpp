@@ -1,0 +1,107 @@
+#include "core/log/LogFolder.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string describeErrno(const std::string &what, const std::string &path, int error)
+{
+    return what + " " + path + ": " + std::strerror(error);
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+int openForAppend(const std::string &path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+} // namespace
+
+std::string LogFolder::path()
+{
+    return platform::programPath("LOG");
+}
+
+std::string LogFolder::toFileText(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 8);
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        out.append(text, start, end - start);
+        out += "\r\n";
+        start = end + 1;
+    }
+    out.append(text, start, std::string::npos);
+    return out;
+}
+
+long long LogFolder::append(const std::string &fileName, const std::string &text, std::string &error)
+{
+    const std::string folder = path();
+    const std::string filePath = folder + "/" + fileName;
+    int fd = openForAppend(filePath);
+    if (fd < 0 && errno == ENOENT) {
+        // The folder is missing (first run, or removed while running): make it and try once more.
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = describeErrno("Cannot create the log folder", folder, errno);
+            return -1;
+        }
+        fd = openForAppend(filePath);
+    }
+    if (fd < 0) {
+        error = describeErrno("Cannot open the log file", filePath, errno);
+        return -1;
+    }
+    const std::string fileText = toFileText(text);
+    bool ok = writeAll(fd, fileText.data(), fileText.size());
+    int failure = ok ? 0 : errno;
+    const off_t end = ok ? ::lseek(fd, 0, SEEK_END) : -1;
+    if (ok && end < 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        error = describeErrno("Cannot write the log file", filePath, failure);
+        return -1;
+    }
+    return static_cast<long long>(end);
+}
+
+std::string LogFolder::nextPartName(const std::string &fileName, int &part)
+{
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "(%d).LOG", part);
+    std::string name = fileName;
+    const size_t at = name.find(suffix);
+    if (at != std::string::npos)
+        name.erase(at);
+    ++part;
+    std::snprintf(suffix, sizeof suffix, "(%d).LOG", part);
+    return name + suffix;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include "core/settings/NotificationSink.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The process-wide channel from worker threads to the main window: one operation per notification,
+// each posting (the caller goes on) or sending (the caller waits until the main window has handled
+// it) one message of core/Messages.h with two integer parameters through the installed sink. With
+// no sink installed (no main window yet, or no more) notifications are dropped.
+//
+// The operations use nothing of the object itself, so a caller may keep the pointer it got once.
+class Signaller {
+public:
+    static Signaller *getInstance();
+    static void destroyInstance();
+
+    // The main window's end of the channel; null drops every notification. A sink stays alive
+    // while a notification that already reached it is being delivered. Its post must return at
+    // once (some posts are made under locks); its send waits for the GUI thread's answer but gives
+    // up when CurrentWorker::isStopRequested() (PendingSend does both), and a send made on the GUI
+    // thread itself calls the handler directly.
+    static void setSink(std::shared_ptr<NotificationSink> sink);
+    static std::shared_ptr<NotificationSink> getSink();
+    // Lets the GUI handle its pending messages; called after a site data load progress post,
+    // because that load runs on the GUI thread.
+    static void setMessagePump(std::function<void()> pump);
+
+    virtual ~Signaller() = default;
+
+    void signalSequenceComplete();
+    void signalSequenceAborted();
+    void requestManualAdvance();
+    void signalReplayFinished();
+    void signalSeekFound(uint8_t address);
+    void signalSeekFailed();
+    void signalSeekAborted();
+    void signalDeviceUpdate(uint8_t address, int controlCode);
+    void signalTransponderUpdate(uint8_t address, int code);
+    void signalPacketSent();
+    void signalPacketReceived();
+    // The serial port of the settings cannot be used (not opened, or gone).
+    void signalSerialPortUnavailable(int port);
+
+    void signalScriptEnded(int line);
+    void signalScriptStepped(int line);
+    void signalScriptSyntaxError(int errorIndex, int scriptIndex);
+    void signalScriptRuntimeError(int errorIndex, int scriptIndex);
+    void signalScriptMessage(int messageIndex, int scriptIndex);
+    void signalScriptBreakpoint(int scriptIndex, int line);
+    void requestInput();
+    void requestPrompt();
+    void requestProgress(int percent);
+    void requestNotice();
+    void requestQuestion();
+    void requestConfirm();
+    void requestInputField();
+    void requestSetDevice();
+    void requestSetIpDevice(const std::string &station);
+    void signalNoStep(uint8_t flag);
+    void requestChangeAddress(uint8_t address);
+    void requestShowLog();
+    void requestPrintLog();
+    void requestClearTerminal();
+    void requestCloseTerminal();
+
+    // Event ids travel as their low 32 bits.
+    void signalEventAdded(uint64_t eventId);
+    void signalEventUpdated(uint64_t eventId);
+    void signalSubEventAdded(uint64_t eventId, int subEventIndex);
+    void signalSubEventUpdated(uint64_t eventId, int subEventIndex);
+    void signalEventRemoved(uint64_t eventId);
+    void signalSubEventRemoved(uint64_t eventId, int subEventIndex);
+
+    void signalScriptLineLoaded(int scriptIndex, int line);
+    void signalScriptReset();
+    void signalTerminalActivated();
+    void signalTerminalDeactivated();
+    void signalTerminalClosed();
+    void signalVmsProgressElapsed();
+    void requestOpenScript();
+    void requestCloseScript();
+    void requestNewScript();
+    void requestRunScript();
+    void requestPauseScript();
+    void requestStepScript();
+    void requestHaltScript();
+    void requestHaltScriptNow();
+    void requestResetScript();
+    void signalScriptWindowClosed();
+    void signalCobsLoadProgress(int percent);
+    void requestCobsLoadAbort();
+
+    // The station is an "a.b.c.d:port" text; nothing is posted when it does not parse.
+    void signalIpConnected(const std::string &station);
+    void signalIpDisconnected(const std::string &station);
+    void signalIpConnecting(const std::string &station);
+    // Posts the message of the control code with the station's address and port (0 and 0 with the
+    // message of "any other code" when the text does not parse).
+    void signalIpDeviceUpdate(const std::string &station, int controlCode);
+
+private:
+    Signaller() = default;
+};
