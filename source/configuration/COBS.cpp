@@ -2,8 +2,8 @@
 
 #include "configuration/LCC.h"
 #include "core/catalogue/ConfigurationManager.h"
-#include "core/threads/Lock.h"
 #include "core/settings/Signaller.h"
+#include "core/threads/Lock.h"
 
 #include <algorithm>
 
@@ -16,30 +16,9 @@ CriticalSection &cobsLock()
     return lock;
 }
 
-COBS *instance = nullptr;
-
 } // namespace
 
-COBS *COBS::getInstance()
-{
-    Lock lock(cobsLock());
-    if (instance == nullptr)
-        instance = new COBS();
-    return instance;
-}
-
-void COBS::destroyInstance()
-{
-    COBS *doomed = nullptr;
-    {
-        Lock lock(cobsLock());
-        doomed = instance;
-        instance = nullptr;
-    }
-    delete doomed;
-}
-
-COBS::COBS() : m_catalogue(ConfigurationManager::getInstance()), m_signaller(Signaller::getInstance()) {}
+COBS::COBS() {}
 
 COBS::~COBS()
 {

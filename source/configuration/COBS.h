@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -18,15 +19,13 @@ class Signaller;
 // registry's references only, so a thread that looked an LCC up keeps a live object until it lets
 // it go. LCC numbers 0 to 7 have a slot (every number an electronic address can name); any other
 // number is refused.
-class COBS {
+class COBS : public Singleton<COBS> {
 public:
     static constexpr int lccSlots = 8;
     static constexpr const char *closingCaption = "\n\nClosing COBS data files: ";
     static constexpr const char *closingStatus = "Closing...";
 
-    static COBS *getInstance();
     // Closes the site and deletes the instance (program exit).
-    static void destroyInstance();
 
     virtual ~COBS();
     COBS(const COBS &) = delete;
@@ -65,6 +64,7 @@ public:
     void setLineNumber(int lineNumber) { m_lineNumber.store(lineNumber); }
 
 private:
+    friend class Singleton<COBS>;
     COBS();
 
     static bool hasSlot(int number) { return number >= 0 && number < lccSlots; }
@@ -78,6 +78,4 @@ private:
     std::string m_progressCaption;
     std::string m_progressStatus;
     std::atomic<int> m_percentage{0};
-    ConfigurationManager *const m_catalogue;
-    Signaller *const m_signaller;
 };

@@ -4,10 +4,10 @@
 #include "configuration/COBS.h"
 #include "configuration/StatusView.h"
 #include "configuration/Transponder.h"
-#include "core/log/LinkType.h"
-#include "core/threads/Lock.h"
-#include "core/settings/Signaller.h"
 #include "core/base/Utilities.h"
+#include "core/log/LinkType.h"
+#include "core/settings/Signaller.h"
+#include "core/threads/Lock.h"
 
 #include <algorithm>
 
@@ -17,9 +17,7 @@ constexpr int linkHdlc = ltRS232HDLC;
 
 } // namespace
 
-LCC::LCC(COBS *cobs, uint8_t number) : m_signaller(Signaller::getInstance()), m_cobs(cobs), m_number(number)
-{
-}
+LCC::LCC(COBS *cobs, uint8_t number) : m_cobs(cobs), m_number(number) {}
 
 LCC::~LCC()
 {
@@ -130,5 +128,5 @@ void LCC::processHDLCMessage(const ByteSequence &message, int linkType, DateTime
     }
     // Broadcasts reach no transponder; the three that every station obeys are shown.
     if (ci == CI_UPDATE_TIME || ci == CI_DIM_SIGNALS || ci == CI_BRIGHT_SIGNALS)
-        m_signaller->signalTransponderUpdate(broadcastAddress, ci);
+        Signaller::getInstance()->signalTransponderUpdate(broadcastAddress, ci);
 }

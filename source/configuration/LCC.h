@@ -62,7 +62,6 @@ private:
     void renumber();
 
     mutable CriticalSection m_lock;
-    Signaller *const m_signaller;
     // Registration order; a transponder's registration number is its position + 1, so the numbers
     // always run from 1 to the count.
     std::vector<std::shared_ptr<Transponder>> m_transponderOrder;

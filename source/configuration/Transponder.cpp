@@ -1,24 +1,24 @@
 #include "configuration/Transponder.h"
 
 #include "comms/codec/ControlField.h"
-#include "comms/codec/Rs485Decoder.h"
 #include "comms/codec/HDLCDecoder.h"
-#include "devices/FaultReport.h"
+#include "comms/codec/Rs485Decoder.h"
 #include "configuration/StatusView.h"
-#include "devices/TwoPartDynamicSign.h"
-#include "devices/TwoPartStaticSign.h"
-#include "core/settings/Configuration.h"
-#include "core/log/LinkType.h"
-#include "core/threads/Lock.h"
-#include "core/settings/Signaller.h"
 #include "core/base/Utilities.h"
+#include "core/log/LinkType.h"
+#include "core/settings/Configuration.h"
+#include "core/settings/Signaller.h"
+#include "core/threads/Lock.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicSign.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/DynamicVMSSET.h"
+#include "devices/FaultReport.h"
 #include "devices/StaticSign.h"
+#include "devices/TwoPartDynamicSign.h"
+#include "devices/TwoPartStaticSign.h"
 #include "statistics/TPRStatistics.h"
 
 #include <algorithm>
@@ -127,8 +127,7 @@ Transponder::FaultTable::FaultTable()
 // ---- Construction and lifetime --------------------------------------------------------------
 
 Transponder::Transponder(LCC *lcc, uint8_t address, const std::string &name)
-    : m_address(address), m_lcc(lcc), m_name(name), m_created(DateTimestamp::localNow()),
-      m_signaller(Signaller::getInstance())
+    : m_address(address), m_lcc(lcc), m_name(name), m_created(DateTimestamp::localNow())
 {
     // The transponder statistics live from their first use, which is here.
     TPRStatistics::getInstance();
@@ -594,7 +593,7 @@ void Transponder::storeFlasherSync(const DataPacket *packet, int linkType)
     int bright = 0;
     if (decoder.getFlasherSynchronisation(bright))
         m_flasherBright = bright;
-    m_signaller->signalDeviceUpdate(broadcastAddress, CF_FLASHER_SYNCHRONISATION);
+    Signaller::getInstance()->signalDeviceUpdate(broadcastAddress, CF_FLASHER_SYNCHRONISATION);
 }
 
 void Transponder::storeLuminance(const DataPacket *packet, int linkType)
@@ -608,7 +607,7 @@ void Transponder::storeLuminance(const DataPacket *packet, int linkType)
     uint8_t level = 0;
     if (decoder.getLuminance(valid, bright, level))
         m_luminance = LuminanceState{static_cast<uint8_t>(valid ? 1 : 0), bright, level};
-    m_signaller->signalDeviceUpdate(broadcastAddress, CF_LUMINANCE);
+    Signaller::getInstance()->signalDeviceUpdate(broadcastAddress, CF_LUMINANCE);
 }
 
 void Transponder::storeFlasherSyncIp(const std::string &name, const DataPacket *packet, int linkType)
@@ -620,7 +619,7 @@ void Transponder::storeFlasherSyncIp(const std::string &name, const DataPacket *
     int bright = 0;
     if (decoder.getFlasherSynchronisation(bright))
         m_flasherBright = bright;
-    m_signaller->signalIpDeviceUpdate(name, CF_FLASHER_SYNCHRONISATION);
+    Signaller::getInstance()->signalIpDeviceUpdate(name, CF_FLASHER_SYNCHRONISATION);
 }
 
 void Transponder::storeLuminanceIp(const std::string &name, const DataPacket *packet, int linkType)
@@ -634,7 +633,7 @@ void Transponder::storeLuminanceIp(const std::string &name, const DataPacket *pa
     uint8_t level = 0;
     if (decoder.getLuminance(valid, bright, level))
         m_luminance = LuminanceState{static_cast<uint8_t>(valid ? 1 : 0), bright, level};
-    m_signaller->signalIpDeviceUpdate(name, CF_LUMINANCE);
+    Signaller::getInstance()->signalIpDeviceUpdate(name, CF_LUMINANCE);
 }
 
 std::string Transponder::getFlasherSyncText() const
@@ -820,7 +819,7 @@ void Transponder::processHDLCMessage(const ByteSequence &message, int linkType, 
     case CI_UPDATE_TIME:
     case CI_DIM_SIGNALS:
     case CI_BRIGHT_SIGNALS:
-        m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+        Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
         break;
     case CI_FAULT_REPORT:
         processFaultReports(message, linkType);
@@ -873,7 +872,7 @@ void Transponder::processFaultReports(const ByteSequence &message, int linkType)
             }
         }
     }
-    m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+    Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
 }
 
 void Transponder::applyStationFault(const FaultReport &report)
@@ -931,7 +930,7 @@ void Transponder::processStationStatus(const ByteSequence &message, int linkType
                              status.pollTransmit[2], status.retries[2], status.pollTransmit[3],
                              status.retries[3], status.softwareModification, status.storesType,
                              status.engineerCode);
-    m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+    Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
 }
 
 namespace {
@@ -966,7 +965,7 @@ void Transponder::processDeviceSoftwareReply(const ByteSequence &message, int li
     const HDLCDecoder decoder(message);
     applyDeviceEntries(*this, decoder, &HDLCDecoder::getDeviceSoftwareReply,
                        &DynamicSign::setDeviceModification);
-    m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+    Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
 }
 
 void Transponder::processDeviceStatusData(const ByteSequence &message, int linkType)
@@ -976,7 +975,7 @@ void Transponder::processDeviceStatusData(const ByteSequence &message, int linkT
     Lock lock(m_lock);
     const HDLCDecoder decoder(message);
     applyDeviceEntries(*this, decoder, &HDLCDecoder::getDeviceStatusData, &DynamicSign::setSetResult);
-    m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+    Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
 }
 
 void Transponder::processTestResults(const ByteSequence &message, int linkType)
@@ -986,7 +985,7 @@ void Transponder::processTestResults(const ByteSequence &message, int linkType)
     Lock lock(m_lock);
     const HDLCDecoder decoder(message);
     applyDeviceEntries(*this, decoder, &HDLCDecoder::getTestResults, &DynamicSign::setTestResult);
-    m_signaller->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
+    Signaller::getInstance()->signalTransponderUpdate(decoder.getDestinationAddress(), decoder.getCI());
 }
 
 // ---- Station texts --------------------------------------------------------------------------

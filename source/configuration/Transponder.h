@@ -1,7 +1,7 @@
 #pragma once
-#include "core/base/DataPacket.h"
-#include "core/base/ByteSequence.h"
 #include "configuration/SiteData.h"
+#include "core/base/ByteSequence.h"
+#include "core/base/DataPacket.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
 
@@ -300,5 +300,4 @@ private:
     std::array<std::unique_ptr<SerialRow>, 256> m_messages;
     SystemTime m_created;
     std::map<IpKey, Message, IpKeyLess> m_ipMessages;
-    Signaller *const m_signaller;
 };

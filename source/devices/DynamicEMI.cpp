@@ -1,13 +1,13 @@
 #include "devices/DynamicEMI.h"
 
 #include "comms/codec/Rs485Decoder.h"
-#include "devices/FaultReport.h"
+#include "core/base/Utilities.h"
 #include "core/catalogue/Aspect.h"
 #include "core/catalogue/AspectDriveCode.h"
 #include "core/catalogue/ConfigurationManager.h"
-#include "core/threads/Lock.h"
 #include "core/catalogue/MatrixIndicator.h"
-#include "core/base/Utilities.h"
+#include "core/threads/Lock.h"
+#include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticEMI.h"
 #include "statistics/EMIStatistics.h"
@@ -51,22 +51,21 @@ int unknownText(const char *label, std::string &text)
 } // namespace
 
 DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address)
-    : DynamicSign(transponder, address, false, false), m_statistics(EMIStatistics::getInstance())
+    : DynamicSign(transponder, address, false, false)
 {
     reset();
     m_status.dimBrightReported = false;
 }
 
 DynamicEMI::DynamicEMI(Transponder *transponder, const std::string &name, bool connected)
-    : DynamicSign(transponder, name, connected, false), m_statistics(EMIStatistics::getInstance())
+    : DynamicSign(transponder, name, connected, false)
 {
     reset();
     m_status.dimBrightReported = false;
 }
 
 DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac)
-    : DynamicSign(transponder, address, false, false), m_statistics(EMIStatistics::getInstance()),
-      m_defaultSac(defaultSac)
+    : DynamicSign(transponder, address, false, false), m_defaultSac(defaultSac)
 {
     reset();
     m_status.dimBrightReported = false;
@@ -106,7 +105,7 @@ void DynamicEMI::buildTables(const StaticSign *sign)
     if (sign == nullptr)
         return;
     m_mnemonic = sign->getMnemonic();
-    const auto type = m_catalogue->findMatrixIndicator(m_mnemonic);
+    const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(m_mnemonic);
     if (type == nullptr)
         return;
     auto addToAll = [this](const std::string &name) {
@@ -118,14 +117,15 @@ void DynamicEMI::buildTables(const StaticSign *sign)
         addToAll(AMBER_LANTERNS_NAME);
     if (type->hasRedLanterns())
         addToAll(RED_LANTERNS_NAME);
-    if (m_catalogue->findAspect("STOP") != nullptr)
+    if (ConfigurationManager::getInstance()->findAspect("STOP") != nullptr)
         addToAll("STOP");
-    const int count = m_catalogue->getAspectDriveCodeCount();
+    const int count = ConfigurationManager::getInstance()->getAspectDriveCodeCount();
     for (int i = 0; i < count; ++i) {
-        const auto driveCode = m_catalogue->getAspectDriveCode(i);
+        const auto driveCode = ConfigurationManager::getInstance()->getAspectDriveCode(i);
         if (driveCode == nullptr || driveCode->getIndicatorId() != type->getId())
             continue;
-        const auto aspect = m_catalogue->getIndicatorAspect(type->getId(), driveCode->getAspectId());
+        const auto aspect =
+            ConfigurationManager::getInstance()->getIndicatorAspect(type->getId(), driveCode->getAspectId());
         if (aspect == nullptr || aspect->getMnemonic() == "AMB")
             continue;
         addToAll(aspect->getMnemonic());
@@ -206,20 +206,20 @@ void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
     const uint8_t address = decoder.getAddress();
     if (m_status.flasherSyncFailure)
-        count(m_statistics, ip, address, EMIStatistics::FlasherSyncFailures);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::FlasherSyncFailures);
     if (m_status.lampFailure)
-        count(m_statistics, ip, address, EMIStatistics::LampFailures);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::LampFailures);
     if (m_status.red != m_set.red)
-        count(m_statistics, ip, address, EMIStatistics::RedLanternNotAsSet);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::RedLanternNotAsSet);
     if (m_status.amber != m_set.amber)
-        count(m_statistics, ip, address, EMIStatistics::AmberLanternNotAsSet);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AmberLanternNotAsSet);
     if (m_status.dimBrightReported && m_status.dimBright != m_set.dimBright)
-        count(m_statistics, ip, address, EMIStatistics::DimBrightInverted);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::DimBrightInverted);
     if (!m_status.dimBrightReported && !m_status.heaterBit)
-        count(m_statistics, ip, address, EMIStatistics::HeaterFailures);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::HeaterFailures);
     const bool aspectDiffers = m_status.driveCode != m_set.driveCode;
     if (aspectDiffers)
-        count(m_statistics, ip, address, EMIStatistics::AspectNotAsSet);
+        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AspectNotAsSet);
 
     ResultTable &table = m_set.dimBright == 0 ? m_dimSetResults : m_brightSetResults;
     table[setResultName(m_set)] = aspectDiffers ? RESULT_FAILURE : RESULT_NO_FAILURE;
@@ -235,12 +235,12 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
     if (decoder.getDataByte2() == TEST_FAILED) {
         // Which test failed is told by the command sent last.
         if (m_lastData2 & RED_LANTERNS_BIT) {
-            count(m_statistics, ip, address, EMIStatistics::RedLanternTestFailures);
+            count(EMIStatistics::getInstance(), ip, address, EMIStatistics::RedLanternTestFailures);
         } else if (m_lastData2 & AMBER_LANTERNS_BIT) {
-            count(m_statistics, ip, address, EMIStatistics::AmberLanternTestFailures);
+            count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AmberLanternTestFailures);
         } else {
-            count(m_statistics, ip, address, EMIStatistics::AspectTestFailures);
-            const auto aspect = m_catalogue->findAspect(aspectName(m_test.driveCode));
+            count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AspectTestFailures);
+            const auto aspect = ConfigurationManager::getInstance()->findAspect(aspectName(m_test.driveCode));
             if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC &&
                 aspect->getSac() <= LAST_COUNTED_SAC)
                 countAspect(ip, address, aspect->getSac() - 1);
@@ -254,9 +254,9 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
 void DynamicEMI::countAspect(bool ip, uint8_t address, int aspect)
 {
     if (ip)
-        m_statistics->incrementAspectByName(m_name, aspect);
+        EMIStatistics::getInstance()->incrementAspectByName(m_name, aspect);
     else
-        m_statistics->incrementAspect(address, aspect);
+        EMIStatistics::getInstance()->incrementAspect(address, aspect);
 }
 
 void DynamicEMI::processFaultReport(const FaultReport &report)
@@ -360,7 +360,7 @@ std::vector<std::string> DynamicEMI::testResultNames(const TestRecord &record) c
 
 std::string DynamicEMI::lanternsText(bool amberLanterns, bool on) const
 {
-    const auto type = m_catalogue->findMatrixIndicator(m_mnemonic);
+    const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(m_mnemonic);
     if (type == nullptr)
         return "";
     if (!(amberLanterns ? type->hasAmberLanterns() : type->hasRedLanterns()))

@@ -156,7 +156,6 @@ private:
     FaultFlags m_faults;
     HdlcSetResult m_hdlcSetResult;
     HdlcTestResult m_hdlcTestResult;
-    EMIStatistics *m_statistics;
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;
     ResultTable m_testResults;

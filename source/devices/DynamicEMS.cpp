@@ -1,11 +1,11 @@
 #include "devices/DynamicEMS.h"
 
 #include "comms/codec/Rs485Decoder.h"
-#include "core/catalogue/ConfigurationManager.h"
 #include "core/base/Crc.h"
-#include "core/threads/Lock.h"
-#include "core/catalogue/MessageSign.h"
 #include "core/base/Utilities.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/catalogue/MessageSign.h"
+#include "core/threads/Lock.h"
 #include "devices/Result.h"
 #include "devices/StaticEMS.h"
 #include "statistics/EMSStatistics.h"
@@ -55,13 +55,13 @@ void DynamicEMS::MultiMessage::reset()
 }
 
 DynamicEMS::DynamicEMS(Transponder *transponder, uint8_t address)
-    : DynamicSign(transponder, address, false, false), m_statistics(EMSStatistics::getInstance())
+    : DynamicSign(transponder, address, false, false)
 {
     reset();
 }
 
 DynamicEMS::DynamicEMS(Transponder *transponder, const std::string &name, bool connected)
-    : DynamicSign(transponder, name, connected, false), m_statistics(EMSStatistics::getInstance())
+    : DynamicSign(transponder, name, connected, false)
 {
     reset();
 }
@@ -90,7 +90,7 @@ DynamicEMS::TypeInfo DynamicEMS::lookUpType() const
         return type;
     type.found = true;
     type.mnemonic = sign->getMnemonic();
-    if (const auto messageSign = m_catalogue->findMessageSign(type.mnemonic)) {
+    if (const auto messageSign = ConfigurationManager::getInstance()->findMessageSign(type.mnemonic)) {
         type.lines = messageSign->getLines();
         type.stages = std::min(messageSign->getTest2Stages(), MAX_TEST_2_STAGES);
     }
@@ -266,15 +266,15 @@ void DynamicEMS::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     m_setPending = false;
     const uint8_t address = decoder.getAddress();
     if (m_status.lanternFailure)
-        count(m_statistics, ip, address, EMSStatistics::LanternStatusFailures);
+        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::LanternStatusFailures);
     if (m_status.pixelFailure)
-        count(m_statistics, ip, address, EMSStatistics::PixelFailures);
+        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::PixelFailures);
     if (m_status.crc != m_multiMessage.m_crc)
-        count(m_statistics, ip, address, EMSStatistics::ErrorinCRC);
+        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::ErrorinCRC);
     if (m_status.messageFailure)
-        count(m_statistics, ip, address, EMSStatistics::MessageFailures);
+        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::MessageFailures);
     if (m_status.powerFailure)
-        count(m_statistics, ip, address, EMSStatistics::PowerFailures);
+        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::PowerFailures);
     notify(ip, address, CF_STATUS_REPLY);
 }
 
@@ -303,7 +303,7 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
         };
         for (const auto &[failed, counter] : counted)
             if (failed)
-                count(m_statistics, ip, address, counter);
+                count(EMSStatistics::getInstance(), ip, address, counter);
     }
     notify(ip, address, CF_TEST_RESULT);
 }

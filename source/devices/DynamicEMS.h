@@ -153,7 +153,6 @@ private:
     uint8_t m_testKind = TEST_1;
     TestResultRecord m_testResult;
     uint16_t m_expectedCrc = 0;
-    EMSStatistics *m_statistics;
     int m_test2Stage = 1;
     std::atomic<uint8_t> m_testParameter{0};
     std::string m_mnemonic;

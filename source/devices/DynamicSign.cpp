@@ -1,12 +1,12 @@
 #include "devices/DynamicSign.h"
 
 #include "comms/codec/Rs485Decoder.h"
-#include "devices/FaultReport.h"
 #include "configuration/Transponder.h"
-#include "core/catalogue/ConfigurationManager.h"
-#include "core/threads/Lock.h"
-#include "core/settings/Signaller.h"
 #include "core/base/Utilities.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/settings/Signaller.h"
+#include "core/threads/Lock.h"
+#include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticSign.h"
 
@@ -31,16 +31,14 @@ bool isComplementOf(const std::string &ackPayload, const std::string &commandPay
 } // namespace
 
 DynamicSign::DynamicSign(Transponder *transponder, uint8_t address, bool connected, bool responding)
-    : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder),
-      m_catalogue(ConfigurationManager::getInstance()), m_signaller(Signaller::getInstance()),
-      m_connected(connected ? 1 : 0), m_responding(responding ? 1 : 0)
+    : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder), m_connected(connected ? 1 : 0),
+      m_responding(responding ? 1 : 0)
 {
 }
 
 DynamicSign::DynamicSign(Transponder *transponder, const std::string &name, bool connected, bool responding)
-    : m_address(0), m_name(name), m_transponder(transponder),
-      m_catalogue(ConfigurationManager::getInstance()), m_signaller(Signaller::getInstance()),
-      m_connected(connected ? 1 : 0), m_responding(responding ? 1 : 0)
+    : m_address(0), m_name(name), m_transponder(transponder), m_connected(connected ? 1 : 0),
+      m_responding(responding ? 1 : 0)
 {
 }
 
@@ -91,9 +89,9 @@ const StaticSign *DynamicSign::findStaticSign(bool (*accept)(const StaticSign *)
 void DynamicSign::notify(bool ip, uint8_t address, int controlCode) const
 {
     if (ip)
-        m_signaller->signalIpDeviceUpdate(m_name, controlCode);
+        Signaller::getInstance()->signalIpDeviceUpdate(m_name, controlCode);
     else
-        m_signaller->signalDeviceUpdate(address, controlCode);
+        Signaller::getInstance()->signalDeviceUpdate(address, controlCode);
 }
 
 void DynamicSign::processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp)

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/base/DataPacket.h"
+#include "core/log/LinkType.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
-#include "core/log/LinkType.h"
 
 #include <atomic>
 #include <cstdint>
@@ -138,8 +138,6 @@ protected:
     const uint8_t m_address;
     const std::string m_name;
     Transponder *const m_transponder;
-    ConfigurationManager *const m_catalogue;
-    Signaller *const m_signaller;
 
     // The state below is under m_lock.
     DeviceModification m_deviceModification;

@@ -37,7 +37,6 @@ protected:
     // The stored result of a face text, added as without failure when missing.
     static int faceResult(FaceResults &results, const std::string &faceText);
 
-    VMSStatistics *const m_statistics;
     // Under m_lock.
     FaceResults m_faceResults;
 };

@@ -107,9 +107,9 @@ void DynamicVMSCIE::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
     const uint8_t address = decoder.getAddress();
     if (flasherSyncFailed)
-        count(m_statistics, ip, address, VMSStatistics::FlasherSynchFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::FlasherSynchFailures);
     if (lanternsFailed)
-        count(m_statistics, ip, address, VMSStatistics::LanternDimBrightFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LanternDimBrightFailures);
     notify(ip, address, CF_STATUS_REPLY);
 }
 

@@ -1,8 +1,8 @@
 #include "devices/DynamicVMSMM.h"
 
 #include "comms/codec/Rs485Decoder.h"
-#include "core/threads/Lock.h"
 #include "core/base/Utilities.h"
+#include "core/threads/Lock.h"
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 
@@ -169,15 +169,15 @@ void DynamicVMSMM::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 
     const uint8_t address = decoder.getAddress();
     if (lantern)
-        count(m_statistics, ip, address, VMSStatistics::LanternDimBrightFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LanternDimBrightFailures);
     if (lampLed)
-        count(m_statistics, ip, address, VMSStatistics::LampLedFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LampLedFailures);
     if (message)
-        count(m_statistics, ip, address, VMSStatistics::MessageFaceFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::MessageFaceFailures);
     if (power)
-        count(m_statistics, ip, address, VMSStatistics::PowerFailures);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::PowerFailures);
     if (crcDiffers)
-        count(m_statistics, ip, address, VMSStatistics::ErrorinCRC);
+        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::ErrorinCRC);
     notify(ip, address, CF_STATUS_REPLY);
 }
 

@@ -97,7 +97,7 @@ void DynamicVMSSET::processStatusReply(const Rs485Decoder &decoder, bool ip)
     };
     for (const auto &[reported, counter] : counted)
         if (reported)
-            count(m_statistics, ip, address, counter);
+            count(VMSStatistics::getInstance(), ip, address, counter);
     notify(ip, address, CF_STATUS_REPLY);
 }
 

@@ -3,8 +3,7 @@
 #include "core/threads/Lock.h"
 #include "statistics/IpName.h"
 
-namespace
-{
+namespace {
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -12,8 +11,6 @@ CriticalSection &classLock()
     static CriticalSection lock;
     return lock;
 }
-
-CommsStatistics *s_instance = nullptr;
 
 constexpr std::array<const char *, CommsStatistics::EVENT_COUNT> COUNTER_NAMES = {
     "PacketsBroadcast",       "PacketsTxed",
@@ -52,25 +49,6 @@ void addToRows(std::array<std::array<uint64_t, Size>, 256> &rows, uint8_t addres
 }
 
 } // namespace
-
-CommsStatistics *CommsStatistics::getInstance()
-{
-    Lock lock(classLock());
-    if (s_instance == nullptr)
-        s_instance = new CommsStatistics();
-    return s_instance;
-}
-
-void CommsStatistics::destroyInstance()
-{
-    CommsStatistics *instance = nullptr;
-    {
-        Lock lock(classLock());
-        instance = s_instance;
-        s_instance = nullptr;
-    }
-    delete instance;
-}
 
 std::string CommsStatistics::getCounterName(int index)
 {

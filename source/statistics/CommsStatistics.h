@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -8,8 +9,7 @@
 // Link traffic counters, per RS485 address (row 0 the total over all addresses) and per IP device
 // (by its address-and-port name, with a total over all IP devices). Process-wide singleton; every
 // operation that reads or changes counters takes the class lock for its whole duration.
-class CommsStatistics
-{
+class CommsStatistics : public Singleton<CommsStatistics> {
 public:
     // Event counters. A frame received counts PacketsRxedOK before its checks and then at most one of
     // the error events; FailuresToReply counts an exchange once, when its last attempt went unanswered.
@@ -37,8 +37,7 @@ public:
     static constexpr int ROW_COUNT = 256;
 
     // The counters of one IP device, or the totals over all IP devices.
-    class StatsArray
-    {
+    class StatsArray {
     public:
         static constexpr int EVENT_OFFSET = 0;
         static constexpr int MESSAGE_OFFSET = EVENT_OFFSET + EVENT_COUNT;
@@ -48,9 +47,6 @@ public:
 
         std::array<uint64_t, SIZE> m_values{};
     };
-
-    static CommsStatistics *getInstance();
-    static void destroyInstance();
 
     // Names of the event counters as scripts print them; the empty text past the table.
     static std::string getCounterName(int index);
@@ -88,6 +84,7 @@ public:
     std::size_t getIpDeviceCount() const;
 
 private:
+    friend class Singleton<CommsStatistics>;
     CommsStatistics();
     CommsStatistics(const CommsStatistics &) = delete;
     CommsStatistics &operator=(const CommsStatistics &) = delete;

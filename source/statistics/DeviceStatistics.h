@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include "core/threads/Lock.h"
 #include "platform/Trace.h"
 #include "statistics/IpName.h"
@@ -17,38 +18,17 @@
 // Counter indices and aspects are checked: the aspect comes from device replies (an aspect number, or
 // a standard aspect code minus 1 that wraps for code 0) and may lie past the table. Such an increment
 // counts nothing and such a read gives 0, so no other counter is ever touched.
-template <class Kind, int N, int A> class DeviceStatistics
-{
+template <class Kind, int N, int A> class DeviceStatistics : public Singleton<Kind> {
 public:
     static constexpr int COUNTER_COUNT = N;
     static constexpr int ASPECT_COUNT = A;
     static constexpr int ROW_COUNT = 256;
 
     // The counters of one IP device: entries 0..N-1 the counters, N + aspect the per-aspect ones.
-    class StatsArray
-    {
+    class StatsArray {
     public:
         std::array<uint64_t, N + A> m_values{};
     };
-
-    static Kind *getInstance()
-    {
-        Lock lock(classLock());
-        if (instance() == nullptr)
-            instance() = new Kind();
-        return instance();
-    }
-
-    static void destroyInstance()
-    {
-        Kind *old = nullptr;
-        {
-            Lock lock(classLock());
-            old = instance();
-            instance() = nullptr;
-        }
-        delete old;
-    }
 
     // The name scripts print for counter `index`; the empty text past the table.
     static std::string getCounterName(int index)
@@ -164,12 +144,6 @@ private:
     {
         static CriticalSection lock;
         return lock;
-    }
-
-    static Kind *&instance()
-    {
-        static Kind *pointer = nullptr;
-        return pointer;
     }
 
     // Outside the class lock: the trace takes a lock of its own.

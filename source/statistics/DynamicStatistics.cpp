@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 const char *const DEFAULT_GROUP_NAME = "Dynamic Stats";
 
@@ -17,28 +16,7 @@ CriticalSection &classLock()
     return lock;
 }
 
-DynamicStatistics *s_instance = nullptr;
-
 } // namespace
-
-DynamicStatistics *DynamicStatistics::getInstance()
-{
-    Lock lock(classLock());
-    if (s_instance == nullptr)
-        s_instance = new DynamicStatistics();
-    return s_instance;
-}
-
-void DynamicStatistics::destroyInstance()
-{
-    DynamicStatistics *instance = nullptr;
-    {
-        Lock lock(classLock());
-        instance = s_instance;
-        s_instance = nullptr;
-    }
-    delete instance;
-}
 
 DynamicStatistics::DynamicStatistics() : m_groupName(DEFAULT_GROUP_NAME) {}
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -9,14 +10,10 @@
 // the total over all addresses), per IP device and as a total over all IP devices. Values are signed
 // 32-bit and stop at the largest value instead of wrapping. Process-wide singleton; every operation
 // takes the class lock.
-class DynamicStatistics
-{
+class DynamicStatistics : public Singleton<DynamicStatistics> {
 public:
     static constexpr int ROW_COUNT = 256;
     static constexpr int32_t MAXIMUM_VALUE = INT32_MAX;
-
-    static DynamicStatistics *getInstance();
-    static void destroyInstance();
 
     virtual ~DynamicStatistics();
 
@@ -49,6 +46,7 @@ public:
     std::size_t getIpDeviceCount() const;
 
 private:
+    friend class Singleton<DynamicStatistics>;
     using ValueMap = std::map<std::string, int32_t>;
 
     DynamicStatistics();

@@ -2,8 +2,7 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the intelligent indicators (EMI94xx); per-aspect index: the aspect number of a test result.
-class EMI94xxStatistics final : public DeviceStatistics<EMI94xxStatistics, 9, 255>
-{
+class EMI94xxStatistics final : public DeviceStatistics<EMI94xxStatistics, 9, 255> {
 public:
     enum Counter : int {
         SetFailure = 0,
@@ -25,6 +24,7 @@ public:
 
 private:
     friend class DeviceStatistics<EMI94xxStatistics, 9, 255>;
+    friend class Singleton<EMI94xxStatistics>;
     EMI94xxStatistics() = default;
 };
 

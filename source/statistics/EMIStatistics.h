@@ -2,8 +2,7 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the matrix indicators (EMI); per-aspect index: standard aspect code minus 1.
-class EMIStatistics final : public DeviceStatistics<EMIStatistics, 10, 62>
-{
+class EMIStatistics final : public DeviceStatistics<EMIStatistics, 10, 62> {
 public:
     enum Counter : int {
         AmberLanternNotAsSet = 0,
@@ -26,6 +25,7 @@ public:
 
 private:
     friend class DeviceStatistics<EMIStatistics, 10, 62>;
+    friend class Singleton<EMIStatistics>;
     EMIStatistics() = default;
 };
 

@@ -2,8 +2,7 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the message signs (EMS).
-class EMSStatistics final : public DeviceStatistics<EMSStatistics, 13, 0>
-{
+class EMSStatistics final : public DeviceStatistics<EMSStatistics, 13, 0> {
 public:
     enum Counter : int {
         LanternStatusFailures = 0,
@@ -30,6 +29,7 @@ public:
 
 private:
     friend class DeviceStatistics<EMSStatistics, 13, 0>;
+    friend class Singleton<EMSStatistics>;
     EMSStatistics() = default;
 };
 

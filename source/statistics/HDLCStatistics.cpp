@@ -2,8 +2,7 @@
 
 #include "core/threads/Lock.h"
 
-namespace
-{
+namespace {
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -12,33 +11,12 @@ CriticalSection &classLock()
     return lock;
 }
 
-HDLCStatistics *s_instance = nullptr;
-
 bool isLineCode(int code)
 {
     return code >= 0 && code < HDLCStatistics::LINE_COUNT;
 }
 
 } // namespace
-
-HDLCStatistics *HDLCStatistics::getInstance()
-{
-    Lock lock(classLock());
-    if (s_instance == nullptr)
-        s_instance = new HDLCStatistics();
-    return s_instance;
-}
-
-void HDLCStatistics::destroyInstance()
-{
-    HDLCStatistics *instance = nullptr;
-    {
-        Lock lock(classLock());
-        instance = s_instance;
-        s_instance = nullptr;
-    }
-    delete instance;
-}
 
 HDLCStatistics::HDLCStatistics()
 {

@@ -1,11 +1,11 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <array>
 #include <cstdint>
 
 // Counters of the SDLC/HDLC transponder links, per station address (row 0 the totals): line events
 // and the HDLC messages of each CI. Process-wide singleton; every operation takes the class lock.
-class HDLCStatistics
-{
+class HDLCStatistics : public Singleton<HDLCStatistics> {
 public:
     enum LineCode : int {
         FramesBroadcast = 0,
@@ -24,9 +24,6 @@ public:
     static constexpr int MESSAGE_COUNT = 256;
     static constexpr int ROW_COUNT = 256;
 
-    static HDLCStatistics *getInstance();
-    static void destroyInstance();
-
     virtual ~HDLCStatistics();
 
     void reset();
@@ -38,6 +35,7 @@ public:
     uint64_t getTotal(int code) const;
 
 private:
+    friend class Singleton<HDLCStatistics>;
     HDLCStatistics();
     HDLCStatistics(const HDLCStatistics &) = delete;
     HDLCStatistics &operator=(const HDLCStatistics &) = delete;

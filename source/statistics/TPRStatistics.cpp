@@ -2,8 +2,7 @@
 
 #include "core/threads/Lock.h"
 
-namespace
-{
+namespace {
 
 // Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
@@ -12,33 +11,12 @@ CriticalSection &classLock()
     return lock;
 }
 
-TPRStatistics *s_instance = nullptr;
-
 bool isCounter(int index)
 {
     return index >= 0 && index < TPRStatistics::COUNTER_COUNT;
 }
 
 } // namespace
-
-TPRStatistics *TPRStatistics::getInstance()
-{
-    Lock lock(classLock());
-    if (s_instance == nullptr)
-        s_instance = new TPRStatistics();
-    return s_instance;
-}
-
-void TPRStatistics::destroyInstance()
-{
-    TPRStatistics *instance = nullptr;
-    {
-        Lock lock(classLock());
-        instance = s_instance;
-        s_instance = nullptr;
-    }
-    delete instance;
-}
 
 TPRStatistics::TPRStatistics()
 {

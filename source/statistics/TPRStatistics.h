@@ -1,11 +1,11 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <array>
 #include <cstdint>
 
 // Transponder fault counters, per transponder address (row 0 the totals). Process-wide singleton;
 // every operation takes the class lock.
-class TPRStatistics
-{
+class TPRStatistics : public Singleton<TPRStatistics> {
 public:
     // In the order the statistics window labels them.
     enum Counter : int {
@@ -20,9 +20,6 @@ public:
     static constexpr int COUNTER_COUNT = 6;
     static constexpr int ROW_COUNT = 256;
 
-    static TPRStatistics *getInstance();
-    static void destroyInstance();
-
     virtual ~TPRStatistics();
 
     void reset();
@@ -33,6 +30,7 @@ public:
     uint64_t getCount(uint8_t address, int index) const;
 
 private:
+    friend class Singleton<TPRStatistics>;
     TPRStatistics();
     TPRStatistics(const TPRStatistics &) = delete;
     TPRStatistics &operator=(const TPRStatistics &) = delete;

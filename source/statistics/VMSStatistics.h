@@ -2,8 +2,7 @@
 #include "statistics/DeviceStatistics.h"
 
 // Faults of the variable message signs (VMS).
-class VMSStatistics final : public DeviceStatistics<VMSStatistics, 11, 0>
-{
+class VMSStatistics final : public DeviceStatistics<VMSStatistics, 11, 0> {
 public:
     enum Counter : int {
         FlasherSynchFailures = 0,
@@ -35,6 +34,7 @@ public:
 
 private:
     friend class DeviceStatistics<VMSStatistics, 11, 0>;
+    friend class Singleton<VMSStatistics>;
     VMSStatistics() = default;
 };
 

@@ -34,8 +34,7 @@ uint16_t crc12(uint8_t high, uint8_t low)
 } // namespace
 
 Nmcs2Decoder::Nmcs2Decoder(const DataPacket *packet, bool ipMode, const std::string &sourceAddress)
-    : MessageDecoder(packet, ipMode, sourceAddress),
-      m_configurationManager(ConfigurationManager::getInstance())
+    : MessageDecoder(packet, ipMode, sourceAddress)
 {
 }
 
@@ -118,7 +117,7 @@ bool Nmcs2Decoder::getSetAspectCode(uint8_t &sac) const
     if (!hasEffectiveField(CF_SET))
         return false;
     sac = getDataByte2();
-    return sac >= 1 && sac <= m_configurationManager->getAspectLanCombinationCount();
+    return sac >= 1 && sac <= ConfigurationManager::getInstance()->getAspectLanCombinationCount();
 }
 
 bool Nmcs2Decoder::isStatusRequest() const
@@ -368,9 +367,9 @@ bool Nmcs2Decoder::isDataValid(const std::string &signType) const
     enum class Kind { None, Emi, Emi94xx };
     Kind kind = Kind::None;
     bool hasRedLanterns = false;
-    if (m_configurationManager->findIntelligentIndicator(signType)) {
+    if (ConfigurationManager::getInstance()->findIntelligentIndicator(signType)) {
         kind = Kind::Emi94xx;
-    } else if (auto indicator = m_configurationManager->findMatrixIndicator(signType)) {
+    } else if (auto indicator = ConfigurationManager::getInstance()->findMatrixIndicator(signType)) {
         kind = Kind::Emi;
         hasRedLanterns = indicator->hasRedLanterns();
     }

@@ -84,6 +84,4 @@ public:
 protected:
     // True when the message is valid and its effective control field is the one given.
     bool hasEffectiveField(ControlField field) const { return getControlField(true) == field; }
-
-    ConfigurationManager *m_configurationManager;
 };

@@ -1,8 +1,8 @@
 #include "comms/codec/Nmcs2TextDecoder.h"
 
 #include "comms/codec/Nmcs2Decoder.h"
-#include "core/catalogue/ConfigurationManager.h"
 #include "core/base/Utilities.h"
+#include "core/catalogue/ConfigurationManager.h"
 
 #include <array>
 #include <cstdarg>
@@ -125,10 +125,7 @@ const char *characterName(uint8_t byte)
 
 } // namespace
 
-Nmcs2TextDecoder::Nmcs2TextDecoder(const Nmcs2Decoder *decoder)
-    : m_decoder(decoder), m_configurationManager(ConfigurationManager::getInstance())
-{
-}
+Nmcs2TextDecoder::Nmcs2TextDecoder(const Nmcs2Decoder *decoder) : m_decoder(decoder) {}
 
 Nmcs2TextDecoder::~Nmcs2TextDecoder() = default;
 
@@ -172,7 +169,7 @@ std::string Nmcs2TextDecoder::describeMessage(bool ip, bool partIsIndicator, con
             body = ip ? describeIpMultiMessage() : describeMultiMessageEnd();
         else if (!ip)
             body = describeMultiMessagePart();
-        if (body.empty() || m_configurationManager->getSignFamily(signType) != sfNone)
+        if (body.empty() || ConfigurationManager::getInstance()->getSignFamily(signType) != sfNone)
             return body;
         return "\r\n\r\nEMS:" + body;
     }
@@ -186,7 +183,7 @@ std::string Nmcs2TextDecoder::describeMessage(bool ip, bool partIsIndicator, con
     reading.ip = ip;
     reading.aspectMnemonic = signType;
     reading.aspectNotAsSet = aspectNotAsSet;
-    const SignFamily family = m_configurationManager->getSignFamily(signType);
+    const SignFamily family = ConfigurationManager::getInstance()->getSignFamily(signType);
     switch (family) {
     case sfEMI:
         reading.kind = Kind::Emi;
@@ -205,8 +202,9 @@ std::string Nmcs2TextDecoder::describeMessage(bool ip, bool partIsIndicator, con
         // A two-part sign: the message belongs to its indicator part or to its message-sign part.
         // Drive codes are named on the indicator's type, and only for a type the catalogue knows.
         reading.aspectMnemonic = indicatorMnemonic;
-        reading.aspectLookup = family == sfMS3 ? m_configurationManager->findMS3Sign(signType) != nullptr
-                                               : m_configurationManager->findMS4Sign(signType) != nullptr;
+        reading.aspectLookup = family == sfMS3
+                                   ? ConfigurationManager::getInstance()->findMS3Sign(signType) != nullptr
+                                   : ConfigurationManager::getInstance()->findMS4Sign(signType) != nullptr;
         if (partIsIndicator) {
             reading.indicatorPart = true;
             reading.kind = indicatorMnemonic == intelligentIndicatorType ? Kind::Emi94xx : Kind::Emi;
@@ -558,7 +556,7 @@ std::string Nmcs2TextDecoder::describeDeviceModificationReply() const
 
 Nmcs2TextDecoder::Kind Nmcs2TextDecoder::vmsKind(const std::string &signType) const
 {
-    const auto sign = m_configurationManager->findVariMessageSign(signType);
+    const auto sign = ConfigurationManager::getInstance()->findVariMessageSign(signType);
     if (!sign)
         return Kind::VmsSet;
     switch (sign->getProtocol()) {
@@ -575,10 +573,11 @@ std::string Nmcs2TextDecoder::driveCodeAspectName(const Reading &reading, int dr
 {
     if (!reading.aspectLookup)
         return unknownName;
-    const auto indicator = m_configurationManager->findMatrixIndicator(reading.aspectMnemonic);
+    const auto indicator = ConfigurationManager::getInstance()->findMatrixIndicator(reading.aspectMnemonic);
     if (!indicator)
         return unknownName;
-    const auto aspect = m_configurationManager->getAspectByDriveCode(indicator->getId(), driveCode);
+    const auto aspect =
+        ConfigurationManager::getInstance()->getAspectByDriveCode(indicator->getId(), driveCode);
     return aspect ? aspect->getMnemonic() : std::string(unknownName);
 }
 
@@ -586,6 +585,6 @@ std::string Nmcs2TextDecoder::sacAspectName(const Reading &reading, int sac) con
 {
     if (!reading.aspectLookup)
         return unknownName;
-    const auto combination = m_configurationManager->findAspectLanCombinationByCode(sac);
+    const auto combination = ConfigurationManager::getInstance()->findAspectLanCombinationByCode(sac);
     return combination ? combination->getMnemonic() : std::string(undefinedName);
 }

@@ -70,5 +70,4 @@ private:
     std::string sacAspectName(const Reading &reading, int sac) const;
 
     const Nmcs2Decoder *m_decoder;
-    ConfigurationManager *m_configurationManager;
 };

@@ -5,18 +5,18 @@
 #include "comms/codec/Rs485Encoder.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
-#include "devices/SignKind.h"
 #include "configuration/Transponder.h"
-#include "devices/TwoPartStaticSign.h"
-#include "core/settings/Configuration.h"
-#include "core/threads/DateTimestamp.h"
 #include "core/log/LinkType.h"
-#include "core/threads/Lock.h"
 #include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
+#include "core/threads/DateTimestamp.h"
+#include "core/threads/Lock.h"
 #include "devices/DynamicEMI.h"
+#include "devices/SignKind.h"
 #include "devices/StaticSign.h"
+#include "devices/TwoPartStaticSign.h"
 #include "platform/SerialLine.h"
 #include "platform/TimerSlack.h"
 #include "platform/Trace.h"
@@ -61,10 +61,10 @@ uint32_t nonNegative(int value)
 
 Rs485Driver::Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
                          std::unique_ptr<platform::SerialLine> line)
-    : CommsDriver(mainEvent, mainWindow), m_site(COBS::getInstance()), m_signaller(Signaller::getInstance()),
+    : CommsDriver(mainEvent, mainWindow), m_site(COBS::getInstance()),
       m_port(1, defaultBaudRate, 8, 2, 0, 0, 25, 7, SerialPort::controlEnable, SerialPort::controlEnable,
              true, false, false, std::move(line)),
-      m_logger(logger), m_settings(Configuration::getInstance())
+      m_logger(logger)
 {
 }
 
@@ -197,8 +197,8 @@ uint32_t Rs485Driver::writeTimeoutMs(uint32_t bitsPerCharacter, int baudRate)
 
 int Rs485Driver::run()
 {
-    platform::setCurrentThreadTimerSlack(std::clamp(m_settings->getTimerResolution(), 1, 20) *
-                                         timerSlackPerResolutionUs);
+    platform::setCurrentThreadTimerSlack(
+        std::clamp(Configuration::getInstance()->getTimerResolution(), 1, 20) * timerSlackPerResolutionUs);
     applyDriverSettings();
     while (!isStopRequested()) {
         if (!m_replyTimeout.isRunning())
@@ -272,17 +272,18 @@ void Rs485Driver::applyDriverSettings()
     m_flasherDue = false;
     m_luminanceDue = false;
 
-    m_commsMode = m_settings->getCommsMode();
-    m_testerMode = m_settings->getMode();
-    const int baud = m_settings->getBaudRate();
+    m_commsMode = Configuration::getInstance()->getCommsMode();
+    m_testerMode = Configuration::getInstance()->getMode();
+    const int baud = Configuration::getInstance()->getBaudRate();
     m_baudRate = baud > 0 ? baud : defaultBaudRate;
-    const uint8_t dataBits = static_cast<uint8_t>(std::clamp<int>(m_settings->getDataBits(), 5, 8));
-    const uint8_t parity = m_settings->getParity();
-    const uint8_t stopBits = m_settings->getStopBits();
+    const uint8_t dataBits =
+        static_cast<uint8_t>(std::clamp<int>(Configuration::getInstance()->getDataBits(), 5, 8));
+    const uint8_t parity = Configuration::getInstance()->getParity();
+    const uint8_t stopBits = Configuration::getInstance()->getStopBits();
     m_bitsPerCharacter = bitsPerCharacter(dataBits, parity, stopBits);
 
     // A port that is not open (never opened, refused, or gone) is tried again at every application.
-    if (m_settings->isSerialChanged() || m_firstApplication || !m_port.isOpen()) {
+    if (Configuration::getInstance()->isSerialChanged() || m_firstApplication || !m_port.isOpen()) {
         m_firstApplication = false;
         m_port.close();
         int dtrControl = SerialPort::controlDisable;
@@ -294,7 +295,7 @@ void Rs485Driver::applyDriverSettings()
             dtrControl = SerialPort::controlEnable;
             rtsControl = SerialPort::controlEnable;
         }
-        m_port.configure(m_settings->getPort(), baud, dataBits, parity, stopBits, 0,
+        m_port.configure(Configuration::getInstance()->getPort(), baud, dataBits, parity, stopBits, 0,
                          writeTimeoutMs(m_bitsPerCharacter, m_baudRate), readIntervalNonBlocking, dtrControl,
                          rtsControl, false, false, false);
         m_rtsRaised = false;
@@ -304,24 +305,27 @@ void Rs485Driver::applyDriverSettings()
         } else {
             reportPortUnavailable();
         }
-        m_settings->setSerialChanged(false);
+        Configuration::getInstance()->setSerialChanged(false);
     }
 
-    const int retries = std::clamp(m_settings->getSerialRetries(), 0, INT_MAX - 1);
-    uint32_t replyTimeout = nonNegative(m_settings->getSerialReplyTimeout());
+    const int retries = std::clamp(Configuration::getInstance()->getSerialRetries(), 0, INT_MAX - 1);
+    uint32_t replyTimeout = nonNegative(Configuration::getInstance()->getSerialReplyTimeout());
     if (m_commsMode == commsModeModem)
-        replyTimeout += nonNegative(m_settings->getModemLinkTimeout());
+        replyTimeout += nonNegative(Configuration::getInstance()->getModemLinkTimeout());
     m_interCharacterTimeoutUs =
-        std::min<uint32_t>(nonNegative(m_settings->getInterCharacterTimeout()), 60000) * 1000;
-    m_interPacketDelayMs = nonNegative(m_settings->getInterPacketDelay());
+        std::min<uint32_t>(nonNegative(Configuration::getInstance()->getInterCharacterTimeout()), 60000) *
+        1000;
+    m_interPacketDelayMs = nonNegative(Configuration::getInstance()->getInterPacketDelay());
 
     const bool broadcastsAllowed = m_testerMode != modeFiveByteMonitor && m_testerMode != modeLcc;
-    const uint32_t flasherPeriod = broadcastsAllowed && m_settings->getFlasherSyncBroadcast() == 0
-                                       ? nonNegative(m_settings->getFlasherSyncBroadcastInterval()) * 1000
-                                       : 0;
-    const uint32_t luminancePeriod = broadcastsAllowed && m_settings->getLuminanceBroadcast() == 0
-                                         ? nonNegative(m_settings->getLuminanceBroadcastInterval()) * 1000
-                                         : 0;
+    const uint32_t flasherPeriod =
+        broadcastsAllowed && Configuration::getInstance()->getFlasherSyncBroadcast() == 0
+            ? nonNegative(Configuration::getInstance()->getFlasherSyncBroadcastInterval()) * 1000
+            : 0;
+    const uint32_t luminancePeriod =
+        broadcastsAllowed && Configuration::getInstance()->getLuminanceBroadcast() == 0
+            ? nonNegative(Configuration::getInstance()->getLuminanceBroadcastInterval()) * 1000
+            : 0;
     {
         Lock lock(m_driverLock);
         m_tries = retries + 1;
@@ -349,7 +353,7 @@ void Rs485Driver::reportPortUnavailable()
     m_reportedPath = path;
     platform::tracef("Rs485Driver: serial port COM%d (%s) is not available", m_port.getPortNumber(),
                      path.c_str());
-    m_signaller->signalSerialPortUnavailable(m_port.getPortNumber());
+    Signaller::getInstance()->signalSerialPortUnavailable(m_port.getPortNumber());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,7 +387,7 @@ void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
     }
     waitForTransmitSpacing();
     if (m_port.isOpen())
-        m_signaller->signalPacketSent();
+        Signaller::getInstance()->signalPacketSent();
     {
         Lock lock(m_driverLock);
         m_lastSent = packet;
@@ -434,7 +438,7 @@ void Rs485Driver::transmitBroadcast(const DataPacket &packet, bool tellListener)
     const bool open = m_port.isOpen();
     const bool written = writeFrame(packet);
     if (open)
-        m_signaller->signalPacketSent();
+        Signaller::getInstance()->signalPacketSent();
     const DateTimestamp timestamp;
     if (written) {
         const DeviceInfo none;
@@ -456,15 +460,17 @@ void Rs485Driver::sendDueBroadcasts()
     if (m_flasherDue) {
         DataPacket packet;
         Rs485Encoder encoder(&packet);
-        encoder.encodeFlasherSynchronisation(m_settings->getFlasherSyncBroadcastDimBright());
+        encoder.encodeFlasherSynchronisation(
+            Configuration::getInstance()->getFlasherSyncBroadcastDimBright());
         sendPeriodicBroadcast(packet);
         m_flasherDue = false;
     }
     if (m_luminanceDue && !isStopRequested()) {
         DataPacket packet;
         Rs485Encoder encoder(&packet);
-        encoder.encodeLuminance(m_settings->getLuminanceBroadcastDimBright(),
-                                static_cast<uint8_t>(m_settings->getLuminanceBroadcastLevel()));
+        encoder.encodeLuminance(
+            Configuration::getInstance()->getLuminanceBroadcastDimBright(),
+            static_cast<uint8_t>(Configuration::getInstance()->getLuminanceBroadcastLevel()));
         sendPeriodicBroadcast(packet);
         m_luminanceDue = false;
     }
@@ -623,7 +629,7 @@ void Rs485Driver::receive()
             if (!dropped) {
                 m_receiveBuffer.pushBack(byte);
                 if (m_receiveBuffer.getLength() == 1)
-                    m_signaller->signalPacketReceived();
+                    Signaller::getInstance()->signalPacketReceived();
                 if (m_receiveBuffer.getLength() == frameLength) {
                     processFrame();
                     continue;

@@ -1,7 +1,7 @@
 #pragma once
 #include "comms/link/CommsDriver.h"
-#include "core/base/DataPacket.h"
 #include "comms/link/SerialPort.h"
+#include "core/base/DataPacket.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventManager.h"
 #include "core/threads/Timeout.h"
@@ -123,7 +123,6 @@ private:
     static int attemptRow(int attemptCounter);
 
     COBS *m_site;
-    Signaller *m_signaller;
     int m_attemptCounter = 0;
     int m_multiMessageRetryCounter = 0;
     CriticalSection m_driverLock;
@@ -156,7 +155,6 @@ private:
     DataPacket m_lastReceived;
     DataPacket m_lastSent;
     bool m_lineErrorResult = false;
-    Configuration *m_settings;
     bool m_expectReply = false;
     std::atomic<bool> m_multiMessageRestart{false};
 

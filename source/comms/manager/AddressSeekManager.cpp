@@ -1,15 +1,15 @@
 #include "comms/manager/AddressSeekManager.h"
 
 #include "comms/codec/Rs485Encoder.h"
-#include "core/threads/Lock.h"
 #include "core/settings/Signaller.h"
+#include "core/threads/Lock.h"
 
 namespace {
 constexpr uint8_t broadcastAddress = 255;
 }
 
 AddressSeekManager::AddressSeekManager(CommsDriver *driver, LinkType linkType)
-    : CommsManager(driver, linkType), m_signaller(Signaller::getInstance())
+    : CommsManager(driver, linkType)
 {
 }
 
@@ -51,7 +51,7 @@ void AddressSeekManager::onReplyFailed()
 {
     Lock lock(m_seekLock);
     if (m_stop) {
-        m_signaller->signalSeekAborted();
+        Signaller::getInstance()->signalSeekAborted();
         return;
     }
     const uint8_t current = m_currentAddress;
@@ -60,7 +60,7 @@ void AddressSeekManager::onReplyFailed()
     // A seek that began at 0 has come round when it wraps: 1 was the address after its start.
     const bool cameRound = next == m_startAddress || (m_startAddress == 0 && current == lastAddress);
     if (cameRound) {
-        m_signaller->signalSeekFailed();
+        Signaller::getInstance()->signalSeekFailed();
         return;
     }
     sendStatusRequest(next);
@@ -71,7 +71,7 @@ void AddressSeekManager::onUnsolicitedMessage(const DataPacket &) {}
 void AddressSeekManager::onReplyReceived(const DataPacket &)
 {
     Lock lock(m_seekLock);
-    m_signaller->signalSeekFound(m_currentAddress);
+    Signaller::getInstance()->signalSeekFound(m_currentAddress);
 }
 
 void AddressSeekManager::onTimerExpired() {}

@@ -43,5 +43,4 @@ private:
     uint8_t m_startAddress = 0;
     uint8_t m_currentAddress = 0;
     bool m_stop = false;
-    Signaller *m_signaller;
 };

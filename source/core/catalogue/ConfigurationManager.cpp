@@ -12,7 +12,6 @@
 namespace {
 
 CriticalSection s_instanceLock;
-ConfigurationManager *s_instance = nullptr;
 
 const char COMMENT_CHAR = ';';
 const char SEPARATOR = ',';
@@ -154,7 +153,8 @@ class ConfigurationManager::LineReader {
 public:
     LineReader(CsvParser &parser, bool endOfLine, bool more)
         : m_parser(parser), m_endOfLine(endOfLine), m_more(more)
-    {}
+    {
+    }
 
     std::vector<std::string> readRest()
     {
@@ -175,21 +175,6 @@ private:
     bool m_endOfLine;
     bool m_more;
 };
-
-ConfigurationManager *ConfigurationManager::getInstance()
-{
-    Lock lock(s_instanceLock);
-    if (!s_instance)
-        s_instance = new ConfigurationManager();
-    return s_instance;
-}
-
-void ConfigurationManager::destroyInstance()
-{
-    Lock lock(s_instanceLock);
-    delete s_instance;
-    s_instance = nullptr;
-}
 
 ConfigurationManager::ConfigurationManager() : m_lists(std::make_shared<const Lists>()) {}
 

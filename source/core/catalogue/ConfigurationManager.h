@@ -1,8 +1,8 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include "core/catalogue/Aspect.h"
 #include "core/catalogue/AspectDriveCode.h"
 #include "core/catalogue/AspectLanCombination.h"
-#include "core/threads/CriticalSection.h"
 #include "core/catalogue/IntelligentIndicator.h"
 #include "core/catalogue/MS3Sign.h"
 #include "core/catalogue/MS4Sign.h"
@@ -12,6 +12,7 @@
 #include "core/catalogue/SignFamily.h"
 #include "core/catalogue/StandardAspectCode.h"
 #include "core/catalogue/VariMessageSign.h"
+#include "core/threads/CriticalSection.h"
 
 #include <atomic>
 #include <memory>
@@ -28,11 +29,8 @@ class CsvParser;
 // clears it. Every change therefore builds a new set of lists and swaps it in whole; a lookup
 // works on the set that was current when it began. Records are handed out as shared pointers, so
 // a record stays valid for as long as its caller holds it, across any reload or clear.
-class ConfigurationManager {
+class ConfigurationManager : public Singleton<ConfigurationManager> {
 public:
-    static ConfigurationManager *getInstance();
-    static void destroyInstance();
-
     virtual ~ConfigurationManager();
     ConfigurationManager(const ConfigurationManager &) = delete;
     ConfigurationManager &operator=(const ConfigurationManager &) = delete;
@@ -131,6 +129,7 @@ public:
     SignFamily getSignFamily(const std::string &mnemonic) const;
 
 private:
+    friend class Singleton<ConfigurationManager>;
     template <class T> using List = std::vector<std::shared_ptr<T>>;
 
     // One complete state of both catalogues. Once published it is never changed.

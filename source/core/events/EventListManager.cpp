@@ -1,12 +1,10 @@
 #include "core/events/EventListManager.h"
 
+#include "core/settings/Signaller.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/Lock.h"
-#include "core/settings/Signaller.h"
 
 namespace {
-
-EventListManager *s_instance = nullptr;
 
 CriticalSection &storeLock()
 {
@@ -20,21 +18,6 @@ bool isValidMode(int mode)
 }
 
 } // namespace
-
-EventListManager *EventListManager::getInstance()
-{
-    Lock lock(storeLock());
-    if (!s_instance)
-        s_instance = new EventListManager();
-    return s_instance;
-}
-
-void EventListManager::destroyInstance()
-{
-    Lock lock(storeLock());
-    delete s_instance;
-    s_instance = nullptr;
-}
 
 EventListManager::EventListManager()
 {

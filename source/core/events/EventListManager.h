@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include "core/events/EventLog.h"
 #include "core/threads/ThreadSafeDeQue.h"
 
@@ -14,15 +15,12 @@
 // Events are shared: the store keeps its reference while the event is in a list; whoever looked an
 // event up keeps a valid object even after it has been dropped or the store cleared. Every store
 // operation holds the store lock.
-class EventListManager {
+class EventListManager : public Singleton<EventListManager> {
 public:
     static constexpr int modeCount = 13;
     static constexpr std::size_t maxEventsPerMode = 100;
     // What addEvent returns when it stored nothing; never the id of an event.
     static constexpr uint64_t invalidEventId = std::numeric_limits<uint64_t>::max();
-
-    static EventListManager *getInstance();
-    static void destroyInstance();
 
     virtual ~EventListManager();
     EventListManager(const EventListManager &) = delete;
@@ -43,6 +41,7 @@ public:
     void clear();
 
 private:
+    friend class Singleton<EventListManager>;
     EventListManager();
 
     // A list keeps the id each event was stored under, whatever is later done to the event.

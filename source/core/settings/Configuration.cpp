@@ -1,8 +1,8 @@
 #include "core/settings/Configuration.h"
 
+#include "core/settings/Validation.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/Lock.h"
-#include "core/settings/Validation.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Trace.h"
@@ -12,8 +12,6 @@
 #include <system_error>
 
 namespace {
-
-Configuration *s_instance = nullptr;
 
 // One lock for the making of the settings, load, save and every accessor. Re-entrant: the load
 // takes it again while getInstance holds it.
@@ -53,41 +51,58 @@ std::string upper(std::string text)
 const char *commsModeWord(int mode)
 {
     switch (mode) {
-    case 0: return "Rs232";
-    case 1: return "Rs485";
-    case 3: return "Modem";
-    default: return "";
+    case 0:
+        return "Rs232";
+    case 1:
+        return "Rs485";
+    case 3:
+        return "Modem";
+    default:
+        return "";
     }
 }
 
 const char *parityWord(int parity)
 {
     switch (parity) {
-    case 0: return "none";
-    case 1: return "odd";
-    case 2: return "even";
-    case 3: return "mark";
-    case 4: return "space";
-    default: return "";
+    case 0:
+        return "none";
+    case 1:
+        return "odd";
+    case 2:
+        return "even";
+    case 3:
+        return "mark";
+    case 4:
+        return "space";
+    default:
+        return "";
     }
 }
 
 const char *stopBitsWord(int stopBits)
 {
     switch (stopBits) {
-    case 0: return "1";
-    case 1: return "1.5";
-    case 2: return "2";
-    default: return "";
+    case 0:
+        return "1";
+    case 1:
+        return "1.5";
+    case 2:
+        return "2";
+    default:
+        return "";
     }
 }
 
 const char *broadcastWord(int mode)
 {
     switch (mode) {
-    case 1: return "off";
-    case 2: return "ntp";
-    default: return "on";
+    case 1:
+        return "off";
+    case 2:
+        return "ntp";
+    default:
+        return "on";
     }
 }
 
@@ -122,21 +137,6 @@ int portNumberOfKey(const std::string &key)
 
 } // namespace
 
-Configuration *Configuration::getInstance()
-{
-    Lock lock(settingsLock());
-    if (!s_instance)
-        s_instance = new Configuration();
-    return s_instance;
-}
-
-void Configuration::destroyInstance()
-{
-    Lock lock(settingsLock());
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 Configuration::Configuration() : m_filePath(platform::programPath(fileName))
 {
     load();
@@ -165,7 +165,8 @@ void Configuration::load()
 {
     Lock lock(settingsLock());
     const platform::IniFile file(m_filePath);
-    auto word = [&](const char *section, const char *key, const char *defaultValue, size_t buffer = wordBuffer) {
+    auto word = [&](const char *section, const char *key, const char *defaultValue,
+                    size_t buffer = wordBuffer) {
         return upper(file.readString(section, key, defaultValue, buffer));
     };
     auto integer = [&](const char *section, const char *key, int defaultValue) {
@@ -245,11 +246,13 @@ void Configuration::load()
     m_luminanceBroadcast = luminance == "ON" ? 0 : luminance == "NTP" ? 2 : 1;
     m_luminanceBroadcastInterval = integer(broadcastsSection, "LuminanceBroadcastInterval", 60);
     m_luminanceBroadcastLevel = integer(broadcastsSection, "LuminanceBroadcastLevel", 1);
-    m_luminanceBroadcastDimBright = word(broadcastsSection, "LuminanceBroadcastDimBright", "dim") == "BRIGHT" ? 1 : 0;
+    m_luminanceBroadcastDimBright =
+        word(broadcastsSection, "LuminanceBroadcastDimBright", "dim") == "BRIGHT" ? 1 : 0;
     const std::string multicast =
         word(broadcastsSection, "MulticastAddress", defaultMulticastAddress, multicastAddressBuffer);
     m_multicastAddress = isValidMulticastAddress(multicast) ? multicast : defaultMulticastAddress;
-    m_ipBroadcastMethod = word(broadcastsSection, "IPBroadcastMethod", "udp", broadcastMethodBuffer) == "TCP" ? 0 : 1;
+    m_ipBroadcastMethod =
+        word(broadcastsSection, "IPBroadcastMethod", "udp", broadcastMethodBuffer) == "TCP" ? 0 : 1;
 
     m_timerResolution = integer(performanceSection, "TimerResolution", 1);
     m_appPriorityClass = integer(performanceSection, "AppPriorityClass", 256);
@@ -361,104 +364,372 @@ std::string Configuration::getPortPath(int port) const
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-bool Configuration::isSerialChanged() const { return get(m_serialChanged); }
-void Configuration::setSerialChanged(bool changed) { set(m_serialChanged, changed); }
+bool Configuration::isSerialChanged() const
+{
+    return get(m_serialChanged);
+}
+void Configuration::setSerialChanged(bool changed)
+{
+    set(m_serialChanged, changed);
+}
 
-int Configuration::getCommsMode() const { return get(m_commsMode); }
-void Configuration::setCommsMode(int mode) { set(m_commsMode, mode); }
-int Configuration::getPort() const { return get(m_port); }
-void Configuration::setPort(int port) { set(m_port, port); }
-int Configuration::getBaudRate() const { return get(m_baudRate); }
-void Configuration::setBaudRate(int baudRate) { setSerial(m_baudRate, baudRate); }
-uint8_t Configuration::getParity() const { return get(m_parity); }
-void Configuration::setParity(uint8_t parity) { setSerial(m_parity, parity); }
-uint8_t Configuration::getStopBits() const { return get(m_stopBits); }
-void Configuration::setStopBits(uint8_t stopBits) { setSerial(m_stopBits, stopBits); }
-uint8_t Configuration::getDataBits() const { return get(m_dataBits); }
-void Configuration::setDataBits(uint8_t dataBits) { setSerial(m_dataBits, dataBits); }
+int Configuration::getCommsMode() const
+{
+    return get(m_commsMode);
+}
+void Configuration::setCommsMode(int mode)
+{
+    set(m_commsMode, mode);
+}
+int Configuration::getPort() const
+{
+    return get(m_port);
+}
+void Configuration::setPort(int port)
+{
+    set(m_port, port);
+}
+int Configuration::getBaudRate() const
+{
+    return get(m_baudRate);
+}
+void Configuration::setBaudRate(int baudRate)
+{
+    setSerial(m_baudRate, baudRate);
+}
+uint8_t Configuration::getParity() const
+{
+    return get(m_parity);
+}
+void Configuration::setParity(uint8_t parity)
+{
+    setSerial(m_parity, parity);
+}
+uint8_t Configuration::getStopBits() const
+{
+    return get(m_stopBits);
+}
+void Configuration::setStopBits(uint8_t stopBits)
+{
+    setSerial(m_stopBits, stopBits);
+}
+uint8_t Configuration::getDataBits() const
+{
+    return get(m_dataBits);
+}
+void Configuration::setDataBits(uint8_t dataBits)
+{
+    setSerial(m_dataBits, dataBits);
+}
 
-int Configuration::getSerialRetries() const { return get(m_serialRetries); }
-void Configuration::setSerialRetries(int retries) { setSerial(m_serialRetries, retries); }
-int Configuration::getSerialReplyTimeout() const { return get(m_serialReplyTimeout); }
-void Configuration::setSerialReplyTimeout(int ms) { set(m_serialReplyTimeout, ms); }
-int Configuration::getInterCharacterTimeout() const { return get(m_interCharacterTimeout); }
-void Configuration::setInterCharacterTimeout(int ms) { set(m_interCharacterTimeout, ms); }
-int Configuration::getInterPacketDelay() const { return get(m_interPacketDelay); }
-void Configuration::setInterPacketDelay(int ms) { set(m_interPacketDelay, ms); }
-int Configuration::getTurnaroundDelay() const { return get(m_turnaroundDelay); }
-void Configuration::setTurnaroundDelay(int ms) { set(m_turnaroundDelay, ms); }
-int Configuration::getStatusReplyDelay() const { return get(m_statusReplyDelay); }
-void Configuration::setStatusReplyDelay(int ms) { set(m_statusReplyDelay, ms); }
-int Configuration::getVMSStatusReplyDelay() const { return get(m_vmsStatusReplyDelay); }
-void Configuration::setVMSStatusReplyDelay(int ms) { set(m_vmsStatusReplyDelay, ms); }
-int Configuration::getSetAllAspectsInterDelay() const { return get(m_setAllAspectsInterDelay); }
-void Configuration::setSetAllAspectsInterDelay(int ms) { set(m_setAllAspectsInterDelay, ms); }
-int Configuration::getRequestTestResultsDelay() const { return get(m_requestTestResultsDelay); }
-void Configuration::setRequestTestResultsDelay(int ms) { set(m_requestTestResultsDelay, ms); }
-int Configuration::getEMSTestSequenceDelay() const { return get(m_emsTestSequenceDelay); }
-void Configuration::setEMSTestSequenceDelay(int ms) { set(m_emsTestSequenceDelay, ms); }
-int Configuration::getEMITestSequenceDelay() const { return get(m_emiTestSequenceDelay); }
-void Configuration::setEMITestSequenceDelay(int ms) { set(m_emiTestSequenceDelay, ms); }
-int Configuration::getModemLinkTimeout() const { return get(m_modemLinkTimeout); }
-void Configuration::setModemLinkTimeout(int ms) { set(m_modemLinkTimeout, ms); }
-int Configuration::getFastPollInterDelay() const { return get(m_fastPollInterDelay); }
-void Configuration::setFastPollInterDelay(int ms) { set(m_fastPollInterDelay, ms); }
-int Configuration::getFastPollReplyTimeout() const { return get(m_fastPollReplyTimeout); }
-void Configuration::setFastPollReplyTimeout(int ms) { set(m_fastPollReplyTimeout, ms); }
-int Configuration::getIPFastPollInterDelay() const { return get(m_ipFastPollInterDelay); }
-void Configuration::setIPFastPollInterDelay(int ms) { set(m_ipFastPollInterDelay, ms); }
-int Configuration::getIPFastPollReplyTimeout() const { return get(m_ipFastPollReplyTimeout); }
-void Configuration::setIPFastPollReplyTimeout(int ms) { set(m_ipFastPollReplyTimeout, ms); }
-int Configuration::getKeepAliveTimeout() const { return get(m_keepAliveTimeout); }
-void Configuration::setKeepAliveTimeout(int seconds) { set(m_keepAliveTimeout, seconds); }
-int Configuration::getIPRetries() const { return get(m_ipRetries); }
-void Configuration::setIPRetries(int retries) { set(m_ipRetries, retries); }
-int Configuration::getIPReplyTimeout() const { return get(m_ipReplyTimeout); }
-void Configuration::setIPReplyTimeout(int ms) { set(m_ipReplyTimeout, ms); }
-int Configuration::getHDLCTxTimeout() const { return get(m_hdlcTxTimeout); }
-void Configuration::setHDLCTxTimeout(int ms) { set(m_hdlcTxTimeout, ms); }
-int Configuration::getHDLCRxTimeout() const { return get(m_hdlcRxTimeout); }
-void Configuration::setHDLCRxTimeout(int ms) { set(m_hdlcRxTimeout, ms); }
+int Configuration::getSerialRetries() const
+{
+    return get(m_serialRetries);
+}
+void Configuration::setSerialRetries(int retries)
+{
+    setSerial(m_serialRetries, retries);
+}
+int Configuration::getSerialReplyTimeout() const
+{
+    return get(m_serialReplyTimeout);
+}
+void Configuration::setSerialReplyTimeout(int ms)
+{
+    set(m_serialReplyTimeout, ms);
+}
+int Configuration::getInterCharacterTimeout() const
+{
+    return get(m_interCharacterTimeout);
+}
+void Configuration::setInterCharacterTimeout(int ms)
+{
+    set(m_interCharacterTimeout, ms);
+}
+int Configuration::getInterPacketDelay() const
+{
+    return get(m_interPacketDelay);
+}
+void Configuration::setInterPacketDelay(int ms)
+{
+    set(m_interPacketDelay, ms);
+}
+int Configuration::getTurnaroundDelay() const
+{
+    return get(m_turnaroundDelay);
+}
+void Configuration::setTurnaroundDelay(int ms)
+{
+    set(m_turnaroundDelay, ms);
+}
+int Configuration::getStatusReplyDelay() const
+{
+    return get(m_statusReplyDelay);
+}
+void Configuration::setStatusReplyDelay(int ms)
+{
+    set(m_statusReplyDelay, ms);
+}
+int Configuration::getVMSStatusReplyDelay() const
+{
+    return get(m_vmsStatusReplyDelay);
+}
+void Configuration::setVMSStatusReplyDelay(int ms)
+{
+    set(m_vmsStatusReplyDelay, ms);
+}
+int Configuration::getSetAllAspectsInterDelay() const
+{
+    return get(m_setAllAspectsInterDelay);
+}
+void Configuration::setSetAllAspectsInterDelay(int ms)
+{
+    set(m_setAllAspectsInterDelay, ms);
+}
+int Configuration::getRequestTestResultsDelay() const
+{
+    return get(m_requestTestResultsDelay);
+}
+void Configuration::setRequestTestResultsDelay(int ms)
+{
+    set(m_requestTestResultsDelay, ms);
+}
+int Configuration::getEMSTestSequenceDelay() const
+{
+    return get(m_emsTestSequenceDelay);
+}
+void Configuration::setEMSTestSequenceDelay(int ms)
+{
+    set(m_emsTestSequenceDelay, ms);
+}
+int Configuration::getEMITestSequenceDelay() const
+{
+    return get(m_emiTestSequenceDelay);
+}
+void Configuration::setEMITestSequenceDelay(int ms)
+{
+    set(m_emiTestSequenceDelay, ms);
+}
+int Configuration::getModemLinkTimeout() const
+{
+    return get(m_modemLinkTimeout);
+}
+void Configuration::setModemLinkTimeout(int ms)
+{
+    set(m_modemLinkTimeout, ms);
+}
+int Configuration::getFastPollInterDelay() const
+{
+    return get(m_fastPollInterDelay);
+}
+void Configuration::setFastPollInterDelay(int ms)
+{
+    set(m_fastPollInterDelay, ms);
+}
+int Configuration::getFastPollReplyTimeout() const
+{
+    return get(m_fastPollReplyTimeout);
+}
+void Configuration::setFastPollReplyTimeout(int ms)
+{
+    set(m_fastPollReplyTimeout, ms);
+}
+int Configuration::getIPFastPollInterDelay() const
+{
+    return get(m_ipFastPollInterDelay);
+}
+void Configuration::setIPFastPollInterDelay(int ms)
+{
+    set(m_ipFastPollInterDelay, ms);
+}
+int Configuration::getIPFastPollReplyTimeout() const
+{
+    return get(m_ipFastPollReplyTimeout);
+}
+void Configuration::setIPFastPollReplyTimeout(int ms)
+{
+    set(m_ipFastPollReplyTimeout, ms);
+}
+int Configuration::getKeepAliveTimeout() const
+{
+    return get(m_keepAliveTimeout);
+}
+void Configuration::setKeepAliveTimeout(int seconds)
+{
+    set(m_keepAliveTimeout, seconds);
+}
+int Configuration::getIPRetries() const
+{
+    return get(m_ipRetries);
+}
+void Configuration::setIPRetries(int retries)
+{
+    set(m_ipRetries, retries);
+}
+int Configuration::getIPReplyTimeout() const
+{
+    return get(m_ipReplyTimeout);
+}
+void Configuration::setIPReplyTimeout(int ms)
+{
+    set(m_ipReplyTimeout, ms);
+}
+int Configuration::getHDLCTxTimeout() const
+{
+    return get(m_hdlcTxTimeout);
+}
+void Configuration::setHDLCTxTimeout(int ms)
+{
+    set(m_hdlcTxTimeout, ms);
+}
+int Configuration::getHDLCRxTimeout() const
+{
+    return get(m_hdlcRxTimeout);
+}
+void Configuration::setHDLCRxTimeout(int ms)
+{
+    set(m_hdlcRxTimeout, ms);
+}
 
-std::string Configuration::getName() const { return get(m_name); }
-void Configuration::setName(const std::string &name) { set(m_name, name); }
-std::string Configuration::getTestLocation() const { return get(m_testLocation); }
-void Configuration::setTestLocation(const std::string &location) { set(m_testLocation, location); }
+std::string Configuration::getName() const
+{
+    return get(m_name);
+}
+void Configuration::setName(const std::string &name)
+{
+    set(m_name, name);
+}
+std::string Configuration::getTestLocation() const
+{
+    return get(m_testLocation);
+}
+void Configuration::setTestLocation(const std::string &location)
+{
+    set(m_testLocation, location);
+}
 
-int Configuration::getFlasherSyncBroadcast() const { return get(m_flasherSyncBroadcast); }
-void Configuration::setFlasherSyncBroadcast(int mode) { set(m_flasherSyncBroadcast, mode); }
-int Configuration::getFlasherSyncBroadcastInterval() const { return get(m_flasherSyncBroadcastInterval); }
-void Configuration::setFlasherSyncBroadcastInterval(int seconds) { set(m_flasherSyncBroadcastInterval, seconds); }
-int Configuration::getFlasherSyncBroadcastDimBright() const { return get(m_flasherSyncBroadcastDimBright); }
-void Configuration::setFlasherSyncBroadcastDimBright(int dimBright) { set(m_flasherSyncBroadcastDimBright, dimBright); }
-int Configuration::getLuminanceBroadcast() const { return get(m_luminanceBroadcast); }
-void Configuration::setLuminanceBroadcast(int mode) { set(m_luminanceBroadcast, mode); }
-int Configuration::getLuminanceBroadcastInterval() const { return get(m_luminanceBroadcastInterval); }
-void Configuration::setLuminanceBroadcastInterval(int seconds) { set(m_luminanceBroadcastInterval, seconds); }
-int Configuration::getLuminanceBroadcastLevel() const { return get(m_luminanceBroadcastLevel); }
-void Configuration::setLuminanceBroadcastLevel(int level) { set(m_luminanceBroadcastLevel, level); }
-int Configuration::getLuminanceBroadcastDimBright() const { return get(m_luminanceBroadcastDimBright); }
-void Configuration::setLuminanceBroadcastDimBright(int dimBright) { set(m_luminanceBroadcastDimBright, dimBright); }
-std::string Configuration::getMulticastAddress() const { return get(m_multicastAddress); }
+int Configuration::getFlasherSyncBroadcast() const
+{
+    return get(m_flasherSyncBroadcast);
+}
+void Configuration::setFlasherSyncBroadcast(int mode)
+{
+    set(m_flasherSyncBroadcast, mode);
+}
+int Configuration::getFlasherSyncBroadcastInterval() const
+{
+    return get(m_flasherSyncBroadcastInterval);
+}
+void Configuration::setFlasherSyncBroadcastInterval(int seconds)
+{
+    set(m_flasherSyncBroadcastInterval, seconds);
+}
+int Configuration::getFlasherSyncBroadcastDimBright() const
+{
+    return get(m_flasherSyncBroadcastDimBright);
+}
+void Configuration::setFlasherSyncBroadcastDimBright(int dimBright)
+{
+    set(m_flasherSyncBroadcastDimBright, dimBright);
+}
+int Configuration::getLuminanceBroadcast() const
+{
+    return get(m_luminanceBroadcast);
+}
+void Configuration::setLuminanceBroadcast(int mode)
+{
+    set(m_luminanceBroadcast, mode);
+}
+int Configuration::getLuminanceBroadcastInterval() const
+{
+    return get(m_luminanceBroadcastInterval);
+}
+void Configuration::setLuminanceBroadcastInterval(int seconds)
+{
+    set(m_luminanceBroadcastInterval, seconds);
+}
+int Configuration::getLuminanceBroadcastLevel() const
+{
+    return get(m_luminanceBroadcastLevel);
+}
+void Configuration::setLuminanceBroadcastLevel(int level)
+{
+    set(m_luminanceBroadcastLevel, level);
+}
+int Configuration::getLuminanceBroadcastDimBright() const
+{
+    return get(m_luminanceBroadcastDimBright);
+}
+void Configuration::setLuminanceBroadcastDimBright(int dimBright)
+{
+    set(m_luminanceBroadcastDimBright, dimBright);
+}
+std::string Configuration::getMulticastAddress() const
+{
+    return get(m_multicastAddress);
+}
 
 void Configuration::setMulticastAddress(const std::string &address)
 {
-    set(m_multicastAddress, isValidMulticastAddress(address) ? address : std::string(defaultMulticastAddress));
+    set(m_multicastAddress,
+        isValidMulticastAddress(address) ? address : std::string(defaultMulticastAddress));
 }
 
-int Configuration::getIPBroadcastMethod() const { return get(m_ipBroadcastMethod); }
-void Configuration::setIPBroadcastMethod(int method) { set(m_ipBroadcastMethod, method); }
+int Configuration::getIPBroadcastMethod() const
+{
+    return get(m_ipBroadcastMethod);
+}
+void Configuration::setIPBroadcastMethod(int method)
+{
+    set(m_ipBroadcastMethod, method);
+}
 
-int Configuration::getMode() const { return get(m_mode); }
-void Configuration::setMode(int mode) { set(m_mode, mode); }
+int Configuration::getMode() const
+{
+    return get(m_mode);
+}
+void Configuration::setMode(int mode)
+{
+    set(m_mode, mode);
+}
 
-int Configuration::getTimerResolution() const { return get(m_timerResolution); }
-void Configuration::setTimerResolution(int resolution) { set(m_timerResolution, resolution); }
-int Configuration::getAppPriorityClass() const { return get(m_appPriorityClass); }
-void Configuration::setAppPriorityClass(int priorityClass) { set(m_appPriorityClass, priorityClass); }
-int Configuration::getAppThreadPriority() const { return get(m_appThreadPriority); }
-void Configuration::setAppThreadPriority(int priority) { set(m_appThreadPriority, priority); }
-int Configuration::getCommsThreadPriority() const { return get(m_commsThreadPriority); }
-void Configuration::setCommsThreadPriority(int priority) { set(m_commsThreadPriority, priority); }
-int Configuration::getScriptThreadPriority() const { return get(m_scriptThreadPriority); }
-void Configuration::setScriptThreadPriority(int priority) { set(m_scriptThreadPriority, priority); }
+int Configuration::getTimerResolution() const
+{
+    return get(m_timerResolution);
+}
+void Configuration::setTimerResolution(int resolution)
+{
+    set(m_timerResolution, resolution);
+}
+int Configuration::getAppPriorityClass() const
+{
+    return get(m_appPriorityClass);
+}
+void Configuration::setAppPriorityClass(int priorityClass)
+{
+    set(m_appPriorityClass, priorityClass);
+}
+int Configuration::getAppThreadPriority() const
+{
+    return get(m_appThreadPriority);
+}
+void Configuration::setAppThreadPriority(int priority)
+{
+    set(m_appThreadPriority, priority);
+}
+int Configuration::getCommsThreadPriority() const
+{
+    return get(m_commsThreadPriority);
+}
+void Configuration::setCommsThreadPriority(int priority)
+{
+    set(m_commsThreadPriority, priority);
+}
+int Configuration::getScriptThreadPriority() const
+{
+    return get(m_scriptThreadPriority);
+}
+void Configuration::setScriptThreadPriority(int priority)
+{
+    set(m_scriptThreadPriority, priority);
+}

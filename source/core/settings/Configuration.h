@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -7,16 +8,13 @@
 // location, periodic IP broadcasts and performance settings. Most live in "quarnel.ini" in the
 // program's folder, read once when the singleton is made and written by save(); a few live only
 // for the run. Every accessor takes the settings lock, so any thread may use any of them.
-class Configuration {
+class Configuration : public Singleton<Configuration> {
 public:
     // Longest wait, in ms, of the IP-mode manager for the Status Reply a device sends of its own
     // accord after a Set, a multi-message or a VMS face; no ini key sets it.
     static constexpr int ipStatusReplyWait = 25000;
     static constexpr const char *defaultMulticastAddress = "224.0.0.12:10002";
     static constexpr const char *fileName = "quarnel.ini";
-
-    static Configuration *getInstance();
-    static void destroyInstance();
 
     virtual ~Configuration() = default;
     Configuration(const Configuration &) = delete;
@@ -135,6 +133,7 @@ public:
     void setScriptThreadPriority(int priority);
 
 private:
+    friend class Singleton<Configuration>;
     Configuration();
     void load();
 

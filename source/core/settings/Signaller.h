@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Singleton.h"
 #include "core/settings/NotificationSink.h"
 
 #include <cstdint>
@@ -11,12 +12,10 @@
 // it) one message of core/Messages.h with two integer parameters through the installed sink. With
 // no sink installed (no main window yet, or no more) notifications are dropped.
 //
-// The operations use nothing of the object itself, so a caller may keep the pointer it got once.
-class Signaller {
+// The operations use nothing of the object itself; callers still reach it through getInstance where
+// they use it, as with every program-wide object.
+class Signaller : public Singleton<Signaller> {
 public:
-    static Signaller *getInstance();
-    static void destroyInstance();
-
     // The main window's end of the channel; null drops every notification. A sink stays alive
     // while a notification that already reached it is being delivered. Its post must return at
     // once (some posts are made under locks); its send waits for the GUI thread's answer but gives
@@ -102,5 +101,6 @@ public:
     void signalIpDeviceUpdate(const std::string &station, int controlCode);
 
 private:
+    friend class Singleton<Signaller>;
     Signaller() = default;
 };
