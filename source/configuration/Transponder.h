@@ -4,6 +4,7 @@
 #include "core/base/DataPacket.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
+#include "devices/SignHost.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,7 @@ class StaticSign;
 //
 // Lifetime: an LCC hands its transponders out as shared pointers; a driver thread that holds one
 // keeps the transponder alive after the LCC has dropped it, so it never runs on freed memory.
-class Transponder {
+class Transponder : public SignHost {
 public:
     // Address 255 addresses every device: it is never a table entry.
     static constexpr int addressCount = 255;
@@ -134,11 +135,11 @@ public:
     void addDynamicSignByName(DynamicSign *sign);
     void addDynamicSignByEmiName(DynamicSign *sign, const std::string &name);
 
-    StaticSign *getStaticSign(uint8_t address) const;
+    StaticSign *getStaticSign(uint8_t address) const override;
     DynamicSign *getDynamicSign(uint8_t address) const;
     // The device registered under the name when it still bears it (as its own name or, for an MS3
     // or MS4, as its EMI part's); null otherwise.
-    StaticSign *getStaticSignByName(const std::string &name) const;
+    StaticSign *getStaticSignByName(const std::string &name) const override;
     DynamicSign *getDynamicSignByName(const std::string &name) const;
     // A copy of the name map; entries of removed devices are null.
     std::map<std::string, StaticSign *> getStaticSignsByName() const;
@@ -151,7 +152,7 @@ public:
     void removeStaticSignByName(const std::string &name);
     void removeDynamicSignByName(const std::string &name);
 
-    uint8_t getAddress() const { return m_address; }
+    uint8_t getAddress() const override { return m_address; }
     // The transponder's registration number in its LCC.
     uint8_t getLccNumber() const;
     void setLccNumber(uint8_t number);

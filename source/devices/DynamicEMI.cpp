@@ -50,21 +50,21 @@ int unknownText(const char *label, std::string &text)
 
 } // namespace
 
-DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address)
+DynamicEMI::DynamicEMI(SignHost *transponder, uint8_t address)
     : DynamicSign(transponder, address, false, false)
 {
     reset();
     m_status.dimBrightReported = false;
 }
 
-DynamicEMI::DynamicEMI(Transponder *transponder, const std::string &name, bool connected)
+DynamicEMI::DynamicEMI(SignHost *transponder, const std::string &name, bool connected)
     : DynamicSign(transponder, name, connected, false)
 {
     reset();
     m_status.dimBrightReported = false;
 }
 
-DynamicEMI::DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac)
+DynamicEMI::DynamicEMI(SignHost *transponder, uint8_t address, int defaultSac)
     : DynamicSign(transponder, address, false, false), m_defaultSac(defaultSac)
 {
     reset();

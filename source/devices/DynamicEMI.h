@@ -15,10 +15,10 @@ class Rs485Decoder;
 // in the EMI statistics and offers its state through locked accessors and status texts.
 class DynamicEMI : public DynamicSign {
 public:
-    DynamicEMI(Transponder *transponder, uint8_t address);
-    DynamicEMI(Transponder *transponder, const std::string &name, bool connected);
+    DynamicEMI(SignHost *transponder, uint8_t address);
+    DynamicEMI(SignHost *transponder, const std::string &name, bool connected);
     // A device of the site data files: keeps the signal data file's default SAC.
-    DynamicEMI(Transponder *transponder, uint8_t address, int defaultSac);
+    DynamicEMI(SignHost *transponder, uint8_t address, int defaultSac);
     ~DynamicEMI() override;
 
     // Every fault type the EMI keeps a flag for counts towards the link state.

@@ -54,13 +54,13 @@ void DynamicEMS::MultiMessage::reset()
     m_complete = false;
 }
 
-DynamicEMS::DynamicEMS(Transponder *transponder, uint8_t address)
+DynamicEMS::DynamicEMS(SignHost *transponder, uint8_t address)
     : DynamicSign(transponder, address, false, false)
 {
     reset();
 }
 
-DynamicEMS::DynamicEMS(Transponder *transponder, const std::string &name, bool connected)
+DynamicEMS::DynamicEMS(SignHost *transponder, const std::string &name, bool connected)
     : DynamicSign(transponder, name, connected, false)
 {
     reset();

@@ -36,8 +36,8 @@ public:
     static constexpr uint8_t START_TEST_2 = 2;
     static constexpr uint8_t INCREMENT_TEST_2 = 3;
 
-    DynamicEMS(Transponder *transponder, uint8_t address);
-    DynamicEMS(Transponder *transponder, const std::string &name, bool connected);
+    DynamicEMS(SignHost *transponder, uint8_t address);
+    DynamicEMS(SignHost *transponder, const std::string &name, bool connected);
     ~DynamicEMS() override;
 
     // (flags: bits 7 to 4 lantern, pixel, message, power failure, bits 3 to 0 CRC bits 11 to 8; CRC bits 7 to

@@ -1,13 +1,13 @@
 #include "devices/DynamicSign.h"
 
 #include "comms/codec/Rs485Decoder.h"
-#include "configuration/Transponder.h"
 #include "core/base/Utilities.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Signaller.h"
 #include "core/threads/Lock.h"
 #include "devices/FaultReport.h"
 #include "devices/Result.h"
+#include "devices/SignHost.h"
 #include "devices/StaticSign.h"
 
 namespace {
@@ -30,13 +30,13 @@ bool isComplementOf(const std::string &ackPayload, const std::string &commandPay
 
 } // namespace
 
-DynamicSign::DynamicSign(Transponder *transponder, uint8_t address, bool connected, bool responding)
+DynamicSign::DynamicSign(SignHost *transponder, uint8_t address, bool connected, bool responding)
     : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder), m_connected(connected ? 1 : 0),
       m_responding(responding ? 1 : 0)
 {
 }
 
-DynamicSign::DynamicSign(Transponder *transponder, const std::string &name, bool connected, bool responding)
+DynamicSign::DynamicSign(SignHost *transponder, const std::string &name, bool connected, bool responding)
     : m_address(0), m_name(name), m_transponder(transponder), m_connected(connected ? 1 : 0),
       m_responding(responding ? 1 : 0)
 {

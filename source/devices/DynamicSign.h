@@ -13,7 +13,7 @@ class FaultReport;
 class Rs485Decoder;
 class Signaller;
 class StaticSign;
-class Transponder;
+class SignHost;
 
 // The live half of a configured device: what the tester has seen of it on the link. The site model
 // hands each device every frame that concerns it (sent by the tester, received, replayed, over IP,
@@ -30,9 +30,9 @@ public:
     static constexpr const char *UNKNOWN_NAME = "UNKNOWN";
 
     // Serial configuration: known by RS485 address; the name is "UNKNOWN".
-    DynamicSign(Transponder *transponder, uint8_t address, bool connected, bool responding);
+    DynamicSign(SignHost *transponder, uint8_t address, bool connected, bool responding);
     // IP configuration: known by its IP address and port text; the RS485 address is 0.
-    DynamicSign(Transponder *transponder, const std::string &name, bool connected, bool responding);
+    DynamicSign(SignHost *transponder, const std::string &name, bool connected, bool responding);
     virtual ~DynamicSign();
 
     DynamicSign(const DynamicSign &) = delete;
@@ -62,7 +62,7 @@ public:
 
     uint8_t getAddress() const { return m_address; }
     std::string getName() const { return m_name; }
-    Transponder *getTransponder() const { return m_transponder; }
+    SignHost *getTransponder() const { return m_transponder; }
     // The HDLC address of the owning transponder; 0 without one.
     uint8_t getTransponderAddress() const;
 
@@ -137,7 +137,7 @@ protected:
     mutable CriticalSection m_lock;
     const uint8_t m_address;
     const std::string m_name;
-    Transponder *const m_transponder;
+    SignHost *const m_transponder;
 
     // The state below is under m_lock.
     DeviceModification m_deviceModification;

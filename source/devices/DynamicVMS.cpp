@@ -7,13 +7,13 @@
 
 #include <cstdio>
 
-DynamicVMS::DynamicVMS(Transponder *transponder, uint8_t address)
+DynamicVMS::DynamicVMS(SignHost *transponder, uint8_t address)
     : DynamicSign(transponder, address, false, false)
 {
     fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
 }
 
-DynamicVMS::DynamicVMS(Transponder *transponder, const std::string &name, bool connected)
+DynamicVMS::DynamicVMS(SignHost *transponder, const std::string &name, bool connected)
     : DynamicSign(transponder, name, connected, false)
 {
     fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);

@@ -13,8 +13,8 @@ public:
     static constexpr int FACE_COUNT = 16;
 
     // The faces 0 to 15 start with no result available.
-    DynamicVMS(Transponder *transponder, uint8_t address);
-    DynamicVMS(Transponder *transponder, const std::string &name, bool connected);
+    DynamicVMS(SignHost *transponder, uint8_t address);
+    DynamicVMS(SignHost *transponder, const std::string &name, bool connected);
 
     // The VMS kinds take no more from an HDLC set or test result than the link state.
     void setSetResult(uint8_t first, uint8_t second) override;

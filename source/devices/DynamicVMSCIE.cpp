@@ -5,9 +5,9 @@
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 
-DynamicVMSCIE::DynamicVMSCIE(Transponder *transponder, uint8_t address) : DynamicVMS(transponder, address) {}
+DynamicVMSCIE::DynamicVMSCIE(SignHost *transponder, uint8_t address) : DynamicVMS(transponder, address) {}
 
-DynamicVMSCIE::DynamicVMSCIE(Transponder *transponder, const std::string &name, bool connected)
+DynamicVMSCIE::DynamicVMSCIE(SignHost *transponder, const std::string &name, bool connected)
     : DynamicVMS(transponder, name, connected)
 {
 }

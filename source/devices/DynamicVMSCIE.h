@@ -16,8 +16,8 @@ public:
     static constexpr int CIE_MODE_NMCS1 = 1;
     static constexpr int CIE_MODE_TRANS = 2;
 
-    DynamicVMSCIE(Transponder *transponder, uint8_t address);
-    DynamicVMSCIE(Transponder *transponder, const std::string &name, bool connected);
+    DynamicVMSCIE(SignHost *transponder, uint8_t address);
+    DynamicVMSCIE(SignHost *transponder, const std::string &name, bool connected);
     ~DynamicVMSCIE() override;
 
     // Back to the state after creation; the fault block, the last command, the last control code

@@ -24,12 +24,12 @@ void DynamicVMSMM::MultiMessage::clear()
     m_complete = false;
 }
 
-DynamicVMSMM::DynamicVMSMM(Transponder *transponder, uint8_t address) : DynamicVMS(transponder, address)
+DynamicVMSMM::DynamicVMSMM(SignHost *transponder, uint8_t address) : DynamicVMS(transponder, address)
 {
     m_multiMessage.m_crc = INITIAL_CRC;
 }
 
-DynamicVMSMM::DynamicVMSMM(Transponder *transponder, const std::string &name, bool connected)
+DynamicVMSMM::DynamicVMSMM(SignHost *transponder, const std::string &name, bool connected)
     : DynamicVMS(transponder, name, connected)
 {
     m_multiMessage.m_crc = INITIAL_CRC;

@@ -28,8 +28,8 @@ public:
     // The CRC that the record and the status start with.
     static constexpr int16_t INITIAL_CRC = 4078;
 
-    DynamicVMSMM(Transponder *transponder, uint8_t address);
-    DynamicVMSMM(Transponder *transponder, const std::string &name, bool connected);
+    DynamicVMSMM(SignHost *transponder, uint8_t address);
+    DynamicVMSMM(SignHost *transponder, const std::string &name, bool connected);
     ~DynamicVMSMM() override;
 
     // Back to the initial state; the fault block, the kept frames and the last control code stay.

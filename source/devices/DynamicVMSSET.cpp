@@ -5,9 +5,9 @@
 #include "devices/Result.h"
 #include "statistics/VMSStatistics.h"
 
-DynamicVMSSET::DynamicVMSSET(Transponder *transponder, uint8_t address) : DynamicVMS(transponder, address) {}
+DynamicVMSSET::DynamicVMSSET(SignHost *transponder, uint8_t address) : DynamicVMS(transponder, address) {}
 
-DynamicVMSSET::DynamicVMSSET(Transponder *transponder, const std::string &name, bool connected)
+DynamicVMSSET::DynamicVMSSET(SignHost *transponder, const std::string &name, bool connected)
     : DynamicVMS(transponder, name, connected)
 {
 }

@@ -29,8 +29,8 @@ public:
         bool lanterns = false;
         uint8_t face = 0; // 0 to 15
     };
-    DynamicVMSSET(Transponder *transponder, uint8_t address);
-    DynamicVMSSET(Transponder *transponder, const std::string &name, bool connected);
+    DynamicVMSSET(SignHost *transponder, uint8_t address);
+    DynamicVMSSET(SignHost *transponder, const std::string &name, bool connected);
     ~DynamicVMSSET() override;
 
     // Back to the state after construction; the fault state, the kept SET frame, the last control

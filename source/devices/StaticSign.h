@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-class Transponder;
+class SignHost;
 
 // The configured description of one device: what the tester was told about it. It does not
 // change after creation, apart from the ordinal its transponder gives it on registration, so its
@@ -13,10 +13,10 @@ class Transponder;
 class StaticSign {
 public:
     // Serial configuration: the device is known by its RS485 address; the name is empty.
-    StaticSign(Transponder *transponder, uint8_t address, const std::string &geographicAddress,
-               int signFamily, const std::string &mnemonic, const std::string &serialNumber);
+    StaticSign(SignHost *transponder, uint8_t address, const std::string &geographicAddress, int signFamily,
+               const std::string &mnemonic, const std::string &serialNumber);
     // IP configuration: the device is known by its IP address and port text; the RS485 address is 0.
-    StaticSign(Transponder *transponder, const std::string &geographicAddress, int signFamily,
+    StaticSign(SignHost *transponder, const std::string &geographicAddress, int signFamily,
                const std::string &mnemonic, const std::string &serialNumber, const std::string &name);
     virtual ~StaticSign() = default;
 
@@ -29,7 +29,7 @@ public:
     uint8_t getAddress() const { return m_address; }
     int getSignFamily() const { return m_signFamily; }
     std::string getSerialNumber() const { return m_serialNumber; }
-    Transponder *getTransponder() const { return m_transponder; }
+    SignHost *getTransponder() const { return m_transponder; }
     const ElectronicAddress &getElectronicAddress() const { return m_electronicAddress; }
 
     // Written by the owning transponder when it registers the device by address.
@@ -45,5 +45,5 @@ private:
     std::string m_serialNumber;
     uint8_t m_address;
     std::atomic<uint8_t> m_ordinal{0};
-    Transponder *m_transponder;
+    SignHost *m_transponder;
 };

@@ -34,7 +34,7 @@ public:
             m_changed.notify_all();
             m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
         }
-        m_foundSelf = getTransponder()->getDynamicSign(getAddress()) == this;
+        m_foundSelf = static_cast<Transponder *>(getTransponder())->getDynamicSign(getAddress()) == this;
         RecordingDynamicSign::processRs485Message(packet, linkType, timestamp);
     }
     void waitEntered()

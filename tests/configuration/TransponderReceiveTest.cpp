@@ -20,13 +20,14 @@ public:
     using RecordingDynamicSign::RecordingDynamicSign;
     void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override
     {
-        getTransponder()->isMessageValid(packet->at(0), packet->at(1), m_recordSeenSerial);
+        static_cast<Transponder *>(getTransponder())
+            ->isMessageValid(packet->at(0), packet->at(1), m_recordSeenSerial);
         RecordingDynamicSign::processRs485Message(packet, linkType, timestamp);
     }
     void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
                           DateTimestamp timestamp) override
     {
-        getTransponder()->isIpMessageValid(name, packet->at(0), m_recordSeenIp);
+        static_cast<Transponder *>(getTransponder())->isIpMessageValid(name, packet->at(0), m_recordSeenIp);
         RecordingDynamicSign::processIpMessage(name, packet, linkType, timestamp);
     }
     bool m_recordSeenSerial = true;
