@@ -2,6 +2,7 @@
 // the log file written, alone and while the GUI side refreshes a 2000-line display in another
 // thread, and the sustained entry rate. Also the refresh itself, as the GUI thread pays it.
 #include "core/log/Logger.h"
+#include "comms/codec/Nmcs2FrameDescriber.h"
 #include "core/base/DataPacket.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogView.h"
@@ -83,7 +84,14 @@ struct Rig {
     ListView view;
     std::shared_ptr<DroppingSink> sink = std::make_shared<DroppingSink>();
     LogDisplayer displayer{&view, sink};
-    Logger logger{&displayer, sink};
+    Logger logger{&displayer, sink, std::make_shared<Nmcs2FrameDescriber>()};
+
+    DeviceDescription emi = [] {
+        DeviceDescription device;
+        device.family = sfEMI;
+        device.mnemonic = device.indicatorMnemonic = "EMI442";
+        return device;
+    }();
 
     Rig()
     {
@@ -94,8 +102,7 @@ struct Rig {
     }
     void log(int i)
     {
-        logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, statusReply(i), DateTimestamp(12, 0, 0, 0),
-                           false, false, false, false);
+        logger.logReceived(ltRS485, emi, statusReply(i), DateTimestamp(12, 0, 0, 0), LineErrors{}, false);
     }
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "comms/codec/ControlField.h"
 #include "core/base/ByteSequence.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
@@ -26,7 +27,7 @@ class Transponder;
 class LCC {
 public:
     static constexpr int transponderCount = 256;
-    static constexpr uint8_t broadcastAddress = 255;
+    static constexpr uint8_t broadcastAddress = nmcs2BroadcastAddress;
 
     LCC(COBS *cobs, uint8_t number);
     virtual ~LCC();

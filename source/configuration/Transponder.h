@@ -1,4 +1,5 @@
 #pragma once
+#include "comms/codec/ControlField.h"
 #include "configuration/SiteData.h"
 #include "core/base/ByteSequence.h"
 #include "core/base/DataPacket.h"
@@ -38,7 +39,7 @@ class Transponder : public SignHost {
 public:
     // Address 255 addresses every device: it is never a table entry.
     static constexpr int addressCount = 255;
-    static constexpr uint8_t broadcastAddress = 255;
+    static constexpr uint8_t broadcastAddress = nmcs2BroadcastAddress;
     static constexpr int controlCodeCount = 256;
     static constexpr int maxFaultEntries = 78;
     static constexpr int lineHoggingLinks = 255;

@@ -1,4 +1,5 @@
 #include "core/settings/Messages.h"
+#include "support/LogDescriptions.h"
 
 #include "LogTestSupport.h"
 
@@ -48,8 +49,8 @@ TEST_F(LogDisplayerTest, ProducersQueueAndPostAndTheDrainFillsTheList)
 {
     logSerialTx(frame(5, 0x22, 0, 0));
     logSerialRx(frame(5, 0x23, 0, 0));
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
-                              noon);
+    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+                              packetOf({0x22, 0, 0}), noon);
     // Worker side: nothing touches the view; one post per entry with the index of the newest.
     EXPECT_TRUE(m_view.lines.empty());
     std::vector<intptr_t> indices;
@@ -133,7 +134,7 @@ TEST_F(LogDisplayerTest, ABurstLeavesTheLast2000LinesAlignedWithTheShownEntries)
     EXPECT_EQ(m_view.lines, shownSummaries());
     EXPECT_EQ(m_view.lines.front(),
               LogDisplayer::getSummaryText(LogEntry(0, 1, ltRS485, 0, "EMI442", numbered(500), noon, "EMI442",
-                                                    0, false, false, false, false)));
+                                                    0, false, false, false, false, nmcs2Describer())));
     // Two drains of a thousand each end the same way.
     for (int i = 2500; i < 3500; ++i)
         logSerialTx(numbered(i));

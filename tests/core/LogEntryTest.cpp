@@ -1,4 +1,5 @@
 #include "core/log/LogEntry.h"
+#include "support/LogDescriptions.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ const std::vector<uint8_t> serialSet = {0x05, 0x20, 0x00, 0x25, 0x00};
 TEST(LogEntry, SerialEntryKeepsItsDeviceAndHasNoIpTexts)
 {
     const LogEntry entry(7, LogEntry::received, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6,
-                         true, false, true, true);
+                         true, false, true, true, nmcs2Describer());
     EXPECT_EQ(entry.getDirection(), LogEntry::received);
     EXPECT_EQ(entry.getLinkType(), ltRS485);
     EXPECT_EQ(entry.getDeviceFamily(), 2);
@@ -49,7 +50,7 @@ TEST(LogEntry, SerialEntryKeepsItsDeviceAndHasNoIpTexts)
 TEST(LogEntry, IpEntryIsOnTheIpLinkWithoutAnIndicatorAddress)
 {
     const LogEntry entry(8, LogEntry::transmitted, 3, "MS4A", "127.0.0.1:5000", packetOf({0x22, 0, 0}), noon,
-                         "EMI94xx", "127.0.0.1:5001", false, true, false, false);
+                         "EMI94xx", "127.0.0.1:5001", false, true, false, false, nmcs2Describer());
     EXPECT_EQ(entry.getDirection(), LogEntry::transmitted);
     EXPECT_EQ(entry.getLinkType(), ltIP);
     EXPECT_EQ(entry.getDeviceFamily(), 3);
@@ -66,7 +67,7 @@ TEST(LogEntry, IpEntryIsOnTheIpLinkWithoutAnIndicatorAddress)
 TEST(LogEntry, HdlcEntryIsOfTheTransponderWithoutDeviceTextsOrPacket)
 {
     const ByteSequence message = {5, 1, 0x21, 0, 0};
-    const LogEntry entry(9, LogEntry::received, message, noon, false);
+    const LogEntry entry(9, LogEntry::received, message, noon, false, nmcs2Describer());
     EXPECT_EQ(entry.getLinkType(), ltRS232HDLC);
     EXPECT_EQ(entry.getDeviceFamily(), 7);
     EXPECT_EQ(entry.getMnemonic(), "UNKNOWN");
@@ -94,33 +95,37 @@ TEST(LogEntry, ControlFieldAndCiByLink)
     const Case cases[] = {
         {"serial Set",
          LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false,
-                  false),
+                  false, nmcs2Describer()),
          0x20, 255},
         {"serial frame with a wrong check byte",
          LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x20, 0x00, 0x25, 0x01}), noon, "EMI442", 0,
-                  false, false, false, false),
+                  false, false, false, false, nmcs2Describer()),
          255, 255},
         {"short serial frame",
          LogEntry(0, 0, ltRS485, 0, "EMI442", packetOf({0x05, 0x22}), noon, "EMI442", 0, false, false, false,
-                  false),
+                  false, nmcs2Describer()),
          255, 255},
         {"RS232 link",
          LogEntry(0, 0, ltRS232, 0, "EMI442", packetOf(serialSet), noon, "EMI442", 0, false, false, false,
-                  false),
+                  false, nmcs2Describer()),
          255, 255},
         {"IP Status Reply",
          LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0, 0}), noon, "UNKNOWN", "UNKNOWN",
-                  false, false, false, false),
+                  false, false, false, false, nmcs2Describer()),
          0x23, 255},
         {"IP message too short",
          LogEntry(0, 0, 1, "EMS16", "127.0.0.1:5000", packetOf({0x23, 0}), noon, "UNKNOWN", "UNKNOWN", false,
-                  false, false, false),
+                  false, false, false, nmcs2Describer()),
          255, 255},
-        {"HDLC FAULT REPORT", LogEntry(0, 0, ByteSequence{5, 1, 0x1D}, noon, true), 255, 0x1D},
-        {"HDLC incomplete code", LogEntry(0, 0, ByteSequence{5, 1, 0x44, 1, 2}, noon, true), 255, 0x44},
-        {"HDLC illegal code", LogEntry(0, 0, ByteSequence{5, 1, 0x2A}, noon, true), 255, 255},
-        {"HDLC message without a CI", LogEntry(0, 0, ByteSequence{5, 1}, noon, false), 255, 255},
-        {"empty HDLC message", LogEntry(0, 0, ByteSequence{}, noon, false), 255, 255},
+        {"HDLC FAULT REPORT", LogEntry(0, 0, ByteSequence{5, 1, 0x1D}, noon, true, nmcs2Describer()), 255,
+         0x1D},
+        {"HDLC incomplete code", LogEntry(0, 0, ByteSequence{5, 1, 0x44, 1, 2}, noon, true, nmcs2Describer()),
+         255, 0x44},
+        {"HDLC illegal code", LogEntry(0, 0, ByteSequence{5, 1, 0x2A}, noon, true, nmcs2Describer()), 255,
+         255},
+        {"HDLC message without a CI", LogEntry(0, 0, ByteSequence{5, 1}, noon, false, nmcs2Describer()), 255,
+         255},
+        {"empty HDLC message", LogEntry(0, 0, ByteSequence{}, noon, false, nmcs2Describer()), 255, 255},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.entry.getControlField(), c.controlField) << c.what;
@@ -131,8 +136,9 @@ TEST(LogEntry, ControlFieldAndCiByLink)
 TEST(LogEntry, CopiesAreIndependentOfTheirSource)
 {
     auto serial = std::make_unique<LogEntry>(1, 1, ltRS485, 2, "MS3A", packetOf(serialSet), noon, "EMI442", 6,
-                                             false, false, false, true);
-    auto hdlc = std::make_unique<LogEntry>(2, 0, ByteSequence{5, 1, 0x29, 0x10, 0x80, 1}, noon, true);
+                                             false, false, false, true, nmcs2Describer());
+    auto hdlc = std::make_unique<LogEntry>(2, 0, ByteSequence{5, 1, 0x29, 0x10, 0x80, 1}, noon, true,
+                                           nmcs2Describer());
     LogEntry serialCopy(*serial);
     LogEntry hdlcCopy(*serial);
     hdlcCopy = *hdlc;

@@ -1,9 +1,10 @@
 #pragma once
-#include "core/base/DataPacket.h"
 #include "core/base/ByteSequence.h"
-#include "core/settings/Configuration.h"
+#include "core/base/DataPacket.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
+#include "support/LogDescriptions.h"
 
 #include "support/FakeLogView.h"
 #include "support/RecordingSink.h"
@@ -51,20 +52,20 @@ protected:
     // A transmitted RS485 frame of an EMI at its address.
     void logSerialTx(const DataPacket &packet, const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
     {
-        m_logger.logTransmitted(ltRS485, 0, "EMI442", "EMI442", 0, packet, time);
+        m_logger.logTransmitted(ltRS485, serialDevice(0, "EMI442", "EMI442", 0), packet, time);
     }
     void logSerialRx(const DataPacket &packet, bool lineBreak = false, bool framing = false,
                      bool parity = false, const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
     {
-        m_logger.logReceived(ltRS485, 0, "EMI442", "EMI442", 0, packet, time, lineBreak, framing, parity,
-                             false);
+        m_logger.logReceived(ltRS485, serialDevice(0, "EMI442", "EMI442", 0), packet, time,
+                             LineErrors{lineBreak, framing, parity}, false);
     }
 
     TempProgramFolder m_folder;
     std::shared_ptr<RecordingSink> m_sink = std::make_shared<RecordingSink>();
     FakeLogView m_view;
     LogDisplayer m_displayer{&m_view, m_sink};
-    Logger m_logger{&m_displayer, m_sink};
+    Logger m_logger{&m_displayer, m_sink, nmcs2Describer()};
 };
 
 } // namespace logtest

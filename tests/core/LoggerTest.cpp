@@ -1,6 +1,7 @@
 #include "core/base/CsvParser.h"
 #include "core/log/LogFolder.h"
 #include "core/settings/Messages.h"
+#include "support/LogDescriptions.h"
 
 #include "LogTestSupport.h"
 
@@ -20,18 +21,18 @@ LogEntry serialEntry(int direction, const DataPacket &packet, int family = 0, bo
                      bool parity = false, bool lineBreak = false)
 {
     return LogEntry(0, direction, ltRS485, family, "EMI442", packet, noon, "EMI442", 0, lineBreak, framing,
-                    parity, false);
+                    parity, false, nmcs2Describer());
 }
 
 LogEntry ipEntry(int direction, const DataPacket &packet, const std::string &station = "127.0.0.1:5000")
 {
     return LogEntry(0, direction, 0, "EMI442", station, packet, noon, "EMI442", "UNKNOWN", false, false,
-                    false, false);
+                    false, false, nmcs2Describer());
 }
 
 LogEntry hdlcEntry(int direction, ByteSequence bytes, bool valid = true)
 {
-    return LogEntry(0, direction, bytes, noon, valid);
+    return LogEntry(0, direction, bytes, noon, valid, nmcs2Describer());
 }
 
 std::vector<std::string> fileLines(const std::filesystem::path &path)
@@ -181,8 +182,8 @@ TEST_F(LoggerTest, OnlyRs485EntriesAreRecordedAndOnlyWhileRecording)
 {
     const std::string logName = m_logger.newLogFileName(1);
     const std::string recordName = m_logger.setRecording(true);
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
-                              noon);
+    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+                              packetOf({0x22, 0, 0}), noon);
     m_logger.logHdlcReceived({0x0A, 0x01, 0x21}, noon);
     m_logger.logHdlcInvalid({0x0A, 0x01, 0x21}, noon);
     EXPECT_FALSE(std::filesystem::exists(logFolder() / recordName));
@@ -202,8 +203,8 @@ TEST_F(LoggerTest, LogFileRecordsAreHeaderDetailAndThreeEmptyLines)
 {
     const std::string name = m_logger.newLogFileName(0);
     logSerialTx(frame(5, 0x22, 0, 0), DateTimestamp(14, 3, 9, 500));
-    m_logger.logIpTransmitted(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN", packetOf({0x22, 0, 0}),
-                              noon);
+    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+                              packetOf({0x22, 0, 0}), noon);
     m_logger.logHdlcTransmitted({0x0A, 0x01, 0x20}, noon);
     m_logger.logHdlcTransmitted({0xFF, 0x01, 0x47}, noon);
     m_logger.logHdlcInvalid({0x0A, 0x01, 0x20}, noon);
@@ -226,7 +227,7 @@ TEST_F(LoggerTest, LogFileDescribesTheMessage)
     const std::string name = m_logger.newLogFileName(0);
     // A luminance broadcast has a reading whatever the device.
     const DataPacket luminance = frame(255, 0x2A, 1, 7);
-    m_logger.logTransmitted(ltRS485, 8, "UNKNOWN", "UNKNOWN", 0, luminance, noon);
+    m_logger.logTransmitted(ltRS485, serialDevice(8, "UNKNOWN", "UNKNOWN", 0), luminance, noon);
     const LogEntry entry = serialEntry(LogEntry::transmitted, luminance, 8);
     const std::string detail = m_logger.getDetailText(entry);
     EXPECT_NE(detail.find("Level: 7"), std::string::npos) << detail;
@@ -268,7 +269,7 @@ TEST_F(LoggerTest, HeaderNamesTheFirstFaultOrElseTheControlField)
          "12:00:00.00 RX TRANSPONDER 012 ILLEGAL"},
         {"RS232",
          LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0, false, false, false,
-                  false),
+                  false, nmcs2Describer()),
          ""},
     };
     for (const auto &c : cases)
@@ -404,7 +405,7 @@ TEST_F(LoggerTest, DisplayFilterRules)
     const LogEntry faultReportRx = hdlcEntry(LogEntry::received, {10, 1, 0x1D});
     const LogEntry resetRx = hdlcEntry(LogEntry::received, {10, 1, 0x36});
     const LogEntry rs232 = LogEntry(0, 1, ltRS232, 0, "EMI442", frame(5, 0x22, 0, 0), noon, "EMI442", 0,
-                                    false, false, false, false);
+                                    false, false, false, false, nmcs2Describer());
 
     using Setup = std::function<void(Logger &)>;
     const auto none = [](Logger &) {};
@@ -524,7 +525,7 @@ TEST_F(LoggerTest, DisplayFilterRules)
          reply10, true},
     };
     for (const auto &c : cases) {
-        Logger logger(nullptr, nullptr);
+        Logger logger(nullptr, nullptr, nmcs2Describer());
         c.setup(logger);
         EXPECT_EQ(logger.passesFilters(c.entry), c.shown) << c.what;
         Configuration::destroyInstance();
@@ -540,12 +541,12 @@ TEST_F(LoggerTest, EachFamilyHasItsFlag)
                  {4, LF_AMS}, {5, LF_VMS}, {6, LF_EMI94XX}, {8, LF_UNKNOWN_DEVICE}};
     for (const auto &c : cases) {
         const LogEntry entry = serialEntry(LogEntry::received, frame(10, 0x23, 0, 0), c.family);
-        Logger logger(nullptr, nullptr);
+        Logger logger(nullptr, nullptr, nmcs2Describer());
         EXPECT_TRUE(logger.passesFilters(entry)) << c.family;
         logger.storeFlagFilter(c.flag, false);
         EXPECT_FALSE(logger.passesFilters(entry)) << c.family;
     }
-    Logger logger(nullptr, nullptr);
+    Logger logger(nullptr, nullptr, nmcs2Describer());
     logger.storeFlagFilter(LF_TPR, false);
     EXPECT_FALSE(logger.passesFilters(hdlcEntry(LogEntry::received, {10, 1, 0x21})));
     EXPECT_FALSE(logger.passesFilters(serialEntry(LogEntry::received, frame(10, 0x23, 0, 0), 9)));

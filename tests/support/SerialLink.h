@@ -1,5 +1,6 @@
 #pragma once
 #include "support/FakeSerialLine.h"
+#include "support/LogDescriptions.h"
 #include "support/OutstationSimulator.h"
 #include "support/RecordingManager.h"
 #include "support/RecordingSink.h"
@@ -11,12 +12,13 @@
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
-#include "core/settings/Configuration.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
+#include "session/TrafficReceiver.h"
 #include "statistics/CommsStatistics.h"
 
 #include <fstream>
@@ -26,8 +28,8 @@
 
 // A serial link for an integration test: a temporary program folder whose quarnel.ini points
 // port 7 at the outstation simulator's pty (or at a fake line, or at a path of the test's choice),
-// fresh settings, statistics and site singletons, a logger, the RS485 driver and a recording
-// manager as its listener. The driver is started by start(); everything is stopped and the
+// fresh settings, statistics and site singletons, a logger and the traffic receiver, the RS485 driver and a
+// recording manager as its listener. The driver is started by start(); everything is stopped and the
 // singletons destroyed at the end.
 class SerialLink {
 public:
@@ -63,14 +65,15 @@ public:
             << options.broadcasts << "[Ports]\nCOM" << port << "=" << path << "\n";
         ini.close();
         Configuration::getInstance();
-        logger = std::make_unique<Logger>(nullptr, nullptr);
+        logger = std::make_unique<Logger>(nullptr, nullptr, nmcs2Describer());
         std::unique_ptr<platform::SerialLine> line;
         if (options.fakeLine) {
             auto fakeOwned = std::make_unique<FakeSerialLine>();
             fake = fakeOwned.get();
             line = std::move(fakeOwned);
         }
-        driver = std::make_unique<Rs485Driver>(logger.get(), &settingsEvent, nullptr, std::move(line));
+        receiver = std::make_unique<TrafficReceiver>(logger.get());
+        driver = std::make_unique<Rs485Driver>(receiver.get(), &settingsEvent, nullptr, std::move(line));
         manager = std::make_unique<RecordingManager>(driver.get());
         manager->attachToDriver();
     }
@@ -82,6 +85,7 @@ public:
         driver.reset();
         manager.reset();
         outstation.reset();
+        receiver.reset();
         logger.reset();
         Signaller::setSink(nullptr);
         destroySingletons();
@@ -145,6 +149,7 @@ public:
     std::unique_ptr<SerialOutstation> outstation;
     std::shared_ptr<RecordingSink> sink;
     std::unique_ptr<Logger> logger;
+    std::unique_ptr<TrafficReceiver> receiver;
     SettingsEvent settingsEvent;
     FakeSerialLine *fake = nullptr;
     std::unique_ptr<Rs485Driver> driver;

@@ -1,22 +1,16 @@
 #include "comms/link/Rs485Driver.h"
 
+#include "comms/link/FrameReceiver.h"
+
 #include "comms/codec/ControlField.h"
 #include "comms/codec/Rs485Decoder.h"
 #include "comms/codec/Rs485Encoder.h"
-#include "configuration/COBS.h"
-#include "configuration/LCC.h"
-#include "configuration/Transponder.h"
 #include "core/log/LinkType.h"
-#include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 #include "core/threads/DateTimestamp.h"
 #include "core/threads/Lock.h"
-#include "devices/DynamicEMI.h"
-#include "devices/SignKind.h"
-#include "devices/StaticSign.h"
-#include "devices/TwoPartStaticSign.h"
 #include "platform/SerialLine.h"
 #include "platform/TimerSlack.h"
 #include "platform/Trace.h"
@@ -28,9 +22,6 @@
 namespace {
 
 constexpr int frameLength = 5;
-constexpr const char *unknownText = "UNKNOWN";
-constexpr int unknownFamily = 8;
-constexpr uint8_t broadcastAddress = nmcs2BroadcastAddress;
 constexpr int defaultBaudRate = 2400;
 constexpr uint32_t readIntervalNonBlocking = 0xFFFFFFFFu;
 // Tester modes in which the periodic broadcasts stay off.
@@ -59,12 +50,12 @@ uint32_t nonNegative(int value)
 
 } // namespace
 
-Rs485Driver::Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
+Rs485Driver::Rs485Driver(FrameReceiver *receiver, SettingsEvent *mainEvent, NotificationSink *mainWindow,
                          std::unique_ptr<platform::SerialLine> line)
-    : CommsDriver(mainEvent, mainWindow), m_site(COBS::getInstance()),
+    : CommsDriver(mainEvent, mainWindow),
       m_port(1, defaultBaudRate, 8, 2, 0, 0, 25, 7, SerialPort::controlEnable, SerialPort::controlEnable,
              true, false, false, std::move(line)),
-      m_logger(logger)
+      m_receiver(receiver)
 {
 }
 
@@ -399,22 +390,8 @@ void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
 
     // A frame that never reached the line is neither counted, logged nor shown to the site model;
     // its exchange still runs its course (the reply time-out ends it).
-    std::shared_ptr<Transponder> transponder;
-    if (written) {
-        transponder = findSite(true);
-        CommsStatistics *statistics = CommsStatistics::getInstance();
-        DeviceInfo device;
-        if (address == broadcastAddress) {
-            statistics->increment(address, CommsStatistics::PacketsBroadcast);
-        } else {
-            statistics->increment(address, CommsStatistics::PacketsTxed);
-            device = lookUpDevice(transponder.get(), address);
-        }
-        statistics->incrementMessage(address, control);
-        if (m_logger)
-            m_logger->logTransmitted(ltRS485, device.family, device.mnemonic, device.indicatorMnemonic,
-                                     device.indicatorAddress, packet, timestamp);
-    }
+    if (written && m_receiver)
+        m_receiver->frameSent(SentFrame{packet, ltRS485, timestamp, true});
 
     if (expectReply) {
         uint32_t replyTimeout = 0;
@@ -428,8 +405,6 @@ void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
         m_exchangeWritten = m_exchangeWritten || written;
     }
     notifyPacketSent();
-    if (transponder)
-        transponder->processRs485Message(&packet, ltRS485, timestamp);
 }
 
 void Rs485Driver::transmitBroadcast(const DataPacket &packet, bool tellListener)
@@ -440,17 +415,8 @@ void Rs485Driver::transmitBroadcast(const DataPacket &packet, bool tellListener)
     if (open)
         Signaller::getInstance()->signalPacketSent();
     const DateTimestamp timestamp;
-    if (written) {
-        const DeviceInfo none;
-        if (m_logger)
-            m_logger->logTransmitted(ltRS485, none.family, none.mnemonic, none.indicatorMnemonic,
-                                     none.indicatorAddress, packet, timestamp);
-        if (std::shared_ptr<Transponder> transponder = findSite(false))
-            transponder->processRs485Message(&packet, ltRS485, timestamp);
-        CommsStatistics *statistics = CommsStatistics::getInstance();
-        statistics->increment(packet[0], CommsStatistics::PacketsBroadcast);
-        statistics->incrementMessage(packet[0], packet[1]);
-    }
+    if (written && m_receiver)
+        m_receiver->frameSent(SentFrame{packet, ltRS485, timestamp, false});
     if (tellListener)
         notifyBroadcastSent();
 }
@@ -726,7 +692,6 @@ void Rs485Driver::processFrame()
 {
     const DateTimestamp timestamp;
     const DataPacket frame = m_receiveBuffer;
-    const uint8_t address = frame[0];
     const bool lineError = m_anyLineError || m_break || m_framingError || m_parityError;
     {
         Lock lock(m_driverLock);
@@ -734,49 +699,20 @@ void Rs485Driver::processFrame()
         m_lineErrorResult = lineError;
     }
 
-    std::shared_ptr<Transponder> transponder = findSite(false);
-    DeviceInfo device;
-    if (address != broadcastAddress && transponder)
-        device = lookUpDevice(transponder.get(), address);
-
-    const Rs485Decoder decoder(&frame, false);
-    CommsStatistics *statistics = CommsStatistics::getInstance();
-    statistics->increment(address, CommsStatistics::PacketsRxedOK);
-
-    bool bad = false;
-    bool reply = false;
-    if (lineError) {
-        if (m_break)
-            statistics->increment(address, CommsStatistics::PacketsWithHardwareBreaks);
-        else if (m_framingError)
-            statistics->increment(address, CommsStatistics::PacketsWithFramingErrors);
-        else if (m_parityError)
-            statistics->increment(address, CommsStatistics::PacketsWithBadParity);
-    } else {
-        bool dataValid = false;
-        if (frame.getLength() != frameLength) {
-            statistics->increment(address, CommsStatistics::ShortPackets);
-            bad = true;
-        } else if (!decoder.isChecksumValid()) {
-            statistics->increment(address, CommsStatistics::PacketsWithBadChecksum);
-            bad = true;
-        } else if (decoder.getControlField(false) == CF_ILLEGAL) {
-            statistics->increment(address, CommsStatistics::PacketsWithBadControl);
-            statistics->incrementMessage(address, decoder.getControlByte());
-            bad = true;
-        } else if (!(dataValid = decoder.isDataValid(device.indicatorMnemonic))) {
-            statistics->increment(address, CommsStatistics::PacketsWithBadData);
-            bad = true;
-        }
-        if (m_replyTimeout.isRunning() && Rs485Decoder::isReplyTo(m_awaitedRequest, frame, false)) {
-            reply = true;
-            m_replyTimeout.stop();
-            statistics->incrementReplyAttempt(address, attemptRow(m_attemptCounter));
-            statistics->increment(address, CommsStatistics::PacketsReplyOK);
-            statistics->incrementMessage(address, decoder.getControlByte());
-        } else if (m_testerMode != modeFiveByteMonitor && dataValid) {
-            statistics->incrementMessage(address, decoder.getControlByte());
-        }
+    const bool reply =
+        !lineError && m_replyTimeout.isRunning() && Rs485Decoder::isReplyTo(m_awaitedRequest, frame, false);
+    if (reply)
+        m_replyTimeout.stop();
+    if (m_receiver) {
+        ReceivedFrame received{frame,
+                               ltRS485,
+                               timestamp,
+                               LineErrors{m_break, m_framingError, m_parityError},
+                               lineError,
+                               reply,
+                               attemptRow(m_attemptCounter),
+                               m_testerMode == modeFiveByteMonitor};
+        m_receiver->frameReceived(received);
     }
 
     if (reply) {
@@ -791,84 +727,9 @@ void Rs485Driver::processFrame()
         onUnsolicitedMessage(frame);
     }
 
-    if (transponder && !lineError && !bad)
-        transponder->processRs485Message(&frame, ltRS485, timestamp);
-
-    bool aspectNotAsSet = false;
-    if (address != broadcastAddress && transponder) {
-        if (auto *emi = dynamic_cast<DynamicEMI *>(transponder->getDynamicSign(address)))
-            aspectNotAsSet = emi->isAspectNotAsSet();
-    }
-    if (m_logger)
-        m_logger->logReceived(ltRS485, device.family, device.mnemonic, device.indicatorMnemonic,
-                              device.indicatorAddress, frame, timestamp, m_break, m_framingError,
-                              m_parityError, aspectNotAsSet);
-
     m_receiveBuffer.clear();
     m_anyLineError = false;
     m_break = false;
     m_framingError = false;
     m_parityError = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Site model
-
-std::shared_ptr<Transponder> Rs485Driver::findSite(bool create)
-{
-    std::shared_ptr<LCC> lcc = m_site->getLCC(0);
-    if (!lcc) {
-        if (!create)
-            return nullptr;
-        m_site->addLCC(0, unknownText);
-        lcc = m_site->getLCC(0);
-        if (!lcc)
-            return nullptr;
-    }
-    std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
-    if (!transponder && create) {
-        lcc->addTransponder(0, unknownText);
-        transponder = lcc->getTransponder(0);
-    }
-    return transponder;
-}
-
-Rs485Driver::DeviceInfo Rs485Driver::lookUpDevice(Transponder *transponder, uint8_t address)
-{
-    DeviceInfo info;
-    if (!transponder || address == broadcastAddress)
-        return info;
-    StaticSign *sign = transponder->getStaticSign(address);
-    if (!sign)
-        return info;
-    switch (signKindOf(sign)) {
-    case SignKind::EMI:
-        info.family = 0;
-        info.mnemonic = sign->getMnemonic();
-        info.indicatorMnemonic = sign->getMnemonic();
-        break;
-    case SignKind::EMS:
-        info.family = 1;
-        info.mnemonic = sign->getMnemonic();
-        break;
-    case SignKind::VMS:
-        info.family = 5;
-        info.mnemonic = sign->getMnemonic();
-        break;
-    case SignKind::MS3:
-    case SignKind::MS4:
-        info.family = signKindOf(sign) == SignKind::MS3 ? 2 : 3;
-        info.mnemonic = sign->getMnemonic();
-        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign))
-            info.indicatorAddress = pair->getEmiAddress();
-        break;
-    case SignKind::EMI94xx:
-        info.family = 6;
-        info.mnemonic = sign->getMnemonic();
-        info.indicatorMnemonic = sign->getMnemonic();
-        break;
-    default:
-        break;
-    }
-    return info;
 }

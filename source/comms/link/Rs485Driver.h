@@ -15,12 +15,7 @@
 #include <mutex>
 #include <string>
 
-class COBS;
-class Configuration;
-class DateTimestamp;
-class Logger;
-class Signaller;
-class Transponder;
+class FrameReceiver;
 
 namespace platform {
 class SerialLine;
@@ -28,9 +23,9 @@ class SerialLine;
 
 // The driver thread of the serial link: the NMCS2 master on an RS485 multi-drop line (or an RS232
 // line or a modem link). It writes the frames its manager hands it, cuts the received bytes into
-// five-byte frames with the inter-character time-out, checks, counts and logs every frame, waits for
-// and matches replies, repeats unanswered requests, sends the periodic broadcasts, and hands every
-// frame sent and every good frame received to the site model.
+// five-byte frames with the inter-character time-out, waits for and matches replies, repeats
+// unanswered requests, sends the periodic broadcasts, and hands every frame sent and received to its
+// frame receiver, which counts, logs and passes them to the site model.
 //
 // All serial work happens on the driver's own thread, in one loop of passes. Other threads only
 // call the CommsDriver operations, which copy under the driver lock and raise a request event.
@@ -55,7 +50,8 @@ public:
     static constexpr uint32_t idleWaitMs = 100;
 
     // line: the device below the serial port; null for the operating system's serial ports.
-    Rs485Driver(Logger *logger, SettingsEvent *mainEvent, NotificationSink *mainWindow,
+    // receiver: where every frame sent and received goes (not owned; may be null).
+    Rs485Driver(FrameReceiver *receiver, SettingsEvent *mainEvent, NotificationSink *mainWindow,
                 std::unique_ptr<platform::SerialLine> line = nullptr);
     ~Rs485Driver() override;
 
@@ -88,14 +84,6 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // What the logs and the data checks know of the device at an address.
-    struct DeviceInfo {
-        int family = 8;
-        std::string mnemonic = "UNKNOWN";
-        std::string indicatorMnemonic = "UNKNOWN";
-        int indicatorAddress = 0;
-    };
-
     void applyDriverSettings();
     void reportPortUnavailable();
     void sendDueBroadcasts();
@@ -118,11 +106,8 @@ private:
     void pause(std::chrono::microseconds duration);
     void waitForTransmitSpacing();
 
-    std::shared_ptr<Transponder> findSite(bool create);
-    static DeviceInfo lookUpDevice(Transponder *transponder, uint8_t address);
     static int attemptRow(int attemptCounter);
 
-    COBS *m_site;
     int m_attemptCounter = 0;
     int m_multiMessageRetryCounter = 0;
     CriticalSection m_driverLock;
@@ -144,7 +129,7 @@ private:
     DataPacket m_outgoing;
     uint32_t m_interCharacterTimeoutUs = 6000;
     uint32_t m_interPacketDelayMs = 7;
-    Logger *m_logger;
+    FrameReceiver *m_receiver;
     uint32_t m_luminancePeriodMs = 60000;
     uint32_t m_flasherPeriodMs = 60000;
     Timer m_luminanceStopwatch;

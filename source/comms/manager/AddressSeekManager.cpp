@@ -1,12 +1,9 @@
 #include "comms/manager/AddressSeekManager.h"
 
+#include "comms/codec/ControlField.h"
 #include "comms/codec/Rs485Encoder.h"
 #include "core/settings/Signaller.h"
 #include "core/threads/Lock.h"
-
-namespace {
-constexpr uint8_t broadcastAddress = 255;
-}
 
 AddressSeekManager::AddressSeekManager(CommsDriver *driver, LinkType linkType)
     : CommsManager(driver, linkType)
@@ -24,7 +21,7 @@ void AddressSeekManager::setDriver(CommsDriver *driver)
 void AddressSeekManager::start(uint8_t address)
 {
     Lock lock(m_seekLock);
-    if (address == broadcastAddress)
+    if (address == nmcs2BroadcastAddress)
         address = firstAddress;
     m_stop = false;
     m_startAddress = address;

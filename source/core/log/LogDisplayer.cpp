@@ -1,9 +1,9 @@
 #include "core/log/LogDisplayer.h"
 
-#include "core/threads/Lock.h"
 #include "core/log/LogEntryText.h"
 #include "core/log/LogView.h"
 #include "core/settings/Messages.h"
+#include "core/threads/Lock.h"
 
 #include <iterator>
 
@@ -204,12 +204,12 @@ std::string LogDisplayer::getSummaryText(const LogEntry &entry)
 {
     const LinkType link = entry.getLinkType();
     if (link == ltRS485) {
-        const LogEntryText::Checks checks = LogEntryText::check(entry);
+        const FrameReading &checks = entry.getReading();
         return entry.getTimestamp().getTimeText() + " " + LogEntryText::directionText(entry) + " [" +
                entry.getPacket().toHexText() + "]" + LogEntryText::faultSuffix(entry, checks);
     }
     if (link == ltIP) {
-        const LogEntryText::Checks checks = LogEntryText::check(entry);
+        const FrameReading &checks = entry.getReading();
         return entry.getTimestamp().getTimeText() + " [" + entry.getIpAddress() + "] " +
                LogEntryText::directionText(entry) + LogEntryText::faultSuffix(entry, checks);
     }
@@ -222,17 +222,17 @@ std::string LogDisplayer::getDetailText(const LogEntry &entry)
 {
     const LinkType link = entry.getLinkType();
     if (link == ltRS485)
-        return LogEntryText::serialDescription(entry);
+        return entry.describe(entry.isAspectNotAsSet());
     if (link == ltIP) {
         std::string text = "\r\nHEX:\r\n\r\n" + entry.getPacket().toHexText();
-        const std::string description = LogEntryText::ipDescription(entry, entry.isAspectNotAsSet());
+        const std::string description = entry.describe(entry.isAspectNotAsSet());
         if (!description.empty())
             text += "\r\n\r\nDescription:\r\n" + description;
         return text;
     }
     if (link == ltRS232HDLC) {
         return "\r\nHEX:\r\n\r\n" + LogEntryText::rawBytesHex(entry) + "\r\n\r\nDescription:\r\n" +
-               (entry.isValid() ? LogEntryText::hdlcDescription(entry) : std::string("\r\nInvalid Message"));
+               (entry.isValid() ? entry.describe(false) : std::string("\r\nInvalid Message"));
     }
     return std::string();
 }

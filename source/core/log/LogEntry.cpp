@@ -1,65 +1,80 @@
 #include "core/log/LogEntry.h"
 
-#include "comms/codec/Rs485Decoder.h"
-#include "comms/codec/HDLCDecoder.h"
+#include "core/log/FrameDescriber.h"
 
 namespace {
 
-const char *const unknownMnemonic = "UNKNOWN";
-const char *const unknownIpAddress = "UNKNOWN IP ADDRESS";
-constexpr int illegalCode = 255;
+DeviceDescription serialDevice(int family, const std::string &mnemonic, const std::string &indicatorMnemonic,
+                               int indicatorAddress)
+{
+    DeviceDescription device;
+    device.family = family;
+    device.mnemonic = mnemonic;
+    device.indicatorMnemonic = indicatorMnemonic;
+    device.indicatorAddress = indicatorAddress;
+    return device;
+}
+
+DeviceDescription ipDevice(int family, const std::string &mnemonic, const std::string &ipAddress,
+                           const std::string &indicatorMnemonic, const std::string &indicatorIpAddress)
+{
+    DeviceDescription device;
+    device.family = family;
+    device.mnemonic = mnemonic;
+    device.ipAddress = ipAddress;
+    device.indicatorMnemonic = indicatorMnemonic;
+    device.indicatorIpAddress = indicatorIpAddress;
+    return device;
+}
 
 } // namespace
+
+LogEntry::LogEntry(uint64_t sequenceNumber, int direction, LinkType link, const DeviceDescription &device,
+                   const DataPacket &packet, const DateTimestamp &timestamp, LineErrors errors,
+                   bool aspectNotAsSet, Describer describer)
+    : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(link),
+      m_device(device), m_packet(packet), m_errors(errors), m_valid(true), m_aspectNotAsSet(aspectNotAsSet),
+      m_describer(std::move(describer))
+{
+    if (m_describer)
+        m_reading = m_describer->read(*this);
+}
 
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, LinkType link, int deviceFamily,
                    const std::string &mnemonic, const DataPacket &packet, const DateTimestamp &timestamp,
                    const std::string &indicatorMnemonic, int indicatorAddress, bool lineBreak,
-                   bool framingError, bool parityError, bool aspectNotAsSet)
-    : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(link),
-      m_deviceFamily(deviceFamily), m_mnemonic(mnemonic), m_indicatorMnemonic(indicatorMnemonic),
-      m_indicatorAddress(indicatorAddress), m_ipAddress(unknownIpAddress),
-      m_indicatorIpAddress(unknownIpAddress), m_packet(packet), m_break(lineBreak),
-      m_framingError(framingError), m_parityError(parityError), m_valid(true),
-      m_aspectNotAsSet(aspectNotAsSet)
+                   bool framingError, bool parityError, bool aspectNotAsSet, Describer describer)
+    : LogEntry(sequenceNumber, direction, link,
+               serialDevice(deviceFamily, mnemonic, indicatorMnemonic, indicatorAddress), packet, timestamp,
+               LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet, std::move(describer))
 {
 }
 
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, int deviceFamily, const std::string &mnemonic,
                    const std::string &ipAddress, const DataPacket &packet, const DateTimestamp &timestamp,
                    const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                   bool lineBreak, bool framingError, bool parityError, bool aspectNotAsSet)
-    : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(ltIP),
-      m_deviceFamily(deviceFamily), m_mnemonic(mnemonic), m_indicatorMnemonic(indicatorMnemonic),
-      m_indicatorAddress(0), m_ipAddress(ipAddress), m_indicatorIpAddress(indicatorIpAddress),
-      m_packet(packet), m_break(lineBreak), m_framingError(framingError), m_parityError(parityError),
-      m_valid(true), m_aspectNotAsSet(aspectNotAsSet)
+                   bool lineBreak, bool framingError, bool parityError, bool aspectNotAsSet,
+                   Describer describer)
+    : LogEntry(sequenceNumber, direction, ltIP,
+               ipDevice(deviceFamily, mnemonic, ipAddress, indicatorMnemonic, indicatorIpAddress), packet,
+               timestamp, LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet,
+               std::move(describer))
 {
 }
 
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, const ByteSequence &rawBytes,
-                   const DateTimestamp &timestamp, bool valid)
+                   const DateTimestamp &timestamp, bool valid, Describer describer)
     : m_sequenceNumber(sequenceNumber), m_timestamp(timestamp), m_direction(direction), m_link(ltRS232HDLC),
-      m_deviceFamily(transponderFamily), m_mnemonic(unknownMnemonic), m_indicatorMnemonic(unknownMnemonic),
-      m_indicatorAddress(0), m_ipAddress(unknownIpAddress), m_indicatorIpAddress(unknownIpAddress),
-      m_rawBytes(rawBytes), m_break(false), m_framingError(false), m_parityError(false), m_valid(valid),
-      m_aspectNotAsSet(false)
+      m_rawBytes(rawBytes), m_valid(valid), m_aspectNotAsSet(false), m_describer(std::move(describer))
 {
+    m_device.family = transponderFamily;
+    if (m_describer)
+        m_reading = m_describer->read(*this);
 }
 
 LogEntry::~LogEntry() = default;
 
-int LogEntry::getControlField() const
+std::string LogEntry::describe(bool aspectNotAsSet) const
 {
-    if (m_link != ltRS485 && m_link != ltIP)
-        return illegalCode;
-    const bool ipMode = m_link == ltIP;
-    const Rs485Decoder decoder(&m_packet, ipMode, ipMode ? m_ipAddress : std::string());
-    return decoder.getControlField(true);
-}
-
-int LogEntry::getCi() const
-{
-    if (m_link != ltRS232HDLC)
-        return illegalCode;
-    return HDLCDecoder(m_rawBytes).getCI();
+    return m_describer ? m_describer->describe(*this, aspectNotAsSet) : std::string();
 }

@@ -1,13 +1,11 @@
 #include "core/log/Logger.h"
 
-#include "comms/codec/ControlField.h"
-#include "comms/codec/CIMessageCode.h"
-#include "core/settings/Configuration.h"
-#include "core/threads/Lock.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogEntryText.h"
 #include "core/log/LogFolder.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
+#include "core/threads/Lock.h"
 #include "platform/Trace.h"
 
 #include <cstdio>
@@ -21,7 +19,6 @@ constexpr int ciKeys[] = {0x10, 0x1B, 0x1D, 0x20, 0x21, 0x23, 0x25, 0x27, 0x29, 
                           0x39, 0x3F, 0x40, 0x43, 0x44, 0x46, 0x47, 0x48, 0x4A, 0xFF};
 
 constexpr int ipBroadcastMethodUdp = 1;
-constexpr uint8_t broadcastAddress = 255;
 
 const char *modePrefix(int mode)
 {
@@ -66,23 +63,23 @@ std::string datedName(const char *prefix, int part)
 int familyFlag(int family)
 {
     switch (family) {
-    case 0:
+    case sfEMI:
         return LF_EMI;
-    case 1:
+    case sfEMS:
         return LF_EMS;
-    case 2:
+    case sfMS3:
         return LF_MS3;
-    case 3:
+    case sfMS4:
         return LF_MS4;
-    case 4:
+    case sfAMS:
         return LF_AMS;
-    case 5:
+    case sfVMS:
         return LF_VMS;
-    case 6:
+    case sfEMI94xx:
         return LF_EMI94XX;
-    case 7:
+    case sfTransponder:
         return LF_TPR;
-    case 8:
+    case sfNone:
         return LF_UNKNOWN_DEVICE;
     default:
         return -1;
@@ -124,8 +121,9 @@ bool Logger::Filters::ci(int code) const
     return it != cis.end() && it->second;
 }
 
-Logger::Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink)
-    : m_displayer(displayer), m_sink(std::move(sink))
+Logger::Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink,
+               std::shared_ptr<const FrameDescriber> describer)
+    : m_displayer(displayer), m_sink(std::move(sink)), m_describer(std::move(describer))
 {
     for (int key : controlFieldKeys)
         m_filters.controlFields[key] = true;
@@ -144,62 +142,55 @@ void Logger::post(uint32_t message, intptr_t wParam, intptr_t lParam)
 
 // ---- Producers -------------------------------------------------------------------------------
 
-void Logger::logTransmitted(LinkType link, int deviceFamily, const std::string &mnemonic,
-                            const std::string &indicatorMnemonic, int indicatorAddress,
-                            const DataPacket &packet, const DateTimestamp &timestamp)
+void Logger::logTransmitted(LinkType link, const DeviceDescription &device, const DataPacket &packet,
+                            const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::transmitted, link, deviceFamily, mnemonic, packet, timestamp,
-                   indicatorMnemonic, indicatorAddress, false, false, false, false));
+    store(LogEntry(m_entryCounter++, LogEntry::transmitted, link, device, packet, timestamp, LineErrors{},
+                   false, m_describer));
 }
 
-void Logger::logReceived(LinkType link, int deviceFamily, const std::string &mnemonic,
-                         const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
-                         const DateTimestamp &timestamp, bool lineBreak, bool framingError, bool parityError,
-                         bool aspectNotAsSet)
+void Logger::logReceived(LinkType link, const DeviceDescription &device, const DataPacket &packet,
+                         const DateTimestamp &timestamp, LineErrors errors, bool aspectNotAsSet)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::received, link, deviceFamily, mnemonic, packet, timestamp,
-                   indicatorMnemonic, indicatorAddress, lineBreak, framingError, parityError,
-                   aspectNotAsSet));
+    store(LogEntry(m_entryCounter++, LogEntry::received, link, device, packet, timestamp, errors,
+                   aspectNotAsSet, m_describer));
 }
 
-void Logger::logIpTransmitted(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
-                              const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                              const DataPacket &packet, const DateTimestamp &timestamp)
+// IP entries carry no RS485 indicator address.
+void Logger::logIpTransmitted(const DeviceDescription &device, const DataPacket &packet,
+                              const DateTimestamp &timestamp)
 {
-    Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::transmitted, deviceFamily, mnemonic, ipAddress, packet,
-                   timestamp, indicatorMnemonic, indicatorIpAddress, false, false, false, false));
+    DeviceDescription ipDevice = device;
+    ipDevice.indicatorAddress = 0;
+    logTransmitted(ltIP, ipDevice, packet, timestamp);
 }
 
-void Logger::logIpReceived(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
-                           const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                           const DataPacket &packet, const DateTimestamp &timestamp, bool lineBreak,
-                           bool framingError, bool parityError, bool aspectNotAsSet)
+void Logger::logIpReceived(const DeviceDescription &device, const DataPacket &packet,
+                           const DateTimestamp &timestamp, LineErrors errors, bool aspectNotAsSet)
 {
-    Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::received, deviceFamily, mnemonic, ipAddress, packet, timestamp,
-                   indicatorMnemonic, indicatorIpAddress, lineBreak, framingError, parityError,
-                   aspectNotAsSet));
+    DeviceDescription ipDevice = device;
+    ipDevice.indicatorAddress = 0;
+    logReceived(ltIP, ipDevice, packet, timestamp, errors, aspectNotAsSet);
 }
 
 void Logger::logHdlcTransmitted(const ByteSequence &rawBytes, const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::transmitted, rawBytes, timestamp, true));
+    store(LogEntry(m_entryCounter++, LogEntry::transmitted, rawBytes, timestamp, true, m_describer));
 }
 
 void Logger::logHdlcReceived(const ByteSequence &rawBytes, const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::received, rawBytes, timestamp, true));
+    store(LogEntry(m_entryCounter++, LogEntry::received, rawBytes, timestamp, true, m_describer));
 }
 
 void Logger::logHdlcInvalid(const ByteSequence &rawBytes, const DateTimestamp &timestamp)
 {
     Lock lock(m_lock);
-    store(LogEntry(m_entryCounter++, LogEntry::received, rawBytes, timestamp, false));
+    store(LogEntry(m_entryCounter++, LogEntry::received, rawBytes, timestamp, false, m_describer));
 }
 
 // Called with the logger lock held. The history and the display share the one entry.
@@ -210,7 +201,7 @@ void Logger::store(const LogEntry &made)
     if (m_history.size() > maxHistory)
         m_history.pop_front();
 
-    const LogEntryText::Checks checks = LogEntryText::check(*entry);
+    const FrameReading checks = entry->getReading();
     if (entry->getLinkType() == ltRS485 && m_recording)
         writeRecordFile(*entry, checks);
     // Unlike the display, the log file takes every entry, with or without a displayer attached.
@@ -254,7 +245,7 @@ std::string Logger::getWriteErrorText() const
     return m_writeError;
 }
 
-void Logger::writeLogFile(const LogEntry &entry, const LogEntryText::Checks &checks)
+void Logger::writeLogFile(const LogEntry &entry, const FrameReading &checks)
 {
     // No name yet: the main window names the first file before any traffic can flow.
     if (m_logFileName.empty())
@@ -263,7 +254,7 @@ void Logger::writeLogFile(const LogEntry &entry, const LogEntryText::Checks &che
                   headerText(entry, checks) + "\n" + getDetailText(entry) + "\n\n\n");
 }
 
-void Logger::writeRecordFile(const LogEntry &entry, const LogEntryText::Checks &checks)
+void Logger::writeRecordFile(const LogEntry &entry, const FrameReading &checks)
 {
     const DateTimestamp time = entry.getTimestamp();
     const std::string bytes = entry.getPacket().toHexText();
@@ -354,7 +345,7 @@ void Logger::refreshDisplay()
     std::vector<EntryPtr> shown;
     shown.reserve(history.size());
     for (const EntryPtr &entry : history)
-        if (passes(*entry, LogEntryText::check(*entry), filters))
+        if (passes(*entry, entry->getReading(), filters))
             shown.push_back(entry);
     displayer->refill(std::move(shown));
     displayer->postAutoScroll(autoScroll);
@@ -474,10 +465,10 @@ void Logger::clearAddressFilter()
 bool Logger::passesFilters(const LogEntry &entry) const
 {
     Lock lock(m_lock);
-    return passes(entry, LogEntryText::check(entry), m_filters);
+    return passes(entry, entry.getReading(), m_filters);
 }
 
-bool Logger::passes(const LogEntry &entry, const LogEntryText::Checks &checks, const Filters &filters)
+bool Logger::passes(const LogEntry &entry, const FrameReading &checks, const Filters &filters)
 {
     const bool framingError = entry.hasFramingError();
     const bool parityError = entry.hasParityError();
@@ -501,7 +492,7 @@ bool Logger::passes(const LogEntry &entry, const LogEntryText::Checks &checks, c
         return filters.flag(LF_INVALID_FRAME);
 
     const int link = entry.getLinkType();
-    if (!passesAddressFilter(filters, link, checks.address, checks.station))
+    if (!passesAddressFilter(filters, link, checks.address, checks.toAll, checks.station))
         return false;
     if (!filters.ci(checks.ci) || !filters.controlField(checks.controlField))
         return false;
@@ -521,7 +512,8 @@ bool Logger::passes(const LogEntry &entry, const LogEntryText::Checks &checks, c
     return true;
 }
 
-bool Logger::passesAddressFilter(const Filters &filters, int link, int address, const std::string &station)
+bool Logger::passesAddressFilter(const Filters &filters, int link, int address, bool toAll,
+                                 const std::string &station)
 {
     if (!filters.addressFilterOn)
         return true;
@@ -529,7 +521,7 @@ bool Logger::passesAddressFilter(const Filters &filters, int link, int address, 
         // HDLC entries by their destination, serial ones by their address byte; never IP.
         if (link == ltIP || (link != ltRS232HDLC && address == 0))
             return false;
-        return address == filters.address || (address == broadcastAddress && filters.flag(LF_BROADCAST));
+        return address == filters.address || (toAll && filters.flag(LF_BROADCAST));
     }
     if (filters.station.empty() || station.empty())
         return false;
@@ -547,10 +539,10 @@ bool Logger::passesAddressFilter(const Filters &filters, int link, int address, 
 std::string Logger::getHeaderText(const LogEntry &entry) const
 {
     Lock lock(m_lock);
-    return headerText(entry, LogEntryText::check(entry));
+    return headerText(entry, entry.getReading());
 }
 
-std::string Logger::headerText(const LogEntry &entry, const LogEntryText::Checks &checks) const
+std::string Logger::headerText(const LogEntry &entry, const FrameReading &checks) const
 {
     const LinkType link = entry.getLinkType();
     if (link == ltRS485) {
@@ -572,18 +564,18 @@ std::string Logger::getDetailText(const LogEntry &entry) const
     Lock lock(m_lock);
     const LinkType link = entry.getLinkType();
     if (link == ltRS485)
-        return LogEntryText::serialDescription(entry);
+        return entry.describe(entry.isAspectNotAsSet());
     if (link == ltIP) {
         std::string text = "\nHEX:" + entry.getPacket().toHexText();
         // The log file describes IP messages without the aspect-not-as-set remark.
-        const std::string description = LogEntryText::ipDescription(entry, false);
+        const std::string description = entry.describe(false);
         if (!description.empty())
             text += "\n\nDescription:" + description;
         return text;
     }
     if (link == ltRS232HDLC) {
         return "\nHEX:" + LogEntryText::rawBytesHex(entry) + "\n\nDescription:" +
-               (entry.isValid() ? LogEntryText::hdlcDescription(entry) : std::string("\nInvalid Message"));
+               (entry.isValid() ? entry.describe(false) : std::string("\nInvalid Message"));
     }
     return std::string();
 }

@@ -1,13 +1,16 @@
 #pragma once
-#include "core/base/DataPacket.h"
 #include "core/base/ByteSequence.h"
-#include "core/threads/CriticalSection.h"
-#include "core/threads/DateTimestamp.h"
+#include "core/base/DataPacket.h"
+#include "core/log/DeviceDescription.h"
+#include "core/log/FrameDescriber.h"
+#include "core/log/LineErrors.h"
 #include "core/log/LinkType.h"
 #include "core/log/LogEntry.h"
 #include "core/log/LogEntryText.h"
 #include "core/log/LogFilterFlag.h"
 #include "core/settings/NotificationSink.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/DateTimestamp.h"
 
 #include <array>
 #include <cstddef>
@@ -43,28 +46,24 @@ public:
     static constexpr int logFileKind = 0;
     static constexpr int recordFileKind = 1;
 
-    // The displayer is not owned and may be null; posts go to the sink (none when null).
-    Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink);
+    // The displayer is not owned and may be null; posts go to the sink (none when null). The
+    // describer reads every entry's frame (entries read as nothing without one).
+    Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink,
+           std::shared_ptr<const FrameDescriber> describer);
     virtual ~Logger();
 
     Logger(const Logger &) = delete;
     Logger &operator=(const Logger &) = delete;
 
     // Producers, called on the drivers' threads (and on the GUI thread for HDLC commands).
-    void logTransmitted(LinkType link, int deviceFamily, const std::string &mnemonic,
-                        const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
+    void logTransmitted(LinkType link, const DeviceDescription &device, const DataPacket &packet,
                         const DateTimestamp &timestamp);
-    void logReceived(LinkType link, int deviceFamily, const std::string &mnemonic,
-                     const std::string &indicatorMnemonic, int indicatorAddress, const DataPacket &packet,
-                     const DateTimestamp &timestamp, bool lineBreak, bool framingError, bool parityError,
-                     bool aspectNotAsSet);
-    void logIpTransmitted(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
-                          const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                          const DataPacket &packet, const DateTimestamp &timestamp);
-    void logIpReceived(int deviceFamily, const std::string &mnemonic, const std::string &ipAddress,
-                       const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
-                       const DataPacket &packet, const DateTimestamp &timestamp, bool lineBreak,
-                       bool framingError, bool parityError, bool aspectNotAsSet);
+    void logReceived(LinkType link, const DeviceDescription &device, const DataPacket &packet,
+                     const DateTimestamp &timestamp, LineErrors errors, bool aspectNotAsSet);
+    void logIpTransmitted(const DeviceDescription &device, const DataPacket &packet,
+                          const DateTimestamp &timestamp);
+    void logIpReceived(const DeviceDescription &device, const DataPacket &packet,
+                       const DateTimestamp &timestamp, LineErrors errors, bool aspectNotAsSet);
     void logHdlcTransmitted(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
     void logHdlcReceived(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
     void logHdlcInvalid(const ByteSequence &rawBytes, const DateTimestamp &timestamp);
@@ -122,15 +121,15 @@ private:
         bool ci(int code) const;
     };
 
-    static bool passes(const LogEntry &entry, const LogEntryText::Checks &checks, const Filters &filters);
-    static bool passesAddressFilter(const Filters &filters, int link, int address,
+    static bool passes(const LogEntry &entry, const FrameReading &checks, const Filters &filters);
+    static bool passesAddressFilter(const Filters &filters, int link, int address, bool toAll,
                                     const std::string &station);
 
     void store(const LogEntry &entry);
     // Each entry is checked once; the files and the filter share the result.
-    void writeLogFile(const LogEntry &entry, const LogEntryText::Checks &checks);
-    void writeRecordFile(const LogEntry &entry, const LogEntryText::Checks &checks);
-    std::string headerText(const LogEntry &entry, const LogEntryText::Checks &checks) const;
+    void writeLogFile(const LogEntry &entry, const FrameReading &checks);
+    void writeRecordFile(const LogEntry &entry, const FrameReading &checks);
+    std::string headerText(const LogEntry &entry, const FrameReading &checks) const;
     // Appends to a rotating file; moves the name on to its next part past the rotation size.
     void writeRotating(std::string &fileName, int &part, bool &failed, int kind, const std::string &text);
     void post(uint32_t message, intptr_t wParam, intptr_t lParam);
@@ -154,4 +153,5 @@ private:
     LogDisplayer *m_displayer;
 
     std::shared_ptr<NotificationSink> m_sink;
+    std::shared_ptr<const FrameDescriber> m_describer;
 };

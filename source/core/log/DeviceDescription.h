@@ -1,0 +1,20 @@
+#pragma once
+#include "core/catalogue/SignFamily.h"
+
+#include <string>
+
+// What a producer knows of the device a frame goes to or comes from, kept with its log entry so
+// that texts can be made later without looking the device up again.
+struct DeviceDescription {
+    static constexpr const char *unknownMnemonic = "UNKNOWN";
+    static constexpr const char *unknownIpAddress = "UNKNOWN IP ADDRESS";
+
+    int family = sfNone;
+    std::string mnemonic = unknownMnemonic;
+    // The indicator part of a two-part sign, or the indicator itself: its data rules apply.
+    std::string indicatorMnemonic = unknownMnemonic;
+    int indicatorAddress = 0;
+    // IP links only: the device's and its indicator part's address-and-port texts.
+    std::string ipAddress = unknownIpAddress;
+    std::string indicatorIpAddress = unknownIpAddress;
+};

@@ -1,0 +1,160 @@
+#include "session/TrafficReceiver.h"
+
+#include "comms/codec/ControlField.h"
+#include "comms/codec/Rs485Decoder.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/log/Logger.h"
+#include "devices/DynamicEMI.h"
+#include "devices/SignKind.h"
+#include "devices/StaticSign.h"
+#include "devices/TwoPartStaticSign.h"
+#include "statistics/CommsStatistics.h"
+
+namespace {
+
+constexpr int frameLength = 5;
+
+} // namespace
+
+TrafficReceiver::TrafficReceiver(Logger *logger) : m_logger(logger) {}
+
+std::shared_ptr<Transponder> TrafficReceiver::serialSite(bool create)
+{
+    COBS *site = COBS::getInstance();
+    std::shared_ptr<LCC> lcc = site->getLCC(0);
+    if (!lcc) {
+        if (!create)
+            return nullptr;
+        site->addLCC(0, Transponder::unknownName);
+        lcc = site->getLCC(0);
+        if (!lcc)
+            return nullptr;
+    }
+    std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
+    if (!transponder && create) {
+        lcc->addTransponder(0, Transponder::unknownName);
+        transponder = lcc->getTransponder(0);
+    }
+    return transponder;
+}
+
+DeviceDescription TrafficReceiver::describeDevice(const Transponder *transponder, uint8_t address)
+{
+    DeviceDescription device;
+    if (!transponder || address == nmcs2BroadcastAddress)
+        return device;
+    const StaticSign *sign = transponder->getStaticSign(address);
+    if (!sign)
+        return device;
+    switch (signKindOf(sign)) {
+    case SignKind::EMI:
+        device.family = sfEMI;
+        device.indicatorMnemonic = sign->getMnemonic();
+        break;
+    case SignKind::EMS:
+        device.family = sfEMS;
+        break;
+    case SignKind::VMS:
+        device.family = sfVMS;
+        break;
+    case SignKind::MS3:
+    case SignKind::MS4:
+        device.family = signKindOf(sign) == SignKind::MS3 ? sfMS3 : sfMS4;
+        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign))
+            device.indicatorAddress = pair->getEmiAddress();
+        break;
+    case SignKind::EMI94xx:
+        device.family = sfEMI94xx;
+        device.indicatorMnemonic = sign->getMnemonic();
+        break;
+    default:
+        return device;
+    }
+    device.mnemonic = sign->getMnemonic();
+    return device;
+}
+
+void TrafficReceiver::frameSent(const SentFrame &frame)
+{
+    if (frame.link != ltRS485)
+        return;
+    const DataPacket &packet = frame.packet;
+    const uint8_t address = packet[0];
+    std::shared_ptr<Transponder> transponder = serialSite(frame.request);
+
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    DeviceDescription device;
+    if (address == nmcs2BroadcastAddress || !frame.request) {
+        statistics->increment(address, CommsStatistics::PacketsBroadcast);
+    } else {
+        statistics->increment(address, CommsStatistics::PacketsTxed);
+        device = describeDevice(transponder.get(), address);
+    }
+    statistics->incrementMessage(address, packet[1]);
+
+    if (transponder)
+        transponder->processRs485Message(&packet, ltRS485, frame.timestamp);
+    if (m_logger)
+        m_logger->logTransmitted(ltRS485, device, packet, frame.timestamp);
+}
+
+void TrafficReceiver::frameReceived(const ReceivedFrame &frame)
+{
+    if (frame.link != ltRS485)
+        return;
+    const DataPacket &packet = frame.packet;
+    const uint8_t address = packet[0];
+    std::shared_ptr<Transponder> transponder = serialSite(false);
+    const DeviceDescription device = describeDevice(transponder.get(), address);
+
+    // One decode serves the counting; the site model and the log read the frame as they need.
+    const Rs485Decoder decoder(&packet, false);
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    statistics->increment(address, CommsStatistics::PacketsRxedOK);
+
+    bool bad = false;
+    if (frame.lineError) {
+        if (frame.errors.lineBreak)
+            statistics->increment(address, CommsStatistics::PacketsWithHardwareBreaks);
+        else if (frame.errors.framingError)
+            statistics->increment(address, CommsStatistics::PacketsWithFramingErrors);
+        else if (frame.errors.parityError)
+            statistics->increment(address, CommsStatistics::PacketsWithBadParity);
+    } else {
+        bool dataValid = false;
+        if (packet.getLength() != frameLength) {
+            statistics->increment(address, CommsStatistics::ShortPackets);
+            bad = true;
+        } else if (!decoder.isChecksumValid()) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadChecksum);
+            bad = true;
+        } else if (decoder.getControlField(false) == CF_ILLEGAL) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadControl);
+            statistics->incrementMessage(address, decoder.getControlByte());
+            bad = true;
+        } else if (!(dataValid = decoder.isDataValid(device.indicatorMnemonic))) {
+            statistics->increment(address, CommsStatistics::PacketsWithBadData);
+            bad = true;
+        }
+        if (frame.reply) {
+            statistics->incrementReplyAttempt(address, frame.attemptRow);
+            statistics->increment(address, CommsStatistics::PacketsReplyOK);
+            statistics->incrementMessage(address, decoder.getControlByte());
+        } else if (!frame.listenOnly && dataValid) {
+            statistics->incrementMessage(address, decoder.getControlByte());
+        }
+    }
+
+    if (transponder && !frame.lineError && !bad)
+        transponder->processRs485Message(&packet, ltRS485, frame.timestamp);
+
+    bool aspectNotAsSet = false;
+    if (address != nmcs2BroadcastAddress && transponder) {
+        if (auto *emi = dynamic_cast<DynamicEMI *>(transponder->getDynamicSign(address)))
+            aspectNotAsSet = emi->isAspectNotAsSet();
+    }
+    if (m_logger)
+        m_logger->logReceived(ltRS485, device, packet, frame.timestamp, frame.errors, aspectNotAsSet);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "comms/link/FrameReceiver.h"
+#include "core/log/DeviceDescription.h"
+
+#include <cstdint>
+#include <memory>
+
+class Logger;
+class Transponder;
+
+// The one receiver of the links' traffic. For every frame a link sends or receives it counts the
+// frame in the link statistics, hands a sound frame to the site model (LCC 0, transponder 0 on the
+// serial line) and logs it with the description of its device and, for an indicator, whether its
+// aspect was found not as set.
+//
+// Runs on the calling link's thread. The site model is reached at each frame and held only for the
+// frame, so a site closed or reloaded meanwhile is never used after it has gone.
+class TrafficReceiver : public FrameReceiver {
+public:
+    // The logger is not owned and may be null (nothing is logged).
+    explicit TrafficReceiver(Logger *logger);
+
+    void frameSent(const SentFrame &frame) override;
+    void frameReceived(const ReceivedFrame &frame) override;
+
+    // What the log and the data checks know of the device at a serial address.
+    static DeviceDescription describeDevice(const Transponder *transponder, uint8_t address);
+
+private:
+    // The transponder of the serial line, made (with its LCC) when asked and missing.
+    static std::shared_ptr<Transponder> serialSite(bool create);
+
+    Logger *m_logger;
+};
