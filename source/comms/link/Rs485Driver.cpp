@@ -385,8 +385,6 @@ void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
     }
     const bool written = writeFrame(packet);
     const DateTimestamp timestamp;
-    const uint8_t address = packet[0];
-    const uint8_t control = packet[1];
 
     // A frame that never reached the line is neither counted, logged nor shown to the site model;
     // its exchange still runs its course (the reply time-out ends it).
