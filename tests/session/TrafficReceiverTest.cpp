@@ -77,7 +77,9 @@ TEST_F(TrafficReceiverTest, ARequestMakesTheSerialSiteAndABroadcastDoesNot)
 
 TEST_F(TrafficReceiverTest, AFrameWithoutASiteIsCountedAndLoggedButMakesNone)
 {
-    m_receiver.frameReceived(ReceivedFrame{.packet = frame(5, 0x21, 0, 0), .link = ltRS485});
+    ReceivedFrame received;
+    received.packet = frame(5, 0x21, 0, 0);
+    m_receiver.frameReceived(received);
     EXPECT_EQ(serialTransponder(), nullptr);
     EXPECT_EQ(count(5, CommsStatistics::PacketsRxedOK), 1u);
     ASSERT_EQ(m_logger.getHistory().size(), 1u);
