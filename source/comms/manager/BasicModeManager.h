@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-class AspectDriveCode;
+class BasicModeSequencer;
 class CommsDriver;
-class Configuration;
 class DataPacket;
+class Rs485BasicModeFrames;
 
 // The mode manager of serial basic control and of the five-byte monitor: the request/reply
 // sequencer behind the main window's command buttons on an RS485 line. Each entry point builds a
@@ -17,6 +17,10 @@ class DataPacket;
 // (reply, no reply, broadcast sent, manager timer) and the main window (Step, abort, VMS progress
 // box elapsed) walk on. The end of every sequence, normal or aborted, posts WM_APP+2; a pause
 // without auto-step posts WM_APP+3 and waits for Step.
+//
+// Each sequence is a class of its own with a step table, and BasicModeSequencer hands every event
+// to the one that owns the current state; this class holds the lock and gives the sequences the
+// RS485 frames (Rs485BasicModeFrames).
 //
 // Every entry point and callback runs under m_lock, including the hand-over to the driver, so the
 // callbacks of an exchange always find the state its entry point set. The lock is taken before any
@@ -111,90 +115,7 @@ public:
     void onPacketSent() override;
 
 private:
-    // The events that move a state on.
-    enum class Event { Reply, Timer, Step, BoxDone };
-
-    // Frame senders; every one expects a reply.
-    void sendFrame();
-    void requestStatus(uint8_t address);
-    void requestTestResult(uint8_t address);
-    void requestDeviceModification(uint8_t address);
-    void sendTestStageFrame(uint8_t stage);
-
-    void pause(int ms);
-    void wait(int ms);
-    void stopTimer();
-    void complete();
-    void aborted();
-    // Ends the sequence at once as aborted.
-    void endAborted();
-    void clearRunFlags();
-
-    bool isMs3() const;
-    bool isMs4() const;
-    bool isEms() const;
-    bool isVms() const;
-    bool isIntelligentIndicator() const;
-    bool isKnownMatrixIndicator() const;
-    bool isCompanionIntelligent() const;
-    void takeTypeLanterns();
-
-    std::shared_ptr<AspectDriveCode> findNextDriveCode();
-    int statusWaitMs() const;
-    // Sets up a SET ALL or TEST ALL walk at its first drive code; ends the run aborted when the
-    // type has none.
-    bool beginDriveCodeWalk(uint8_t address, const std::string &signType, uint32_t state);
-    void prepareSetAllAspectsStep();
-    void prepareTestAllAspectsStep();
-    void nextTestStep();
-    bool nextTestSac();
-    bool nextSetSac();
-    void beginMultiMessage(uint8_t address, const std::string &signType, const std::string &data,
-                           bool lanterns, bool autoStatus);
-    void sendNextMultiMessagePart(bool followUp);
-    void restartMultiMessageIfAsked();
-    void textRunEnd();
-    void messageRunEnd();
-    void setCompanion();
-    void startCompanionSetAll();
-    void startCompanionTestAll();
-    void faceDone();
-
-    void handle(Event event);
-
-    Configuration *m_configuration;
     CriticalSection m_lock;
-    uint32_t m_state = 0;
-    uint8_t m_address = 0;
-    uint8_t m_companionAddress = 0;
-    bool m_amber = false;
-    int m_bright = 0;
-    // A catalogue id may exceed a byte in a large catalogue.
-    int m_indicatorId = 0;
-    uint8_t m_driveCode = 0;
-    int m_driveCodeCursor = 0;
-    bool m_red = false;
-    bool m_typeHasRed = false;
-    bool m_typeHasAmber = false;
-    std::string m_signType;
-    std::string m_companionType;
-    int m_stage = 0;
-    int m_lastStage = 0;
-    std::string m_messageData;
-    int m_messagePos = 0;
-    bool m_lanterns = false;
-    bool m_autoStatus = false;
-    int m_face = 0;
-    int m_vmsProtocol = 0;
-    bool m_vmsRun = false;
-    bool m_singleFace = false;
-    bool m_ms3Pair = false;
-    bool m_ms4Pair = false;
-    uint8_t m_sac = 0;
-    // An index into the catalogue's combinations; a byte would wrap and walk them again.
-    int m_sacIndex = 0;
-    int m_countdown = 0;
-    // A request handed to the driver whose reply or failure has not come back yet; an abort waits
-    // for it, and only for it.
-    bool m_replyOutstanding = false;
+    std::unique_ptr<Rs485BasicModeFrames> m_frames;
+    std::unique_ptr<BasicModeSequencer> m_sequencer;
 };

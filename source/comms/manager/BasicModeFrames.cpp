@@ -1,0 +1,3 @@
+#include "comms/manager/BasicModeFrames.h"
+
+BasicModeFrames::~BasicModeFrames() = default;

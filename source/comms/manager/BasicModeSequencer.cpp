@@ -1,0 +1,71 @@
+#include "comms/manager/BasicModeSequencer.h"
+
+#include <initializer_list>
+
+BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &frames)
+    : m_run(link, frames), m_outsideRuns(*this), m_singleRequests(*this), m_walks(*this), m_messages(*this),
+      m_twoPartSigns(*this), m_faces(*this)
+{
+    using Sequence = BasicModeSequence;
+    m_outsideRuns.define(
+        {
+            // A single request leaves the state as it was: its reply ends it here.
+            {stIdle, Sequence::Reply | Sequence::Timer, [this] { m_run.complete(); }},
+            {stAbortPending, Sequence::Reply | Sequence::Timer,
+             [this] {
+                 m_run.m_state = stIdle;
+                 m_run.aborted();
+             }},
+        },
+        {{stIdle, Sequence::OnAbort::Nothing}, {stAbortPending, Sequence::OnAbort::Nothing}});
+
+    for (Sequence *sequence : std::initializer_list<Sequence *>{&m_outsideRuns, &m_singleRequests, &m_walks,
+                                                                &m_messages, &m_twoPartSigns, &m_faces}) {
+        for (uint32_t state : sequence->states())
+            m_owners[state] = sequence;
+    }
+}
+
+BasicModeSequence *BasicModeSequencer::ownerOf(uint32_t state) const
+{
+    return state < m_owners.size() ? m_owners[state] : nullptr;
+}
+
+void BasicModeSequencer::handle(BasicModeSequence::Event event)
+{
+    if (event == BasicModeSequence::Reply || event == BasicModeSequence::NoReply)
+        m_run.m_replyOutstanding = false;
+    const uint32_t state = m_run.m_state;
+    BasicModeSequence *owner = ownerOf(state);
+    if (owner && owner->take(state, event))
+        return;
+    if (event == BasicModeSequence::NoReply)
+        m_run.endAborted();
+}
+
+void BasicModeSequencer::abort()
+{
+    const BasicModeSequence *owner = ownerOf(m_run.m_state);
+    switch (owner ? owner->onAbort(m_run.m_state) : BasicModeSequence::OnAbort::AwaitReply) {
+    case BasicModeSequence::OnAbort::Nothing:
+        break;
+    case BasicModeSequence::OnAbort::CloseBox:
+        m_run.closeProgressBox();
+        [[fallthrough]];
+    case BasicModeSequence::OnAbort::EndNow:
+        m_run.m_state = stIdle;
+        m_run.aborted();
+        break;
+    case BasicModeSequence::OnAbort::AwaitReply:
+        // Let the outstanding exchange run out and end on its reply or failure; with none
+        // outstanding (a pause or a wait) there is nothing to wait for, so end now.
+        if (m_run.m_replyOutstanding) {
+            m_run.m_state = stAbortPending;
+        } else {
+            m_run.m_state = stIdle;
+            m_run.aborted();
+        }
+        break;
+    }
+    m_run.stopTimer();
+}
