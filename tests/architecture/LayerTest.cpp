@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +66,26 @@ std::string folderOfInclude(const std::string &include)
     return best;
 }
 
+// The header an #include line names and whether it is quoted ('"') or angled ('<').
+bool includedHeader(const std::string &line, std::string &header, char &opening)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return false;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<'))
+        return false;
+    opening = line[at];
+    const std::size_t end = line.find(opening == '<' ? '>' : '"', at + 1);
+    if (end == std::string::npos)
+        return false;
+    header = line.substr(at + 1, end - at - 1);
+    return true;
+}
+
 std::string topFolder(const std::string &folder)
 {
     return folder.substr(0, folder.find('/'));
@@ -76,8 +96,6 @@ std::string topFolder(const std::string &folder)
 std::vector<std::string> checkLayers(const fs::path &projectRoot)
 {
     std::vector<std::string> faults;
-    const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    const std::regex angled(R"re(^\s*#\s*include\s*<(Q[A-Za-z]*)(/[^>]*)?>)re");
     std::set<std::pair<std::string, std::string>> topIncludes;
 
     std::vector<std::pair<fs::path, std::string>> roots = {{projectRoot / "source", ""}};
@@ -107,21 +125,25 @@ std::vector<std::string> checkLayers(const fs::path &projectRoot)
             std::ifstream in(item.path());
             std::string line;
             while (std::getline(in, line)) {
-                std::smatch match;
-                if (std::regex_search(line, match, angled) && !qtFolders.count(topFolder(folder))) {
-                    faults.push_back(where + ": Qt header <" + match[1].str() + "> below the windows");
+                std::string header;
+                char opening = 0;
+                if (!includedHeader(line, header, opening))
+                    continue;
+                if (opening == '<') {
+                    if (header.size() > 1 && header[0] == 'Q' &&
+                        std::isupper(static_cast<unsigned char>(header[1])) &&
+                        !qtFolders.count(topFolder(folder)))
+                        faults.push_back(where + ": Qt header <" + header + "> below the windows");
                     continue;
                 }
-                if (!std::regex_search(line, match, quoted))
-                    continue;
-                const std::string target = folderOfInclude(match[1].str());
+                const std::string target = folderOfInclude(header);
                 if (target.empty() || target == folder)
                     continue;
                 if (topFolder(target) != topFolder(folder))
                     topIncludes.emplace(topFolder(folder), topFolder(target));
                 if (layerOf.at(target) >= layerOf.at(folder))
-                    faults.push_back(where + ": includes " + match[1].str() + " (" + target +
-                                     " is not below " + folder + ")");
+                    faults.push_back(where + ": includes " + header + " (" + target + " is not below " +
+                                     folder + ")");
             }
         }
     }
