@@ -990,6 +990,41 @@ void Transponder::processTestResults(const ByteSequence &message, int linkType)
 
 // ---- Station texts --------------------------------------------------------------------------
 
+namespace {
+
+// A station value shown as a hexadecimal number: always a normal state.
+int hexValueText(const char *pattern, int value, std::string &text)
+{
+    text = hexText(pattern, value);
+    return stateNormal;
+}
+
+bool hasFlag(int flags, int mask)
+{
+    return (flags & mask) != 0;
+}
+
+bool isStationLink(int link)
+{
+    return link >= 0 && link < Transponder::stationLinks;
+}
+
+std::string linkLabel(int link, const char *what)
+{
+    return "Link " + decimal(link) + what;
+}
+
+// One of the station's per-link counts; a link the station does not have shows 0.
+int linkCountText(int link, const char *what, const int (&counts)[Transponder::stationLinks],
+                  std::string &text)
+{
+    const bool known = isStationLink(link);
+    text = linkLabel(link, what) + decimal(known ? counts[link] : 0);
+    return known ? stateNormal : stateNoLink;
+}
+
+} // namespace
+
 int Transponder::yesNoText(const char *label, bool yes, std::string &text)
 {
     text = std::string(label) + (yes ? "Yes" : "No");
@@ -1043,45 +1078,44 @@ int Transponder::getProgramCrcCompletedText(std::string &text) const
 {
     Lock lock(m_lock);
     return yesNoText("Program CRC Completed in last 60 seconds: ",
-                     (m_stationStatus.flags & programCrcCompleted) != 0, text);
+                     hasFlag(m_stationStatus.flags, programCrcCompleted), text);
 }
 
 int Transponder::getProgramCrcPassedText(std::string &text) const
 {
     Lock lock(m_lock);
-    return yesNoText("Program CRC Passed: ", (m_stationStatus.flags & programCrcPassed) != 0, text);
+    return yesNoText("Program CRC Passed: ", hasFlag(m_stationStatus.flags, programCrcPassed), text);
 }
 
 int Transponder::getSiteDataCrcText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = hexText("Outstation Site Data CRC: %04XH", m_stationStatus.siteDataCrc);
-    return stateNormal;
+    return hexValueText("Outstation Site Data CRC: %04XH", m_stationStatus.siteDataCrc, text);
 }
 
 int Transponder::getSiteDataCrcCompletedText(std::string &text) const
 {
     Lock lock(m_lock);
     return yesNoText("Outstation Site Data CRC Completed in last 60 seconds: ",
-                     (m_stationStatus.flags & siteDataCrcCompleted) != 0, text);
+                     hasFlag(m_stationStatus.flags, siteDataCrcCompleted), text);
 }
 
 int Transponder::getSiteDataCrcPassedText(std::string &text) const
 {
     Lock lock(m_lock);
-    return yesNoText("Outstation Site Data CRC Passed: ", (m_stationStatus.flags & siteDataCrcPassed) != 0,
+    return yesNoText("Outstation Site Data CRC Passed: ", hasFlag(m_stationStatus.flags, siteDataCrcPassed),
                      text);
 }
 
 int Transponder::getLinkRetriesExceededText(int link, std::string &text) const
 {
     Lock lock(m_lock);
-    const std::string label = "Link " + decimal(link) + " Retries Exceeded: ";
-    if (link < 0 || link >= stationLinks) {
+    const std::string label = linkLabel(link, " Retries Exceeded: ");
+    if (!isStationLink(link)) {
         text = label + "No";
         return stateNoLink;
     }
-    const bool exceeded = (m_stationStatus.flags & (1 << (firstRetriesExceededBit + link))) != 0;
+    const bool exceeded = hasFlag(m_stationStatus.flags, 1 << (firstRetriesExceededBit + link));
     text = label + (exceeded ? "Yes" : "No");
     return exceeded ? stateAttention : stateNormal;
 }
@@ -1089,39 +1123,31 @@ int Transponder::getLinkRetriesExceededText(int link, std::string &text) const
 int Transponder::getLinkPollTransmitText(int link, std::string &text) const
 {
     Lock lock(m_lock);
-    const bool known = link >= 0 && link < stationLinks;
-    text = "Link " + decimal(link) +
-           " Poll Transmit: " + decimal(known ? m_stationStatus.pollTransmit[link] : 0);
-    return known ? stateNormal : stateNoLink;
+    return linkCountText(link, " Poll Transmit: ", m_stationStatus.pollTransmit, text);
 }
 
 int Transponder::getLinkRetriesText(int link, std::string &text) const
 {
     Lock lock(m_lock);
-    const bool known = link >= 0 && link < stationLinks;
-    text = "Link " + decimal(link) + " Retries: " + decimal(known ? m_stationStatus.retries[link] : 0);
-    return known ? stateNormal : stateNoLink;
+    return linkCountText(link, " Retries: ", m_stationStatus.retries, text);
 }
 
 int Transponder::getSoftwareModificationText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = hexText("Software Modification Number: %02XH", m_stationStatus.softwareModification);
-    return stateNormal;
+    return hexValueText("Software Modification Number: %02XH", m_stationStatus.softwareModification, text);
 }
 
 int Transponder::getStoresTypeText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = hexText("Stores Type Number: %02XH", m_stationStatus.storesType);
-    return stateNormal;
+    return hexValueText("Stores Type Number: %02XH", m_stationStatus.storesType, text);
 }
 
 int Transponder::getEngineerCodeText(std::string &text) const
 {
     Lock lock(m_lock);
-    text = hexText("Engineer Code: %04XH", m_stationStatus.engineerCode);
-    return stateNormal;
+    return hexValueText("Engineer Code: %04XH", m_stationStatus.engineerCode, text);
 }
 
 // ---- Site data ------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #pragma once
 #include "core/base/Singleton.h"
+#include "statistics/ClassLock.h"
+#include "statistics/CounterRows.h"
+#include "statistics/IpCounters.h"
+
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 
 // Link traffic counters, per RS485 address (row 0 the total over all addresses) and per IP device
@@ -34,7 +36,7 @@ public:
     // transmission, 1 = the first retry). Retries are not bounded by the settings, so an exchange can
     // end past the last row: it is counted in the last row ("20th attempt or later").
     static constexpr int ATTEMPT_COUNT = 20;
-    static constexpr int ROW_COUNT = 256;
+    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
 
     // The counters of one IP device, or the totals over all IP devices.
     class StatsArray {
@@ -89,14 +91,14 @@ private:
     CommsStatistics(const CommsStatistics &) = delete;
     CommsStatistics &operator=(const CommsStatistics &) = delete;
 
-    void clear();
-    void incrementEntry(const std::string &name, int entry);
-    uint64_t getEntry(const std::string &name, int entry) const;
+    using EventRows = CounterRows<CommsStatistics, EVENT_COUNT>;
+    using AttemptRows = CounterRows<CommsStatistics, ATTEMPT_COUNT>;
 
-    std::map<std::string, std::unique_ptr<StatsArray>> m_ipArrays;
-    std::array<std::array<uint64_t, EVENT_COUNT>, ROW_COUNT> m_counts;
-    std::array<std::array<uint64_t, MESSAGE_COUNT>, ROW_COUNT> m_messageCounts;
-    std::array<std::array<uint64_t, ATTEMPT_COUNT>, ROW_COUNT> m_replyAttemptCounts;
-    std::array<std::array<uint64_t, ATTEMPT_COUNT>, ROW_COUNT> m_failureAttemptCounts;
-    StatsArray m_ipTotals;
+    void clear();
+
+    IpCounters<CommsStatistics, StatsArray> m_ipCounts;
+    EventRows m_counts;
+    CounterRows<CommsStatistics, MESSAGE_COUNT> m_messageCounts;
+    AttemptRows m_replyAttemptCounts;
+    AttemptRows m_failureAttemptCounts;
 };

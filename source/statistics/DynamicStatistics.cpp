@@ -1,6 +1,7 @@
 #include "statistics/DynamicStatistics.h"
 
 #include "core/threads/Lock.h"
+#include "statistics/ClassLock.h"
 #include "statistics/IpName.h"
 
 #include <algorithm>
@@ -9,11 +10,9 @@ namespace {
 
 const char *const DEFAULT_GROUP_NAME = "Dynamic Stats";
 
-// Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
 CriticalSection &classLock()
 {
-    static CriticalSection lock;
-    return lock;
+    return statistics::classLock<DynamicStatistics>();
 }
 
 } // namespace

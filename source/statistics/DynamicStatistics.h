@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/Singleton.h"
+#include "statistics/ClassLock.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,7 +13,7 @@
 // takes the class lock.
 class DynamicStatistics : public Singleton<DynamicStatistics> {
 public:
-    static constexpr int ROW_COUNT = 256;
+    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
     static constexpr int32_t MAXIMUM_VALUE = INT32_MAX;
 
     virtual ~DynamicStatistics();

@@ -2,73 +2,40 @@
 
 #include "core/threads/Lock.h"
 
-namespace {
-
-// Built on first use rather than at start-up, so no start-up order can meet it unbuilt.
-CriticalSection &classLock()
-{
-    static CriticalSection lock;
-    return lock;
-}
-
-bool isLineCode(int code)
-{
-    return code >= 0 && code < HDLCStatistics::LINE_COUNT;
-}
-
-} // namespace
-
-HDLCStatistics::HDLCStatistics()
-{
-    clear();
-}
+HDLCStatistics::HDLCStatistics() = default;
 
 HDLCStatistics::~HDLCStatistics() = default;
 
 void HDLCStatistics::clear()
 {
-    for (auto &row : m_counts)
-        row.fill(0);
-    for (auto &row : m_messageCounts)
-        row.fill(0);
+    m_counts.clear();
+    m_messageCounts.clear();
 }
 
 void HDLCStatistics::reset()
 {
-    Lock lock(classLock());
+    Lock lock(statistics::classLock<HDLCStatistics>());
     clear();
 }
 
 void HDLCStatistics::increment(uint8_t address, int code)
 {
-    if (!isLineCode(code))
-        return;
-    Lock lock(classLock());
-    if (address != 0)
-        ++m_counts[address][code];
-    ++m_counts[0][code];
+    m_counts.add(address, code);
 }
 
 void HDLCStatistics::incrementMessage(uint8_t address, uint8_t ci)
 {
-    Lock lock(classLock());
-    if (address != 0)
-        ++m_messageCounts[address][ci];
-    ++m_messageCounts[0][ci];
+    m_messageCounts.add(address, ci);
 }
 
 uint64_t HDLCStatistics::getCount(uint8_t address, int code) const
 {
-    if (!isLineCode(code))
-        return 0;
-    Lock lock(classLock());
-    return m_counts[address][code];
+    return m_counts.get(address, code);
 }
 
 uint64_t HDLCStatistics::getMessageCount(uint8_t address, uint8_t ci) const
 {
-    Lock lock(classLock());
-    return m_messageCounts[address][ci];
+    return m_messageCounts.get(address, ci);
 }
 
 uint64_t HDLCStatistics::getTotal(int code) const

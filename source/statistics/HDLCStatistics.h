@@ -1,6 +1,8 @@
 #pragma once
 #include "core/base/Singleton.h"
-#include <array>
+#include "statistics/ClassLock.h"
+#include "statistics/CounterRows.h"
+
 #include <cstdint>
 
 // Counters of the SDLC/HDLC transponder links, per station address (row 0 the totals): line events
@@ -22,7 +24,7 @@ public:
 
     static constexpr int LINE_COUNT = 10;
     static constexpr int MESSAGE_COUNT = 256;
-    static constexpr int ROW_COUNT = 256;
+    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
 
     virtual ~HDLCStatistics();
 
@@ -42,6 +44,6 @@ private:
 
     void clear();
 
-    std::array<std::array<uint64_t, LINE_COUNT>, ROW_COUNT> m_counts;
-    std::array<std::array<uint64_t, MESSAGE_COUNT>, ROW_COUNT> m_messageCounts;
+    CounterRows<HDLCStatistics, LINE_COUNT> m_counts;
+    CounterRows<HDLCStatistics, MESSAGE_COUNT> m_messageCounts;
 };

@@ -1,23 +1,13 @@
 #pragma once
-#include <array>
+#include "statistics/MessageSignCounters.h"
 
-// The one counter table of the MS3 and MS4 signs: entries 0 to 12 count the message sign part (as
-// the EMS table), the rest the indicator part, separate (Normal kinds) or integrated (Int kinds).
-struct MSCounters {
-    enum Counter : int {
-        LanternStatusFailures = 0,
-        PixelFailures = 1,
-        MessageFailures = 2,
-        ErrorinCRC = 3,
-        PowerFailures = 4,
-        LanternTestFailures = 5,
-        LuminanceFailures = 6,
-        TemperatureAlarm = 7,
-        WatchdogResets = 8,
-        FibreOptics = 9,
-        PowerFail = 10,
-        InternalCommsFailures = 11,
-        HeaterFailures = 12,
+#include <array>
+#include <cstddef>
+
+// The one counter table of the MS3 and MS4 signs: entries 0 to 12 count the message sign part (the
+// EMS table, shared), the rest the indicator part, separate (Normal kinds) or integrated (Int kinds).
+struct MSCounters : MessageSignCounters {
+    enum IndicatorCounter : int {
         AmberLanternNotAsSet = 13,
         RedLanternNotAsSet = 14,
         DimBrightInverted = 15,
@@ -34,24 +24,12 @@ struct MSCounters {
         AspectTestFailures = 26,
     };
 
-    static constexpr int MS_COUNTER_COUNT = 27;
+    static constexpr int INDICATOR_COUNTER_COUNT = 14;
+    static constexpr int MS_COUNTER_COUNT = MESSAGE_SIGN_COUNTER_COUNT + INDICATOR_COUNTER_COUNT;
     // Aspects 0 to 62: a standard aspect code (Normal kinds) or a test result's aspect number (Int kinds).
     static constexpr int MS_ASPECT_COUNT = 63;
 
-    static constexpr std::array<const char *, MS_COUNTER_COUNT> COUNTER_NAMES = {
-        "LanternStatusFailures",
-        "PixelFailures",
-        "MessageFailures",
-        "ErrorinCRC",
-        "PowerFailures",
-        "LanternTestFailures",
-        "LuminanceFailures",
-        "TemperatureAlarm",
-        "WatchdogResets",
-        "FibreOptics",
-        "PowerFail",
-        "InternalCommsFailures",
-        "HeaterFailures",
+    static constexpr std::array<const char *, INDICATOR_COUNTER_COUNT> INDICATOR_COUNTER_NAMES = {
         "AmberLanternNotAsSet",
         "RedLanternNotAsSet",
         "DimBrightInverted",
@@ -67,4 +45,15 @@ struct MSCounters {
         "REENDNotTimedOutToOFF",
         "AspectTestFailures",
     };
+
+    // The message sign part's names, then the indicator part's.
+    static constexpr std::array<const char *, MS_COUNTER_COUNT> COUNTER_NAMES = [] {
+        std::array<const char *, MS_COUNTER_COUNT> names{};
+        std::size_t next = 0;
+        for (const char *name : MessageSignCounters::COUNTER_NAMES)
+            names[next++] = name;
+        for (const char *name : INDICATOR_COUNTER_NAMES)
+            names[next++] = name;
+        return names;
+    }();
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/base/Singleton.h"
-#include <array>
+#include "statistics/ClassLock.h"
+#include "statistics/CounterRows.h"
+
 #include <cstdint>
 
 // Transponder fault counters, per transponder address (row 0 the totals). Process-wide singleton;
@@ -18,7 +20,7 @@ public:
     };
 
     static constexpr int COUNTER_COUNT = 6;
-    static constexpr int ROW_COUNT = 256;
+    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
 
     virtual ~TPRStatistics();
 
@@ -37,5 +39,5 @@ private:
 
     void clear();
 
-    std::array<std::array<uint64_t, COUNTER_COUNT>, ROW_COUNT> m_counts;
+    CounterRows<TPRStatistics, COUNTER_COUNT> m_counts;
 };

@@ -26,9 +26,31 @@ bool has(uint8_t byte, uint8_t mask)
     return (byte & mask) != 0;
 }
 
-uint16_t crc12(uint8_t high, uint8_t low)
+// Runs read and answers true when the message carries the control field asked for (effective);
+// answers false, every output left alone, otherwise.
+template <class Read> bool readIf(bool effective, Read &&read)
 {
-    return static_cast<uint16_t>(((high & crcHighMask) << 8) | low);
+    if (!effective)
+        return false;
+    read();
+    return true;
+}
+
+// The lantern bits and drive code of a Set or Test command's data byte 2, laid out alike in an
+// indicator's status reply.
+void decodeDrive(uint8_t data2, bool &red, bool &amber, uint8_t &code)
+{
+    red = has(data2, bit7);
+    amber = has(data2, bit6);
+    code = data2 & driveCodeMask;
+}
+
+// A flag in bit 7 and a 12-bit CRC in the other bits of the two bytes: a sign's status reply and the
+// lanterns/CRC trailer of a multi-part message.
+void decodeFlagAndCrc(uint8_t high, uint8_t low, bool &flag, uint16_t &crc)
+{
+    flag = has(high, bit7);
+    crc = static_cast<uint16_t>(((high & crcHighMask) << 8) | low);
 }
 
 } // namespace
@@ -42,11 +64,10 @@ Nmcs2Decoder::~Nmcs2Decoder() = default;
 
 bool Nmcs2Decoder::getAcknowledgement(uint8_t &data1, uint8_t &data2) const
 {
-    if (!hasEffectiveField(CF_ACKNOWLEDGEMENT))
-        return false;
-    data1 = getDataByte1();
-    data2 = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_ACKNOWLEDGEMENT), [&] {
+        data1 = getDataByte1();
+        data2 = getDataByte2();
+    });
 }
 
 bool Nmcs2Decoder::getIpAcknowledgement(DataPacket &bytes) const
@@ -61,11 +82,10 @@ bool Nmcs2Decoder::getIpAcknowledgement(DataPacket &bytes) const
 
 bool Nmcs2Decoder::getDeviceModificationReply(uint8_t &storesType, uint8_t &softwareModification) const
 {
-    if (!hasEffectiveField(CF_DEVICE_MODIFICATION_REPLY))
-        return false;
-    storesType = getDataByte1();
-    softwareModification = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_DEVICE_MODIFICATION_REPLY), [&] {
+        storesType = getDataByte1();
+        softwareModification = getDataByte2();
+    });
 }
 
 bool Nmcs2Decoder::isDeviceModificationRequest() const
@@ -75,21 +95,18 @@ bool Nmcs2Decoder::isDeviceModificationRequest() const
 
 bool Nmcs2Decoder::getFlasherSynchronisation(int &bright) const
 {
-    if (!hasEffectiveField(CF_FLASHER_SYNCHRONISATION))
-        return false;
-    bright = has(getDataByte1(), bit0) ? 1 : 0;
-    return true;
+    return readIf(hasEffectiveField(CF_FLASHER_SYNCHRONISATION),
+                  [&] { bright = has(getDataByte1(), bit0) ? 1 : 0; });
 }
 
 bool Nmcs2Decoder::getLuminance(bool &dimBrightGiven, int &bright, uint8_t &level) const
 {
-    if (!hasEffectiveField(CF_LUMINANCE))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    dimBrightGiven = data1 == 0 || data1 == 1;
-    bright = data1 == 1 ? 1 : 0;
-    level = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_LUMINANCE), [&] {
+        const uint8_t data1 = getDataByte1();
+        dimBrightGiven = data1 == 0 || data1 == 1;
+        bright = data1 == 1 ? 1 : 0;
+        level = getDataByte2();
+    });
 }
 
 bool Nmcs2Decoder::getSetCommand(bool &red, bool &amber, int &bright, uint8_t &code) const
@@ -97,19 +114,14 @@ bool Nmcs2Decoder::getSetCommand(bool &red, bool &amber, int &bright, uint8_t &c
     if (!hasEffectiveField(CF_SET))
         return false;
     const uint8_t data2 = getDataByte2();
-    red = has(data2, bit7);
-    amber = has(data2, bit6);
+    decodeDrive(data2, red, amber, code);
     bright = has(data2, bit5) ? 1 : 0;
-    code = data2 & driveCodeMask;
     return !(red && amber);
 }
 
 bool Nmcs2Decoder::getLanternOverride(bool &lanterns) const
 {
-    if (!hasEffectiveField(CF_SET))
-        return false;
-    lanterns = has(getDataByte2(), bit6);
-    return true;
+    return readIf(hasEffectiveField(CF_SET), [&] { lanterns = has(getDataByte2(), bit6); });
 }
 
 bool Nmcs2Decoder::getSetAspectCode(uint8_t &sac) const
@@ -128,61 +140,54 @@ bool Nmcs2Decoder::isStatusRequest() const
 bool Nmcs2Decoder::getEmiStatusReply(bool &flasherSyncFailed, bool &lampFailed, bool &red, bool &amber,
                                      bool &aspectShown, int &bright, bool &heaterOk, uint8_t &driveCode) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    const uint8_t data2 = getDataByte2();
-    flasherSyncFailed = has(data1, bit7);
-    lampFailed = has(data1, bit6);
-    red = has(data2, bit7);
-    amber = has(data2, bit6);
-    driveCode = data2 & driveCodeMask;
-    aspectShown = red || amber || driveCode != 0;
-    // Bit 5 tells dim from bright while an aspect shows, and the heater state of a blank indicator.
-    if (aspectShown)
-        bright = has(data2, bit5) ? 1 : 0;
-    else
-        heaterOk = has(data2, bit5);
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        const uint8_t data2 = getDataByte2();
+        flasherSyncFailed = has(data1, bit7);
+        lampFailed = has(data1, bit6);
+        decodeDrive(data2, red, amber, driveCode);
+        aspectShown = red || amber || driveCode != 0;
+        // Bit 5 tells dim from bright while an aspect shows, and the heater state of a blank indicator.
+        if (aspectShown)
+            bright = has(data2, bit5) ? 1 : 0;
+        else
+            heaterOk = has(data2, bit5);
+    });
 }
 
 bool Nmcs2Decoder::getEmsStatusReply(bool &lanternFailed, bool &pixelFailed, bool &messageFailed,
                                      bool &powerFailed, uint16_t &crc) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    lanternFailed = has(data1, bit7);
-    pixelFailed = has(data1, bit6);
-    messageFailed = has(data1, bit5);
-    powerFailed = has(data1, bit4);
-    crc = crc12(data1, getDataByte2());
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        decodeFlagAndCrc(data1, getDataByte2(), lanternFailed, crc);
+        pixelFailed = has(data1, bit6);
+        messageFailed = has(data1, bit5);
+        powerFailed = has(data1, bit4);
+    });
 }
 
 bool Nmcs2Decoder::getCieDecodeModeStatus(uint8_t &faceCode, int &bright, bool &lanternsSet,
                                           bool &flasherSyncFailed) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    faceCode = getDataByte2() & faceCodeMask;
-    bright = has(data1, bit0) ? 1 : 0;
-    lanternsSet = has(data1, bit1);
-    flasherSyncFailed = has(data1, bit7);
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        faceCode = getDataByte2() & faceCodeMask;
+        bright = has(data1, bit0) ? 1 : 0;
+        lanternsSet = has(data1, bit1);
+        flasherSyncFailed = has(data1, bit7);
+    });
 }
 
 bool Nmcs2Decoder::getCieNmcs1ModeStatus(uint8_t &faceCode, bool &lanternsFailed,
                                          bool &flasherSyncFailed) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    faceCode = getDataByte2() & faceCodeMask;
-    lanternsFailed = has(data1, bit1);
-    flasherSyncFailed = has(data1, bit7);
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        faceCode = getDataByte2() & faceCodeMask;
+        lanternsFailed = has(data1, bit1);
+        flasherSyncFailed = has(data1, bit7);
+    });
 }
 
 bool Nmcs2Decoder::getVmsMultiMessageStatusReply(bool &lanternOrDimBrightFailed, bool &lampOrLedFailed,
@@ -196,67 +201,53 @@ bool Nmcs2Decoder::getVmsSetStatusReply(uint8_t &faceCode, bool &flasherSyncFail
                                         bool &heaterOrFanFailed, bool &dimmerMonitor, bool &maintenance,
                                         bool &lanternsSet) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    const uint8_t data2 = getDataByte2();
-    faceCode = data2 & faceCodeMask;
-    flasherSyncFailed = has(data1, bit7);
-    lanternsFailed = has(data1, bit6);
-    messageFailed = has(data1, bit5);
-    lightingFailed = has(data1, bit4);
-    dataFailed = has(data1, bit3);
-    heaterOrFanFailed = has(data1, bit2);
-    dimmerMonitor = has(data1, bit0);
-    maintenance = has(data1, bit1);
-    lanternsSet = has(data2, bit7);
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        const uint8_t data2 = getDataByte2();
+        faceCode = data2 & faceCodeMask;
+        flasherSyncFailed = has(data1, bit7);
+        lanternsFailed = has(data1, bit6);
+        messageFailed = has(data1, bit5);
+        lightingFailed = has(data1, bit4);
+        dataFailed = has(data1, bit3);
+        heaterOrFanFailed = has(data1, bit2);
+        dimmerMonitor = has(data1, bit0);
+        maintenance = has(data1, bit1);
+        lanternsSet = has(data2, bit7);
+    });
 }
 
 bool Nmcs2Decoder::getEmi94xxStatusReply(bool &setIncorrect, bool &adaptation, bool &faulty, int &bright,
                                          bool &redLanternsFailed, bool &amberLanternsFailed,
                                          bool &flasherSyncFailed, bool &heaterFailed, uint8_t &sac) const
 {
-    if (!hasEffectiveField(CF_STATUS_REPLY))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    setIncorrect = !has(data1, bit0);
-    adaptation = has(data1, bit1);
-    faulty = has(data1, bit2);
-    bright = has(data1, bit3) ? 1 : 0;
-    redLanternsFailed = has(data1, bit4);
-    amberLanternsFailed = has(data1, bit5);
-    flasherSyncFailed = has(data1, bit6);
-    heaterFailed = has(data1, bit7);
-    sac = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_STATUS_REPLY), [&] {
+        const uint8_t data1 = getDataByte1();
+        setIncorrect = !has(data1, bit0);
+        adaptation = has(data1, bit1);
+        faulty = has(data1, bit2);
+        bright = has(data1, bit3) ? 1 : 0;
+        redLanternsFailed = has(data1, bit4);
+        amberLanternsFailed = has(data1, bit5);
+        flasherSyncFailed = has(data1, bit6);
+        heaterFailed = has(data1, bit7);
+        sac = getDataByte2();
+    });
 }
 
 bool Nmcs2Decoder::getTestCommand(bool &red, bool &amber, uint8_t &code) const
 {
-    if (!hasEffectiveField(CF_TEST))
-        return false;
-    const uint8_t data2 = getDataByte2();
-    red = has(data2, bit7);
-    amber = has(data2, bit6);
-    code = data2 & driveCodeMask;
-    return true;
+    return readIf(hasEffectiveField(CF_TEST), [&] { decodeDrive(getDataByte2(), red, amber, code); });
 }
 
 bool Nmcs2Decoder::getTestCode(uint8_t &code) const
 {
-    if (!hasEffectiveField(CF_TEST))
-        return false;
-    code = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_TEST), [&] { code = getDataByte2(); });
 }
 
 bool Nmcs2Decoder::getTestAspectCode(uint8_t &sac) const
 {
-    if (!hasEffectiveField(CF_TEST))
-        return false;
-    sac = getDataByte2();
-    return true;
+    return readIf(hasEffectiveField(CF_TEST), [&] { sac = getDataByte2(); });
 }
 
 bool Nmcs2Decoder::isRequestTestResult() const
@@ -266,27 +257,23 @@ bool Nmcs2Decoder::isRequestTestResult() const
 
 bool Nmcs2Decoder::getTestPassed(bool &passed) const
 {
-    if (!hasEffectiveField(CF_TEST_RESULT))
-        return false;
-    passed = getDataByte2() == 0;
-    return true;
+    return readIf(hasEffectiveField(CF_TEST_RESULT), [&] { passed = getDataByte2() == 0; });
 }
 
 bool Nmcs2Decoder::getEmsTestResult(bool &lantern, bool &luminance, bool &temperature, bool &watchdog,
                                     bool &fibreOpticsMatrix, bool &power, bool &comms, bool &heater) const
 {
-    if (!hasEffectiveField(CF_TEST_RESULT))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    lantern = has(data1, bit7);
-    luminance = has(data1, bit6);
-    temperature = has(data1, bit5);
-    watchdog = has(data1, bit4);
-    fibreOpticsMatrix = has(data1, bit3);
-    power = has(data1, bit2);
-    comms = has(data1, bit1);
-    heater = has(data1, bit0);
-    return true;
+    return readIf(hasEffectiveField(CF_TEST_RESULT), [&] {
+        const uint8_t data1 = getDataByte1();
+        lantern = has(data1, bit7);
+        luminance = has(data1, bit6);
+        temperature = has(data1, bit5);
+        watchdog = has(data1, bit4);
+        fibreOpticsMatrix = has(data1, bit3);
+        power = has(data1, bit2);
+        comms = has(data1, bit1);
+        heater = has(data1, bit0);
+    });
 }
 
 bool Nmcs2Decoder::getEmi94xxTestResult(uint8_t &sac, bool &passed) const
@@ -323,21 +310,16 @@ bool Nmcs2Decoder::getIpTestResults(int &count, uint8_t (&sacs)[maxIpTestResults
 
 bool Nmcs2Decoder::getMultiMessagePart(uint8_t &data1, uint8_t &data2) const
 {
-    if (m_ipMode || !hasEffectiveField(CF_MULTI_MESSAGE_INCOMPLETE))
-        return false;
-    data1 = getDataByte1();
-    data2 = getDataByte2();
-    return true;
+    return readIf(!m_ipMode && hasEffectiveField(CF_MULTI_MESSAGE_INCOMPLETE), [&] {
+        data1 = getDataByte1();
+        data2 = getDataByte2();
+    });
 }
 
 bool Nmcs2Decoder::getMultiMessageEnd(bool &lanterns, uint16_t &crc) const
 {
-    if (m_ipMode || !hasEffectiveField(CF_MULTI_MESSAGE_COMPLETE))
-        return false;
-    const uint8_t data1 = getDataByte1();
-    lanterns = has(data1, bit7);
-    crc = crc12(data1, getDataByte2());
-    return true;
+    return readIf(!m_ipMode && hasEffectiveField(CF_MULTI_MESSAGE_COMPLETE),
+                  [&] { decodeFlagAndCrc(getDataByte1(), getDataByte2(), lanterns, crc); });
 }
 
 bool Nmcs2Decoder::getIpMultiMessage(std::string &bytes, bool &lanterns, uint16_t &crc) const
@@ -349,9 +331,8 @@ bool Nmcs2Decoder::getIpMultiMessage(std::string &bytes, bool &lanterns, uint16_
     const std::string payload = getPayload();
     const size_t trailer = payload.size() - 2;
     bytes.assign(payload, 0, trailer);
-    const uint8_t high = static_cast<uint8_t>(payload[trailer]);
-    lanterns = has(high, bit7);
-    crc = crc12(high, static_cast<uint8_t>(payload[trailer + 1]));
+    decodeFlagAndCrc(static_cast<uint8_t>(payload[trailer]), static_cast<uint8_t>(payload[trailer + 1]),
+                     lanterns, crc);
     return true;
 }
 
