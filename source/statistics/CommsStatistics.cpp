@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<const char *, CommsStatistics::EVENT_COUNT> COUNTER_NAMES = {
+constexpr std::array<const char *, CommsStatistics::eventCount> counterNames = {
     "PacketsBroadcast",       "PacketsTxed",
     "PacketsRxedOK",          "PacketsReplyOK",
     "FailuresToReply",        "PacketsWithBadParity",
@@ -19,14 +19,14 @@ int attemptRowForCount(int n)
 {
     if (n < 0)
         return -1;
-    return n < CommsStatistics::ATTEMPT_COUNT ? n : CommsStatistics::ATTEMPT_COUNT - 1;
+    return n < CommsStatistics::attemptCount ? n : CommsStatistics::attemptCount - 1;
 }
 
 } // namespace
 
 std::string CommsStatistics::getCounterName(int index)
 {
-    return EventRows::holds(index) ? COUNTER_NAMES[index] : "";
+    return EventRows::holds(index) ? counterNames[index] : "";
 }
 
 CommsStatistics::CommsStatistics() = default;
@@ -70,42 +70,42 @@ uint64_t CommsStatistics::getFailureAttemptCount(uint8_t address, int n) const
 
 uint64_t CommsStatistics::getCountByName(const std::string &name, int index) const
 {
-    return EventRows::holds(index) ? m_ipCounts.get(name, StatsArray::EVENT_OFFSET + index) : 0;
+    return EventRows::holds(index) ? m_ipCounts.get(name, StatsArray::eventOffset + index) : 0;
 }
 
 uint64_t CommsStatistics::getMessageCountByName(const std::string &name, uint8_t code) const
 {
-    return m_ipCounts.get(name, StatsArray::MESSAGE_OFFSET + code);
+    return m_ipCounts.get(name, StatsArray::messageOffset + code);
 }
 
 uint64_t CommsStatistics::getReplyAttemptCountByName(const std::string &name, int n) const
 {
-    return AttemptRows::holds(n) ? m_ipCounts.get(name, StatsArray::REPLY_ATTEMPT_OFFSET + n) : 0;
+    return AttemptRows::holds(n) ? m_ipCounts.get(name, StatsArray::replyAttemptOffset + n) : 0;
 }
 
 uint64_t CommsStatistics::getFailureAttemptCountByName(const std::string &name, int n) const
 {
-    return AttemptRows::holds(n) ? m_ipCounts.get(name, StatsArray::FAILURE_ATTEMPT_OFFSET + n) : 0;
+    return AttemptRows::holds(n) ? m_ipCounts.get(name, StatsArray::failureAttemptOffset + n) : 0;
 }
 
 uint64_t CommsStatistics::getIpTotal(int index) const
 {
-    return EventRows::holds(index) ? m_ipCounts.getTotal(StatsArray::EVENT_OFFSET + index) : 0;
+    return EventRows::holds(index) ? m_ipCounts.getTotal(StatsArray::eventOffset + index) : 0;
 }
 
 uint64_t CommsStatistics::getIpMessageTotal(uint8_t code) const
 {
-    return m_ipCounts.getTotal(StatsArray::MESSAGE_OFFSET + code);
+    return m_ipCounts.getTotal(StatsArray::messageOffset + code);
 }
 
 uint64_t CommsStatistics::getIpReplyAttemptTotal(int n) const
 {
-    return AttemptRows::holds(n) ? m_ipCounts.getTotal(StatsArray::REPLY_ATTEMPT_OFFSET + n) : 0;
+    return AttemptRows::holds(n) ? m_ipCounts.getTotal(StatsArray::replyAttemptOffset + n) : 0;
 }
 
 uint64_t CommsStatistics::getIpFailureAttemptTotal(int n) const
 {
-    return AttemptRows::holds(n) ? m_ipCounts.getTotal(StatsArray::FAILURE_ATTEMPT_OFFSET + n) : 0;
+    return AttemptRows::holds(n) ? m_ipCounts.getTotal(StatsArray::failureAttemptOffset + n) : 0;
 }
 
 void CommsStatistics::increment(uint8_t address, int index)
@@ -131,26 +131,26 @@ void CommsStatistics::incrementFailureAttempt(uint8_t address, int n)
 void CommsStatistics::incrementByName(const std::string &name, int index)
 {
     if (EventRows::holds(index))
-        m_ipCounts.add(name, StatsArray::EVENT_OFFSET + index);
+        m_ipCounts.add(name, StatsArray::eventOffset + index);
 }
 
 void CommsStatistics::incrementMessageByName(const std::string &name, uint8_t code)
 {
-    m_ipCounts.add(name, StatsArray::MESSAGE_OFFSET + code);
+    m_ipCounts.add(name, StatsArray::messageOffset + code);
 }
 
 void CommsStatistics::incrementReplyAttemptByName(const std::string &name, int n)
 {
     const int row = attemptRowForCount(n);
     if (row >= 0)
-        m_ipCounts.add(name, StatsArray::REPLY_ATTEMPT_OFFSET + row);
+        m_ipCounts.add(name, StatsArray::replyAttemptOffset + row);
 }
 
 void CommsStatistics::incrementFailureAttemptByName(const std::string &name, int n)
 {
     const int row = attemptRowForCount(n);
     if (row >= 0)
-        m_ipCounts.add(name, StatsArray::FAILURE_ATTEMPT_OFFSET + row);
+        m_ipCounts.add(name, StatsArray::failureAttemptOffset + row);
 }
 
 std::size_t CommsStatistics::getIpDeviceCount() const

@@ -30,24 +30,24 @@ public:
         PacketsWithBadControl = 11,
     };
 
-    static constexpr int EVENT_COUNT = 12;
-    static constexpr int MESSAGE_COUNT = 256;
+    static constexpr int eventCount = 12;
+    static constexpr int messageCount = 256;
     // The attempt rows count, per exchange that ended, the attempt n that ended it (0 = the first
     // transmission, 1 = the first retry). Retries are not bounded by the settings, so an exchange can
     // end past the last row: it is counted in the last row ("20th attempt or later").
-    static constexpr int ATTEMPT_COUNT = 20;
-    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
+    static constexpr int attemptCount = 20;
+    static constexpr int rowCount = statistics::rowCount;
 
     // The counters of one IP device, or the totals over all IP devices.
     class StatsArray {
     public:
-        static constexpr int EVENT_OFFSET = 0;
-        static constexpr int MESSAGE_OFFSET = EVENT_OFFSET + EVENT_COUNT;
-        static constexpr int REPLY_ATTEMPT_OFFSET = MESSAGE_OFFSET + MESSAGE_COUNT;
-        static constexpr int FAILURE_ATTEMPT_OFFSET = REPLY_ATTEMPT_OFFSET + ATTEMPT_COUNT;
-        static constexpr int SIZE = FAILURE_ATTEMPT_OFFSET + ATTEMPT_COUNT;
+        static constexpr int eventOffset = 0;
+        static constexpr int messageOffset = eventOffset + eventCount;
+        static constexpr int replyAttemptOffset = messageOffset + messageCount;
+        static constexpr int failureAttemptOffset = replyAttemptOffset + attemptCount;
+        static constexpr int valueCount = failureAttemptOffset + attemptCount;
 
-        std::array<uint64_t, SIZE> m_values{};
+        std::array<uint64_t, valueCount> m_values{};
     };
 
     // Names of the event counters as scripts print them; the empty text past the table.
@@ -91,14 +91,14 @@ private:
     CommsStatistics(const CommsStatistics &) = delete;
     CommsStatistics &operator=(const CommsStatistics &) = delete;
 
-    using EventRows = CounterRows<CommsStatistics, EVENT_COUNT>;
-    using AttemptRows = CounterRows<CommsStatistics, ATTEMPT_COUNT>;
+    using EventRows = CounterRows<CommsStatistics, eventCount>;
+    using AttemptRows = CounterRows<CommsStatistics, attemptCount>;
 
     void clear();
 
     IpCounters<CommsStatistics, StatsArray> m_ipCounts;
     EventRows m_counts;
-    CounterRows<CommsStatistics, MESSAGE_COUNT> m_messageCounts;
+    CounterRows<CommsStatistics, messageCount> m_messageCounts;
     AttemptRows m_replyAttemptCounts;
     AttemptRows m_failureAttemptCounts;
 };

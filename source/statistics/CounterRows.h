@@ -39,5 +39,5 @@ public:
     }
 
 private:
-    std::array<std::array<uint64_t, Width>, statistics::ROW_COUNT> m_rows{};
+    std::array<std::array<uint64_t, Width>, statistics::rowCount> m_rows{};
 };

@@ -13,16 +13,16 @@
 // Fault counters of the devices of one kind: N counters and A per-aspect counters per RS485 address
 // (row 0 the total over all addresses), per IP device (by its address-and-port name) and as a total
 // over all IP devices. The device kinds differ only in their counter tables, so one implementation
-// serves them all; Kind gives COUNTER_NAMES and is the process-wide singleton.
+// serves them all; Kind gives counterNames and is the process-wide singleton.
 //
 // Counter indices and aspects are checked: the aspect comes from device replies (an aspect number, or
 // a standard aspect code minus 1 that wraps for code 0) and may lie past the table. Such an increment
 // counts nothing and such a read gives 0, so no other counter is ever touched.
 template <class Kind, int N, int A> class DeviceStatistics : public Singleton<Kind> {
 public:
-    static constexpr int COUNTER_COUNT = N;
-    static constexpr int ASPECT_COUNT = A;
-    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
+    static constexpr int counterCount = N;
+    static constexpr int aspectCount = A;
+    static constexpr int rowCount = statistics::rowCount;
 
     // The counters of one IP device: entries 0..N-1 the counters, N + aspect the per-aspect ones.
     class StatsArray {
@@ -33,7 +33,7 @@ public:
     // The name scripts print for counter `index`; the empty text past the table.
     static std::string getCounterName(int index)
     {
-        return isCounter(index) ? Kind::COUNTER_NAMES[index] : "";
+        return isCounter(index) ? Kind::counterNames[index] : "";
     }
 
     static constexpr bool isCounter(int index) { return CounterRows<Kind, N>::holds(index); }

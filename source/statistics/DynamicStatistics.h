@@ -13,13 +13,13 @@
 // takes the class lock.
 class DynamicStatistics : public Singleton<DynamicStatistics> {
 public:
-    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
-    static constexpr int32_t MAXIMUM_VALUE = INT32_MAX;
+    static constexpr int rowCount = statistics::rowCount;
+    static constexpr int32_t maximumValue = INT32_MAX;
 
     virtual ~DynamicStatistics();
 
     // The value after one increment: one higher, or the largest value once it is reached.
-    static int32_t incremented(int32_t value) { return value < MAXIMUM_VALUE ? value + 1 : MAXIMUM_VALUE; }
+    static int32_t incremented(int32_t value) { return value < maximumValue ? value + 1 : maximumValue; }
 
     void defineStat(const std::string &name);
     bool isStatDefined(const std::string &name) const;
@@ -58,7 +58,7 @@ private:
     static int64_t valueOf(const ValueMap &values, const std::string &name);
 
     std::string m_groupName;
-    std::array<ValueMap, ROW_COUNT> m_values;
+    std::array<ValueMap, rowCount> m_values;
     ValueMap m_ipTotalValues;
     std::map<std::string, ValueMap> m_ipValues;
     std::vector<std::string> m_statNames;

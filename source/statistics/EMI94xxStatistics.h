@@ -16,7 +16,7 @@ public:
         AspectTestFailures = 8,
     };
 
-    static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
+    static constexpr std::array<const char *, counterCount> counterNames = {
         "SetFailure",          "Faulty",        "RedLanFailure",  "AmbLanFailure",
         "FlasherSynchFailure", "HeaterFailure", "AspectNotAsSet", "REENDNotTimedOutToOFF",
         "AspectTestFailures",

@@ -17,7 +17,7 @@ public:
         AspectTestFailures = 9,
     };
 
-    static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
+    static constexpr std::array<const char *, counterCount> counterNames = {
         "AmberLanternNotAsSet",   "RedLanternNotAsSet",  "DimBrightInverted", "AspectNotAsSet",
         "LampFailures",           "FlasherSyncFailures", "HeaterFailures",    "AmberLanternTestFailures",
         "RedLanternTestFailures", "AspectTestFailures",

@@ -1,3 +1,3 @@
 #include "statistics/EMSStatistics.h"
 
-template class DeviceStatistics<EMSStatistics, MessageSignCounters::MESSAGE_SIGN_COUNTER_COUNT, 0>;
+template class DeviceStatistics<EMSStatistics, MessageSignCounters::messageSignCounterCount, 0>;

@@ -22,9 +22,9 @@ public:
         InvalidCI = 9,
     };
 
-    static constexpr int LINE_COUNT = 10;
-    static constexpr int MESSAGE_COUNT = 256;
-    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
+    static constexpr int lineCount = 10;
+    static constexpr int messageCount = 256;
+    static constexpr int rowCount = statistics::rowCount;
 
     virtual ~HDLCStatistics();
 
@@ -44,6 +44,6 @@ private:
 
     void clear();
 
-    CounterRows<HDLCStatistics, LINE_COUNT> m_counts;
-    CounterRows<HDLCStatistics, MESSAGE_COUNT> m_messageCounts;
+    CounterRows<HDLCStatistics, lineCount> m_counts;
+    CounterRows<HDLCStatistics, messageCount> m_messageCounts;
 };

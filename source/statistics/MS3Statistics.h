@@ -4,13 +4,13 @@
 
 // Faults of the MS3 signs, both parts, Normal and Int kinds.
 class MS3Statistics final
-    : public DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>,
+    : public DeviceStatistics<MS3Statistics, MSCounters::msCounterCount, MSCounters::msAspectCount>,
       public MSCounters {
 private:
-    friend class DeviceStatistics<MS3Statistics, MS_COUNTER_COUNT, MS_ASPECT_COUNT>;
+    friend class DeviceStatistics<MS3Statistics, msCounterCount, msAspectCount>;
     friend class Singleton<MS3Statistics>;
     MS3Statistics() = default;
 };
 
-extern template class DeviceStatistics<MS3Statistics, MSCounters::MS_COUNTER_COUNT,
-                                       MSCounters::MS_ASPECT_COUNT>;
+extern template class DeviceStatistics<MS3Statistics, MSCounters::msCounterCount,
+                                       MSCounters::msAspectCount>;

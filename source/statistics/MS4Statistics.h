@@ -4,13 +4,13 @@
 
 // Faults of the MS4 signs, both parts, Normal and Int kinds.
 class MS4Statistics final
-    : public DeviceStatistics<MS4Statistics, MSCounters::MS_COUNTER_COUNT, MSCounters::MS_ASPECT_COUNT>,
+    : public DeviceStatistics<MS4Statistics, MSCounters::msCounterCount, MSCounters::msAspectCount>,
       public MSCounters {
 private:
-    friend class DeviceStatistics<MS4Statistics, MS_COUNTER_COUNT, MS_ASPECT_COUNT>;
+    friend class DeviceStatistics<MS4Statistics, msCounterCount, msAspectCount>;
     friend class Singleton<MS4Statistics>;
     MS4Statistics() = default;
 };
 
-extern template class DeviceStatistics<MS4Statistics, MSCounters::MS_COUNTER_COUNT,
-                                       MSCounters::MS_ASPECT_COUNT>;
+extern template class DeviceStatistics<MS4Statistics, MSCounters::msCounterCount,
+                                       MSCounters::msAspectCount>;

@@ -24,12 +24,12 @@ struct MSCounters : MessageSignCounters {
         AspectTestFailures = 26,
     };
 
-    static constexpr int INDICATOR_COUNTER_COUNT = 14;
-    static constexpr int MS_COUNTER_COUNT = MESSAGE_SIGN_COUNTER_COUNT + INDICATOR_COUNTER_COUNT;
+    static constexpr int indicatorCounterCount = 14;
+    static constexpr int msCounterCount = messageSignCounterCount + indicatorCounterCount;
     // Aspects 0 to 62: a standard aspect code (Normal kinds) or a test result's aspect number (Int kinds).
-    static constexpr int MS_ASPECT_COUNT = 63;
+    static constexpr int msAspectCount = 63;
 
-    static constexpr std::array<const char *, INDICATOR_COUNTER_COUNT> INDICATOR_COUNTER_NAMES = {
+    static constexpr std::array<const char *, indicatorCounterCount> indicatorCounterNames = {
         "AmberLanternNotAsSet",
         "RedLanternNotAsSet",
         "DimBrightInverted",
@@ -47,12 +47,12 @@ struct MSCounters : MessageSignCounters {
     };
 
     // The message sign part's names, then the indicator part's.
-    static constexpr std::array<const char *, MS_COUNTER_COUNT> COUNTER_NAMES = [] {
-        std::array<const char *, MS_COUNTER_COUNT> names{};
+    static constexpr std::array<const char *, msCounterCount> counterNames = [] {
+        std::array<const char *, msCounterCount> names{};
         std::size_t next = 0;
-        for (const char *name : MessageSignCounters::COUNTER_NAMES)
+        for (const char *name : MessageSignCounters::counterNames)
             names[next++] = name;
-        for (const char *name : INDICATOR_COUNTER_NAMES)
+        for (const char *name : indicatorCounterNames)
             names[next++] = name;
         return names;
     }();

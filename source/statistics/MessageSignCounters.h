@@ -20,9 +20,9 @@ struct MessageSignCounters {
         HeaterFailures = 12,
     };
 
-    static constexpr int MESSAGE_SIGN_COUNTER_COUNT = 13;
+    static constexpr int messageSignCounterCount = 13;
 
-    static constexpr std::array<const char *, MESSAGE_SIGN_COUNTER_COUNT> COUNTER_NAMES = {
+    static constexpr std::array<const char *, messageSignCounterCount> counterNames = {
         "LanternStatusFailures", "PixelFailures",       "MessageFailures",   "ErrorinCRC",
         "PowerFailures",         "LanternTestFailures", "LuminanceFailures", "TemperatureAlarm",
         "WatchdogResets",        "FibreOptics",         "PowerFail",         "InternalCommsFailures",

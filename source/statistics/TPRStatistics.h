@@ -19,8 +19,8 @@ public:
         HeaterFailed = 5,
     };
 
-    static constexpr int COUNTER_COUNT = 6;
-    static constexpr int ROW_COUNT = statistics::ROW_COUNT;
+    static constexpr int counterCount = 6;
+    static constexpr int rowCount = statistics::rowCount;
 
     virtual ~TPRStatistics();
 
@@ -39,5 +39,5 @@ private:
 
     void clear();
 
-    CounterRows<TPRStatistics, COUNTER_COUNT> m_counts;
+    CounterRows<TPRStatistics, counterCount> m_counts;
 };

@@ -18,7 +18,7 @@ public:
         ErrorinCRC = 10,
     };
 
-    static constexpr std::array<const char *, COUNTER_COUNT> COUNTER_NAMES = {
+    static constexpr std::array<const char *, counterCount> counterNames = {
         "FlasherSynchFailures",
         "LanternDimBrightFailures",
         "MessageFaceFailures",

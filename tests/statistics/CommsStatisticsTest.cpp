@@ -15,11 +15,11 @@ protected:
     uint64_t rowSum(uint8_t address) const
     {
         uint64_t sum = 0;
-        for (int i = 0; i < CommsStatistics::EVENT_COUNT; ++i)
+        for (int i = 0; i < CommsStatistics::eventCount; ++i)
             sum += stats->getCount(address, i);
-        for (int code = 0; code < CommsStatistics::MESSAGE_COUNT; ++code)
+        for (int code = 0; code < CommsStatistics::messageCount; ++code)
             sum += stats->getMessageCount(address, static_cast<uint8_t>(code));
-        for (int n = 0; n < CommsStatistics::ATTEMPT_COUNT; ++n)
+        for (int n = 0; n < CommsStatistics::attemptCount; ++n)
             sum += stats->getReplyAttemptCount(address, n) + stats->getFailureAttemptCount(address, n);
         return sum;
     }
@@ -47,17 +47,17 @@ TEST(CommsStatisticsNames, EveryEventCounterHasItsNameAndIndex)
         {CommsStatistics::ShortPackets, "ShortPackets"},
         {CommsStatistics::PacketsWithBadControl, "PacketsWithBadControl"},
     };
-    ASSERT_EQ(std::size(rows), static_cast<size_t>(CommsStatistics::EVENT_COUNT));
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(CommsStatistics::eventCount));
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(rows[i].index, static_cast<int>(i));
         EXPECT_EQ(CommsStatistics::getCounterName(rows[i].index), rows[i].name);
     }
     EXPECT_EQ(CommsStatistics::getCounterName(12), "");
     EXPECT_EQ(CommsStatistics::getCounterName(-1), "");
-    EXPECT_EQ(CommsStatistics::StatsArray::SIZE, 308);
-    EXPECT_EQ(CommsStatistics::StatsArray::MESSAGE_OFFSET, 12);
-    EXPECT_EQ(CommsStatistics::StatsArray::REPLY_ATTEMPT_OFFSET, 268);
-    EXPECT_EQ(CommsStatistics::StatsArray::FAILURE_ATTEMPT_OFFSET, 288);
+    EXPECT_EQ(CommsStatistics::StatsArray::valueCount, 308);
+    EXPECT_EQ(CommsStatistics::StatsArray::messageOffset, 12);
+    EXPECT_EQ(CommsStatistics::StatsArray::replyAttemptOffset, 268);
+    EXPECT_EQ(CommsStatistics::StatsArray::failureAttemptOffset, 288);
 }
 
 TEST_F(CommsStatisticsTest, AddressRowsAddToRowZeroAndAddressZeroOnlyToTheTotal)

@@ -19,13 +19,13 @@ struct CounterRow {
 
 template <class Kind> void expectTable(const std::vector<CounterRow> &rows, int aspects)
 {
-    ASSERT_EQ(rows.size(), static_cast<size_t>(Kind::COUNTER_COUNT));
-    EXPECT_EQ(Kind::ASPECT_COUNT, aspects);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(Kind::counterCount));
+    EXPECT_EQ(Kind::aspectCount, aspects);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].index, static_cast<int>(i)) << rows[i].name;
         EXPECT_EQ(Kind::getCounterName(rows[i].index), rows[i].name);
     }
-    EXPECT_EQ(Kind::getCounterName(Kind::COUNTER_COUNT), "");
+    EXPECT_EQ(Kind::getCounterName(Kind::counterCount), "");
     EXPECT_EQ(Kind::getCounterName(-1), "");
 }
 
@@ -114,7 +114,7 @@ TEST(DeviceStatisticsTables, MS3AndMS4)
     expectTable<MS3Statistics>(messageSignRows<MS3Statistics>(), 63);
     expectTable<MS4Statistics>(messageSignRows<MS4Statistics>(), 63);
     // The message sign part uses the message sign's names.
-    for (int i = 0; i < EMSStatistics::COUNTER_COUNT; ++i)
+    for (int i = 0; i < EMSStatistics::counterCount; ++i)
         EXPECT_EQ(MS3Statistics::getCounterName(i), EMSStatistics::getCounterName(i));
 }
 
@@ -141,10 +141,10 @@ protected:
     uint64_t rowSum(uint8_t address) const
     {
         uint64_t sum = 0;
-        for (int i = 0; i < Kind::COUNTER_COUNT; ++i)
+        for (int i = 0; i < Kind::counterCount; ++i)
             sum += stats->getCount(address, i);
-        if constexpr (Kind::ASPECT_COUNT > 0)
-            for (int a = 0; a < Kind::ASPECT_COUNT; ++a)
+        if constexpr (Kind::aspectCount > 0)
+            for (int a = 0; a < Kind::aspectCount; ++a)
                 sum += stats->getAspectCount(address, a);
         return sum;
     }
@@ -152,10 +152,10 @@ protected:
     uint64_t ipSum(const std::string &name) const
     {
         uint64_t sum = 0;
-        for (int i = 0; i < Kind::COUNTER_COUNT; ++i)
+        for (int i = 0; i < Kind::counterCount; ++i)
             sum += name.empty() ? stats->getIpTotal(i) : stats->getCountByName(name, i);
-        if constexpr (Kind::ASPECT_COUNT > 0)
-            for (int a = 0; a < Kind::ASPECT_COUNT; ++a)
+        if constexpr (Kind::aspectCount > 0)
+            for (int a = 0; a < Kind::aspectCount; ++a)
                 sum += name.empty() ? stats->getIpAspectTotal(a) : stats->getAspectCountByName(name, a);
         return sum;
     }
@@ -169,7 +169,7 @@ TYPED_TEST_SUITE(DeviceStatisticsTest, Kinds);
 
 TYPED_TEST(DeviceStatisticsTest, AddressRowsAddToRowZero)
 {
-    const int last = TypeParam::COUNTER_COUNT - 1;
+    const int last = TypeParam::counterCount - 1;
     this->stats->increment(0, last);
     EXPECT_EQ(this->stats->getCount(0, last), 1u);
     for (int address = 1; address < 256; ++address)
@@ -185,7 +185,7 @@ TYPED_TEST(DeviceStatisticsTest, AddressRowsAddToRowZero)
 
 TYPED_TEST(DeviceStatisticsTest, CounterIndicesOutsideTheTableCountNothing)
 {
-    for (int index : {-1, TypeParam::COUNTER_COUNT, 255}) {
+    for (int index : {-1, TypeParam::counterCount, 255}) {
         this->stats->increment(4, index);
         this->stats->incrementByName("10.1.2.3:5000", index);
         EXPECT_EQ(this->stats->getCount(4, index), 0u);
@@ -221,7 +221,7 @@ TYPED_TEST(DeviceStatisticsTest, ResetClearsEverythingAndForgetsIpDevices)
 {
     this->stats->increment(9, 2);
     this->stats->incrementByName("10.1.2.3:5000", 2);
-    if constexpr (TypeParam::ASPECT_COUNT > 0) {
+    if constexpr (TypeParam::aspectCount > 0) {
         this->stats->incrementAspect(9, 0);
         this->stats->incrementAspectByName("10.1.2.3:5000", 0);
     }
@@ -251,8 +251,8 @@ TYPED_TEST(DeviceAspectStatisticsTest, AspectsPastTheTableAreNeverCounted)
         this->stats->incrementAspectByName("10.1.2.3:5000", aspect);
     }
     this->stats->incrementAspect(5, -1);
-    const int last = TypeParam::ASPECT_COUNT - 1;
-    for (int aspect = 0; aspect < TypeParam::ASPECT_COUNT; ++aspect) {
+    const int last = TypeParam::aspectCount - 1;
+    for (int aspect = 0; aspect < TypeParam::aspectCount; ++aspect) {
         ASSERT_EQ(this->stats->getAspectCount(5, aspect), 1u) << aspect;
         ASSERT_EQ(this->stats->getAspectCount(0, aspect), 1u) << aspect;
         ASSERT_EQ(this->stats->getAspectCountByName("10.1.2.3:5000", aspect), 1u) << aspect;
@@ -261,10 +261,10 @@ TYPED_TEST(DeviceAspectStatisticsTest, AspectsPastTheTableAreNeverCounted)
     EXPECT_EQ(this->stats->getAspectCount(5, last + 1), 0u);
     EXPECT_EQ(this->stats->getAspectCountByName("10.1.2.3:5000", last + 1), 0u);
     EXPECT_EQ(this->stats->getIpAspectTotal(255), 0u);
-    EXPECT_EQ(this->rowSum(5), static_cast<uint64_t>(TypeParam::ASPECT_COUNT));
-    EXPECT_EQ(this->ipSum(""), static_cast<uint64_t>(TypeParam::ASPECT_COUNT));
+    EXPECT_EQ(this->rowSum(5), static_cast<uint64_t>(TypeParam::aspectCount));
+    EXPECT_EQ(this->ipSum(""), static_cast<uint64_t>(TypeParam::aspectCount));
     // Per-aspect counts leave the plain counters alone.
-    for (int i = 0; i < TypeParam::COUNTER_COUNT; ++i)
+    for (int i = 0; i < TypeParam::counterCount; ++i)
         EXPECT_EQ(this->stats->getCount(5, i), 0u);
 }
 

@@ -26,13 +26,13 @@ TEST_F(LinkStatisticsTest, LineCodesHaveTheirIndices)
                          HDLCStatistics::TransmitFailures, HDLCStatistics::ReceiveErrors,
                          HDLCStatistics::ReceiveFailures,  HDLCStatistics::ReceiveTimeouts,
                          HDLCStatistics::InvalidFrames,    HDLCStatistics::InvalidCI};
-    ASSERT_EQ(std::size(codes), static_cast<size_t>(HDLCStatistics::LINE_COUNT));
+    ASSERT_EQ(std::size(codes), static_cast<size_t>(HDLCStatistics::lineCount));
     for (size_t i = 0; i < std::size(codes); ++i)
         EXPECT_EQ(codes[i], static_cast<int>(i));
     const int tprCounters[] = {TPRStatistics::Unobtainable,        TPRStatistics::MainsFailed,
                                TPRStatistics::BatteryChargerFault, TPRStatistics::FanFailure,
                                TPRStatistics::LineHogging,         TPRStatistics::HeaterFailed};
-    ASSERT_EQ(std::size(tprCounters), static_cast<size_t>(TPRStatistics::COUNTER_COUNT));
+    ASSERT_EQ(std::size(tprCounters), static_cast<size_t>(TPRStatistics::counterCount));
     for (size_t i = 0; i < std::size(tprCounters); ++i)
         EXPECT_EQ(tprCounters[i], static_cast<int>(i));
 }
@@ -62,16 +62,16 @@ TEST_F(LinkStatisticsTest, StationRowsAddToTheTotal)
 
 TEST_F(LinkStatisticsTest, CodesOutsideTheTablesCountNothing)
 {
-    for (int code : {-1, HDLCStatistics::LINE_COUNT, 255}) {
+    for (int code : {-1, HDLCStatistics::lineCount, 255}) {
         hdlc->increment(4, code);
         tpr->increment(4, code);
         EXPECT_EQ(hdlc->getCount(4, code), 0u);
         EXPECT_EQ(tpr->getCount(4, code), 0u);
     }
-    tpr->increment(4, TPRStatistics::COUNTER_COUNT);
-    for (int code = 0; code < HDLCStatistics::LINE_COUNT; ++code)
+    tpr->increment(4, TPRStatistics::counterCount);
+    for (int code = 0; code < HDLCStatistics::lineCount; ++code)
         EXPECT_EQ(hdlc->getTotal(code), 0u);
-    for (int index = 0; index < TPRStatistics::COUNTER_COUNT; ++index)
+    for (int index = 0; index < TPRStatistics::counterCount; ++index)
         EXPECT_EQ(tpr->getCount(0, index), 0u);
 }
 

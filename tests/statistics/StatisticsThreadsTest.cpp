@@ -80,7 +80,7 @@ TEST(StatisticsThreads, ConcurrentIncrementsLoseNoCounts)
     EXPECT_EQ(comms->getCount(0, CommsStatistics::PacketsTxed), all);
     EXPECT_EQ(comms->getIpTotal(CommsStatistics::PacketsTxed), all);
     uint64_t attempts = 0;
-    for (int n = 0; n < CommsStatistics::ATTEMPT_COUNT; ++n)
+    for (int n = 0; n < CommsStatistics::attemptCount; ++n)
         attempts += comms->getReplyAttemptCount(42, n);
     EXPECT_EQ(attempts, all);
     EXPECT_EQ(emi->getAspectCount(0, 7), all);

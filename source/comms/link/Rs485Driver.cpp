@@ -459,7 +459,7 @@ void Rs485Driver::sendPeriodicBroadcast(const DataPacket &packet)
 
 int Rs485Driver::attemptRow(int attemptCounter)
 {
-    return std::clamp(attemptCounter - 1, 0, CommsStatistics::ATTEMPT_COUNT - 1);
+    return std::clamp(attemptCounter - 1, 0, CommsStatistics::attemptCount - 1);
 }
 
 void Rs485Driver::recordFailure(uint8_t address)
