@@ -13,6 +13,7 @@
 #include "statistics/EMIStatistics.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -34,28 +35,9 @@ constexpr uint8_t TEST_FAILED = 0xFF;
 constexpr uint8_t RED_LANTERNS_BIT = 0x80;
 constexpr uint8_t AMBER_LANTERNS_BIT = 0x40;
 
-int flagText(const char *label, bool bad, const char *badText, const char *goodText, std::string &text)
-{
-    text = label;
-    text += bad ? badText : goodText;
-    return bad ? RESULT_FAILURE : RESULT_NO_FAILURE;
-}
-
-int unknownText(const char *label, std::string &text)
-{
-    text = label;
-    text += "Unknown";
-    return RESULT_NOT_AVAILABLE;
-}
-
 } // namespace
 
-DynamicEMI::DynamicEMI(SignHost *transponder, uint8_t address)
-    : DynamicSign(transponder, address, false, false)
-{
-    reset();
-    m_status.dimBrightReported = false;
-}
+DynamicEMI::DynamicEMI(SignHost *transponder, uint8_t address) : DynamicEMI(transponder, address, 0) {}
 
 DynamicEMI::DynamicEMI(SignHost *transponder, const std::string &name, bool connected)
     : DynamicSign(transponder, name, connected, false)
@@ -133,41 +115,17 @@ void DynamicEMI::buildTables(const StaticSign *sign)
     }
 }
 
-void DynamicEMI::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                               DateTimestamp timestamp)
+bool DynamicEMI::keepsCommand(int code) const
 {
-    // A frame that failed its checks reads as CF_ILLEGAL and so reaches no handler.
-    switch (code) {
-    case CF_SET:
-    case CF_TEST:
-        keepCommand(decoder, packet, timestamp);
-        break;
-    case CF_ACKNOWLEDGEMENT:
-        handleAcknowledgement(decoder, ip);
-        break;
-    case CF_STATUS_REPLY:
-        handleStatusReply(decoder, ip);
-        break;
-    case CF_TEST_RESULT:
-        handleTestResult(decoder, ip);
-        break;
-    case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, ip);
-        break;
-    default:
-        break;
-    }
+    return code == CF_SET || code == CF_TEST;
 }
 
-void DynamicEMI::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
+void DynamicEMI::acceptCommand(int code, bool ip)
 {
-    if (!acknowledgesLastCommand(decoder))
-        return;
-    if (m_lastControlCode == CF_SET)
+    if (code == CF_SET)
         acceptSet(ip);
-    else if (m_lastControlCode == CF_TEST)
+    else if (code == CF_TEST)
         acceptTest(ip);
-    notify(ip, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
 }
 
 void DynamicEMI::acceptSet(bool ip)
@@ -205,24 +163,21 @@ void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     m_setPending = false;
 
     const uint8_t address = decoder.getAddress();
-    if (m_status.flasherSyncFailure)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::FlasherSyncFailures);
-    if (m_status.lampFailure)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::LampFailures);
-    if (m_status.red != m_set.red)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::RedLanternNotAsSet);
-    if (m_status.amber != m_set.amber)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AmberLanternNotAsSet);
-    if (m_status.dimBrightReported && m_status.dimBright != m_set.dimBright)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::DimBrightInverted);
-    if (!m_status.dimBrightReported && !m_status.heaterBit)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::HeaterFailures);
     const bool aspectDiffers = m_status.driveCode != m_set.driveCode;
-    if (aspectDiffers)
-        count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AspectNotAsSet);
+    const CountedFailure failures[] = {
+        {m_status.flasherSyncFailure, EMIStatistics::FlasherSyncFailures},
+        {m_status.lampFailure, EMIStatistics::LampFailures},
+        {m_status.red != m_set.red, EMIStatistics::RedLanternNotAsSet},
+        {m_status.amber != m_set.amber, EMIStatistics::AmberLanternNotAsSet},
+        {m_status.dimBrightReported && m_status.dimBright != m_set.dimBright,
+         EMIStatistics::DimBrightInverted},
+        {!m_status.dimBrightReported && !m_status.heaterBit, EMIStatistics::HeaterFailures},
+        {aspectDiffers, EMIStatistics::AspectNotAsSet},
+    };
+    countFailures<EMIStatistics>(ip, address, failures);
 
     ResultTable &table = m_set.dimBright == 0 ? m_dimSetResults : m_brightSetResults;
-    table[setResultName(m_set)] = aspectDiffers ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    table[setResultName(m_set)] = failureResult(aspectDiffers);
     notify(ip, address, CF_STATUS_REPLY);
 }
 
@@ -247,7 +202,7 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
         }
     }
     for (const std::string &name : testResultNames(m_test))
-        m_testResults[name] = passed ? RESULT_NO_FAILURE : RESULT_FAILURE;
+        m_testResults[name] = failureResult(!passed);
     notify(ip, address, CF_TEST_RESULT);
 }
 
@@ -261,77 +216,64 @@ void DynamicEMI::countAspect(bool ip, uint8_t address, int aspect)
 
 void DynamicEMI::processFaultReport(const FaultReport &report)
 {
+    // The fault types besides unobtainable that raise and clear a flag of their own.
+    static constexpr std::pair<uint8_t, bool FaultFlags::*> FLAGS[] = {
+        {FaultReport::ASPECT_FAILED, &FaultFlags::type3},
+        {FaultReport::DIMMER_FAILED, &FaultFlags::type4},
+        {FaultReport::AMBER_FLASHER_FAILED, &FaultFlags::type5},
+        {FaultReport::FLASHER_SYNC_FAILED, &FaultFlags::type6},
+        {FaultReport::ASPECT_UNDEFINED, &FaultFlags::type7},
+        {FaultReport::RED_FLASHER_FAILED, &FaultFlags::type10},
+        {FaultReport::SINGLE_LAMP_FAILURE, &FaultFlags::type13},
+        {FaultReport::HEATER_FAILED, &FaultFlags::type14},
+    };
     Lock lock(m_lock);
     const bool fault = report.isFault();
-    switch (report.getFaultType()) {
-    case FaultReport::UNOBTAINABLE:
+    const uint8_t type = report.getFaultType();
+    if (type == FaultReport::UNOBTAINABLE)
         m_unobtainable = fault;
-        break;
-    case FaultReport::ASPECT_FAILED:
-        m_faults.type3 = fault;
+    else if (type == FaultReport::ASPECT_FAILED)
         m_faults.type3Data = report.getFaultData();
-        break;
-    case FaultReport::DIMMER_FAILED:
-        m_faults.type4 = fault;
-        break;
-    case FaultReport::AMBER_FLASHER_FAILED:
-        m_faults.type5 = fault;
-        break;
-    case FaultReport::FLASHER_SYNC_FAILED:
-        m_faults.type6 = fault;
-        break;
-    case FaultReport::ASPECT_UNDEFINED:
-        m_faults.type7 = fault;
-        break;
-    case FaultReport::RED_FLASHER_FAILED:
-        m_faults.type10 = fault;
-        break;
-    case FaultReport::SINGLE_LAMP_FAILURE:
-        m_faults.type13 = fault;
-        break;
-    case FaultReport::HEATER_FAILED:
-        m_faults.type14 = fault;
-        break;
-    default:
-        break;
+    bool anyFault = m_unobtainable;
+    for (const auto &[flagType, flag] : FLAGS) {
+        if (flagType == type)
+            m_faults.*flag = fault;
+        anyFault = anyFault || m_faults.*flag;
     }
-    const FaultFlags &f = m_faults;
-    m_faults.noFault = !(m_unobtainable || f.type3 || f.type4 || f.type5 || f.type6 || f.type7 || f.type10 ||
-                         f.type13 || f.type14);
+    m_faults.noFault = !anyFault;
     setLinkState(m_faults.noFault, m_faults.noFault);
 }
 
 void DynamicEMI::setSetResult(uint8_t first, uint8_t second)
 {
-    Lock lock(m_lock);
-    if (!acceptHdlcEntry()) {
-        m_hdlcSetResult.valid = false;
-        return;
-    }
-    m_hdlcSetResult.setCorrectly = (first & 0x01) != 0;
-    m_hdlcSetResult.aspectAdapted = (first & 0x02) != 0;
-    m_hdlcSetResult.deviceFaulty = (first & 0x04) != 0;
-    m_hdlcSetResult.dimBright = (first & 0x08) != 0 ? 1 : 0;
-    m_hdlcSetResult.sac = second;
-    m_hdlcSetResult.valid = true;
+    applyHdlcEntry(m_hdlcSetResult.valid, [&] {
+        m_hdlcSetResult.setCorrectly = (first & 0x01) != 0;
+        m_hdlcSetResult.aspectAdapted = (first & 0x02) != 0;
+        m_hdlcSetResult.deviceFaulty = (first & 0x04) != 0;
+        m_hdlcSetResult.dimBright = (first & 0x08) != 0 ? 1 : 0;
+        m_hdlcSetResult.sac = second;
+    });
 }
 
 void DynamicEMI::setTestResult(uint8_t first, uint8_t second)
 {
-    Lock lock(m_lock);
-    if (!acceptHdlcEntry()) {
-        m_hdlcTestResult.valid = false;
-        return;
-    }
-    m_hdlcTestResult.passed = second == 0;
-    m_hdlcTestResult.sac = first;
-    m_hdlcTestResult.valid = true;
+    applyHdlcEntry(m_hdlcTestResult.valid, [&] {
+        m_hdlcTestResult.passed = second == 0;
+        m_hdlcTestResult.sac = first;
+    });
 }
 
 std::string DynamicEMI::aspectName(uint8_t driveCode) const
 {
     const auto found = m_aspectNames.find(driveCode);
     return found != m_aspectNames.end() ? found->second : std::string();
+}
+
+std::string DynamicEMI::aspectText(uint8_t driveCode) const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, " (%02XH)", driveCode);
+    return aspectName(driveCode) + text;
 }
 
 std::string DynamicEMI::setResultName(const SetRecord &record) const
@@ -368,18 +310,6 @@ std::string DynamicEMI::lanternsText(bool amberLanterns, bool on) const
     return on ? "ON" : "OFF";
 }
 
-std::string DynamicEMI::getMnemonic() const
-{
-    Lock lock(m_lock);
-    return m_mnemonic;
-}
-
-int DynamicEMI::getDefaultSac() const
-{
-    Lock lock(m_lock);
-    return m_defaultSac;
-}
-
 std::string DynamicEMI::getSetAspect() const
 {
     Lock lock(m_lock);
@@ -389,15 +319,12 @@ std::string DynamicEMI::getSetAspect() const
 std::string DynamicEMI::getSetAspectText() const
 {
     Lock lock(m_lock);
-    char text[16];
-    std::snprintf(text, sizeof text, " (%02XH)", m_set.driveCode);
-    return aspectName(m_set.driveCode) + text;
+    return aspectText(m_set.driveCode);
 }
 
 std::string DynamicEMI::getSetDimBrightText() const
 {
-    Lock lock(m_lock);
-    return m_set.dimBright != 0 ? "BRIGHT" : "DIM";
+    return readLocked(m_set.dimBright) != 0 ? "BRIGHT" : "DIM";
 }
 
 std::string DynamicEMI::getSetAmberLanternsText() const
@@ -412,24 +339,6 @@ std::string DynamicEMI::getSetRedLanternsText() const
     return lanternsText(false, m_set.red);
 }
 
-bool DynamicEMI::isSetAmberLanterns() const
-{
-    Lock lock(m_lock);
-    return m_set.amber;
-}
-
-bool DynamicEMI::isSetRedLanterns() const
-{
-    Lock lock(m_lock);
-    return m_set.red;
-}
-
-bool DynamicEMI::isSetPending() const
-{
-    Lock lock(m_lock);
-    return m_setPending;
-}
-
 std::string DynamicEMI::getStatusAspect() const
 {
     Lock lock(m_lock);
@@ -439,9 +348,7 @@ std::string DynamicEMI::getStatusAspect() const
 std::string DynamicEMI::getStatusAspectText() const
 {
     Lock lock(m_lock);
-    char text[16];
-    std::snprintf(text, sizeof text, " (%02XH)", m_status.driveCode);
-    return aspectName(m_status.driveCode) + text;
+    return aspectText(m_status.driveCode);
 }
 
 std::string DynamicEMI::getStatusDimBrightText() const
@@ -464,18 +371,6 @@ std::string DynamicEMI::getStatusRedLanternsText() const
     return lanternsText(false, m_status.red);
 }
 
-bool DynamicEMI::isStatusAmberLanterns() const
-{
-    Lock lock(m_lock);
-    return m_status.amber;
-}
-
-bool DynamicEMI::isStatusRedLanterns() const
-{
-    Lock lock(m_lock);
-    return m_status.red;
-}
-
 bool DynamicEMI::isAspectNotAsSet() const
 {
     Lock lock(m_lock);
@@ -492,18 +387,6 @@ bool DynamicEMI::isDimBrightInverted() const
 {
     Lock lock(m_lock);
     return !m_setPending && m_status.dimBrightReported && m_status.dimBright != m_set.dimBright;
-}
-
-bool DynamicEMI::isLampFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.lampFailure;
-}
-
-bool DynamicEMI::isFlasherSyncFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.flasherSyncFailure;
 }
 
 bool DynamicEMI::isHeaterFailure() const
@@ -588,25 +471,22 @@ int DynamicEMI::getHeaterFaultText(std::string &text) const
 int DynamicEMI::getSetCorrectlyText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcSetResult.valid)
-        return unknownText("Set Correctly: ", text);
-    return flagText("Set Correctly: ", !m_hdlcSetResult.setCorrectly, "No", "Yes", text);
+    return knownFlagText(m_hdlcSetResult.valid, "Set Correctly: ", !m_hdlcSetResult.setCorrectly, "No", "Yes",
+                         text);
 }
 
 int DynamicEMI::getAspectAdaptedText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcSetResult.valid)
-        return unknownText("Aspect Adapted: ", text);
-    return flagText("Aspect Adapted: ", m_hdlcSetResult.aspectAdapted, "Yes", "No", text);
+    return knownFlagText(m_hdlcSetResult.valid, "Aspect Adapted: ", m_hdlcSetResult.aspectAdapted, "Yes",
+                         "No", text);
 }
 
 int DynamicEMI::getDeviceFaultyText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcSetResult.valid)
-        return unknownText("Device Faulty: ", text);
-    return flagText("Device Faulty: ", m_hdlcSetResult.deviceFaulty, "Yes", "No", text);
+    return knownFlagText(m_hdlcSetResult.valid, "Device Faulty: ", m_hdlcSetResult.deviceFaulty, "Yes", "No",
+                         text);
 }
 
 int DynamicEMI::getSetResultDimBrightText(std::string &text) const
@@ -619,28 +499,28 @@ int DynamicEMI::getSetResultDimBrightText(std::string &text) const
     return RESULT_NO_FAILURE;
 }
 
+int DynamicEMI::sacText(bool known, uint8_t sac, std::string &text)
+{
+    if (!known)
+        return unknownText("SAC: ", text);
+    text = "SAC: " + toHex2(sac) + "H";
+    return RESULT_NO_FAILURE;
+}
+
 int DynamicEMI::getSetResultSacText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcSetResult.valid)
-        return unknownText("SAC: ", text);
-    text = "SAC: " + toHex2(m_hdlcSetResult.sac) + "H";
-    return RESULT_NO_FAILURE;
+    return sacText(m_hdlcSetResult.valid, m_hdlcSetResult.sac, text);
 }
 
 int DynamicEMI::getTestSacText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcTestResult.valid)
-        return unknownText("SAC: ", text);
-    text = "SAC: " + toHex2(m_hdlcTestResult.sac) + "H";
-    return RESULT_NO_FAILURE;
+    return sacText(m_hdlcTestResult.valid, m_hdlcTestResult.sac, text);
 }
 
 int DynamicEMI::getTestPassText(std::string &text) const
 {
     Lock lock(m_lock);
-    if (!m_hdlcTestResult.valid)
-        return unknownText("PASS: ", text);
-    return flagText("PASS: ", !m_hdlcTestResult.passed, "No", "Yes", text);
+    return knownFlagText(m_hdlcTestResult.valid, "PASS: ", !m_hdlcTestResult.passed, "No", "Yes", text);
 }

@@ -32,31 +32,31 @@ public:
     // tables keep their values and the link state bytes stay.
     void reset();
 
-    std::string getMnemonic() const;
-    int getDefaultSac() const;
+    std::string getMnemonic() const { return readLocked(m_mnemonic); }
+    int getDefaultSac() const { return readLocked(m_defaultSac); }
 
     std::string getSetAspect() const;
     std::string getSetAspectText() const;
     std::string getSetDimBrightText() const;
     std::string getSetAmberLanternsText() const;
     std::string getSetRedLanternsText() const;
-    bool isSetAmberLanterns() const;
-    bool isSetRedLanterns() const;
-    bool isSetPending() const;
+    bool isSetAmberLanterns() const { return readLocked(m_set.amber); }
+    bool isSetRedLanterns() const { return readLocked(m_set.red); }
+    bool isSetPending() const { return readLocked(m_setPending); }
 
     std::string getStatusAspect() const;
     std::string getStatusAspectText() const;
     std::string getStatusDimBrightText() const;
     std::string getStatusAmberLanternsText() const;
     std::string getStatusRedLanternsText() const;
-    bool isStatusAmberLanterns() const;
-    bool isStatusRedLanterns() const;
+    bool isStatusAmberLanterns() const { return readLocked(m_status.amber); }
+    bool isStatusRedLanterns() const { return readLocked(m_status.red); }
 
     bool isAspectNotAsSet() const;
     bool isLanternNotAsSet() const;
     bool isDimBrightInverted() const;
-    bool isLampFailure() const;
-    bool isFlasherSyncFailure() const;
+    bool isLampFailure() const { return readLocked(m_status.lampFailure); }
+    bool isFlasherSyncFailure() const { return readLocked(m_status.flasherSyncFailure); }
     bool isHeaterFailure() const;
 
     std::string getTestAspect() const;
@@ -135,16 +135,19 @@ private:
     static bool isOwnStatic(const StaticSign *sign);
     // The table building: under m_lock, with the static description looked up beforehand.
     void buildTables(const StaticSign *sign);
-    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                       DateTimestamp timestamp) override;
-    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
+    // Set and Test are kept until the device acknowledges them.
+    bool keepsCommand(int code) const override;
+    void acceptCommand(int code, bool ip) override;
     void acceptSet(bool ip);
     void acceptTest(bool ip);
-    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
-    void handleTestResult(const Rs485Decoder &decoder, bool ip);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip) override;
+    void handleTestResult(const Rs485Decoder &decoder, bool ip) override;
     void countAspect(bool ip, uint8_t address, int aspect);
 
     std::string aspectName(uint8_t driveCode) const;
+    // The aspect's name and its drive code as " (05H)".
+    std::string aspectText(uint8_t driveCode) const;
+    static int sacText(bool known, uint8_t sac, std::string &text);
     std::string setResultName(const SetRecord &record) const;
     std::vector<std::string> testResultNames(const TestRecord &record) const;
     std::string lanternsText(bool amberLanterns, bool on) const;

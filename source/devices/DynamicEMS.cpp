@@ -11,6 +11,7 @@
 #include "statistics/EMSStatistics.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -32,19 +33,24 @@ constexpr uint16_t BLANK_CRC_4_LINES = 0xDB5;
 
 constexpr uint16_t CRC_HIGH_BITS = 0x0F;
 
-int unknownText(const char *label, std::string &text)
-{
-    text = label;
-    text += "Unknown";
-    return RESULT_NOT_AVAILABLE;
-}
-
 bool isOwnStatic(const StaticSign *sign)
 {
     return dynamic_cast<const StaticEMS *>(sign) != nullptr;
 }
 
 } // namespace
+
+// In the order of their bits, 7 first, which is also the order of the failure list.
+const DynamicEMS::TestFlag DynamicEMS::TEST_FLAGS[] = {
+    {&TestResultRecord::lantern, 0x80, " LAN,", EMSStatistics::LanternTestFailures},
+    {&TestResultRecord::luminance, 0x40, " LUM,", EMSStatistics::LuminanceFailures},
+    {&TestResultRecord::temperatureAlarm, 0x20, " TEMP,", EMSStatistics::TemperatureAlarm},
+    {&TestResultRecord::watchdogReset, 0x10, " W/D RESET,", EMSStatistics::WatchdogResets},
+    {&TestResultRecord::fibreOpticMatrix, 0x08, " OPTIC,", EMSStatistics::FibreOptics},
+    {&TestResultRecord::power, 0x04, " POWER,", EMSStatistics::PowerFail},
+    {&TestResultRecord::communication, 0x02, " COMMS,", EMSStatistics::InternalCommsFailures},
+    {&TestResultRecord::heater, 0x01, " HEATER", EMSStatistics::HeaterFailures},
+};
 
 void DynamicEMS::MultiMessage::reset()
 {
@@ -140,56 +146,18 @@ void DynamicEMS::setBlankCrcs(const TypeInfo &type)
     m_expectedCrc = crc;
 }
 
-void DynamicEMS::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                               DateTimestamp timestamp)
+bool DynamicEMS::keepsCommand(int code) const
 {
-    switch (code) {
-    case CF_SET:
-    case CF_TEST:
-    case CF_MULTI_MESSAGE_INCOMPLETE:
-        // Over IP a multi-message travels whole in one 0x2C; a 0x2B there is not a command.
-        if (ip && code == CF_MULTI_MESSAGE_INCOMPLETE)
-            break;
-        keepCommand(decoder, packet, timestamp);
-        break;
-    case CF_MULTI_MESSAGE_COMPLETE:
-        if (ip)
-            keepIpCommand(decoder, packet, timestamp);
-        else
-            keepCommand(decoder, packet, timestamp);
-        break;
-    case CF_ACKNOWLEDGEMENT:
-        if (ip)
-            handleIpAcknowledgement(decoder);
-        else
-            handleAcknowledgement(decoder);
-        break;
-    case CF_STATUS_REPLY:
-        handleStatusReply(decoder, ip);
-        break;
-    case CF_TEST_RESULT:
-        handleTestResult(decoder, ip);
-        break;
-    case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, ip);
-        break;
-    default:
-        break;
-    }
+    return code == CF_SET || code == CF_TEST || code == CF_MULTI_MESSAGE_INCOMPLETE ||
+           code == CF_MULTI_MESSAGE_COMPLETE;
 }
 
-void DynamicEMS::handleAcknowledgement(const Rs485Decoder &decoder)
+void DynamicEMS::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
 {
-    if (!acknowledgesLastCommand(decoder))
-        return;
-    // An acknowledged Set changes nothing on a message sign; it is only notified.
-    if (m_lastControlCode == CF_TEST)
-        acceptTest(false);
-    else if (m_lastControlCode == CF_MULTI_MESSAGE_INCOMPLETE)
-        acceptPart();
-    else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE)
-        acceptComplete(false);
-    notify(false, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
+    if (ip)
+        handleIpAcknowledgement(decoder);
+    else
+        DynamicSign::handleAcknowledgement(decoder, ip);
 }
 
 void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
@@ -203,6 +171,17 @@ void DynamicEMS::handleIpAcknowledgement(const Rs485Decoder &decoder)
     }
     // Over IP every acknowledgement is notified, whether it matched or not.
     notify(true, 0, CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicEMS::acceptCommand(int code, bool ip)
+{
+    // An acknowledged Set changes nothing on a message sign; it is only notified.
+    if (code == CF_TEST)
+        acceptTest(ip);
+    else if (code == CF_MULTI_MESSAGE_INCOMPLETE)
+        acceptPart();
+    else if (code == CF_MULTI_MESSAGE_COMPLETE)
+        acceptComplete(ip);
 }
 
 void DynamicEMS::acceptPart()
@@ -265,16 +244,14 @@ void DynamicEMS::handleStatusReply(const Rs485Decoder &decoder, bool ip)
                               m_status.powerFailure, m_status.crc);
     m_setPending = false;
     const uint8_t address = decoder.getAddress();
-    if (m_status.lanternFailure)
-        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::LanternStatusFailures);
-    if (m_status.pixelFailure)
-        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::PixelFailures);
-    if (m_status.crc != m_multiMessage.m_crc)
-        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::ErrorinCRC);
-    if (m_status.messageFailure)
-        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::MessageFailures);
-    if (m_status.powerFailure)
-        count(EMSStatistics::getInstance(), ip, address, EMSStatistics::PowerFailures);
+    const CountedFailure failures[] = {
+        {m_status.lanternFailure, EMSStatistics::LanternStatusFailures},
+        {m_status.pixelFailure, EMSStatistics::PixelFailures},
+        {m_status.crc != m_multiMessage.m_crc, EMSStatistics::ErrorinCRC},
+        {m_status.messageFailure, EMSStatistics::MessageFailures},
+        {m_status.powerFailure, EMSStatistics::PowerFailures},
+    };
+    countFailures<EMSStatistics>(ip, address, failures);
     notify(ip, address, CF_STATUS_REPLY);
 }
 
@@ -284,27 +261,16 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
     TestResultRecord &r = m_testResult;
     decoder.getEmsTestResult(r.lantern, r.luminance, r.temperatureAlarm, r.watchdogReset, r.fibreOpticMatrix,
                              r.power, r.communication, r.heater);
-    const bool anyFailure = r.lantern || r.luminance || r.temperatureAlarm || r.watchdogReset ||
-                            r.fibreOpticMatrix || r.power || r.communication || r.heater;
+    const bool anyFailure = std::any_of(std::begin(TEST_FLAGS), std::end(TEST_FLAGS),
+                                        [&r](const TestFlag &item) { return r.*item.flag; });
     const std::string name = stageName();
-    m_testResults[name] = anyFailure ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    m_testResults[name] = failureResult(anyFailure);
     m_testFailures[name] = failureText(r);
     const uint8_t address = decoder.getAddress();
-    if (decoder.getDataByte2() != 0) {
-        const std::pair<bool, int> counted[] = {
-            {r.lantern, EMSStatistics::LanternTestFailures},
-            {r.luminance, EMSStatistics::LuminanceFailures},
-            {r.temperatureAlarm, EMSStatistics::TemperatureAlarm},
-            {r.watchdogReset, EMSStatistics::WatchdogResets},
-            {r.fibreOpticMatrix, EMSStatistics::FibreOptics},
-            {r.power, EMSStatistics::PowerFail},
-            {r.communication, EMSStatistics::InternalCommsFailures},
-            {r.heater, EMSStatistics::HeaterFailures},
-        };
-        for (const auto &[failed, counter] : counted)
-            if (failed)
-                count(EMSStatistics::getInstance(), ip, address, counter);
-    }
+    if (decoder.getDataByte2() != 0)
+        for (const TestFlag &item : TEST_FLAGS)
+            if (r.*item.flag)
+                count(EMSStatistics::getInstance(), ip, address, item.counter);
     notify(ip, address, CF_TEST_RESULT);
 }
 
@@ -329,94 +295,30 @@ std::string DynamicEMS::stageName() const
 std::string DynamicEMS::failureText(const TestResultRecord &r)
 {
     std::string text;
-    if (r.lantern)
-        text += " LAN,";
-    if (r.luminance)
-        text += " LUM,";
-    if (r.temperatureAlarm)
-        text += " TEMP,";
-    if (r.watchdogReset)
-        text += " W/D RESET,";
-    if (r.fibreOpticMatrix)
-        text += " OPTIC,";
-    if (r.power)
-        text += " POWER,";
-    if (r.communication)
-        text += " COMMS,";
-    if (r.heater)
-        text += " HEATER";
+    for (const TestFlag &item : TEST_FLAGS)
+        if (r.*item.flag)
+            text += item.failureName;
     return text.empty() ? NO_FAILURES : text;
 }
 
 void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
 {
-    Lock lock(m_lock);
-    if (!acceptHdlcEntry()) {
-        m_status.hdlcValid = false;
-        return;
-    }
-    m_status.lanternFailure = (first & 0x80) != 0;
-    m_status.pixelFailure = (first & 0x40) != 0;
-    m_status.messageFailure = (first & 0x20) != 0;
-    m_status.powerFailure = (first & 0x10) != 0;
-    m_status.crc = static_cast<uint16_t>(((first & CRC_HIGH_BITS) << 8) | second);
-    m_status.hdlcValid = true;
+    applyHdlcEntry(m_status.hdlcValid, [&] {
+        m_status.lanternFailure = (first & 0x80) != 0;
+        m_status.pixelFailure = (first & 0x40) != 0;
+        m_status.messageFailure = (first & 0x20) != 0;
+        m_status.powerFailure = (first & 0x10) != 0;
+        m_status.crc = static_cast<uint16_t>(((first & CRC_HIGH_BITS) << 8) | second);
+    });
 }
 
 void DynamicEMS::setTestResult(uint8_t first, uint8_t second)
 {
-    Lock lock(m_lock);
-    if (!acceptHdlcEntry()) {
-        m_testResult.hdlcValid = false;
-        return;
-    }
-    TestResultRecord &r = m_testResult;
-    r.lantern = (first & 0x80) != 0;
-    r.luminance = (first & 0x40) != 0;
-    r.temperatureAlarm = (first & 0x20) != 0;
-    r.watchdogReset = (first & 0x10) != 0;
-    r.fibreOpticMatrix = (first & 0x08) != 0;
-    r.power = (first & 0x04) != 0;
-    r.communication = (first & 0x02) != 0;
-    r.heater = (first & 0x01) != 0;
-    r.hdlcPassed = second == 0;
-    r.hdlcValid = true;
-}
-
-std::string DynamicEMS::getMnemonic() const
-{
-    Lock lock(m_lock);
-    return m_mnemonic;
-}
-
-bool DynamicEMS::isSetPending() const
-{
-    Lock lock(m_lock);
-    return m_setPending;
-}
-
-bool DynamicEMS::isLanternFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.lanternFailure;
-}
-
-bool DynamicEMS::isPixelFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.pixelFailure;
-}
-
-bool DynamicEMS::isMessageFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.messageFailure;
-}
-
-bool DynamicEMS::isPowerFailure() const
-{
-    Lock lock(m_lock);
-    return m_status.powerFailure;
+    applyHdlcEntry(m_testResult.hdlcValid, [&] {
+        for (const TestFlag &item : TEST_FLAGS)
+            m_testResult.*item.flag = (first & item.bit) != 0;
+        m_testResult.hdlcPassed = second == 0;
+    });
 }
 
 bool DynamicEMS::isCrcFailure() const
@@ -427,38 +329,12 @@ bool DynamicEMS::isCrcFailure() const
 
 std::string DynamicEMS::getStatusCrcText() const
 {
-    Lock lock(m_lock);
-    return toHex4(m_status.crc);
-}
-
-bool DynamicEMS::isMultiMessageComplete() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_complete;
-}
-
-std::string DynamicEMS::getMultiMessageText() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_text;
-}
-
-bool DynamicEMS::getMultiMessageLanterns() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_lanterns;
-}
-
-uint16_t DynamicEMS::getMultiMessageCrc() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_crc;
+    return toHex4(readLocked(m_status.crc));
 }
 
 std::string DynamicEMS::getMultiMessageCrcText() const
 {
-    Lock lock(m_lock);
-    return toHex4(m_multiMessage.m_crc);
+    return toHex4(getMultiMessageCrc());
 }
 
 uint16_t DynamicEMS::getCalculatedCrc() const
@@ -477,12 +353,6 @@ bool DynamicEMS::hasMultiMessageCrcError() const
 {
     Lock lock(m_lock);
     return m_multiMessage.m_crc != getCalculatedCrc();
-}
-
-int DynamicEMS::getTest2Stage() const
-{
-    Lock lock(m_lock);
-    return m_test2Stage;
 }
 
 std::string DynamicEMS::getTestStageName() const
@@ -513,11 +383,7 @@ std::string DynamicEMS::getTestFailuresText() const
 
 int DynamicEMS::statusFlagText(const char *label, bool failed, std::string &text) const
 {
-    if (!m_status.hdlcValid)
-        return unknownText(label, text);
-    text = label;
-    text += failed ? "Failed" : "OK";
-    return failed ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    return knownFlagText(m_status.hdlcValid, label, failed, "Failed", "OK", text);
 }
 
 int DynamicEMS::getLanternFailureText(std::string &text) const
@@ -556,11 +422,7 @@ int DynamicEMS::getCrcText(std::string &text) const
 int DynamicEMS::testFlagText(const char *label, bool bad, const char *badText, const char *goodText,
                              std::string &text) const
 {
-    if (!m_testResult.hdlcValid)
-        return unknownText(label, text);
-    text = label;
-    text += bad ? badText : goodText;
-    return bad ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    return knownFlagText(m_testResult.hdlcValid, label, bad, badText, goodText, text);
 }
 
 int DynamicEMS::getTestPassText(std::string &text) const

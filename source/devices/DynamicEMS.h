@@ -53,26 +53,26 @@ public:
     // The 12-bit CRC of a blank message on a sign of that many lines; 0 for any count it does not know.
     static uint16_t blankCrc(int lines);
 
-    std::string getMnemonic() const;
-    bool isSetPending() const;
+    std::string getMnemonic() const { return readLocked(m_mnemonic); }
+    bool isSetPending() const { return readLocked(m_setPending); }
 
-    bool isLanternFailure() const;
-    bool isPixelFailure() const;
-    bool isMessageFailure() const;
-    bool isPowerFailure() const;
+    bool isLanternFailure() const { return readLocked(m_status.lanternFailure); }
+    bool isPixelFailure() const { return readLocked(m_status.pixelFailure); }
+    bool isMessageFailure() const { return readLocked(m_status.messageFailure); }
+    bool isPowerFailure() const { return readLocked(m_status.powerFailure); }
     bool isCrcFailure() const;
     std::string getStatusCrcText() const;
 
-    bool isMultiMessageComplete() const;
-    std::string getMultiMessageText() const;
-    bool getMultiMessageLanterns() const;
-    uint16_t getMultiMessageCrc() const;
+    bool isMultiMessageComplete() const { return readLocked(m_multiMessage.m_complete); }
+    std::string getMultiMessageText() const { return readLocked(m_multiMessage.m_text); }
+    bool getMultiMessageLanterns() const { return readLocked(m_multiMessage.m_lanterns); }
+    uint16_t getMultiMessageCrc() const { return readLocked(m_multiMessage.m_crc); }
     std::string getMultiMessageCrcText() const;
     uint16_t getCalculatedCrc() const;
     std::string getCalculatedCrcText() const;
     bool hasMultiMessageCrcError() const;
 
-    int getTest2Stage() const;
+    int getTest2Stage() const { return readLocked(m_test2Stage); }
     std::string getTestStageName() const;
     int getTestResult(const std::string &stageName) const;
     std::string getTestResultFailures(const std::string &stageName) const;
@@ -132,15 +132,26 @@ private:
     void buildTables(const TypeInfo &type);
     void setBlankCrcs(const TypeInfo &type);
 
-    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                       DateTimestamp timestamp) override;
-    void handleAcknowledgement(const Rs485Decoder &decoder);
+    // A flag of a test result: its bit in the HDLC entry, its name in the failure list and the counter
+    // of its failure.
+    struct TestFlag {
+        bool TestResultRecord::*flag;
+        uint8_t bit;
+        const char *failureName;
+        int counter;
+    };
+    static const TestFlag TEST_FLAGS[];
+
+    // Set, Test and the parts of a multi-message are kept until the device acknowledges them.
+    bool keepsCommand(int code) const override;
+    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip) override;
     void handleIpAcknowledgement(const Rs485Decoder &decoder);
+    void acceptCommand(int code, bool ip) override;
     void acceptPart();
     void acceptComplete(bool ip);
     void acceptTest(bool ip);
-    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
-    void handleTestResult(const Rs485Decoder &decoder, bool ip);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip) override;
+    void handleTestResult(const Rs485Decoder &decoder, bool ip) override;
     void addStage(const std::string &stageName);
     std::string stageName() const;
     static std::string failureText(const TestResultRecord &record);

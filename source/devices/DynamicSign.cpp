@@ -55,22 +55,10 @@ void DynamicSign::setConnected(bool connected)
     m_connected = connected ? 1 : 0;
 }
 
-bool DynamicSign::isConnected() const
-{
-    Lock lock(m_lock);
-    return m_connected != 0;
-}
-
 void DynamicSign::setResponding(bool responding)
 {
     Lock lock(m_lock);
     m_responding = responding ? 1 : 0;
-}
-
-bool DynamicSign::isResponding() const
-{
-    Lock lock(m_lock);
-    return m_responding != 0;
 }
 
 const StaticSign *DynamicSign::findStaticSign(bool (*accept)(const StaticSign *)) const
@@ -117,7 +105,54 @@ void DynamicSign::processIpMessage(const std::string &name, const DataPacket *pa
     m_lastControlCode = code;
 }
 
-void DynamicSign::handleMessage(int, const Rs485Decoder &, const DataPacket &, bool, DateTimestamp) {}
+void DynamicSign::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                                DateTimestamp timestamp)
+{
+    // A frame that failed its checks reads as CF_ILLEGAL and so reaches no handler.
+    switch (code) {
+    case CF_ACKNOWLEDGEMENT:
+        handleAcknowledgement(decoder, ip);
+        break;
+    case CF_STATUS_REPLY:
+        handleStatusReply(decoder, ip);
+        break;
+    case CF_TEST_RESULT:
+        handleTestResult(decoder, ip);
+        break;
+    case CF_DEVICE_MODIFICATION_REPLY:
+        handleDeviceModificationReply(decoder, ip);
+        break;
+    default:
+        // Over IP a multi-message travels whole in one 0x2C, kept by its payload; a 0x2B there is not
+        // a command.
+        if (!keepsCommand(code) || (ip && code == CF_MULTI_MESSAGE_INCOMPLETE))
+            break;
+        if (ip && code == CF_MULTI_MESSAGE_COMPLETE)
+            keepIpCommand(decoder, packet, timestamp);
+        else
+            keepCommand(decoder, packet, timestamp);
+        break;
+    }
+}
+
+bool DynamicSign::keepsCommand(int) const
+{
+    return false;
+}
+
+void DynamicSign::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
+{
+    if (!acknowledgesLastCommand(decoder))
+        return;
+    acceptCommand(m_lastControlCode, ip);
+    notify(ip, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicSign::acceptCommand(int, bool) {}
+
+void DynamicSign::handleStatusReply(const Rs485Decoder &, bool) {}
+
+void DynamicSign::handleTestResult(const Rs485Decoder &, bool) {}
 
 void DynamicSign::keepCommand(const Rs485Decoder &decoder, const DataPacket &packet, DateTimestamp timestamp)
 {
@@ -184,45 +219,43 @@ bool DynamicSign::acceptHdlcEntry()
 
 void DynamicSign::setDeviceModification(uint8_t first, uint8_t second)
 {
-    Lock lock(m_lock);
-    if (!acceptHdlcEntry()) {
-        m_deviceModification.valid = false;
-        return;
-    }
-    m_deviceModification.softwareModification = first;
-    m_deviceModification.storesType = second;
-    m_deviceModification.valid = true;
-}
-
-uint8_t DynamicSign::getStoresTypeCode() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.storesType;
-}
-
-uint8_t DynamicSign::getSoftwareModification() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.softwareModification;
-}
-
-bool DynamicSign::isDeviceModificationValid() const
-{
-    Lock lock(m_lock);
-    return m_deviceModification.valid;
+    applyHdlcEntry(m_deviceModification.valid, [&] {
+        m_deviceModification.softwareModification = first;
+        m_deviceModification.storesType = second;
+    });
 }
 
 int DynamicSign::getDeviceModificationText(std::string &softwareText, std::string &storesText) const
 {
+    const char *const softwareLabel = "Software Modification: ";
+    const char *const storesLabel = "Stores Type Number: ";
     Lock lock(m_lock);
-    softwareText = "Software Modification: ";
-    storesText = "Stores Type Number: ";
     if (!m_deviceModification.valid) {
-        softwareText += "Unknown";
-        storesText += "Unknown";
-        return RESULT_NOT_AVAILABLE;
+        unknownText(softwareLabel, softwareText);
+        return unknownText(storesLabel, storesText);
     }
-    softwareText += toHex2(m_deviceModification.softwareModification) + "H";
-    storesText += toHex2(m_deviceModification.storesType) + "H";
+    softwareText = softwareLabel + toHex2(m_deviceModification.softwareModification) + "H";
+    storesText = storesLabel + toHex2(m_deviceModification.storesType) + "H";
     return RESULT_NO_FAILURE;
+}
+
+int DynamicSign::flagText(const char *label, bool bad, const char *badText, const char *goodText,
+                          std::string &text)
+{
+    text = label;
+    text += bad ? badText : goodText;
+    return failureResult(bad);
+}
+
+int DynamicSign::unknownText(const char *label, std::string &text)
+{
+    text = label;
+    text += "Unknown";
+    return RESULT_NOT_AVAILABLE;
+}
+
+int DynamicSign::knownFlagText(bool known, const char *label, bool bad, const char *badText,
+                               const char *goodText, std::string &text)
+{
+    return known ? flagText(label, bad, badText, goodText, text) : unknownText(label, text);
 }

@@ -3,9 +3,11 @@
 #include "core/log/LinkType.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
+#include "core/threads/Lock.h"
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 
 class ConfigurationManager;
@@ -71,22 +73,41 @@ public:
     void setOrdinal(uint8_t ordinal) { m_ordinal.store(ordinal, std::memory_order_relaxed); }
 
     void setConnected(bool connected);
-    bool isConnected() const;
+    bool isConnected() const { return readLocked(m_connected) != 0; }
     void setResponding(bool responding);
-    bool isResponding() const;
+    bool isResponding() const { return readLocked(m_responding) != 0; }
 
-    uint8_t getStoresTypeCode() const;
-    uint8_t getSoftwareModification() const;
-    bool isDeviceModificationValid() const;
+    uint8_t getStoresTypeCode() const { return readLocked(m_deviceModification.storesType); }
+    uint8_t getSoftwareModification() const { return readLocked(m_deviceModification.softwareModification); }
+    bool isDeviceModificationValid() const { return readLocked(m_deviceModification.valid); }
     // "Software Modification: " and "Stores Type Number: " followed by each value as two hexadecimal
     // digits and "H" (state 0), or both by "Unknown" (state 2) when no modification is known.
     int getDeviceModificationText(std::string &softwareText, std::string &storesText) const;
 
 protected:
-    // One frame of the device, decoded, under m_lock: the kind acts on it by its control code, and
-    // the code is then kept as the last one. The default ignores it.
+    // One frame of the device, decoded, under m_lock: acknowledgements, status replies, test results
+    // and device modification replies go to their handlers, and a command the kind keeps is kept
+    // (over IP a 0x2C by its payload, and a 0x2B not at all); the code is then kept as the last one.
     virtual void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
                                DateTimestamp timestamp);
+    // Whether the kind keeps a command of that control code until the device acknowledges it; none by
+    // default.
+    virtual bool keepsCommand(int code) const;
+    // An acknowledgement, under m_lock. By default one that answers the kept command is accepted by
+    // the kind as the last control code's command and notified; any other changes nothing.
+    virtual void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
+    // The kept command of that control code, acknowledged, under m_lock; the default ignores it.
+    virtual void acceptCommand(int code, bool ip);
+    // A status reply and a test result, under m_lock; the defaults ignore them.
+    virtual void handleStatusReply(const Rs485Decoder &decoder, bool ip);
+    virtual void handleTestResult(const Rs485Decoder &decoder, bool ip);
+
+    // One member of the live state, read under m_lock.
+    template <class T> T readLocked(const T &member) const
+    {
+        Lock lock(m_lock);
+        return member;
+    }
 
     // The static description registered at this device's address, or else under its name, that the
     // kind accepts; none otherwise. Takes the transponder's lock: never call it holding m_lock
@@ -123,6 +144,18 @@ protected:
     // Whether an HDLC result entry is taken: not while the device is unobtainable; otherwise the
     // device shows as connected and responding. The caller holds m_lock.
     bool acceptHdlcEntry();
+    // Takes an HDLC result entry under m_lock: apply() fills the kept result, which is then valid; an
+    // entry that is not taken leaves the kept result invalid.
+    template <class Apply> void applyHdlcEntry(bool &valid, Apply apply)
+    {
+        Lock lock(m_lock);
+        if (!acceptHdlcEntry()) {
+            valid = false;
+            return;
+        }
+        apply();
+        valid = true;
+    }
 
     // Counts a failure: by address for a serial frame, by this device's name for IP.
     template <class Statistics>
@@ -133,6 +166,28 @@ protected:
         else
             statistics->increment(address, counter);
     }
+    // A failure that a reply may report, and the counter of the kind's statistics that counts it.
+    struct CountedFailure {
+        bool failed;
+        int counter;
+    };
+    // Counts each failure that is reported, in order.
+    template <class Statistics>
+    void countFailures(bool ip, uint8_t address, std::span<const CountedFailure> failures) const
+    {
+        for (const auto &[failed, counter] : failures)
+            if (failed)
+                count(Statistics::getInstance(), ip, address, counter);
+    }
+
+    // Status texts: the label followed by the bad or the good text, returning the item state 1 bad
+    // or 0 good; or followed by "Unknown", returning 2 not available, for an item that nothing was
+    // received for.
+    static int flagText(const char *label, bool bad, const char *badText, const char *goodText,
+                        std::string &text);
+    static int unknownText(const char *label, std::string &text);
+    static int knownFlagText(bool known, const char *label, bool bad, const char *badText,
+                             const char *goodText, std::string &text);
 
     mutable CriticalSection m_lock;
     const uint8_t m_address;

@@ -57,6 +57,14 @@ void DynamicVMS::fillFaces(FaceResults &results, int value)
         results[faceText(face)] = value;
 }
 
+void DynamicVMS::resetVmsState()
+{
+    m_deviceModification = DeviceModification{};
+    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
+    m_lastData1 = 0;
+    m_lastData2 = 0;
+}
+
 int DynamicVMS::faceResult(FaceResults &results, const std::string &faceText)
 {
     // operator[] adds a missing text with 0, the no-failure result.

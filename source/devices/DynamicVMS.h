@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/DynamicSign.h"
+#include "devices/Result.h"
 
 #include <map>
 #include <string>
@@ -36,6 +37,14 @@ protected:
     static void fillFaces(FaceResults &results, int value);
     // The stored result of a face text, added as without failure when missing.
     static int faceResult(FaceResults &results, const std::string &faceText);
+
+    // Under m_lock: a face's result is awaited once its command is acknowledged, and then failed or
+    // not by the status reply.
+    void awaitFace(int face) { m_faceResults[faceText(face)] = RESULT_AWAITED; }
+    void setFaceResult(int face, bool failed) { m_faceResults[faceText(face)] = failureResult(failed); }
+    // What the kinds' resets share, under m_lock: no device modification, no result for the faces 0
+    // to 15 and no data bytes of a kept command.
+    void resetVmsState();
 
     // Under m_lock.
     FaceResults m_faceResults;

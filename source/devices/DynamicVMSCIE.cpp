@@ -37,50 +37,28 @@ void DynamicVMSCIE::reset()
     m_setPending = 0;
     clearSet();
     clearStatus();
-    m_deviceModification = DeviceModification{};
-    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-    m_lastData1 = 0;
-    m_lastData2 = 0;
+    resetVmsState();
 }
 
-void DynamicVMSCIE::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                                  DateTimestamp timestamp)
+bool DynamicVMSCIE::keepsCommand(int code) const
 {
-    switch (code) {
-    case CF_SET:
-        keepCommand(decoder, packet, timestamp);
-        break;
-    case CF_ACKNOWLEDGEMENT:
-        handleAcknowledgement(decoder, ip);
-        break;
-    case CF_STATUS_REPLY:
-        handleStatusReply(decoder, ip);
-        break;
-    case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, ip);
-        break;
-    default:
-        break;
-    }
+    return code == CF_SET;
 }
 
-void DynamicVMSCIE::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
+void DynamicVMSCIE::acceptCommand(int code, bool ip)
 {
-    if (!acknowledgesLastCommand(decoder))
+    if (code != CF_SET)
         return;
-    if (m_lastControlCode == CF_SET) {
-        const Rs485Decoder command = decodeLastCommand(ip);
-        clearSet();
-        bool lanterns = false;
-        bool amber = false;
-        command.getSetCommand(lanterns, amber, m_setBright, m_setFace);
-        m_setLanterns = lanterns ? 1 : 0;
-        m_setAmber = amber ? 1 : 0;
-        m_setPending = 1;
-        m_faceResults[faceText(m_setFace)] = RESULT_AWAITED;
-        notify(ip, command.getAddress(), CF_SET);
-    }
-    notify(ip, decoder.getAddress(), CF_ACKNOWLEDGEMENT);
+    const Rs485Decoder command = decodeLastCommand(ip);
+    clearSet();
+    bool lanterns = false;
+    bool amber = false;
+    command.getSetCommand(lanterns, amber, m_setBright, m_setFace);
+    m_setLanterns = lanterns ? 1 : 0;
+    m_setAmber = amber ? 1 : 0;
+    m_setPending = 1;
+    awaitFace(m_setFace);
+    notify(ip, command.getAddress(), CF_SET);
 }
 
 void DynamicVMSCIE::handleStatusReply(const Rs485Decoder &decoder, bool ip)
@@ -103,80 +81,30 @@ void DynamicVMSCIE::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     // In TRANS mode (and any other) nothing is read and the reported face counts as without failure.
     m_statusFlasherSyncFailed = flasherSyncFailed ? 1 : 0;
     m_setPending = 0;
-    m_faceResults[faceText(m_statusFace)] = failed ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    setFaceResult(m_statusFace, failed);
 
     const uint8_t address = decoder.getAddress();
-    if (flasherSyncFailed)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::FlasherSynchFailures);
-    if (lanternsFailed)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LanternDimBrightFailures);
+    const CountedFailure failures[] = {
+        {flasherSyncFailed, VMSStatistics::FlasherSynchFailures},
+        {lanternsFailed, VMSStatistics::LanternDimBrightFailures},
+    };
+    countFailures<VMSStatistics>(ip, address, failures);
     notify(ip, address, CF_STATUS_REPLY);
-}
-
-uint8_t DynamicVMSCIE::getSetFace() const
-{
-    Lock lock(m_lock);
-    return m_setFace;
 }
 
 std::string DynamicVMSCIE::getSetFaceText() const
 {
-    Lock lock(m_lock);
-    return std::to_string(m_setFace);
-}
-
-bool DynamicVMSCIE::getSetLanterns() const
-{
-    Lock lock(m_lock);
-    return m_setLanterns != 0;
+    return std::to_string(readLocked(m_setFace));
 }
 
 std::string DynamicVMSCIE::getSetLanternsText() const
 {
-    Lock lock(m_lock);
-    return m_setLanterns != 0 ? "ON" : "OFF";
-}
-
-bool DynamicVMSCIE::isSetPending() const
-{
-    Lock lock(m_lock);
-    return m_setPending != 0;
-}
-
-bool DynamicVMSCIE::isFlasherSyncFailure() const
-{
-    Lock lock(m_lock);
-    return m_statusFlasherSyncFailed != 0;
-}
-
-bool DynamicVMSCIE::isLanternFailure() const
-{
-    Lock lock(m_lock);
-    return m_statusLanternsFailed != 0;
-}
-
-bool DynamicVMSCIE::isMessageFailure() const
-{
-    Lock lock(m_lock);
-    return m_statusBright != 0;
-}
-
-uint8_t DynamicVMSCIE::getStatusFace() const
-{
-    Lock lock(m_lock);
-    return m_statusFace;
-}
-
-int DynamicVMSCIE::getCieMode() const
-{
-    Lock lock(m_lock);
-    return m_cieMode;
+    return readLocked(m_setLanterns) != 0 ? "ON" : "OFF";
 }
 
 std::string DynamicVMSCIE::getCieModeText() const
 {
-    Lock lock(m_lock);
-    switch (m_cieMode) {
+    switch (getCieMode()) {
     case CIE_MODE_DECODE:
         return "DECODE";
     case CIE_MODE_NMCS1:

@@ -24,25 +24,25 @@ public:
     // and the CIE mode stay, and so do the results of texts other than the sixteen faces.
     void reset();
 
-    uint8_t getSetFace() const;
+    uint8_t getSetFace() const { return readLocked(m_setFace); }
     std::string getSetFaceText() const;
-    bool getSetLanterns() const;
+    bool getSetLanterns() const { return readLocked(m_setLanterns) != 0; }
     std::string getSetLanternsText() const;
-    bool isSetPending() const;
-    bool isFlasherSyncFailure() const;
-    bool isLanternFailure() const;
+    bool isSetPending() const { return readLocked(m_setPending) != 0; }
+    bool isFlasherSyncFailure() const { return readLocked(m_statusFlasherSyncFailed) != 0; }
+    bool isLanternFailure() const { return readLocked(m_statusLanternsFailed) != 0; }
     // The status bright value: the status display shows it on its message-failure lamp in DECODE mode.
-    bool isMessageFailure() const;
-    uint8_t getStatusFace() const;
-    int getCieMode() const;
+    bool isMessageFailure() const { return readLocked(m_statusBright) != 0; }
+    uint8_t getStatusFace() const { return readLocked(m_statusFace); }
+    int getCieMode() const { return readLocked(m_cieMode); }
     std::string getCieModeText() const;
     void setCieMode(int mode);
 
 private:
-    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                       DateTimestamp timestamp) override;
-    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip);
-    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
+    // The Set is kept until the sign acknowledges it.
+    bool keepsCommand(int code) const override;
+    void acceptCommand(int code, bool ip) override;
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip) override;
     void clearSet();
     void clearStatus();
 

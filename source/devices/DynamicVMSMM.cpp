@@ -48,47 +48,22 @@ void DynamicVMSMM::reset()
     m_messageFailure = 0;
     m_powerFailure = 0;
     m_statusCrc = INITIAL_CRC;
-    m_deviceModification = DeviceModification{};
     for (auto &entry : m_faceResults)
         entry.second = RESULT_NOT_AVAILABLE;
-    fillFaces(m_faceResults, RESULT_NOT_AVAILABLE);
-    m_lastData1 = 0;
-    m_lastData2 = 0;
+    resetVmsState();
 }
 
-void DynamicVMSMM::handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                                 DateTimestamp timestamp)
+bool DynamicVMSMM::keepsCommand(int code) const
 {
-    switch (code) {
-    case CF_ACKNOWLEDGEMENT:
-        if (ip)
-            handleIpAcknowledgement(decoder);
-        else
-            handleAcknowledgement(decoder);
-        break;
-    case CF_STATUS_REPLY:
-        handleStatusReply(decoder, ip);
-        break;
-    case CF_MULTI_MESSAGE_INCOMPLETE:
-    case CF_MULTI_MESSAGE_COMPLETE:
-        if (!ip) {
-            keepCommand(decoder, packet, timestamp);
-        } else if (code == CF_MULTI_MESSAGE_COMPLETE) {
-            // Over IP a multi-message travels whole in one 0x2C, kept by its payload; a 0x2B there
-            // is not a command.
-            keepIpCommand(decoder, packet, timestamp);
-        }
-        break;
-    case CF_DEVICE_MODIFICATION_REPLY:
-        handleDeviceModificationReply(decoder, ip);
-        break;
-    default:
-        break;
+    return code == CF_MULTI_MESSAGE_INCOMPLETE || code == CF_MULTI_MESSAGE_COMPLETE;
+}
+
+void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
+{
+    if (ip) {
+        handleIpAcknowledgement(decoder);
+        return;
     }
-}
-
-void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
-{
     if (!acknowledgesLastCommand(decoder))
         return;
     const uint8_t address = decoder.getAddress();
@@ -111,14 +86,8 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder)
     } else if (m_lastControlCode == CF_MULTI_MESSAGE_COMPLETE) {
         bool lanterns = false;
         uint16_t crc = 0;
-        if (part.getMultiMessageEnd(lanterns, crc)) {
-            m_multiMessage.m_lanterns = lanterns ? 1 : 0;
-            m_multiMessage.m_crc = static_cast<int16_t>(crc);
-            m_multiMessage.m_complete = true;
-            m_pending = 1;
-            m_faceResults[faceText(m_multiMessage.m_face)] = RESULT_AWAITED;
-            notify(false, address, CF_MULTI_MESSAGE_COMPLETE);
-        }
+        if (part.getMultiMessageEnd(lanterns, crc))
+            completeMessage(lanterns, crc, false, address);
     }
     notify(false, address, CF_ACKNOWLEDGEMENT);
 }
@@ -135,18 +104,23 @@ void DynamicVMSMM::handleIpAcknowledgement(const Rs485Decoder &decoder)
             if (m_multiMessage.m_complete)
                 m_multiMessage.m_text.clear();
             m_multiMessage.m_data = data;
-            m_multiMessage.m_lanterns = lanterns ? 1 : 0;
-            m_multiMessage.m_crc = static_cast<int16_t>(crc);
             m_multiMessage.m_text += data;
-            m_multiMessage.m_complete = true;
-            m_pending = 1;
             if (data.size() >= 2 && static_cast<uint8_t>(data[0]) == STORED_MESSAGE_RECALL)
                 m_multiMessage.m_face = static_cast<uint8_t>(data[1]) & STORED_MESSAGE_NUMBER;
-            m_faceResults[faceText(m_multiMessage.m_face)] = RESULT_AWAITED;
-            notify(true, 0, CF_MULTI_MESSAGE_COMPLETE);
+            completeMessage(lanterns, crc, true, 0);
         }
     }
     notify(true, 0, CF_ACKNOWLEDGEMENT);
+}
+
+void DynamicVMSMM::completeMessage(bool lanterns, uint16_t crc, bool ip, uint8_t address)
+{
+    m_multiMessage.m_lanterns = lanterns ? 1 : 0;
+    m_multiMessage.m_crc = static_cast<int16_t>(crc);
+    m_multiMessage.m_complete = true;
+    m_pending = 1;
+    awaitFace(m_multiMessage.m_face);
+    notify(ip, address, CF_MULTI_MESSAGE_COMPLETE);
 }
 
 void DynamicVMSMM::handleStatusReply(const Rs485Decoder &decoder, bool ip)
@@ -165,44 +139,18 @@ void DynamicVMSMM::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     const bool crcDiffers = m_statusCrc != m_multiMessage.m_crc;
     const bool failed = lantern || lampLed || message || power || crcDiffers;
     m_pending = 0;
-    m_faceResults[faceText(m_multiMessage.m_face)] = failed ? RESULT_FAILURE : RESULT_NO_FAILURE;
+    setFaceResult(m_multiMessage.m_face, failed);
 
     const uint8_t address = decoder.getAddress();
-    if (lantern)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LanternDimBrightFailures);
-    if (lampLed)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::LampLedFailures);
-    if (message)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::MessageFaceFailures);
-    if (power)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::PowerFailures);
-    if (crcDiffers)
-        count(VMSStatistics::getInstance(), ip, address, VMSStatistics::ErrorinCRC);
+    const CountedFailure failures[] = {
+        {lantern, VMSStatistics::LanternDimBrightFailures},
+        {lampLed, VMSStatistics::LampLedFailures},
+        {message, VMSStatistics::MessageFaceFailures},
+        {power, VMSStatistics::PowerFailures},
+        {crcDiffers, VMSStatistics::ErrorinCRC},
+    };
+    countFailures<VMSStatistics>(ip, address, failures);
     notify(ip, address, CF_STATUS_REPLY);
-}
-
-bool DynamicVMSMM::isLanternFailure() const
-{
-    Lock lock(m_lock);
-    return m_lanternFailure != 0;
-}
-
-bool DynamicVMSMM::isLampLedFailure() const
-{
-    Lock lock(m_lock);
-    return m_lampLedFailure != 0;
-}
-
-bool DynamicVMSMM::isMessageFailure() const
-{
-    Lock lock(m_lock);
-    return m_messageFailure != 0;
-}
-
-bool DynamicVMSMM::isPowerFailure() const
-{
-    Lock lock(m_lock);
-    return m_powerFailure != 0;
 }
 
 bool DynamicVMSMM::isCrcFailure() const
@@ -213,42 +161,15 @@ bool DynamicVMSMM::isCrcFailure() const
 
 std::string DynamicVMSMM::getStatusCrcText() const
 {
-    Lock lock(m_lock);
-    return toHex4(static_cast<uint16_t>(m_statusCrc));
-}
-
-bool DynamicVMSMM::isMultiMessageComplete() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_complete;
+    return toHex4(static_cast<uint16_t>(readLocked(m_statusCrc)));
 }
 
 std::string DynamicVMSMM::getMultiMessageCrcText() const
 {
-    Lock lock(m_lock);
-    return toHex4(static_cast<uint16_t>(m_multiMessage.m_crc));
-}
-
-bool DynamicVMSMM::getMultiMessageLanterns() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_lanterns != 0;
+    return toHex4(static_cast<uint16_t>(readLocked(m_multiMessage.m_crc)));
 }
 
 std::string DynamicVMSMM::getMultiMessageLanternsText() const
 {
-    Lock lock(m_lock);
-    return m_multiMessage.m_lanterns != 0 ? "ON" : "OFF";
-}
-
-uint8_t DynamicVMSMM::getMultiMessageFace() const
-{
-    Lock lock(m_lock);
-    return m_multiMessage.m_face;
-}
-
-bool DynamicVMSMM::isSetPending() const
-{
-    Lock lock(m_lock);
-    return m_pending != 0;
+    return getMultiMessageLanterns() ? "ON" : "OFF";
 }

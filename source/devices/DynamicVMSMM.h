@@ -35,25 +35,27 @@ public:
     // Back to the initial state; the fault block, the kept frames and the last control code stay.
     void reset();
 
-    bool isLanternFailure() const;
-    bool isLampLedFailure() const;
-    bool isMessageFailure() const;
-    bool isPowerFailure() const;
+    bool isLanternFailure() const { return readLocked(m_lanternFailure) != 0; }
+    bool isLampLedFailure() const { return readLocked(m_lampLedFailure) != 0; }
+    bool isMessageFailure() const { return readLocked(m_messageFailure) != 0; }
+    bool isPowerFailure() const { return readLocked(m_powerFailure) != 0; }
     bool isCrcFailure() const;
     std::string getStatusCrcText() const;
-    bool isMultiMessageComplete() const;
+    bool isMultiMessageComplete() const { return readLocked(m_multiMessage.m_complete); }
     std::string getMultiMessageCrcText() const;
-    bool getMultiMessageLanterns() const;
+    bool getMultiMessageLanterns() const { return readLocked(m_multiMessage.m_lanterns) != 0; }
     std::string getMultiMessageLanternsText() const;
-    uint8_t getMultiMessageFace() const;
-    bool isSetPending() const;
+    uint8_t getMultiMessageFace() const { return readLocked(m_multiMessage.m_face); }
+    bool isSetPending() const { return readLocked(m_pending) != 0; }
 
 private:
-    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                       DateTimestamp timestamp) override;
-    void handleAcknowledgement(const Rs485Decoder &decoder);
+    // The parts of a multi-message are kept until the sign acknowledges them.
+    bool keepsCommand(int code) const override;
+    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip) override;
     void handleIpAcknowledgement(const Rs485Decoder &decoder);
-    void handleStatusReply(const Rs485Decoder &decoder, bool ip);
+    // The acknowledged end of a multi-message: its lanterns and CRC, and the face's result awaited.
+    void completeMessage(bool lanterns, uint16_t crc, bool ip, uint8_t address);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip) override;
 
     MultiMessage m_multiMessage;
     uint8_t m_lanternFailure = 0;

@@ -37,29 +37,29 @@ public:
     // code, the link state bytes and the results of faces above 15 stay.
     void reset();
 
-    uint8_t getSetFace() const;
+    uint8_t getSetFace() const { return readLocked(m_setCommand.face); }
     std::string getSetFaceText() const;
-    bool getSetLanterns() const;
+    bool getSetLanterns() const { return readLocked(m_setCommand.lanterns); }
     std::string getSetLanternsText() const;
-    uint8_t getStatusFace() const;
-    bool getStatusLanterns() const;
-    bool isFlasherSyncFailure() const;
-    bool isLanternFailure() const;
-    bool isMessageFailure() const;
-    bool isLightingFailure() const;
-    bool isDataFailure() const;
-    bool isHeaterFailure() const;
-    bool isDimmerFault() const;
-    bool isMaintenanceMode() const;
+    uint8_t getStatusFace() const { return readLocked(m_status.face); }
+    bool getStatusLanterns() const { return readLocked(m_status.lanterns); }
+    bool isFlasherSyncFailure() const { return readLocked(m_status.flasherSyncFailure); }
+    bool isLanternFailure() const { return readLocked(m_status.lanternFailure); }
+    bool isMessageFailure() const { return readLocked(m_status.messageFailure); }
+    bool isLightingFailure() const { return readLocked(m_status.lightingFailure); }
+    bool isDataFailure() const { return readLocked(m_status.dataFailure); }
+    bool isHeaterFailure() const { return readLocked(m_status.heaterFailure); }
+    bool isDimmerFault() const { return readLocked(m_status.dimmerFault); }
+    bool isMaintenanceMode() const { return readLocked(m_status.maintenanceMode); }
     // A SET was acknowledged and no status reply has come since ("STATUS DATA EXPIRED").
-    bool isStatusExpired() const;
+    bool isStatusExpired() const { return readLocked(m_statusExpired); }
 
 private:
-    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
-                       DateTimestamp timestamp) override;
-    void processAcknowledgement(const Rs485Decoder &decoder, bool ip);
+    // The SET is kept until the sign acknowledges it.
+    bool keepsCommand(int code) const override;
+    void acceptCommand(int code, bool ip) override;
     void processSetCommand(bool ip);
-    void processStatusReply(const Rs485Decoder &decoder, bool ip);
+    void handleStatusReply(const Rs485Decoder &decoder, bool ip) override;
 
     VmsSetCommand m_setCommand;
     VmsSetStatus m_status;

@@ -1,12 +1,12 @@
 #include "DeviceFixture.h"
 
-#include "devices/FaultReport.h"
 #include "core/base/Crc.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/DynamicVMSSET.h"
+#include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMS.h"
@@ -77,6 +77,36 @@ TEST_F(DeviceRobustnessTest, AnyMessageOnEitherLinkIsHandledSafely)
         device->setSetResult(0xFF, 0xFF);
         device->setTestResult(0xFF, 0xFF);
         device->setDeviceModification(0xFF, 0xFF);
+    }
+}
+
+// Which frames each kind acts on: the commands it keeps until the device acknowledges them (any
+// other leaves its acknowledgement unmatched) and the replies it handles.
+TEST_F(DeviceRobustnessTest, EachKindActsOnlyOnItsOwnCommandsAndReplies)
+{
+    using Codes = std::vector<int>;
+    const uint8_t commands[] = {0x20, 0x24, 0x2B, 0x2C};
+    // In the order of everyKind(): per command, then for a status reply, test result and device
+    // modification reply in a row.
+    const Codes expected[][5] = {
+        {{0x20, 0x21}, {0x24, 0x21}, {}, {}, {0x23, 0x26, 0x31}},               // EMI
+        {{0x21}, {0x24, 0x21}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x26, 0x31}}, // EMS
+        {{}, {}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x31}},                     // VMS MM
+        {{0x20, 0x21}, {}, {}, {}, {0x23, 0x31}},                               // VMS CIE
+        {{0x20, 0x21}, {}, {}, {}, {0x23, 0x31}},                               // VMS SET
+    };
+    for (std::size_t c = 0; c <= std::size(commands); ++c) {
+        auto devices = everyKind();
+        for (std::size_t k = 0; k < devices.size(); ++k) {
+            m_sink->clear();
+            if (c < std::size(commands)) {
+                acknowledged(*devices[k], frame(ADDRESS, commands[c], 0x00, 0x05));
+            } else {
+                for (uint8_t reply : {0x23, 0x26, 0x31})
+                    serial(*devices[k], frame(ADDRESS, reply, 0x00, 0x05));
+            }
+            EXPECT_EQ(serialUpdates(ADDRESS), expected[k][c]) << "kind " << k << ", column " << c;
+        }
     }
 }
 
