@@ -18,22 +18,22 @@
 namespace {
 
 // Names in the result tables besides the aspect mnemonics.
-const char *const AMBER_LANTERNS_NAME = " Amber Lanterns";
-const char *const RED_LANTERNS_NAME = " Red Lanterns";
+const char *const amberLanternsName = " Amber Lanterns";
+const char *const redLanternsName = " Red Lanterns";
 
 // Aspects that stand for another in the result tables when their lanterns are lit.
-constexpr uint8_t REDX_DRIVE_CODE = 1;
-constexpr uint8_t HSD_DRIVE_CODE = 9;
+constexpr uint8_t redxDriveCode = 1;
+constexpr uint8_t hsdDriveCode = 9;
 
 // The per-aspect test failure counters are indexed by SAC minus 1.
-constexpr int FIRST_COUNTED_SAC = 1;
-constexpr int LAST_COUNTED_SAC = 62;
+constexpr int firstCountedSac = 1;
+constexpr int lastCountedSac = 62;
 
 // A Test Result whose second data byte is this counts a failure.
-constexpr uint8_t TEST_FAILED = 0xFF;
+constexpr uint8_t testFailed = 0xFF;
 
-constexpr uint8_t RED_LANTERNS_BIT = 0x80;
-constexpr uint8_t AMBER_LANTERNS_BIT = 0x40;
+constexpr uint8_t redLanternsBit = 0x80;
+constexpr uint8_t amberLanternsBit = 0x40;
 
 } // namespace
 
@@ -96,9 +96,9 @@ void DynamicEMI::buildTables(const StaticSign *sign)
         addName(m_testResults, name);
     };
     if (type->hasAmberLanterns())
-        addToAll(AMBER_LANTERNS_NAME);
+        addToAll(amberLanternsName);
     if (type->hasRedLanterns())
-        addToAll(RED_LANTERNS_NAME);
+        addToAll(redLanternsName);
     if (ConfigurationManager::getInstance()->findAspect("STOP") != nullptr)
         addToAll("STOP");
     const int count = ConfigurationManager::getInstance()->getAspectDriveCodeCount();
@@ -187,17 +187,17 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
     decoder.getTestPassed(passed);
     m_test.passed = passed;
     const uint8_t address = decoder.getAddress();
-    if (decoder.getDataByte2() == TEST_FAILED) {
+    if (decoder.getDataByte2() == testFailed) {
         // Which test failed is told by the command sent last.
-        if (m_lastData2 & RED_LANTERNS_BIT) {
+        if (m_lastData2 & redLanternsBit) {
             count(EMIStatistics::getInstance(), ip, address, EMIStatistics::RedLanternTestFailures);
-        } else if (m_lastData2 & AMBER_LANTERNS_BIT) {
+        } else if (m_lastData2 & amberLanternsBit) {
             count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AmberLanternTestFailures);
         } else {
             count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AspectTestFailures);
             const auto aspect = ConfigurationManager::getInstance()->findAspect(aspectName(m_test.driveCode));
-            if (aspect != nullptr && aspect->getSac() >= FIRST_COUNTED_SAC &&
-                aspect->getSac() <= LAST_COUNTED_SAC)
+            if (aspect != nullptr && aspect->getSac() >= firstCountedSac &&
+                aspect->getSac() <= lastCountedSac)
                 countAspect(ip, address, aspect->getSac() - 1);
         }
     }
@@ -280,10 +280,10 @@ std::string DynamicEMI::setResultName(const SetRecord &record) const
 {
     const std::string name = aspectName(record.driveCode);
     if (name == "OFF")
-        return record.amber ? AMBER_LANTERNS_NAME : record.red ? RED_LANTERNS_NAME : "OFF";
-    if (name == "REDX" && record.driveCode == REDX_DRIVE_CODE && record.red)
+        return record.amber ? amberLanternsName : record.red ? redLanternsName : "OFF";
+    if (name == "REDX" && record.driveCode == redxDriveCode && record.red)
         return "STOP";
-    if (name == "HSD" && record.driveCode == HSD_DRIVE_CODE && record.amber)
+    if (name == "HSD" && record.driveCode == hsdDriveCode && record.amber)
         return "LDR";
     return name;
 }
@@ -292,10 +292,10 @@ std::vector<std::string> DynamicEMI::testResultNames(const TestRecord &record) c
 {
     const std::string name = aspectName(record.driveCode);
     if (name == "OFF")
-        return {record.amber ? AMBER_LANTERNS_NAME : record.red ? RED_LANTERNS_NAME : "OFF"};
-    if (name == "REDX" && record.driveCode == REDX_DRIVE_CODE)
+        return {record.amber ? amberLanternsName : record.red ? redLanternsName : "OFF"};
+    if (name == "REDX" && record.driveCode == redxDriveCode)
         return {"REDX", "STOP"};
-    if (name == "HSD" && record.driveCode == HSD_DRIVE_CODE)
+    if (name == "HSD" && record.driveCode == hsdDriveCode)
         return {"HSD", "LDR"};
     return {name};
 }

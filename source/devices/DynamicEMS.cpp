@@ -15,23 +15,23 @@
 
 namespace {
 
-const char *const TEST_1_NAME = " TEST 1";
-const char *const TEST_2_STAGE_NAME = " TEST 2 STAGE ";
-const char *const END_TEST_2_NAME = " END TEST 2";
-const char *const NO_FAILURES = " NONE";
+const char *const test1Name = " TEST 1";
+const char *const test2StageName = " TEST 2 STAGE ";
+const char *const endTest2Name = " END TEST 2";
+const char *const noFailures = " NONE";
 // The failure text of a stage whose test was acknowledged and whose result is awaited.
-const char *const FAILURES_AWAITED = " ..............";
+const char *const failuresAwaited = " ..............";
 
 // A catalogue type never has more stages of test 2 than this; a larger count in the file is taken as
 // this many, so that a corrupt catalogue cannot make the stage table grow without end.
-constexpr int MAX_TEST_2_STAGES = 255;
+constexpr int maxTest2Stages = 255;
 
 // The 12-bit CRCs of the blank message (every line 0x00 ETX) of 2, 3 and 4 lines.
-constexpr uint16_t BLANK_CRC_2_LINES = 0x1E3;
-constexpr uint16_t BLANK_CRC_3_LINES = 0xD9B;
-constexpr uint16_t BLANK_CRC_4_LINES = 0xDB5;
+constexpr uint16_t blankCrc2Lines = 0x1E3;
+constexpr uint16_t blankCrc3Lines = 0xD9B;
+constexpr uint16_t blankCrc4Lines = 0xDB5;
 
-constexpr uint16_t CRC_HIGH_BITS = 0x0F;
+constexpr uint16_t crcHighBits = 0x0F;
 
 bool isOwnStatic(const StaticSign *sign)
 {
@@ -41,7 +41,7 @@ bool isOwnStatic(const StaticSign *sign)
 } // namespace
 
 // In the order of their bits, 7 first, which is also the order of the failure list.
-const DynamicEMS::TestFlag DynamicEMS::TEST_FLAGS[] = {
+const DynamicEMS::TestFlag DynamicEMS::testFlags[] = {
     {&TestResultRecord::lantern, 0x80, " LAN,", EMSStatistics::LanternTestFailures},
     {&TestResultRecord::luminance, 0x40, " LUM,", EMSStatistics::LuminanceFailures},
     {&TestResultRecord::temperatureAlarm, 0x20, " TEMP,", EMSStatistics::TemperatureAlarm},
@@ -78,11 +78,11 @@ uint16_t DynamicEMS::blankCrc(int lines)
 {
     switch (lines) {
     case 2:
-        return BLANK_CRC_2_LINES;
+        return blankCrc2Lines;
     case 3:
-        return BLANK_CRC_3_LINES;
+        return blankCrc3Lines;
     case 4:
-        return BLANK_CRC_4_LINES;
+        return blankCrc4Lines;
     default:
         return 0;
     }
@@ -98,7 +98,7 @@ DynamicEMS::TypeInfo DynamicEMS::lookUpType() const
     type.mnemonic = sign->getMnemonic();
     if (const auto messageSign = ConfigurationManager::getInstance()->findMessageSign(type.mnemonic)) {
         type.lines = messageSign->getLines();
-        type.stages = std::min(messageSign->getTest2Stages(), MAX_TEST_2_STAGES);
+        type.stages = std::min(messageSign->getTest2Stages(), maxTest2Stages);
     }
     return type;
 }
@@ -110,7 +110,7 @@ void DynamicEMS::reset()
     m_setPending = false;
     m_status = StatusRecord{};
     m_multiMessage.reset();
-    m_testKind = TEST_1;
+    m_testKind = test1;
     m_testResult = TestResultRecord{};
     m_deviceModification = DeviceModification{};
     m_unobtainable = false;
@@ -121,19 +121,19 @@ void DynamicEMS::reset()
 void DynamicEMS::addStage(const std::string &stageName)
 {
     m_testResults.emplace(stageName, RESULT_NO_FAILURE);
-    m_testFailures[stageName] = NO_FAILURES;
+    m_testFailures[stageName] = noFailures;
 }
 
 void DynamicEMS::buildTables(const TypeInfo &type)
 {
     if (!type.found)
         return;
-    addStage(TEST_1_NAME);
-    addStage(std::string(TEST_2_STAGE_NAME) + "1");
+    addStage(test1Name);
+    addStage(std::string(test2StageName) + "1");
     m_mnemonic = type.mnemonic;
     for (int stage = 2; stage <= type.stages; ++stage)
-        addStage(TEST_2_STAGE_NAME + std::to_string(stage));
-    addStage(END_TEST_2_NAME);
+        addStage(test2StageName + std::to_string(stage));
+    addStage(endTest2Name);
 }
 
 void DynamicEMS::setBlankCrcs(const TypeInfo &type)
@@ -228,13 +228,13 @@ void DynamicEMS::acceptTest(bool ip)
     uint8_t kind = 0;
     command.getTestCode(kind);
     m_testKind = kind;
-    if (kind == INCREMENT_TEST_2)
+    if (kind == incrementTest2)
         ++m_test2Stage;
-    else if (kind == START_TEST_2)
+    else if (kind == startTest2)
         m_test2Stage = 1;
     const std::string name = stageName();
     m_testResults[name] = RESULT_AWAITED;
-    m_testFailures[name] = FAILURES_AWAITED;
+    m_testFailures[name] = failuresAwaited;
     notify(ip, command.getAddress(), CF_TEST);
 }
 
@@ -261,14 +261,14 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
     TestResultRecord &r = m_testResult;
     decoder.getEmsTestResult(r.lantern, r.luminance, r.temperatureAlarm, r.watchdogReset, r.fibreOpticMatrix,
                              r.power, r.communication, r.heater);
-    const bool anyFailure = std::any_of(std::begin(TEST_FLAGS), std::end(TEST_FLAGS),
+    const bool anyFailure = std::any_of(std::begin(testFlags), std::end(testFlags),
                                         [&r](const TestFlag &item) { return r.*item.flag; });
     const std::string name = stageName();
     m_testResults[name] = failureResult(anyFailure);
     m_testFailures[name] = failureText(r);
     const uint8_t address = decoder.getAddress();
     if (decoder.getDataByte2() != 0)
-        for (const TestFlag &item : TEST_FLAGS)
+        for (const TestFlag &item : testFlags)
             if (r.*item.flag)
                 count(EMSStatistics::getInstance(), ip, address, item.counter);
     notify(ip, address, CF_TEST_RESULT);
@@ -277,16 +277,16 @@ void DynamicEMS::handleTestResult(const Rs485Decoder &decoder, bool ip)
 std::string DynamicEMS::stageName() const
 {
     switch (m_testKind) {
-    case TEST_1:
-        return TEST_1_NAME;
-    case START_TEST_2:
-        return std::string(TEST_2_STAGE_NAME) + "1";
-    case INCREMENT_TEST_2:
+    case test1:
+        return test1Name;
+    case startTest2:
+        return std::string(test2StageName) + "1";
+    case incrementTest2:
         if (m_test2Stage > 1)
-            return TEST_2_STAGE_NAME + std::to_string(m_test2Stage);
-        return END_TEST_2_NAME;
-    case END_TEST_2:
-        return END_TEST_2_NAME;
+            return test2StageName + std::to_string(m_test2Stage);
+        return endTest2Name;
+    case endTest2:
+        return endTest2Name;
     default:
         return "";
     }
@@ -295,10 +295,10 @@ std::string DynamicEMS::stageName() const
 std::string DynamicEMS::failureText(const TestResultRecord &r)
 {
     std::string text;
-    for (const TestFlag &item : TEST_FLAGS)
+    for (const TestFlag &item : testFlags)
         if (r.*item.flag)
             text += item.failureName;
-    return text.empty() ? NO_FAILURES : text;
+    return text.empty() ? noFailures : text;
 }
 
 void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
@@ -308,14 +308,14 @@ void DynamicEMS::setSetResult(uint8_t first, uint8_t second)
         m_status.pixelFailure = (first & 0x40) != 0;
         m_status.messageFailure = (first & 0x20) != 0;
         m_status.powerFailure = (first & 0x10) != 0;
-        m_status.crc = static_cast<uint16_t>(((first & CRC_HIGH_BITS) << 8) | second);
+        m_status.crc = static_cast<uint16_t>(((first & crcHighBits) << 8) | second);
     });
 }
 
 void DynamicEMS::setTestResult(uint8_t first, uint8_t second)
 {
     applyHdlcEntry(m_testResult.hdlcValid, [&] {
-        for (const TestFlag &item : TEST_FLAGS)
+        for (const TestFlag &item : testFlags)
             m_testResult.*item.flag = (first & item.bit) != 0;
         m_testResult.hdlcPassed = second == 0;
     });
@@ -372,7 +372,7 @@ std::string DynamicEMS::getTestResultFailures(const std::string &stageName) cons
 {
     Lock lock(m_lock);
     const auto found = m_testFailures.find(stageName);
-    return found != m_testFailures.end() ? found->second : NO_FAILURES;
+    return found != m_testFailures.end() ? found->second : noFailures;
 }
 
 std::string DynamicEMS::getTestFailuresText() const

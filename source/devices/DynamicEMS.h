@@ -31,10 +31,10 @@ public:
     };
 
     // Test kinds: the second data byte of an EMS Test.
-    static constexpr uint8_t TEST_1 = 0;
-    static constexpr uint8_t END_TEST_2 = 1;
-    static constexpr uint8_t START_TEST_2 = 2;
-    static constexpr uint8_t INCREMENT_TEST_2 = 3;
+    static constexpr uint8_t test1 = 0;
+    static constexpr uint8_t endTest2 = 1;
+    static constexpr uint8_t startTest2 = 2;
+    static constexpr uint8_t incrementTest2 = 3;
 
     DynamicEMS(SignHost *transponder, uint8_t address);
     DynamicEMS(SignHost *transponder, const std::string &name, bool connected);
@@ -140,7 +140,7 @@ private:
         const char *failureName;
         int counter;
     };
-    static const TestFlag TEST_FLAGS[];
+    static const TestFlag testFlags[];
 
     // Set, Test and the parts of a multi-message are kept until the device acknowledges them.
     bool keepsCommand(int code) const override;
@@ -161,7 +161,7 @@ private:
 
     StatusRecord m_status;
     MultiMessage m_multiMessage;
-    uint8_t m_testKind = TEST_1;
+    uint8_t m_testKind = test1;
     TestResultRecord m_testResult;
     uint16_t m_expectedCrc = 0;
     int m_test2Stage = 1;

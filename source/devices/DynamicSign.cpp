@@ -31,7 +31,7 @@ bool isComplementOf(const std::string &ackPayload, const std::string &commandPay
 } // namespace
 
 DynamicSign::DynamicSign(SignHost *transponder, uint8_t address, bool connected, bool responding)
-    : m_address(address), m_name(UNKNOWN_NAME), m_transponder(transponder), m_connected(connected ? 1 : 0),
+    : m_address(address), m_name(unknownName), m_transponder(transponder), m_connected(connected ? 1 : 0),
       m_responding(responding ? 1 : 0)
 {
 }

@@ -28,8 +28,8 @@ class SignHost;
 class DynamicSign {
 public:
     // The last control code before any message, and that of a frame that failed its checks.
-    static constexpr int NO_CONTROL_CODE = 255;
-    static constexpr const char *UNKNOWN_NAME = "UNKNOWN";
+    static constexpr int noControlCode = 255;
+    static constexpr const char *unknownName = "UNKNOWN";
 
     // Serial configuration: known by RS485 address; the name is "UNKNOWN".
     DynamicSign(SignHost *transponder, uint8_t address, bool connected, bool responding);
@@ -203,7 +203,7 @@ protected:
     uint8_t m_lastData1 = 0;
     uint8_t m_lastData2 = 0;
     std::string m_lastPayload;
-    int m_lastControlCode = NO_CONTROL_CODE;
+    int m_lastControlCode = noControlCode;
 
 private:
     std::atomic<uint8_t> m_ordinal{0};

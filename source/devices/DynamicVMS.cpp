@@ -41,7 +41,7 @@ std::string DynamicVMS::getMnemonic() const
 {
     const StaticSign *sign = findStaticSign(
         [](const StaticSign *candidate) { return dynamic_cast<const StaticVMS *>(candidate) != nullptr; });
-    return sign != nullptr ? sign->getMnemonic() : std::string(UNKNOWN_NAME);
+    return sign != nullptr ? sign->getMnemonic() : std::string(unknownName);
 }
 
 std::string DynamicVMS::faceText(int face)
@@ -53,7 +53,7 @@ std::string DynamicVMS::faceText(int face)
 
 void DynamicVMS::fillFaces(FaceResults &results, int value)
 {
-    for (int face = 0; face < FACE_COUNT; ++face)
+    for (int face = 0; face < faceCount; ++face)
         results[faceText(face)] = value;
 }
 

@@ -11,7 +11,7 @@ class VMSStatistics;
 class DynamicVMS : public DynamicSign {
 public:
     // The faces that every VMS kind keeps a result for from the start.
-    static constexpr int FACE_COUNT = 16;
+    static constexpr int faceCount = 16;
 
     // The faces 0 to 15 start with no result available.
     DynamicVMS(SignHost *transponder, uint8_t address);

@@ -67,13 +67,13 @@ void DynamicVMSCIE::handleStatusReply(const Rs485Decoder &decoder, bool ip)
     bool failed = false;
     bool flasherSyncFailed = false;
     bool lanternsFailed = false;
-    if (m_cieMode == CIE_MODE_DECODE) {
+    if (m_cieMode == cieModeDecode) {
         bool lanternsSet = false;
         decoder.getCieDecodeModeStatus(m_statusFace, m_statusBright, lanternsSet, flasherSyncFailed);
         m_statusLanternsSet = lanternsSet ? 1 : 0;
         failed = flasherSyncFailed || m_statusFace != m_setFace || m_statusBright != m_setBright ||
                  m_statusLanternsSet != m_setLanterns;
-    } else if (m_cieMode == CIE_MODE_NMCS1) {
+    } else if (m_cieMode == cieModeNmcs1) {
         decoder.getCieNmcs1ModeStatus(m_statusFace, lanternsFailed, flasherSyncFailed);
         m_statusLanternsFailed = lanternsFailed ? 1 : 0;
         failed = flasherSyncFailed || lanternsFailed || m_statusFace != m_setFace;
@@ -105,11 +105,11 @@ std::string DynamicVMSCIE::getSetLanternsText() const
 std::string DynamicVMSCIE::getCieModeText() const
 {
     switch (getCieMode()) {
-    case CIE_MODE_DECODE:
+    case cieModeDecode:
         return "DECODE";
-    case CIE_MODE_NMCS1:
+    case cieModeNmcs1:
         return "NMCS1";
-    case CIE_MODE_TRANS:
+    case cieModeTrans:
         return "TRANS";
     default:
         return "UNKNOWN";

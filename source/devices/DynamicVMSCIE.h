@@ -12,9 +12,9 @@ class Rs485Decoder;
 class DynamicVMSCIE : public DynamicVMS {
 public:
     // How status replies are read.
-    static constexpr int CIE_MODE_DECODE = 0;
-    static constexpr int CIE_MODE_NMCS1 = 1;
-    static constexpr int CIE_MODE_TRANS = 2;
+    static constexpr int cieModeDecode = 0;
+    static constexpr int cieModeNmcs1 = 1;
+    static constexpr int cieModeTrans = 2;
 
     DynamicVMSCIE(SignHost *transponder, uint8_t address);
     DynamicVMSCIE(SignHost *transponder, const std::string &name, bool connected);
@@ -55,6 +55,6 @@ private:
     int m_statusBright = 0;
     uint8_t m_statusLanternsSet = 0;
     uint8_t m_statusFace = 0;
-    int m_cieMode = CIE_MODE_DECODE;
+    int m_cieMode = cieModeDecode;
     uint8_t m_setPending = 0;
 };

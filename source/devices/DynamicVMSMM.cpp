@@ -10,8 +10,8 @@ namespace {
 
 // A multi-message that begins with this byte recalls a stored message: the next byte's low six bits
 // are its number, which is the face.
-constexpr uint8_t STORED_MESSAGE_RECALL = 0xF0;
-constexpr uint8_t STORED_MESSAGE_NUMBER = 0x3F;
+constexpr uint8_t storedMessageRecall = 0xF0;
+constexpr uint8_t storedMessageNumber = 0x3F;
 
 } // namespace
 
@@ -26,13 +26,13 @@ void DynamicVMSMM::MultiMessage::clear()
 
 DynamicVMSMM::DynamicVMSMM(SignHost *transponder, uint8_t address) : DynamicVMS(transponder, address)
 {
-    m_multiMessage.m_crc = INITIAL_CRC;
+    m_multiMessage.m_crc = initialCrc;
 }
 
 DynamicVMSMM::DynamicVMSMM(SignHost *transponder, const std::string &name, bool connected)
     : DynamicVMS(transponder, name, connected)
 {
-    m_multiMessage.m_crc = INITIAL_CRC;
+    m_multiMessage.m_crc = initialCrc;
 }
 
 DynamicVMSMM::~DynamicVMSMM() = default;
@@ -42,12 +42,12 @@ void DynamicVMSMM::reset()
     Lock lock(m_lock);
     m_pending = 0;
     m_multiMessage.clear();
-    m_multiMessage.m_crc = INITIAL_CRC;
+    m_multiMessage.m_crc = initialCrc;
     m_lanternFailure = 0;
     m_lampLedFailure = 0;
     m_messageFailure = 0;
     m_powerFailure = 0;
-    m_statusCrc = INITIAL_CRC;
+    m_statusCrc = initialCrc;
     for (auto &entry : m_faceResults)
         entry.second = RESULT_NOT_AVAILABLE;
     resetVmsState();
@@ -78,8 +78,8 @@ void DynamicVMSMM::handleAcknowledgement(const Rs485Decoder &decoder, bool ip)
             m_multiMessage.m_text += static_cast<char>(first);
             m_multiMessage.m_text += static_cast<char>(second);
             m_multiMessage.m_complete = false;
-            if (first == STORED_MESSAGE_RECALL)
-                m_multiMessage.m_face = second & STORED_MESSAGE_NUMBER;
+            if (first == storedMessageRecall)
+                m_multiMessage.m_face = second & storedMessageNumber;
             m_pending = 1;
             notify(false, address, CF_MULTI_MESSAGE_INCOMPLETE);
         }
@@ -105,8 +105,8 @@ void DynamicVMSMM::handleIpAcknowledgement(const Rs485Decoder &decoder)
                 m_multiMessage.m_text.clear();
             m_multiMessage.m_data = data;
             m_multiMessage.m_text += data;
-            if (data.size() >= 2 && static_cast<uint8_t>(data[0]) == STORED_MESSAGE_RECALL)
-                m_multiMessage.m_face = static_cast<uint8_t>(data[1]) & STORED_MESSAGE_NUMBER;
+            if (data.size() >= 2 && static_cast<uint8_t>(data[0]) == storedMessageRecall)
+                m_multiMessage.m_face = static_cast<uint8_t>(data[1]) & storedMessageNumber;
             completeMessage(lanterns, crc, true, 0);
         }
     }

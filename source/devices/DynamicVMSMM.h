@@ -26,7 +26,7 @@ public:
     };
 
     // The CRC that the record and the status start with.
-    static constexpr int16_t INITIAL_CRC = 4078;
+    static constexpr int16_t initialCrc = 4078;
 
     DynamicVMSMM(SignHost *transponder, uint8_t address);
     DynamicVMSMM(SignHost *transponder, const std::string &name, bool connected);
@@ -62,6 +62,6 @@ private:
     uint8_t m_lampLedFailure = 0;
     uint8_t m_messageFailure = 0;
     uint8_t m_powerFailure = 0;
-    int16_t m_statusCrc = INITIAL_CRC;
+    int16_t m_statusCrc = initialCrc;
     uint8_t m_pending = 0;
 };

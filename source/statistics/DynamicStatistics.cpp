@@ -8,7 +8,7 @@
 
 namespace {
 
-const char *const DEFAULT_GROUP_NAME = "Dynamic Stats";
+const char *const defaultGroupName = "Dynamic Stats";
 
 CriticalSection &classLock()
 {
@@ -17,7 +17,7 @@ CriticalSection &classLock()
 
 } // namespace
 
-DynamicStatistics::DynamicStatistics() : m_groupName(DEFAULT_GROUP_NAME) {}
+DynamicStatistics::DynamicStatistics() : m_groupName(defaultGroupName) {}
 
 DynamicStatistics::~DynamicStatistics() = default;
 
@@ -134,7 +134,7 @@ void DynamicStatistics::reset()
     for (auto &entry : m_ipTotalValues)
         entry.second = 0;
     m_ipValues.clear();
-    m_groupName = DEFAULT_GROUP_NAME;
+    m_groupName = defaultGroupName;
 }
 
 std::size_t DynamicStatistics::getIpDeviceCount() const

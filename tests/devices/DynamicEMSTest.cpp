@@ -1,8 +1,8 @@
 #include "DeviceFixture.h"
 
-#include "devices/FaultReport.h"
 #include "core/base/Crc.h"
 #include "devices/DynamicEMS.h"
+#include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticEMS.h"
 
@@ -144,11 +144,11 @@ TEST_F(DynamicEMSTest, TestStagesRunThroughTheCatalogueCount)
         int stage;
         const char *name;
     } run[] = {
-        {DynamicEMS::START_TEST_2, 1, " TEST 2 STAGE 1"},
-        {DynamicEMS::INCREMENT_TEST_2, 2, " TEST 2 STAGE 2"},
-        {DynamicEMS::INCREMENT_TEST_2, 3, " TEST 2 STAGE 3"},
-        {DynamicEMS::END_TEST_2, 3, " END TEST 2"},
-        {DynamicEMS::TEST_1, 3, " TEST 1"},
+        {DynamicEMS::startTest2, 1, " TEST 2 STAGE 1"},
+        {DynamicEMS::incrementTest2, 2, " TEST 2 STAGE 2"},
+        {DynamicEMS::incrementTest2, 3, " TEST 2 STAGE 3"},
+        {DynamicEMS::endTest2, 3, " END TEST 2"},
+        {DynamicEMS::test1, 3, " TEST 1"},
     };
     for (const auto &step : run) {
         acknowledged(*m_ems, test(step.kind));
@@ -158,8 +158,8 @@ TEST_F(DynamicEMSTest, TestStagesRunThroughTheCatalogueCount)
         EXPECT_EQ(m_ems->getTestResultFailures(step.name), " ..............");
     }
     // Increment after a start that left the stage at 1 names the next stage.
-    acknowledged(*m_ems, test(DynamicEMS::START_TEST_2));
-    acknowledged(*m_ems, test(DynamicEMS::INCREMENT_TEST_2));
+    acknowledged(*m_ems, test(DynamicEMS::startTest2));
+    acknowledged(*m_ems, test(DynamicEMS::incrementTest2));
     EXPECT_EQ(m_ems->getTestStageName(), " TEST 2 STAGE 2");
     // A test kind outside the four names no stage.
     acknowledged(*m_ems, test(7));
@@ -168,7 +168,7 @@ TEST_F(DynamicEMSTest, TestStagesRunThroughTheCatalogueCount)
 
 TEST_F(DynamicEMSTest, TestResultsGiveFailureTextsAndCountOnlyWhenReportedFailed)
 {
-    acknowledged(*m_ems, test(DynamicEMS::TEST_1));
+    acknowledged(*m_ems, test(DynamicEMS::test1));
     // Flags but a second data byte 0: the stage is updated, nothing is counted.
     serial(*m_ems, frame(ADDRESS, 0x26, 0x84, 0));
     EXPECT_EQ(m_ems->getTestResult(" TEST 1"), RESULT_FAILURE);
@@ -292,7 +292,7 @@ TEST_F(DynamicEMSTest, IpMultiMessageComesWholeAndMatchesItsAcknowledgementByteF
     ipAcknowledged(ems, ipMessage({0x2B, 'Z', 'Z'}));
     EXPECT_EQ(ems.getMultiMessageText(), std::string("Y\x03\x00\x03", 4));
 
-    ipAcknowledged(ems, ipMessage({0x24, 0x00, DynamicEMS::START_TEST_2}));
+    ipAcknowledged(ems, ipMessage({0x24, 0x00, DynamicEMS::startTest2}));
     EXPECT_EQ(ems.getTestStageName(), " TEST 2 STAGE 1");
     ip(ems, ipMessage({0x23, 0x40, 0x00}));
     EXPECT_EQ(EMSStatistics::getInstance()->getCountByName(IP_NAME, EMSStatistics::PixelFailures), 1u);
@@ -301,8 +301,8 @@ TEST_F(DynamicEMSTest, IpMultiMessageComesWholeAndMatchesItsAcknowledgementByteF
 TEST_F(DynamicEMSTest, ResetKeepsStageAndResultsAndRestoresTheBlankCrc)
 {
     sendMultiMessage("AB", true);
-    acknowledged(*m_ems, test(DynamicEMS::START_TEST_2));
-    acknowledged(*m_ems, test(DynamicEMS::INCREMENT_TEST_2));
+    acknowledged(*m_ems, test(DynamicEMS::startTest2));
+    acknowledged(*m_ems, test(DynamicEMS::incrementTest2));
     serial(*m_ems, frame(ADDRESS, 0x26, 0x01, 0xFF));
     serial(*m_ems, frame(ADDRESS, 0x31, 0x01, 0x02));
     m_ems->setTestParameter(3);

@@ -1,7 +1,7 @@
 #include "DeviceFixture.h"
 
-#include "devices/FaultReport.h"
 #include "devices/DynamicVMSCIE.h"
+#include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticVMSCIE.h"
 
@@ -48,7 +48,7 @@ TEST_F(DynamicVMSCIETest, DecodeModeSetAndStatus)
 
 TEST_F(DynamicVMSCIETest, Nmcs1ModeReadsLanternAndFlasherFailures)
 {
-    m_vms->setCieMode(DynamicVMSCIE::CIE_MODE_NMCS1);
+    m_vms->setCieMode(DynamicVMSCIE::cieModeNmcs1);
     EXPECT_EQ(m_vms->getCieModeText(), "NMCS1");
     serial(*m_vms, frame(ADDRESS, 0x23, 0x82, 0x05));
     EXPECT_TRUE(m_vms->isFlasherSyncFailure());
@@ -60,7 +60,7 @@ TEST_F(DynamicVMSCIETest, Nmcs1ModeReadsLanternAndFlasherFailures)
 
 TEST_F(DynamicVMSCIETest, TransModeReadsNothingAndMarksFaceZeroAsGood)
 {
-    m_vms->setCieMode(DynamicVMSCIE::CIE_MODE_TRANS);
+    m_vms->setCieMode(DynamicVMSCIE::cieModeTrans);
     serial(*m_vms, frame(ADDRESS, 0x23, 0x82, 0x05));
     EXPECT_FALSE(m_vms->isFlasherSyncFailure());
     EXPECT_EQ(m_vms->getFaceResult(" FACE 00"), RESULT_NO_FAILURE);
@@ -106,7 +106,7 @@ TEST_F(DynamicVMSCIETest, DeviceModificationAndFaults)
 
 TEST_F(DynamicVMSCIETest, ResetRestoresTheSixteenFacesAndKeepsTheMode)
 {
-    m_vms->setCieMode(DynamicVMSCIE::CIE_MODE_NMCS1);
+    m_vms->setCieMode(DynamicVMSCIE::cieModeNmcs1);
     acknowledged(*m_vms, frame(ADDRESS, 0x20, 0x00, 0x94)); // face 20, bright
     EXPECT_EQ(m_vms->getFaceResult(" FACE 20"), RESULT_AWAITED);
     acknowledged(*m_vms, frame(ADDRESS, 0x20, 0x00, 0x02));
@@ -114,7 +114,7 @@ TEST_F(DynamicVMSCIETest, ResetRestoresTheSixteenFacesAndKeepsTheMode)
     m_vms->reset();
     EXPECT_EQ(m_vms->getFaceResult(" FACE 02"), RESULT_NOT_AVAILABLE);
     EXPECT_EQ(m_vms->getFaceResult(" FACE 20"), RESULT_AWAITED) << "faces above the sixteen keep theirs";
-    EXPECT_EQ(m_vms->getCieMode(), DynamicVMSCIE::CIE_MODE_NMCS1);
+    EXPECT_EQ(m_vms->getCieMode(), DynamicVMSCIE::cieModeNmcs1);
     EXPECT_FALSE(m_vms->isSetPending());
     EXPECT_EQ(m_vms->getSetFace(), 0);
 }
