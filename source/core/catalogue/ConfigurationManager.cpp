@@ -8,10 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
-
-CriticalSection s_instanceLock;
 
 const char COMMENT_CHAR = ';';
 const char SEPARATOR = ',';
@@ -56,48 +55,56 @@ template <class T> std::shared_ptr<T> at(const std::vector<std::shared_ptr<T>> &
     return list[static_cast<size_t>(index)];
 }
 
-template <class T> int countOf(const std::vector<std::shared_ptr<T>> &list)
-{
-    return static_cast<int>(list.size());
-}
-
-template <class T>
-std::shared_ptr<T> findExact(const std::vector<std::shared_ptr<T>> &list, const std::string &name)
+// The first record of the list that `match` accepts, or null.
+template <class T, class Match>
+std::shared_ptr<T> findIn(const std::vector<std::shared_ptr<T>> &list, const Match &match)
 {
     for (const auto &record : list) {
-        if (record->getMnemonic() == name)
+        if (match(*record))
             return record;
     }
     return nullptr;
 }
 
-template <class T>
-std::shared_ptr<T> findIgnoringCase(const std::vector<std::shared_ptr<T>> &list, const std::string &name)
+// The name by which a record is looked up and kept apart from the others of its kind.
+template <class T> const std::string &nameOf(const T &record)
 {
-    for (const auto &record : list) {
-        if (equalIgnoringCase(record->getMnemonic(), name))
-            return record;
-    }
-    return nullptr;
+    return record.getMnemonic();
 }
 
-std::shared_ptr<Pictogram> findPictogramText(const std::vector<std::shared_ptr<Pictogram>> &list,
-                                             const std::string &text)
+const std::string &nameOf(const Pictogram &record)
 {
-    for (const auto &record : list) {
-        if (equalIgnoringCase(record->getText(), text))
-            return record;
-    }
-    return nullptr;
+    return record.getText();
 }
 
-template <class T> std::shared_ptr<T> findByCode(const std::vector<std::shared_ptr<T>> &list, int code)
+// What the lookups by number match: a code, or an indicator type's drive code by aspect or by value.
+auto withCode(int code)
 {
-    for (const auto &record : list) {
-        if (record->getCode() == code)
-            return record;
-    }
-    return nullptr;
+    return [code](const auto &record) { return record.getCode() == code; };
+}
+
+auto withAspect(int indicatorId, int aspectId)
+{
+    return [=](const AspectDriveCode &record) {
+        return record.getIndicatorId() == indicatorId && record.getAspectId() == aspectId;
+    };
+}
+
+auto withDriveCode(int indicatorId, int driveCode)
+{
+    return [=](const AspectDriveCode &record) {
+        return record.getIndicatorId() == indicatorId && record.getDriveCode() == driveCode;
+    };
+}
+
+// The family of a message-sign type: two names stand for the MS4 and AMS signs.
+SignFamily messageSignFamily(const std::string &mnemonic)
+{
+    if (mnemonic == "MS4")
+        return sfMS4;
+    if (mnemonic == "AMS")
+        return sfAMS;
+    return sfEMS;
 }
 
 int hexDigit(char c)
@@ -260,29 +267,29 @@ bool ConfigurationManager::load(const std::string &fileName)
 
 void ConfigurationManager::parseLine(const std::string &keyword, LineReader &line, Lists &lists)
 {
-    if (keyword == "MatrixIndicator")
-        parseMatrixIndicator(line, lists);
-    else if (keyword == "MessageSign")
-        parseMessageSign(line, lists);
-    else if (keyword == "VariMsgSign")
-        parseVariMessageSign(line, lists);
-    else if (keyword == "MS3")
-        parseMS3Sign(line, lists);
-    else if (keyword == "MS4")
-        parseMS4Sign(line, lists);
-    else if (keyword == "IntelligentIndicator")
-        parseIntelligentIndicator(line, lists);
-    else if (keyword == "StandardAspectCode")
-        parseStandardAspectCode(line, lists);
-    else if (keyword == "Aspect")
-        parseAspect(line, lists);
-    else if (keyword == "AspectLanCombination")
-        parseAspectLanCombination(line, lists);
-    else if (keyword == "AspectDriveCode")
-        parseAspectDriveCode(line, lists);
-    else if (keyword == "Pictogram")
-        parsePictogram(line, lists);
-    else if (!keyword.empty())
+    static constexpr struct {
+        const char *keyword;
+        void (ConfigurationManager::*parse)(const Fields &, Lists &);
+    } PARSERS[] = {
+        {"MatrixIndicator", &ConfigurationManager::parseMatrixIndicator},
+        {"MessageSign", &ConfigurationManager::parseMessageSign},
+        {"VariMsgSign", &ConfigurationManager::parseVariMessageSign},
+        {"MS3", &ConfigurationManager::parseMS3Sign},
+        {"MS4", &ConfigurationManager::parseMS4Sign},
+        {"IntelligentIndicator", &ConfigurationManager::parseIntelligentIndicator},
+        {"StandardAspectCode", &ConfigurationManager::parseStandardAspectCode},
+        {"Aspect", &ConfigurationManager::parseAspect},
+        {"AspectLanCombination", &ConfigurationManager::parseAspectLanCombination},
+        {"AspectDriveCode", &ConfigurationManager::parseAspectDriveCode},
+        {"Pictogram", &ConfigurationManager::parsePictogram},
+    };
+    for (const auto &parser : PARSERS) {
+        if (keyword == parser.keyword) {
+            (this->*parser.parse)(line.readRest(), lists);
+            return;
+        }
+    }
+    if (!keyword.empty())
         fail("Unrecognised token '%s' at line %d", keyword);
 }
 
@@ -291,6 +298,14 @@ void ConfigurationManager::fail(const char *pattern, const std::string &name) co
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     throw CsvSyntaxException(format(pattern, name.c_str(), m_lineNumber));
+#pragma GCC diagnostic pop
+}
+
+void ConfigurationManager::failAtLine(const char *pattern) const
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    throw CsvSyntaxException(format(pattern, m_lineNumber));
 #pragma GCC diagnostic pop
 }
 
@@ -314,8 +329,8 @@ int ConfigurationManager::parseInteger(const std::string &text) const
     return value;
 }
 
-void ConfigurationManager::checkFields(const std::vector<std::string> &fields, const char *types,
-                                       size_t required, const char *missing) const
+void ConfigurationManager::checkFields(const Fields &fields, const char *types, size_t required,
+                                       const char *definition) const
 {
     for (size_t i = 0; i < fields.size() && types[i] != '\0'; ++i) {
         if (types[i] == 'i')
@@ -324,47 +339,56 @@ void ConfigurationManager::checkFields(const std::vector<std::string> &fields, c
             parseBoolean(fields[i]);
     }
     if (fields.size() < required)
-        throw CsvSyntaxException(format(missing, m_lineNumber));
+        fail("Missing fields in '%s' definition at line %d", definition);
 }
 
-void ConfigurationManager::parseMatrixIndicator(LineReader &line, Lists &lists)
+void ConfigurationManager::checkNameAgainstEarlierSignTypes(const std::string &name, const Lists &lists) const
 {
-    const auto f = line.readRest();
-    checkFields(f, "tibbbb", 6, "Missing fields in 'MatrixIndicator' definition at line %d");
+    if (MATRIX_INDICATORS.named(lists, name))
+        fail("Duplicates entry for Matrix Indicator '%s' at line %d", name);
+    if (MESSAGE_SIGNS.named(lists, name))
+        fail("Duplicate entry for Message Sign '%s' at line %d", name);
+    if (VARI_MESSAGE_SIGNS.named(lists, name))
+        fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
+    if (MS3_SIGNS.named(lists, name))
+        fail("Duplicate entry for MS3 '%s' at line %d", name);
+}
+
+void ConfigurationManager::parseMatrixIndicator(const Fields &f, Lists &lists)
+{
+    checkFields(f, "tibbbb", 6, "MatrixIndicator");
     const std::string &name = f[0];
-    if (findIgnoringCase(lists.messageSigns, name))
+    if (MESSAGE_SIGNS.named(lists, name))
         fail("Matrix Indicator duplicates entry for Message Sign '%s' at line %d", name);
-    if (findExact(lists.matrixIndicators, name))
+    if (MATRIX_INDICATORS.named(lists, name))
         fail("Duplicate entry for Matrix Indicator '%s' at line %d", name);
     lists.matrixIndicators.push_back(
         std::make_shared<MatrixIndicator>(m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]),
                                           parseBoolean(f[3]), parseBoolean(f[4]), parseBoolean(f[5])));
 }
 
-void ConfigurationManager::parseMessageSign(LineReader &line, Lists &lists)
+void ConfigurationManager::parseMessageSign(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tiiibbibb", 9, "Missing fields in 'MessageSign' definition at line %d");
+    checkFields(f, "tiiibbibb", 9, "MessageSign");
     const std::string &name = f[0];
-    if (findExact(lists.matrixIndicators, name))
+    if (MATRIX_INDICATORS.named(lists, name))
         fail("Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (findIgnoringCase(lists.messageSigns, name))
+    if (MESSAGE_SIGNS.named(lists, name))
         fail("Duplicate entry for Message Sign '%s' at line %d", name);
     lists.messageSigns.push_back(std::make_shared<MessageSign>(
         m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseBoolean(f[4]),
         parseBoolean(f[5]), parseInteger(f[6]), parseBoolean(f[7]), parseBoolean(f[8])));
 }
 
-void ConfigurationManager::parseVariMessageSign(LineReader &line, Lists &lists)
+void ConfigurationManager::parseVariMessageSign(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tiibbbb", 7, "Missing fields in 'VariMessageSign' definition at line %d");
+    checkFields(f, "tiibbbb", 7, "VariMessageSign");
     const std::string &name = f[0];
-    if (findExact(lists.matrixIndicators, name))
+    if (MATRIX_INDICATORS.named(lists, name))
         fail("Variable Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (findIgnoringCase(lists.messageSigns, name))
+    if (MESSAGE_SIGNS.named(lists, name))
         fail("Variable Message Sign duplicates entry for Message Sign '%s' at line %d", name);
-    if (findIgnoringCase(lists.variMessageSigns, name))
+    if (VARI_MESSAGE_SIGNS.named(lists, name))
         fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
     // The line has the protocol before the stores code; the record takes them the other way round.
     lists.variMessageSigns.push_back(std::make_shared<VariMessageSign>(
@@ -372,134 +396,161 @@ void ConfigurationManager::parseVariMessageSign(LineReader &line, Lists &lists)
         parseBoolean(f[5]), parseBoolean(f[6])));
 }
 
-void ConfigurationManager::parseMS3Sign(LineReader &line, Lists &lists)
+void ConfigurationManager::parseMS3Sign(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tiiiiib", 7, "Missing fields in 'MS3' definition at line %d");
+    checkFields(f, "tiiiiib", 7, "MS3");
     const std::string &name = f[0];
-    if (findExact(lists.matrixIndicators, name))
-        fail("Duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (findIgnoringCase(lists.messageSigns, name))
-        fail("Duplicate entry for Message Sign '%s' at line %d", name);
-    if (findIgnoringCase(lists.variMessageSigns, name))
-        fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
-    if (findIgnoringCase(lists.ms3Signs, name))
-        fail("Duplicate entry for MS3 '%s' at line %d", name);
+    checkNameAgainstEarlierSignTypes(name, lists);
     lists.ms3Signs.push_back(std::make_shared<MS3Sign>(
         m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseInteger(f[4]),
         parseInteger(f[5]), parseBoolean(f[6])));
 }
 
-void ConfigurationManager::parseMS4Sign(LineReader &line, Lists &lists)
+void ConfigurationManager::parseMS4Sign(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tiiibbibbi", 10, "Missing fields in 'MS4Sign' definition at line %d");
+    checkFields(f, "tiiibbibbi", 10, "MS4Sign");
     const std::string &name = f[0];
-    if (findExact(lists.matrixIndicators, name))
+    if (MATRIX_INDICATORS.named(lists, name))
         fail("Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (findIgnoringCase(lists.ms4Signs, name))
+    if (MS4_SIGNS.named(lists, name))
         fail("Duplicate entry for Message Sign '%s' at line %d", name);
     lists.ms4Signs.push_back(std::make_shared<MS4Sign>(
         m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseBoolean(f[4]),
         parseBoolean(f[5]), parseInteger(f[6]), parseBoolean(f[7]), parseBoolean(f[8]), parseInteger(f[9])));
 }
 
-void ConfigurationManager::parseIntelligentIndicator(LineReader &line, Lists &lists)
+void ConfigurationManager::parseIntelligentIndicator(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tibbi", 5, "Missing fields in 'IntelligentIndicator' definition at line %d");
+    checkFields(f, "tibbi", 5, "IntelligentIndicator");
     const std::string &name = f[0];
-    if (findExact(lists.matrixIndicators, name))
-        fail("Duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (findIgnoringCase(lists.messageSigns, name))
-        fail("Duplicate entry for Message Sign '%s' at line %d", name);
-    if (findIgnoringCase(lists.variMessageSigns, name))
-        fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
-    if (findIgnoringCase(lists.ms3Signs, name))
-        fail("Duplicate entry for MS3 '%s' at line %d", name);
-    if (findExact(lists.intelligentIndicators, name))
+    checkNameAgainstEarlierSignTypes(name, lists);
+    if (INTELLIGENT_INDICATORS.named(lists, name))
         fail("Duplicate entry for IntelligentIndicator '%s' at line %d", name);
     lists.intelligentIndicators.push_back(std::make_shared<IntelligentIndicator>(
         m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]), parseBoolean(f[3]), parseInteger(f[4])));
 }
 
-void ConfigurationManager::parseStandardAspectCode(LineReader &line, Lists &lists)
+void ConfigurationManager::parseStandardAspectCode(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "itt", 3, "Missing fields in 'StandardAspectCode' definition at line %d");
+    checkFields(f, "itt", 3, "StandardAspectCode");
     const std::string &name = f[2];
-    if (findExact(lists.standardAspectCodes, name))
+    if (STANDARD_ASPECT_CODES.named(lists, name))
         fail("Duplicate entry for Standard Aspect Code '%s' at line %d", name);
     lists.standardAspectCodes.push_back(std::make_shared<StandardAspectCode>(parseInteger(f[0]), f[1], name));
 }
 
-void ConfigurationManager::parseAspect(LineReader &line, Lists &lists)
+void ConfigurationManager::parseAspect(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "tit", 3, "Missing fields in 'Aspect' definition at line %d");
+    checkFields(f, "tit", 3, "Aspect");
     const std::string &name = f[0];
-    if (findExact(lists.aspects, name))
+    if (ASPECTS.named(lists, name))
         fail("Duplicate entry for Aspect '%s' at line %d", name);
     // An aspect's id is its position in the aspect list: lookups by aspect id index the list.
-    lists.aspects.push_back(std::make_shared<Aspect>(countOf(lists.aspects), name, parseInteger(f[1]), f[2]));
+    lists.aspects.push_back(
+        std::make_shared<Aspect>(static_cast<int>(lists.aspects.size()), name, parseInteger(f[1]), f[2]));
 }
 
-void ConfigurationManager::parseAspectLanCombination(LineReader &line, Lists &lists)
+void ConfigurationManager::parseAspectLanCombination(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "titbb", 5, "Missing fields in 'Aspect' definition at line %d");
+    checkFields(f, "titbb", 5, "Aspect");
     const std::string &name = f[0];
-    if (findExact(lists.aspectLanCombinations, name))
+    if (ASPECT_LAN_COMBINATIONS.named(lists, name))
         fail("Duplicate entry for Aspect '%s' at line %d", name);
-    lists.aspectLanCombinations.push_back(
-        std::make_shared<AspectLanCombination>(countOf(lists.aspectLanCombinations), name, parseInteger(f[1]),
-                                               f[2], parseBoolean(f[3]), parseBoolean(f[4])));
+    lists.aspectLanCombinations.push_back(std::make_shared<AspectLanCombination>(
+        static_cast<int>(lists.aspectLanCombinations.size()), name, parseInteger(f[1]), f[2],
+        parseBoolean(f[3]), parseBoolean(f[4])));
 }
 
-void ConfigurationManager::parseAspectDriveCode(LineReader &line, Lists &lists)
+void ConfigurationManager::parseAspectDriveCode(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
     // The indicator and the aspect must stand on earlier lines.
     std::shared_ptr<MatrixIndicator> indicator;
     std::shared_ptr<Aspect> aspect;
     if (!f.empty()) {
-        indicator = findExact(lists.matrixIndicators, f[0]);
+        indicator = MATRIX_INDICATORS.named(lists, f[0]);
         if (!indicator)
             fail("Missing entry for Matrix Indicator '%s' at line %d", f[0]);
     }
     if (f.size() > 1) {
-        aspect = findExact(lists.aspects, f[1]);
+        aspect = ASPECTS.named(lists, f[1]);
         if (!aspect)
             fail("Missing entry for Aspect '%s' at line %d", f[1]);
     }
-    checkFields(f, "ttibb", 5, "Missing fields in 'Drive Code' definition at line %d");
+    checkFields(f, "ttibb", 5, "Drive Code");
     const int driveCode = parseInteger(f[2]);
     if (driveCode < 0 || driveCode > AspectDriveCode::MAX_DRIVE_CODE)
-        throw CsvSyntaxException(
-            format("Drive Code value out of range in definition at line %d", m_lineNumber));
+        failAtLine("Drive Code value out of range in definition at line %d");
     const bool amber = parseBoolean(f[3]);
     const bool red = parseBoolean(f[4]);
     lists.aspectDriveCodes.push_back(
         std::make_shared<AspectDriveCode>(indicator->getId(), aspect->getId(), driveCode, amber, red));
     // These two fail the load but keep the drive code.
     if (amber && red)
-        throw CsvSyntaxException(
-            format("Amber and Red lanterns both set in Drive Code definition at line %d", m_lineNumber));
+        failAtLine("Amber and Red lanterns both set in Drive Code definition at line %d");
     if (red && !indicator->hasRedLanterns())
-        throw CsvSyntaxException(
-            format("Invalid Red lantern setting in Drive Code definition at line %d", m_lineNumber));
+        failAtLine("Invalid Red lantern setting in Drive Code definition at line %d");
 }
 
-void ConfigurationManager::parsePictogram(LineReader &line, Lists &lists)
+void ConfigurationManager::parsePictogram(const Fields &f, Lists &lists)
 {
-    const auto f = line.readRest();
-    checkFields(f, "itttb", 4, "Missing fields in 'Pictogram' definition at line %d");
+    checkFields(f, "itttb", 4, "Pictogram");
     const std::string &text = f[1];
-    if (findPictogramText(lists.pictograms, text))
+    if (PICTOGRAMS.named(lists, text))
         fail("Duplicate entry for Pictogram '%s' at line %d", text);
     const bool displaySettingString = f.size() > 4 && parseBoolean(f[4]);
     lists.pictograms.push_back(
         std::make_shared<Pictogram>(parseInteger(f[0]), text, f[2], f[3], displaySettingString));
+}
+
+// ---- The operations of every kind ----
+
+template <class T>
+std::shared_ptr<T> ConfigurationManager::Kind<T>::named(const Lists &lists, const std::string &name,
+                                                        bool testerSelected) const
+{
+    const auto &list = in(lists, testerSelected);
+    if (names == NameMatch::ignoringCase)
+        return findIn(list, [&](const T &record) { return equalIgnoringCase(nameOf(record), name); });
+    return findIn(list, [&](const T &record) { return nameOf(record) == name; });
+}
+
+template <class T> int ConfigurationManager::count(Kind<T> kind) const
+{
+    const auto lists = snapshot();
+    return static_cast<int>(kind.in(*lists, isTesterCatalogueSelected()).size());
+}
+
+template <class T> std::shared_ptr<T> ConfigurationManager::recordAt(Kind<T> kind, int index) const
+{
+    const auto lists = snapshot();
+    return at(kind.in(*lists, isTesterCatalogueSelected()), index);
+}
+
+template <class T, class Match>
+std::shared_ptr<T> ConfigurationManager::findFirst(Kind<T> kind, Match match) const
+{
+    const auto lists = snapshot();
+    return findIn(kind.in(*lists, isTesterCatalogueSelected()), match);
+}
+
+template <class T>
+std::shared_ptr<T> ConfigurationManager::findNamed(Kind<T> kind, const std::string &name) const
+{
+    const auto lists = snapshot();
+    return kind.named(*lists, name, isTesterCatalogueSelected());
+}
+
+// Adds to the selected catalogue; the record keeps the id its creator gave it.
+template <class T> void ConfigurationManager::add(Kind<T> kind, std::shared_ptr<T> record)
+{
+    if (!record)
+        return;
+    modify([&](Lists &lists) { kind.in(lists, isTesterCatalogueSelected()).push_back(record); });
+}
+
+template <class T> void ConfigurationManager::clearTesterList(Kind<T> kind)
+{
+    modify([kind](Lists &lists) { kind.in(lists).clear(); });
 }
 
 // ---- Clearing ----
@@ -519,394 +570,321 @@ void ConfigurationManager::clearSiteCatalogue()
     });
 }
 
-void ConfigurationManager::clearMatrixIndicators()
-{
-    modify([](Lists &lists) { lists.matrixIndicators.clear(); });
-}
-
-void ConfigurationManager::clearMessageSigns()
-{
-    modify([](Lists &lists) { lists.messageSigns.clear(); });
-}
-
-void ConfigurationManager::clearVariMessageSigns()
-{
-    modify([](Lists &lists) { lists.variMessageSigns.clear(); });
-}
-
-void ConfigurationManager::clearMS3Signs()
-{
-    modify([](Lists &lists) { lists.ms3Signs.clear(); });
-}
-
-void ConfigurationManager::clearMS4Signs()
-{
-    modify([](Lists &lists) { lists.ms4Signs.clear(); });
-}
-
-void ConfigurationManager::clearIntelligentIndicators()
-{
-    modify([](Lists &lists) { lists.intelligentIndicators.clear(); });
-}
-
-void ConfigurationManager::clearStandardAspectCodes()
-{
-    modify([](Lists &lists) { lists.standardAspectCodes.clear(); });
-}
-
-void ConfigurationManager::clearAspects()
-{
-    modify([](Lists &lists) { lists.aspects.clear(); });
-}
-
-void ConfigurationManager::clearAspectLanCombinations()
-{
-    modify([](Lists &lists) { lists.aspectLanCombinations.clear(); });
-}
-
-void ConfigurationManager::clearAspectDriveCodes()
-{
-    modify([](Lists &lists) { lists.aspectDriveCodes.clear(); });
-}
-
-void ConfigurationManager::clearPictograms()
-{
-    modify([](Lists &lists) { lists.pictograms.clear(); });
-}
-
-// ---- Adding (to the selected catalogue) ----
-
-void ConfigurationManager::addMatrixIndicator(std::shared_ptr<MatrixIndicator> record)
-{
-    if (!record)
-        return;
-    modify([&](Lists &lists) {
-        (isTesterCatalogueSelected() ? lists.matrixIndicators : lists.siteMatrixIndicators).push_back(record);
-    });
-}
-
-void ConfigurationManager::addMessageSign(std::shared_ptr<MessageSign> record)
-{
-    if (!record)
-        return;
-    modify([&](Lists &lists) {
-        (isTesterCatalogueSelected() ? lists.messageSigns : lists.siteMessageSigns).push_back(record);
-    });
-}
-
-void ConfigurationManager::addVariMessageSign(std::shared_ptr<VariMessageSign> record)
-{
-    if (!record)
-        return;
-    modify([&](Lists &lists) {
-        (isTesterCatalogueSelected() ? lists.variMessageSigns : lists.siteVariMessageSigns).push_back(record);
-    });
-}
-
-void ConfigurationManager::addAspectDriveCode(std::shared_ptr<AspectDriveCode> record)
-{
-    if (!record)
-        return;
-    modify([&](Lists &lists) {
-        (isTesterCatalogueSelected() ? lists.aspectDriveCodes : lists.siteAspectDriveCodes).push_back(record);
-    });
-}
-
-// ---- Lookups ----
-// Each takes the current lists once and the selector once, so it answers from one consistent
-// state even while another thread changes the catalogue.
-
-#define SELECTED(lists, tester, site) (isTesterCatalogueSelected() ? (lists)->tester : (lists)->site)
+// ---- Per kind ----
 
 int ConfigurationManager::getMatrixIndicatorCount() const
 {
-    const auto lists = snapshot();
-    return countOf(SELECTED(lists, matrixIndicators, siteMatrixIndicators));
+    return count(MATRIX_INDICATORS);
 }
 
 std::shared_ptr<MatrixIndicator> ConfigurationManager::getMatrixIndicator(int index) const
 {
-    const auto lists = snapshot();
-    return at(SELECTED(lists, matrixIndicators, siteMatrixIndicators), index);
+    return recordAt(MATRIX_INDICATORS, index);
 }
 
 std::shared_ptr<MatrixIndicator> ConfigurationManager::findMatrixIndicator(const std::string &mnemonic) const
 {
-    const auto lists = snapshot();
-    return findExact(SELECTED(lists, matrixIndicators, siteMatrixIndicators), mnemonic);
+    return findNamed(MATRIX_INDICATORS, mnemonic);
+}
+
+void ConfigurationManager::addMatrixIndicator(std::shared_ptr<MatrixIndicator> record)
+{
+    add(MATRIX_INDICATORS, std::move(record));
+}
+
+void ConfigurationManager::clearMatrixIndicators()
+{
+    clearTesterList(MATRIX_INDICATORS);
 }
 
 int ConfigurationManager::getMessageSignCount() const
 {
-    const auto lists = snapshot();
-    return countOf(SELECTED(lists, messageSigns, siteMessageSigns));
+    return count(MESSAGE_SIGNS);
 }
 
 std::shared_ptr<MessageSign> ConfigurationManager::getMessageSign(int index) const
 {
-    const auto lists = snapshot();
-    return at(SELECTED(lists, messageSigns, siteMessageSigns), index);
+    return recordAt(MESSAGE_SIGNS, index);
 }
 
 std::shared_ptr<MessageSign> ConfigurationManager::findMessageSign(const std::string &mnemonic) const
 {
-    const auto lists = snapshot();
-    return findIgnoringCase(SELECTED(lists, messageSigns, siteMessageSigns), mnemonic);
+    return findNamed(MESSAGE_SIGNS, mnemonic);
+}
+
+void ConfigurationManager::addMessageSign(std::shared_ptr<MessageSign> record)
+{
+    add(MESSAGE_SIGNS, std::move(record));
+}
+
+void ConfigurationManager::clearMessageSigns()
+{
+    clearTesterList(MESSAGE_SIGNS);
 }
 
 int ConfigurationManager::getVariMessageSignCount() const
 {
-    const auto lists = snapshot();
-    return countOf(SELECTED(lists, variMessageSigns, siteVariMessageSigns));
+    return count(VARI_MESSAGE_SIGNS);
 }
 
 std::shared_ptr<VariMessageSign> ConfigurationManager::getVariMessageSign(int index) const
 {
-    const auto lists = snapshot();
-    return at(SELECTED(lists, variMessageSigns, siteVariMessageSigns), index);
+    return recordAt(VARI_MESSAGE_SIGNS, index);
 }
 
 std::shared_ptr<VariMessageSign> ConfigurationManager::findVariMessageSign(const std::string &mnemonic) const
 {
-    const auto lists = snapshot();
-    return findIgnoringCase(SELECTED(lists, variMessageSigns, siteVariMessageSigns), mnemonic);
+    return findNamed(VARI_MESSAGE_SIGNS, mnemonic);
+}
+
+void ConfigurationManager::addVariMessageSign(std::shared_ptr<VariMessageSign> record)
+{
+    add(VARI_MESSAGE_SIGNS, std::move(record));
+}
+
+void ConfigurationManager::clearVariMessageSigns()
+{
+    clearTesterList(VARI_MESSAGE_SIGNS);
 }
 
 int ConfigurationManager::getMS3SignCount() const
 {
-    return countOf(snapshot()->ms3Signs);
+    return count(MS3_SIGNS);
 }
 
 std::shared_ptr<MS3Sign> ConfigurationManager::getMS3Sign(int index) const
 {
-    return at(snapshot()->ms3Signs, index);
+    return recordAt(MS3_SIGNS, index);
 }
 
 std::shared_ptr<MS3Sign> ConfigurationManager::findMS3Sign(const std::string &mnemonic) const
 {
-    return findIgnoringCase(snapshot()->ms3Signs, mnemonic);
+    return findNamed(MS3_SIGNS, mnemonic);
+}
+
+void ConfigurationManager::clearMS3Signs()
+{
+    clearTesterList(MS3_SIGNS);
 }
 
 int ConfigurationManager::getMS4SignCount() const
 {
-    return countOf(snapshot()->ms4Signs);
+    return count(MS4_SIGNS);
 }
 
 std::shared_ptr<MS4Sign> ConfigurationManager::getMS4Sign(int index) const
 {
-    return at(snapshot()->ms4Signs, index);
+    return recordAt(MS4_SIGNS, index);
 }
 
 std::shared_ptr<MS4Sign> ConfigurationManager::findMS4Sign(const std::string &mnemonic) const
 {
-    return findIgnoringCase(snapshot()->ms4Signs, mnemonic);
+    return findNamed(MS4_SIGNS, mnemonic);
+}
+
+void ConfigurationManager::clearMS4Signs()
+{
+    clearTesterList(MS4_SIGNS);
 }
 
 int ConfigurationManager::getIntelligentIndicatorCount() const
 {
-    return countOf(snapshot()->intelligentIndicators);
+    return count(INTELLIGENT_INDICATORS);
 }
 
 std::shared_ptr<IntelligentIndicator> ConfigurationManager::getIntelligentIndicator(int index) const
 {
-    return at(snapshot()->intelligentIndicators, index);
+    return recordAt(INTELLIGENT_INDICATORS, index);
 }
 
 std::shared_ptr<IntelligentIndicator>
 ConfigurationManager::findIntelligentIndicator(const std::string &mnemonic) const
 {
-    return findExact(snapshot()->intelligentIndicators, mnemonic);
+    return findNamed(INTELLIGENT_INDICATORS, mnemonic);
+}
+
+void ConfigurationManager::clearIntelligentIndicators()
+{
+    clearTesterList(INTELLIGENT_INDICATORS);
 }
 
 int ConfigurationManager::getStandardAspectCodeCount() const
 {
-    return countOf(snapshot()->standardAspectCodes);
+    return count(STANDARD_ASPECT_CODES);
 }
 
 std::shared_ptr<StandardAspectCode> ConfigurationManager::getStandardAspectCode(int index) const
 {
-    return at(snapshot()->standardAspectCodes, index);
+    return recordAt(STANDARD_ASPECT_CODES, index);
 }
 
 std::shared_ptr<StandardAspectCode>
 ConfigurationManager::findStandardAspectCode(const std::string &mnemonic) const
 {
-    return findExact(snapshot()->standardAspectCodes, mnemonic);
+    return findNamed(STANDARD_ASPECT_CODES, mnemonic);
 }
 
 std::shared_ptr<StandardAspectCode> ConfigurationManager::findStandardAspectCodeByCode(int code) const
 {
-    return findByCode(snapshot()->standardAspectCodes, code);
+    return findFirst(STANDARD_ASPECT_CODES, withCode(code));
+}
+
+void ConfigurationManager::clearStandardAspectCodes()
+{
+    clearTesterList(STANDARD_ASPECT_CODES);
 }
 
 int ConfigurationManager::getAspectCount() const
 {
-    return countOf(snapshot()->aspects);
+    return count(ASPECTS);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::getAspect(int index) const
 {
-    return at(snapshot()->aspects, index);
+    return recordAt(ASPECTS, index);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::findAspect(const std::string &mnemonic) const
 {
-    return findExact(snapshot()->aspects, mnemonic);
+    return findNamed(ASPECTS, mnemonic);
+}
+
+void ConfigurationManager::clearAspects()
+{
+    clearTesterList(ASPECTS);
 }
 
 int ConfigurationManager::getAspectLanCombinationCount() const
 {
-    return countOf(snapshot()->aspectLanCombinations);
+    return count(ASPECT_LAN_COMBINATIONS);
 }
 
 std::shared_ptr<AspectLanCombination> ConfigurationManager::getAspectLanCombination(int index) const
 {
-    return at(snapshot()->aspectLanCombinations, index);
+    return recordAt(ASPECT_LAN_COMBINATIONS, index);
 }
 
 std::shared_ptr<AspectLanCombination>
 ConfigurationManager::findAspectLanCombination(const std::string &mnemonic) const
 {
-    return findExact(snapshot()->aspectLanCombinations, mnemonic);
+    return findNamed(ASPECT_LAN_COMBINATIONS, mnemonic);
 }
 
 std::shared_ptr<AspectLanCombination>
 ConfigurationManager::findAspectLanCombinationByCode(int aspectCode) const
 {
-    return findByCode(snapshot()->aspectLanCombinations, aspectCode);
+    return findFirst(ASPECT_LAN_COMBINATIONS, withCode(aspectCode));
+}
+
+void ConfigurationManager::clearAspectLanCombinations()
+{
+    clearTesterList(ASPECT_LAN_COMBINATIONS);
 }
 
 int ConfigurationManager::getAspectDriveCodeCount() const
 {
-    const auto lists = snapshot();
-    return countOf(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes));
+    return count(ASPECT_DRIVE_CODES);
 }
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::getAspectDriveCode(int index) const
 {
-    const auto lists = snapshot();
-    return at(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), index);
+    return recordAt(ASPECT_DRIVE_CODES, index);
 }
 
-namespace {
-
-std::shared_ptr<AspectDriveCode> findDriveCode(const std::vector<std::shared_ptr<AspectDriveCode>> &list,
-                                               int indicatorId, int aspectId)
+void ConfigurationManager::addAspectDriveCode(std::shared_ptr<AspectDriveCode> record)
 {
-    for (const auto &record : list) {
-        if (record->getIndicatorId() == indicatorId && record->getAspectId() == aspectId)
-            return record;
-    }
-    return nullptr;
+    add(ASPECT_DRIVE_CODES, std::move(record));
 }
 
-std::shared_ptr<AspectDriveCode>
-findDriveCodeByCode(const std::vector<std::shared_ptr<AspectDriveCode>> &list, int indicatorId, int driveCode)
+void ConfigurationManager::clearAspectDriveCodes()
 {
-    for (const auto &record : list) {
-        if (record->getIndicatorId() == indicatorId && record->getDriveCode() == driveCode)
-            return record;
-    }
-    return nullptr;
+    clearTesterList(ASPECT_DRIVE_CODES);
 }
-
-} // namespace
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCode(int indicatorId,
                                                                            int aspectId) const
 {
-    const auto lists = snapshot();
-    return findDriveCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, aspectId);
+    return findFirst(ASPECT_DRIVE_CODES, withAspect(indicatorId, aspectId));
 }
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCodeByCode(int indicatorId,
                                                                                  int driveCode) const
 {
-    const auto lists = snapshot();
-    return findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId,
-                               driveCode);
+    return findFirst(ASPECT_DRIVE_CODES, withDriveCode(indicatorId, driveCode));
 }
 
 int ConfigurationManager::getPictogramCount() const
 {
-    return countOf(snapshot()->pictograms);
+    return count(PICTOGRAMS);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::getPictogram(int index) const
 {
-    return at(snapshot()->pictograms, index);
+    return recordAt(PICTOGRAMS, index);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::findPictogram(const std::string &text) const
 {
-    return findPictogramText(snapshot()->pictograms, text);
+    return findNamed(PICTOGRAMS, text);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::findPictogramByCode(int code) const
 {
-    return findByCode(snapshot()->pictograms, code);
+    return findFirst(PICTOGRAMS, withCode(code));
 }
+
+void ConfigurationManager::clearPictograms()
+{
+    clearTesterList(PICTOGRAMS);
+}
+
+// ---- Across kinds ----
+// Each takes the current lists once and the selector once, as the operations of one kind do.
 
 std::shared_ptr<Aspect> ConfigurationManager::getIndicatorAspect(int indicatorId, int aspectId) const
 {
     const auto lists = snapshot();
-    if (!findDriveCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, aspectId))
+    const bool tester = isTesterCatalogueSelected();
+    if (!findIn(ASPECT_DRIVE_CODES.in(*lists, tester), withAspect(indicatorId, aspectId)))
         return nullptr;
-    return at(lists->aspects, aspectId);
+    return at(ASPECTS.in(*lists), aspectId);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::getAspectByDriveCode(int indicatorId, int driveCode) const
 {
     const auto lists = snapshot();
-    const auto record =
-        findDriveCodeByCode(SELECTED(lists, aspectDriveCodes, siteAspectDriveCodes), indicatorId, driveCode);
+    const bool tester = isTesterCatalogueSelected();
+    const auto record = findIn(ASPECT_DRIVE_CODES.in(*lists, tester), withDriveCode(indicatorId, driveCode));
     if (!record)
         return nullptr;
-    return at(lists->aspects, record->getAspectId());
+    return at(ASPECTS.in(*lists), record->getAspectId());
+}
+
+ConfigurationManager::SignTypeMatch ConfigurationManager::findSignType(const std::string &mnemonic) const
+{
+    const auto lists = snapshot();
+    const bool tester = isTesterCatalogueSelected();
+    if (const auto record = MATRIX_INDICATORS.named(*lists, mnemonic, tester))
+        return {sfEMI, record->getId()};
+    if (const auto record = MESSAGE_SIGNS.named(*lists, mnemonic, tester))
+        return {messageSignFamily(record->getMnemonic()), record->getId()};
+    if (const auto record = VARI_MESSAGE_SIGNS.named(*lists, mnemonic, tester))
+        return {sfVMS, record->getId()};
+    if (const auto record = MS3_SIGNS.named(*lists, mnemonic, tester))
+        return {sfMS3, record->getId()};
+    if (const auto record = MS4_SIGNS.named(*lists, mnemonic, tester))
+        return {sfMS4, record->getId()};
+    if (const auto record = INTELLIGENT_INDICATORS.named(*lists, mnemonic, tester))
+        return {sfEMI94xx, record->getId()};
+    return {sfNone, -1};
 }
 
 int ConfigurationManager::getSignTypeId(const std::string &mnemonic) const
 {
-    const auto lists = snapshot();
-    const bool tester = isTesterCatalogueSelected();
-    if (auto record = findExact(tester ? lists->matrixIndicators : lists->siteMatrixIndicators, mnemonic))
-        return record->getId();
-    if (auto record = findIgnoringCase(tester ? lists->messageSigns : lists->siteMessageSigns, mnemonic))
-        return record->getId();
-    if (auto record =
-            findIgnoringCase(tester ? lists->variMessageSigns : lists->siteVariMessageSigns, mnemonic))
-        return record->getId();
-    if (auto record = findIgnoringCase(lists->ms3Signs, mnemonic))
-        return record->getId();
-    if (auto record = findIgnoringCase(lists->ms4Signs, mnemonic))
-        return record->getId();
-    if (auto record = findExact(lists->intelligentIndicators, mnemonic))
-        return record->getId();
-    return -1;
+    return findSignType(mnemonic).id;
 }
 
 SignFamily ConfigurationManager::getSignFamily(const std::string &mnemonic) const
 {
-    const auto lists = snapshot();
-    const bool tester = isTesterCatalogueSelected();
-    if (findExact(tester ? lists->matrixIndicators : lists->siteMatrixIndicators, mnemonic))
-        return sfEMI;
-    if (auto sign = findIgnoringCase(tester ? lists->messageSigns : lists->siteMessageSigns, mnemonic)) {
-        if (sign->getMnemonic() == "MS4")
-            return sfMS4;
-        if (sign->getMnemonic() == "AMS")
-            return sfAMS;
-        return sfEMS;
-    }
-    if (findIgnoringCase(tester ? lists->variMessageSigns : lists->siteVariMessageSigns, mnemonic))
-        return sfVMS;
-    if (findIgnoringCase(lists->ms3Signs, mnemonic))
-        return sfMS3;
-    if (findIgnoringCase(lists->ms4Signs, mnemonic))
-        return sfMS4;
-    if (findExact(lists->intelligentIndicators, mnemonic))
-        return sfEMI94xx;
-    return sfNone;
+    return findSignType(mnemonic).family;
 }
-
-#undef SELECTED

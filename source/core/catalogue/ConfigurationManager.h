@@ -151,8 +151,55 @@ private:
         List<AspectDriveCode> siteAspectDriveCodes;
     };
 
+    enum class NameMatch { exact, ignoringCase };
+
+    // Where the records of one kind stand, and how their names compare. The kinds that the site
+    // catalogue lacks name their tester list as the site list too.
+    template <class T> struct Kind {
+        List<T> Lists::*tester;
+        List<T> Lists::*site;
+        NameMatch names;
+
+        // The kind's list in the tester or the site catalogue of `lists`.
+        template <class L> auto &in(L &lists, bool testerSelected = true) const
+        {
+            return lists.*(testerSelected ? tester : site);
+        }
+        // The first record of that name in the selected list, or null.
+        std::shared_ptr<T> named(const Lists &lists, const std::string &name,
+                                 bool testerSelected = true) const;
+    };
+    static constexpr Kind<MatrixIndicator> MATRIX_INDICATORS{&Lists::matrixIndicators,
+                                                             &Lists::siteMatrixIndicators, NameMatch::exact};
+    static constexpr Kind<MessageSign> MESSAGE_SIGNS{&Lists::messageSigns, &Lists::siteMessageSigns,
+                                                     NameMatch::ignoringCase};
+    static constexpr Kind<VariMessageSign> VARI_MESSAGE_SIGNS{
+        &Lists::variMessageSigns, &Lists::siteVariMessageSigns, NameMatch::ignoringCase};
+    static constexpr Kind<MS3Sign> MS3_SIGNS{&Lists::ms3Signs, &Lists::ms3Signs, NameMatch::ignoringCase};
+    static constexpr Kind<MS4Sign> MS4_SIGNS{&Lists::ms4Signs, &Lists::ms4Signs, NameMatch::ignoringCase};
+    static constexpr Kind<IntelligentIndicator> INTELLIGENT_INDICATORS{
+        &Lists::intelligentIndicators, &Lists::intelligentIndicators, NameMatch::exact};
+    static constexpr Kind<StandardAspectCode> STANDARD_ASPECT_CODES{
+        &Lists::standardAspectCodes, &Lists::standardAspectCodes, NameMatch::exact};
+    static constexpr Kind<Aspect> ASPECTS{&Lists::aspects, &Lists::aspects, NameMatch::exact};
+    static constexpr Kind<AspectLanCombination> ASPECT_LAN_COMBINATIONS{
+        &Lists::aspectLanCombinations, &Lists::aspectLanCombinations, NameMatch::exact};
+    // Drive codes have no name.
+    static constexpr Kind<AspectDriveCode> ASPECT_DRIVE_CODES{&Lists::aspectDriveCodes,
+                                                              &Lists::siteAspectDriveCodes, NameMatch::exact};
+    // A pictogram's name is its text.
+    static constexpr Kind<Pictogram> PICTOGRAMS{&Lists::pictograms, &Lists::pictograms,
+                                                NameMatch::ignoringCase};
+
+    // The catalogue id and family of one sign type.
+    struct SignTypeMatch {
+        SignFamily family;
+        int id;
+    };
+
     // The fields of one catalogue line after its keyword.
     class LineReader;
+    using Fields = std::vector<std::string>;
 
     ConfigurationManager();
 
@@ -160,23 +207,38 @@ private:
     // Copies the current lists, lets `change` alter the copy and publishes it.
     template <class Change> void modify(Change change);
 
+    // The operations that every kind has. Each takes the current lists once and the selector
+    // once, so it answers from one consistent state even while another thread changes the
+    // catalogue.
+    template <class T> int count(Kind<T> kind) const;
+    template <class T> std::shared_ptr<T> recordAt(Kind<T> kind, int index) const;
+    template <class T, class Match> std::shared_ptr<T> findFirst(Kind<T> kind, Match match) const;
+    template <class T> std::shared_ptr<T> findNamed(Kind<T> kind, const std::string &name) const;
+    template <class T> void add(Kind<T> kind, std::shared_ptr<T> record);
+    template <class T> void clearTesterList(Kind<T> kind);
+    // The sign type of that name, searched in the order that getSignTypeId gives.
+    SignTypeMatch findSignType(const std::string &mnemonic) const;
+
     void parseLine(const std::string &keyword, LineReader &line, Lists &lists);
-    void parseMatrixIndicator(LineReader &line, Lists &lists);
-    void parseMessageSign(LineReader &line, Lists &lists);
-    void parseVariMessageSign(LineReader &line, Lists &lists);
-    void parseMS3Sign(LineReader &line, Lists &lists);
-    void parseMS4Sign(LineReader &line, Lists &lists);
-    void parseIntelligentIndicator(LineReader &line, Lists &lists);
-    void parseStandardAspectCode(LineReader &line, Lists &lists);
-    void parseAspect(LineReader &line, Lists &lists);
-    void parseAspectLanCombination(LineReader &line, Lists &lists);
-    void parseAspectDriveCode(LineReader &line, Lists &lists);
-    void parsePictogram(LineReader &line, Lists &lists);
+    void parseMatrixIndicator(const Fields &f, Lists &lists);
+    void parseMessageSign(const Fields &f, Lists &lists);
+    void parseVariMessageSign(const Fields &f, Lists &lists);
+    void parseMS3Sign(const Fields &f, Lists &lists);
+    void parseMS4Sign(const Fields &f, Lists &lists);
+    void parseIntelligentIndicator(const Fields &f, Lists &lists);
+    void parseStandardAspectCode(const Fields &f, Lists &lists);
+    void parseAspect(const Fields &f, Lists &lists);
+    void parseAspectLanCombination(const Fields &f, Lists &lists);
+    void parseAspectDriveCode(const Fields &f, Lists &lists);
+    void parsePictogram(const Fields &f, Lists &lists);
+    // The checks that MS3 and intelligent-indicator lines make against the sign types before them.
+    void checkNameAgainstEarlierSignTypes(const std::string &name, const Lists &lists) const;
     // Converts the fields present as `types` says ('t' text, 'i' integer, 'b' Boolean), raising
-    // the first failure; then raises `missing` when fewer than `required` fields were read.
-    void checkFields(const std::vector<std::string> &fields, const char *types, size_t required,
-                     const char *missing) const;
+    // the first failure; then raises a missing-fields message for `definition` when fewer than
+    // `required` fields were read.
+    void checkFields(const Fields &fields, const char *types, size_t required, const char *definition) const;
     [[noreturn]] void fail(const char *format, const std::string &name) const;
+    [[noreturn]] void failAtLine(const char *format) const;
     bool parseBoolean(const std::string &text) const;
     int parseInteger(const std::string &text) const;
 

@@ -1,12 +1,10 @@
 #include "core/events/EventLog.h"
 
-#include "core/threads/Lock.h"
 #include "core/settings/Signaller.h"
 
 EventLog::EventLog(int32_t mode, const std::string &description, const DateTimestamp &time, int32_t state,
                    const std::string &additionalInfo, int32_t progress)
-    : m_mode(mode), m_description(description), m_time(time), m_state(state), m_additionalInfo(additionalInfo),
-      m_progress(progress)
+    : EventFields(description, time, state, additionalInfo, progress), m_mode(mode)
 {
 }
 
@@ -17,79 +15,12 @@ EventLog::~EventLog()
 
 void EventLog::setId(uint64_t id)
 {
-    Lock lock(m_lock);
-    m_id = id;
+    write(m_id, id);
 }
 
 uint64_t EventLog::getId() const
 {
-    Lock lock(m_lock);
-    return m_id;
-}
-
-void EventLog::setDescription(const std::string &description)
-{
-    Lock lock(m_lock);
-    m_description = description;
-}
-
-std::string EventLog::getDescription() const
-{
-    Lock lock(m_lock);
-    return m_description;
-}
-
-void EventLog::setTimestamp(const DateTimestamp &time)
-{
-    Lock lock(m_lock);
-    m_time = time;
-}
-
-std::string EventLog::getTimeText() const
-{
-    Lock lock(m_lock);
-    return m_time.getTimeText();
-}
-
-void EventLog::setState(int32_t state)
-{
-    Lock lock(m_lock);
-    m_state = state;
-}
-
-int32_t EventLog::getState() const
-{
-    Lock lock(m_lock);
-    return m_state;
-}
-
-std::string EventLog::getStateText() const
-{
-    return eventStateText(getState());
-}
-
-void EventLog::setAdditionalInfo(const std::string &additionalInfo)
-{
-    Lock lock(m_lock);
-    m_additionalInfo = additionalInfo;
-}
-
-std::string EventLog::getAdditionalInfo() const
-{
-    Lock lock(m_lock);
-    return m_additionalInfo;
-}
-
-void EventLog::setProgress(int32_t progress)
-{
-    Lock lock(m_lock);
-    m_progress = progress;
-}
-
-int32_t EventLog::getProgress() const
-{
-    Lock lock(m_lock);
-    return m_progress;
+    return read(m_id);
 }
 
 int32_t EventLog::addSubEvent(const SubEventLog &subEvent)

@@ -1,8 +1,9 @@
 #pragma once
+#include "core/events/EventFields.h"
+#include "core/events/SubEventLog.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
-#include "core/events/EventState.h"
-#include "core/events/SubEventLog.h"
+#include "core/threads/Lock.h"
 
 #include <cstdint>
 #include <deque>
@@ -14,7 +15,7 @@
 // dropped first). Sub-events are shared: one that is dropped while the script or the event window
 // still holds it stays valid for them, it is only no longer found in the event. The script thread
 // changes an event while the GUI thread reads it, so every field is guarded by the event's lock.
-class EventLog {
+class EventLog : public EventFields<CriticalSection, Lock> {
 public:
     static constexpr std::size_t maxSubEvents = 100;
 
@@ -28,17 +29,6 @@ public:
     int32_t getType() const { return m_mode; }
     void setId(uint64_t id);
     uint64_t getId() const;
-    void setDescription(const std::string &description);
-    std::string getDescription() const;
-    void setTimestamp(const DateTimestamp &time);
-    std::string getTimeText() const;
-    void setState(int32_t state);
-    int32_t getState() const;
-    std::string getStateText() const;
-    void setAdditionalInfo(const std::string &additionalInfo);
-    std::string getAdditionalInfo() const;
-    void setProgress(int32_t progress);
-    int32_t getProgress() const;
 
     // Stores a copy of the sub-event under the next index and returns that index; the caller keeps
     // its own sub-event.
@@ -54,14 +44,8 @@ public:
 
 private:
     const int32_t m_mode;
-    mutable CriticalSection m_lock;
     uint64_t m_id = 0;
     int32_t m_nextSubEventIndex = 0;
-    std::string m_description;
-    DateTimestamp m_time;
-    int32_t m_state;
-    std::string m_additionalInfo;
-    int32_t m_progress;
     // Oldest first. An event only ever uses the queue of its own mode, so one queue serves.
     std::deque<std::shared_ptr<SubEventLog>> m_subEvents;
     std::map<int32_t, std::shared_ptr<SubEventLog>> m_subEventIndex;
