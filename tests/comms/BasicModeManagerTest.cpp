@@ -53,7 +53,7 @@ Log concat(std::initializer_list<Log> parts)
     return all;
 }
 
-// SET ALL ASPECTS of EMIAR (drive codes 1 with red and 2, amber and red lanterns) on address a.
+// SET ALL aspectKind of EMIAR (drive codes 1 with red and 2, amber and red lanterns) on address a.
 Log setAllEmiar(int a)
 {
     const std::string s = "Set@" + std::to_string(a), st = "Status@" + std::to_string(a);
@@ -63,7 +63,7 @@ Log setAllEmiar(int a)
         s + " 0060", "~300", st, "~5000", s + " 00A0", "~300", st, "~5000", s + " 0020", "~300", st, "end"};
 }
 
-// SET ALL ASPECTS of EMIA (OFF, then the amber aspect; amber lanterns only).
+// SET ALL aspectKind of EMIA (OFF, then the amber aspect; amber lanterns only).
 Log setAllEmia(int a)
 {
     const std::string s = "Set@" + std::to_string(a), st = "Status@" + std::to_string(a);
@@ -72,7 +72,7 @@ Log setAllEmia(int a)
             st,      "~5000",     s + " 0020", "~300",  st,          "end"};
 }
 
-// SET ALL ASPECTS of the EMI94xx: SAC 1, then the combinations from the second on, then SAC 1.
+// SET ALL aspectKind of the EMI94xx: SAC 1, then the combinations from the second on, then SAC 1.
 Log setAllSacs(int a)
 {
     const std::string s = "Set@" + std::to_string(a), st = "Status@" + std::to_string(a);
@@ -146,20 +146,20 @@ TEST(BasicModeManager, SingleRequestsEndWithTheirReplyOrItsFailure)
 TEST(BasicModeManager, IndicatorRunsWalkEveryDriveCodeAndEndEvenWhenNothingIsLeftToDo)
 {
     runCases({
-        {"SET ALL ASPECTS: every drive code (the catalogue's last too), amber, red, dim then bright",
+        {"SET ALL aspectKind: every drive code (the catalogue's last too), amber, red, dim then bright",
          [](auto &h) { h.manager->startSetAllAspects(9, "EMIAR"); }, setAllEmiar(9)},
-        {"SET ALL ASPECTS stops its walk at the amber aspect",
+        {"SET ALL aspectKind stops its walk at the amber aspect",
          [](auto &h) { h.manager->startSetAllAspects(9, "EMIA"); }, setAllEmia(9)},
-        {"SET ALL ASPECTS of a type without amber lanterns ends when its drive codes run out",
+        {"SET ALL aspectKind of a type without amber lanterns ends when its drive codes run out",
          [](auto &h) { h.manager->startSetAllAspects(9, "EMIR"); },
          {"Set@9 0002", "~300", "Status@9", "end"}},
-        {"SET ALL ASPECTS of a type without drive codes",
+        {"SET ALL aspectKind of a type without drive codes",
          [](auto &h) { h.manager->startSetAllAspects(9, "EMIZ"); },
          {"end"}},
-        {"SET ALL ASPECTS of an unknown type",
+        {"SET ALL aspectKind of an unknown type",
          [](auto &h) { h.manager->startSetAllAspects(9, "NOPE"); },
          {"end"}},
-        {"TEST ALL ASPECTS & LANTERNS", [](auto &h) { h.manager->startTestAllAspects(9, "EMIAR"); },
+        {"TEST ALL aspectKind & LANTERNS", [](auto &h) { h.manager->startTestAllAspects(9, "EMIAR"); },
          testAllEmiar(9)},
         {"TEST ALL of an amber-only type",
          [](auto &h) { h.manager->startTestAllAspects(9, "EMIA"); },
@@ -181,9 +181,9 @@ TEST(BasicModeManager, IndicatorRunsWalkEveryDriveCodeAndEndEvenWhenNothingIsLef
         {"TEST ALL of SACs on a type that is neither kind of indicator",
          [](auto &h) { h.manager->startTestAllSacs(9, "XYZ"); },
          {"Test@9 0001", "~200", "Result@9", "end"}},
-        {"SET ALL ASPECTS of an EMI94xx", [](auto &h) { h.manager->startSetAllSacs(9, "EMI94xx"); },
+        {"SET ALL aspectKind of an EMI94xx", [](auto &h) { h.manager->startSetAllSacs(9, "EMI94xx"); },
          setAllSacs(9)},
-        {"TEST ALL ASPECTS of an EMI94xx: SAC 1, combinations 2 and 3, then code 0",
+        {"TEST ALL aspectKind of an EMI94xx: SAC 1, combinations 2 and 3, then code 0",
          [](auto &h) { h.manager->startTestAllSacs(9, "EMI94xx"); },
          {"Test@9 0001", "~200", "Result@9", "~70", "Test@9 0007", "~200", "Result@9", "~70", "Test@9 003B",
           "~200", "Result@9", "~70", "Test@9", "~200", "Result@9", "end"}},
@@ -272,18 +272,18 @@ TEST(BasicModeManager, MultiMessagesGoOutInPartsAndEndWithTheirAcknowledgement)
         {"recall with a SAC keeps the last lanterns",
          [](auto &h) { h.manager->sendRecallMessageWithSac(9, 12, "MS3_2x16", "EMI94xx", 4, 7, false); },
          {"Part@9 F0C4", "Part@9 0003", completeText(9, recall(4), false), "Set@12 0007", "end"}},
-        {"SET ALL ASPECTS of an MS3: recall, status, then its indicator's SET ALL",
+        {"SET ALL aspectKind of an MS3: recall, status, then its indicator's SET ALL",
          [](auto &h) { h.manager->setMs3PairRecall(9, 12, "MS3_2x16", 2, "EMIA"); },
          concat({{"Part@9 F0C2", "Part@9 0003", completeText(9, recall(2), false), "~300", "Status@9"},
                  setAllEmia(12)})},
-        {"SET ALL ASPECTS of an MS3 with text",
+        {"SET ALL aspectKind of an MS3 with text",
          [](auto &h) { h.manager->setMs3PairText(9, 12, "MS3_2x16", "ABCD", "EMIA"); },
          concat({{"Part@9 4142", "Part@9 4344", completeText(9, "ABCD", false), "~300", "Status@9"},
                  setAllEmia(12)})},
-        {"SET ALL ASPECTS of an MS4 with a test picture and an EMI94xx",
+        {"SET ALL aspectKind of an MS4 with a test picture and an EMI94xx",
          [](auto &h) { h.manager->setMs4PairTestPicture(9, 12, "MS4_2", 1, "EMI94xx"); },
          concat({{"Part@9 9003", completeText(9, "\x90\x03", false), "~300", "Status@9"}, setAllSacs(12)})},
-        {"SET ALL ASPECTS of an MS4 with text",
+        {"SET ALL aspectKind of an MS4 with text",
          [](auto &h) { h.manager->setMs4PairText(9, 12, "MS4_2", "ABCD", "EMIAR"); },
          concat({{"Part@9 4142", "Part@9 4344", completeText(9, "ABCD", false), "~300", "Status@9"},
                  setAllEmiar(12)})},
@@ -381,11 +381,11 @@ TEST(BasicModeManager, WithoutAutoStepEveryPauseWaitsForTheOperatorsStep)
         Log expected;
     };
     const std::vector<Case> cases = {
-        {"SET ALL ASPECTS", [](auto &m) { m.startSetAllAspects(9, "EMIAR"); },
+        {"SET ALL aspectKind", [](auto &m) { m.startSetAllAspects(9, "EMIAR"); },
          manual(setAllEmiar(9), "~5000")},
-        {"TEST ALL ASPECTS", [](auto &m) { m.startTestAllAspects(9, "EMIAR"); },
+        {"TEST ALL aspectKind", [](auto &m) { m.startTestAllAspects(9, "EMIAR"); },
          manual(testAllEmiar(9), "~70")},
-        {"SET ALL ASPECTS of an EMI94xx", [](auto &m) { m.startSetAllSacs(9, "EMI94xx"); },
+        {"SET ALL aspectKind of an EMI94xx", [](auto &m) { m.startSetAllSacs(9, "EMI94xx"); },
          manual(setAllSacs(9), "~5000")},
         {"staged TEST",
          [](auto &m) { m.startTestSequence(9, "EMS2x12", 1); },
@@ -393,7 +393,7 @@ TEST(BasicModeManager, WithoutAutoStepEveryPauseWaitsForTheOperatorsStep)
         {"GET ALL STATUS of a message sign",
          [](auto &m) { m.startGetAllStatusText(9, "EMS2x12"); },
          {"DevMod@9", "step?", "Status@9", "step?", "Test@9", "step?", "Result@9", "end"}},
-        {"SET ALL ASPECTS of an MS3 waits before its indicator's run",
+        {"SET ALL aspectKind of an MS3 waits before its indicator's run",
          [](auto &m) { m.setMs3PairRecall(9, 12, "MS3_2x16", 2, "EMIA"); },
          concat({{"Part@9 F0C2", "Part@9 0003", completeText(9, recall(2), false), "step?"},
                  manual(setAllEmia(12), "~5000")})},
@@ -444,13 +444,13 @@ TEST(BasicModeManager, APauseWaitsForStepAndAutoStepLetsTheRestRunByItself)
 TEST(BasicModeManager, AFailureInARunEndsItAndStopsItsTimer)
 {
     runCases({
-        {"SET ALL ASPECTS",
+        {"SET ALL aspectKind",
          [](auto &h) {
              h.answerWith([](auto &f) { return failCode(f, 0x22); });
              h.manager->startSetAllAspects(9, "EMIAR");
          },
          {"Set@9 0081", "~300", "Status@9", "noreply", "end"}},
-        {"TEST ALL ASPECTS",
+        {"TEST ALL aspectKind",
          [](auto &h) {
              h.answerWith([](auto &f) { return failCode(f, 0x25); });
              h.manager->startTestAllAspects(9, "EMIAR");
@@ -475,7 +475,7 @@ TEST(BasicModeManager, AFailureInARunEndsItAndStopsItsTimer)
 TEST(BasicModeManager, AnAbortedRunLeavesNothingBehindForTheNextMessage)
 {
     // An MS3 pair run that fails must not turn the next plain MS3 message into the indicator's SET
-    // ALL ASPECTS; the message is followed only by the companion's Set.
+    // ALL aspectKind; the message is followed only by the companion's Set.
     BasicModeHarness h;
     h.answerWith([](auto &f) { return failCode(f, 0x2B); });
     h.manager->setMs3PairText(9, 12, "MS3_2x16", "ABCD", "EMIA");

@@ -560,9 +560,9 @@ Nmcs2TextDecoder::Kind Nmcs2TextDecoder::vmsKind(const std::string &signType) co
     if (!sign)
         return Kind::VmsSet;
     switch (sign->getProtocol()) {
-    case VariMessageSign::PROTOCOL_MULTI_MESSAGE:
+    case VariMessageSign::protocolMultiMessage:
         return Kind::VmsMultiMessage;
-    case VariMessageSign::PROTOCOL_CIE:
+    case VariMessageSign::protocolCie:
         return Kind::VmsCie;
     default:
         return Kind::VmsSet;

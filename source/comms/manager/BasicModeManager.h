@@ -88,7 +88,7 @@ public:
     void sendSetFace(uint8_t address, uint8_t face, const std::string &signType, int vmsProtocol, int bright,
                      bool lanterns, bool autoStatus);
 
-    // SET ALL ASPECTS of a two-part sign: the message part, then its indicator part.
+    // SET ALL aspectKind of a two-part sign: the message part, then its indicator part.
     void setMs3PairRecall(uint8_t address, uint8_t companion, const std::string &signType,
                           uint8_t messageNumber, const std::string &companionType);
     void setMs3PairText(uint8_t address, uint8_t companion, const std::string &signType,

@@ -190,7 +190,7 @@ void BasicModeRun::finish()
 void BasicModeRun::aborted()
 {
     // A flag left over from an aborted run would steer the next, unrelated message into a face run
-    // or the companion's SET ALL ASPECTS.
+    // or the companion's SET ALL aspectKind.
     clearRunFlags();
     m_singleFace = false;
     Signaller::getInstance()->signalSequenceAborted();

@@ -15,7 +15,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
     const Delay resultDelay = &Configuration::getRequestTestResultsDelay;
     define(
         {
-            // SET ALL ASPECTS of a matrix indicator: each drive code with its status, then the
+            // SET ALL aspectKind of a matrix indicator: each drive code with its status, then the
             // lanterns, dim and then bright.
             waitOnReply(stAllSet, statusDelay, stAllSetWait),
             requestOn(stAllSetWait, Timer, status, stAllStatus),
@@ -43,7 +43,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
                                                       offDriveCode, true);
              }},
 
-            // TEST ALL ASPECTS & LANTERNS, GET ALL STATUS & TEST RESULTS of an indicator.
+            // TEST ALL aspectKind & LANTERNS, GET ALL STATUS & TEST RESULTS of an indicator.
             waitOnReply(stTaTest, resultDelay, stTaWait),
             requestOn(stTaWait, Timer, result, stTaResult),
             {stTaResult, Reply, [this] { nextTestStep(); }},
@@ -279,7 +279,7 @@ void DriveCodeWalkSequence::startTestSequence(uint8_t address, const std::string
     m_run.sendTestStageFrame(m_run.m_address, testStageStartTest2);
 }
 
-// ---- SET ALL ASPECTS --------------------------------------------------------------------------
+// ---- SET ALL aspectKind --------------------------------------------------------------------------
 
 void DriveCodeWalkSequence::setAspect()
 {
@@ -338,7 +338,7 @@ void DriveCodeWalkSequence::prepareSetAllAspectsStep()
     m_run.pause(settings().getSetAllAspectsInterDelay());
 }
 
-// ---- TEST ALL ASPECTS & LANTERNS, GET ALL STATUS & TEST RESULTS --------------------------------
+// ---- TEST ALL aspectKind & LANTERNS, GET ALL STATUS & TEST RESULTS --------------------------------
 
 void DriveCodeWalkSequence::testAspect()
 {

@@ -7,7 +7,7 @@
 
 class AspectDriveCode;
 
-// The walks: SET ALL ASPECTS and TEST ALL ASPECTS & LANTERNS of a matrix indicator (its drive
+// The walks: SET ALL aspectKind and TEST ALL aspectKind & LANTERNS of a matrix indicator (its drive
 // codes, then its lanterns, dim and then bright), the same by standard aspect code for an
 // intelligent indicator, GET ALL STATUS & TEST RESULTS of either, and of a message sign GET ALL
 // STATUS and the staged TEST.

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The states of one kind of two-part sign, and the run's flag of a SET ALL ASPECTS, GET ALL STATUS
+// The states of one kind of two-part sign, and the run's flag of a SET ALL aspectKind, GET ALL STATUS
 // or staged TEST of both its parts.
 struct PairStates {
     bool BasicModeRun::*pairFlag;
@@ -58,7 +58,7 @@ TwoPartSignSequence::TwoPartSignSequence(BasicModeSequencer &sequencer) : BasicM
             // After a message without: the companion's Set ends the run.
             {states->companion, Reply, [this] { m_run.finish(); }},
 
-            // SET ALL ASPECTS: the message part's status, then the companion's SET ALL.
+            // SET ALL aspectKind: the message part's status, then the companion's SET ALL.
             requestOn(states->setAllWait, Timer, &BasicModeRun::requestStatus, states->setAllStatus),
             {states->setAllStatus, Reply, [this] { startCompanionSetAll(); }},
             {states->setAllPause, Step, [this] { startCompanionSetAll(); }},

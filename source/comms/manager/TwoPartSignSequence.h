@@ -7,7 +7,7 @@
 
 // Two-part signs, MS3 and MS4: the message part, then its indicator part (the companion). A
 // message with an aspect or a SAC sets the companion after its Complete, with auto status asking
-// both parts; SET ALL ASPECTS sends the message, asks its status and then runs the companion's SET
+// both parts; SET ALL aspectKind sends the message, asks its status and then runs the companion's SET
 // ALL; GET ALL STATUS and the staged TEST run the companion's TEST ALL after the message part's.
 // The MS3 and MS4 runs go alike, each through states of its own.
 class TwoPartSignSequence : public BasicModeSequence {
@@ -39,7 +39,7 @@ private:
     void takeCompanion(uint8_t companion, const std::string &companionType);
     // A GET ALL STATUS or staged TEST of both parts.
     void takeBothParts(uint8_t companion, const std::string &companionType);
-    // A SET ALL ASPECTS of both parts: the message part first.
+    // A SET ALL aspectKind of both parts: the message part first.
     void setPair(bool BasicModeRun::*pairFlag, uint8_t address, uint8_t companion,
                  const std::string &signType, const std::string &data, bool lanterns,
                  const std::string &companionType);

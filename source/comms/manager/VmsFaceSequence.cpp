@@ -60,8 +60,8 @@ void VmsFaceSequence::sendSetFace(uint8_t address, uint8_t face, const std::stri
 {
     m_run.m_signType = signType;
     switch (vmsProtocol) {
-    case VariMessageSign::PROTOCOL_SET:
-    case VariMessageSign::PROTOCOL_CIE:
+    case VariMessageSign::protocolSet:
+    case VariMessageSign::protocolCie:
         if (autoStatus) {
             m_run.m_address = address;
             m_run.m_state = stFaceAutoStatus;
@@ -70,7 +70,7 @@ void VmsFaceSequence::sendSetFace(uint8_t address, uint8_t face, const std::stri
         }
         m_run.sendSetFaceFrame(address, face, bright, lanterns);
         break;
-    case VariMessageSign::PROTOCOL_MULTI_MESSAGE:
+    case VariMessageSign::protocolMultiMessage:
         m_run.m_singleFace = true;
         m_sequencer.messages().beginMultiMessage(
             address, m_run.m_signType, MultiMessageSequence::recallData(face), lanterns, autoStatus);
@@ -99,7 +99,7 @@ void VmsFaceSequence::startSetAllFaces(uint8_t address, const std::string &signT
     } else {
         sendSetFace(m_run.m_address, static_cast<uint8_t>(m_face), m_run.m_signType, m_vmsProtocol,
                     brightnessDim, false, false);
-        if (m_run.m_vmsRun && m_vmsProtocol != VariMessageSign::PROTOCOL_MULTI_MESSAGE)
+        if (m_run.m_vmsRun && m_vmsProtocol != VariMessageSign::protocolMultiMessage)
             m_run.m_state = stRunFace;
     }
 }

@@ -4,7 +4,7 @@
 // lanterns lit together with the aspect when this drive code is set.
 class AspectDriveCode {
 public:
-    static constexpr int MAX_DRIVE_CODE = 31;
+    static constexpr int maxDriveCode = 31;
 
     AspectDriveCode(int indicatorId, int aspectId, int driveCode, bool amberLanterns, bool redLanterns);
     virtual ~AspectDriveCode() = default;

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char COMMENT_CHAR = ';';
-const char SEPARATOR = ',';
+const char commentCharacter = ';';
+const char fieldSeparator = ',';
 
 char asciiUpper(char c)
 {
@@ -234,7 +234,7 @@ bool ConfigurationManager::load(const std::string &fileName)
     m_nextId = 0;
     m_lineNumber = 0;
 
-    CsvParser parser(COMMENT_CHAR, SEPARATOR);
+    CsvParser parser(commentCharacter, fieldSeparator);
     if (!parser.open(fileName)) {
         errorText = "Unable to open Config file.";
         result = false;
@@ -344,13 +344,13 @@ void ConfigurationManager::checkFields(const Fields &fields, const char *types, 
 
 void ConfigurationManager::checkNameAgainstEarlierSignTypes(const std::string &name, const Lists &lists) const
 {
-    if (MATRIX_INDICATORS.named(lists, name))
+    if (matrixIndicatorKind.named(lists, name))
         fail("Duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (MESSAGE_SIGNS.named(lists, name))
+    if (messageSignKind.named(lists, name))
         fail("Duplicate entry for Message Sign '%s' at line %d", name);
-    if (VARI_MESSAGE_SIGNS.named(lists, name))
+    if (variMessageSignKind.named(lists, name))
         fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
-    if (MS3_SIGNS.named(lists, name))
+    if (ms3SignKind.named(lists, name))
         fail("Duplicate entry for MS3 '%s' at line %d", name);
 }
 
@@ -358,9 +358,9 @@ void ConfigurationManager::parseMatrixIndicator(const Fields &f, Lists &lists)
 {
     checkFields(f, "tibbbb", 6, "MatrixIndicator");
     const std::string &name = f[0];
-    if (MESSAGE_SIGNS.named(lists, name))
+    if (messageSignKind.named(lists, name))
         fail("Matrix Indicator duplicates entry for Message Sign '%s' at line %d", name);
-    if (MATRIX_INDICATORS.named(lists, name))
+    if (matrixIndicatorKind.named(lists, name))
         fail("Duplicate entry for Matrix Indicator '%s' at line %d", name);
     lists.matrixIndicators.push_back(
         std::make_shared<MatrixIndicator>(m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]),
@@ -371,9 +371,9 @@ void ConfigurationManager::parseMessageSign(const Fields &f, Lists &lists)
 {
     checkFields(f, "tiiibbibb", 9, "MessageSign");
     const std::string &name = f[0];
-    if (MATRIX_INDICATORS.named(lists, name))
+    if (matrixIndicatorKind.named(lists, name))
         fail("Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (MESSAGE_SIGNS.named(lists, name))
+    if (messageSignKind.named(lists, name))
         fail("Duplicate entry for Message Sign '%s' at line %d", name);
     lists.messageSigns.push_back(std::make_shared<MessageSign>(
         m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseBoolean(f[4]),
@@ -384,11 +384,11 @@ void ConfigurationManager::parseVariMessageSign(const Fields &f, Lists &lists)
 {
     checkFields(f, "tiibbbb", 7, "VariMessageSign");
     const std::string &name = f[0];
-    if (MATRIX_INDICATORS.named(lists, name))
+    if (matrixIndicatorKind.named(lists, name))
         fail("Variable Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (MESSAGE_SIGNS.named(lists, name))
+    if (messageSignKind.named(lists, name))
         fail("Variable Message Sign duplicates entry for Message Sign '%s' at line %d", name);
-    if (VARI_MESSAGE_SIGNS.named(lists, name))
+    if (variMessageSignKind.named(lists, name))
         fail("Duplicate entry for Variable Message Sign '%s' at line %d", name);
     // The line has the protocol before the stores code; the record takes them the other way round.
     lists.variMessageSigns.push_back(std::make_shared<VariMessageSign>(
@@ -410,9 +410,9 @@ void ConfigurationManager::parseMS4Sign(const Fields &f, Lists &lists)
 {
     checkFields(f, "tiiibbibbi", 10, "MS4Sign");
     const std::string &name = f[0];
-    if (MATRIX_INDICATORS.named(lists, name))
+    if (matrixIndicatorKind.named(lists, name))
         fail("Message Sign duplicates entry for Matrix Indicator '%s' at line %d", name);
-    if (MS4_SIGNS.named(lists, name))
+    if (ms4SignKind.named(lists, name))
         fail("Duplicate entry for Message Sign '%s' at line %d", name);
     lists.ms4Signs.push_back(std::make_shared<MS4Sign>(
         m_nextId++, name, parseInteger(f[1]), parseInteger(f[2]), parseInteger(f[3]), parseBoolean(f[4]),
@@ -424,7 +424,7 @@ void ConfigurationManager::parseIntelligentIndicator(const Fields &f, Lists &lis
     checkFields(f, "tibbi", 5, "IntelligentIndicator");
     const std::string &name = f[0];
     checkNameAgainstEarlierSignTypes(name, lists);
-    if (INTELLIGENT_INDICATORS.named(lists, name))
+    if (intelligentIndicatorKind.named(lists, name))
         fail("Duplicate entry for IntelligentIndicator '%s' at line %d", name);
     lists.intelligentIndicators.push_back(std::make_shared<IntelligentIndicator>(
         m_nextId++, name, parseInteger(f[1]), parseBoolean(f[2]), parseBoolean(f[3]), parseInteger(f[4])));
@@ -434,7 +434,7 @@ void ConfigurationManager::parseStandardAspectCode(const Fields &f, Lists &lists
 {
     checkFields(f, "itt", 3, "StandardAspectCode");
     const std::string &name = f[2];
-    if (STANDARD_ASPECT_CODES.named(lists, name))
+    if (standardAspectCodeKind.named(lists, name))
         fail("Duplicate entry for Standard Aspect Code '%s' at line %d", name);
     lists.standardAspectCodes.push_back(std::make_shared<StandardAspectCode>(parseInteger(f[0]), f[1], name));
 }
@@ -443,7 +443,7 @@ void ConfigurationManager::parseAspect(const Fields &f, Lists &lists)
 {
     checkFields(f, "tit", 3, "Aspect");
     const std::string &name = f[0];
-    if (ASPECTS.named(lists, name))
+    if (aspectKind.named(lists, name))
         fail("Duplicate entry for Aspect '%s' at line %d", name);
     // An aspect's id is its position in the aspect list: lookups by aspect id index the list.
     lists.aspects.push_back(
@@ -454,7 +454,7 @@ void ConfigurationManager::parseAspectLanCombination(const Fields &f, Lists &lis
 {
     checkFields(f, "titbb", 5, "Aspect");
     const std::string &name = f[0];
-    if (ASPECT_LAN_COMBINATIONS.named(lists, name))
+    if (aspectLanCombinationKind.named(lists, name))
         fail("Duplicate entry for Aspect '%s' at line %d", name);
     lists.aspectLanCombinations.push_back(std::make_shared<AspectLanCombination>(
         static_cast<int>(lists.aspectLanCombinations.size()), name, parseInteger(f[1]), f[2],
@@ -467,18 +467,18 @@ void ConfigurationManager::parseAspectDriveCode(const Fields &f, Lists &lists)
     std::shared_ptr<MatrixIndicator> indicator;
     std::shared_ptr<Aspect> aspect;
     if (!f.empty()) {
-        indicator = MATRIX_INDICATORS.named(lists, f[0]);
+        indicator = matrixIndicatorKind.named(lists, f[0]);
         if (!indicator)
             fail("Missing entry for Matrix Indicator '%s' at line %d", f[0]);
     }
     if (f.size() > 1) {
-        aspect = ASPECTS.named(lists, f[1]);
+        aspect = aspectKind.named(lists, f[1]);
         if (!aspect)
             fail("Missing entry for Aspect '%s' at line %d", f[1]);
     }
     checkFields(f, "ttibb", 5, "Drive Code");
     const int driveCode = parseInteger(f[2]);
-    if (driveCode < 0 || driveCode > AspectDriveCode::MAX_DRIVE_CODE)
+    if (driveCode < 0 || driveCode > AspectDriveCode::maxDriveCode)
         failAtLine("Drive Code value out of range in definition at line %d");
     const bool amber = parseBoolean(f[3]);
     const bool red = parseBoolean(f[4]);
@@ -495,7 +495,7 @@ void ConfigurationManager::parsePictogram(const Fields &f, Lists &lists)
 {
     checkFields(f, "itttb", 4, "Pictogram");
     const std::string &text = f[1];
-    if (PICTOGRAMS.named(lists, text))
+    if (pictogramKind.named(lists, text))
         fail("Duplicate entry for Pictogram '%s' at line %d", text);
     const bool displaySettingString = f.size() > 4 && parseBoolean(f[4]);
     lists.pictograms.push_back(
@@ -574,268 +574,268 @@ void ConfigurationManager::clearSiteCatalogue()
 
 int ConfigurationManager::getMatrixIndicatorCount() const
 {
-    return count(MATRIX_INDICATORS);
+    return count(matrixIndicatorKind);
 }
 
 std::shared_ptr<MatrixIndicator> ConfigurationManager::getMatrixIndicator(int index) const
 {
-    return recordAt(MATRIX_INDICATORS, index);
+    return recordAt(matrixIndicatorKind, index);
 }
 
 std::shared_ptr<MatrixIndicator> ConfigurationManager::findMatrixIndicator(const std::string &mnemonic) const
 {
-    return findNamed(MATRIX_INDICATORS, mnemonic);
+    return findNamed(matrixIndicatorKind, mnemonic);
 }
 
 void ConfigurationManager::addMatrixIndicator(std::shared_ptr<MatrixIndicator> record)
 {
-    add(MATRIX_INDICATORS, std::move(record));
+    add(matrixIndicatorKind, std::move(record));
 }
 
 void ConfigurationManager::clearMatrixIndicators()
 {
-    clearTesterList(MATRIX_INDICATORS);
+    clearTesterList(matrixIndicatorKind);
 }
 
 int ConfigurationManager::getMessageSignCount() const
 {
-    return count(MESSAGE_SIGNS);
+    return count(messageSignKind);
 }
 
 std::shared_ptr<MessageSign> ConfigurationManager::getMessageSign(int index) const
 {
-    return recordAt(MESSAGE_SIGNS, index);
+    return recordAt(messageSignKind, index);
 }
 
 std::shared_ptr<MessageSign> ConfigurationManager::findMessageSign(const std::string &mnemonic) const
 {
-    return findNamed(MESSAGE_SIGNS, mnemonic);
+    return findNamed(messageSignKind, mnemonic);
 }
 
 void ConfigurationManager::addMessageSign(std::shared_ptr<MessageSign> record)
 {
-    add(MESSAGE_SIGNS, std::move(record));
+    add(messageSignKind, std::move(record));
 }
 
 void ConfigurationManager::clearMessageSigns()
 {
-    clearTesterList(MESSAGE_SIGNS);
+    clearTesterList(messageSignKind);
 }
 
 int ConfigurationManager::getVariMessageSignCount() const
 {
-    return count(VARI_MESSAGE_SIGNS);
+    return count(variMessageSignKind);
 }
 
 std::shared_ptr<VariMessageSign> ConfigurationManager::getVariMessageSign(int index) const
 {
-    return recordAt(VARI_MESSAGE_SIGNS, index);
+    return recordAt(variMessageSignKind, index);
 }
 
 std::shared_ptr<VariMessageSign> ConfigurationManager::findVariMessageSign(const std::string &mnemonic) const
 {
-    return findNamed(VARI_MESSAGE_SIGNS, mnemonic);
+    return findNamed(variMessageSignKind, mnemonic);
 }
 
 void ConfigurationManager::addVariMessageSign(std::shared_ptr<VariMessageSign> record)
 {
-    add(VARI_MESSAGE_SIGNS, std::move(record));
+    add(variMessageSignKind, std::move(record));
 }
 
 void ConfigurationManager::clearVariMessageSigns()
 {
-    clearTesterList(VARI_MESSAGE_SIGNS);
+    clearTesterList(variMessageSignKind);
 }
 
 int ConfigurationManager::getMS3SignCount() const
 {
-    return count(MS3_SIGNS);
+    return count(ms3SignKind);
 }
 
 std::shared_ptr<MS3Sign> ConfigurationManager::getMS3Sign(int index) const
 {
-    return recordAt(MS3_SIGNS, index);
+    return recordAt(ms3SignKind, index);
 }
 
 std::shared_ptr<MS3Sign> ConfigurationManager::findMS3Sign(const std::string &mnemonic) const
 {
-    return findNamed(MS3_SIGNS, mnemonic);
+    return findNamed(ms3SignKind, mnemonic);
 }
 
 void ConfigurationManager::clearMS3Signs()
 {
-    clearTesterList(MS3_SIGNS);
+    clearTesterList(ms3SignKind);
 }
 
 int ConfigurationManager::getMS4SignCount() const
 {
-    return count(MS4_SIGNS);
+    return count(ms4SignKind);
 }
 
 std::shared_ptr<MS4Sign> ConfigurationManager::getMS4Sign(int index) const
 {
-    return recordAt(MS4_SIGNS, index);
+    return recordAt(ms4SignKind, index);
 }
 
 std::shared_ptr<MS4Sign> ConfigurationManager::findMS4Sign(const std::string &mnemonic) const
 {
-    return findNamed(MS4_SIGNS, mnemonic);
+    return findNamed(ms4SignKind, mnemonic);
 }
 
 void ConfigurationManager::clearMS4Signs()
 {
-    clearTesterList(MS4_SIGNS);
+    clearTesterList(ms4SignKind);
 }
 
 int ConfigurationManager::getIntelligentIndicatorCount() const
 {
-    return count(INTELLIGENT_INDICATORS);
+    return count(intelligentIndicatorKind);
 }
 
 std::shared_ptr<IntelligentIndicator> ConfigurationManager::getIntelligentIndicator(int index) const
 {
-    return recordAt(INTELLIGENT_INDICATORS, index);
+    return recordAt(intelligentIndicatorKind, index);
 }
 
 std::shared_ptr<IntelligentIndicator>
 ConfigurationManager::findIntelligentIndicator(const std::string &mnemonic) const
 {
-    return findNamed(INTELLIGENT_INDICATORS, mnemonic);
+    return findNamed(intelligentIndicatorKind, mnemonic);
 }
 
 void ConfigurationManager::clearIntelligentIndicators()
 {
-    clearTesterList(INTELLIGENT_INDICATORS);
+    clearTesterList(intelligentIndicatorKind);
 }
 
 int ConfigurationManager::getStandardAspectCodeCount() const
 {
-    return count(STANDARD_ASPECT_CODES);
+    return count(standardAspectCodeKind);
 }
 
 std::shared_ptr<StandardAspectCode> ConfigurationManager::getStandardAspectCode(int index) const
 {
-    return recordAt(STANDARD_ASPECT_CODES, index);
+    return recordAt(standardAspectCodeKind, index);
 }
 
 std::shared_ptr<StandardAspectCode>
 ConfigurationManager::findStandardAspectCode(const std::string &mnemonic) const
 {
-    return findNamed(STANDARD_ASPECT_CODES, mnemonic);
+    return findNamed(standardAspectCodeKind, mnemonic);
 }
 
 std::shared_ptr<StandardAspectCode> ConfigurationManager::findStandardAspectCodeByCode(int code) const
 {
-    return findFirst(STANDARD_ASPECT_CODES, withCode(code));
+    return findFirst(standardAspectCodeKind, withCode(code));
 }
 
 void ConfigurationManager::clearStandardAspectCodes()
 {
-    clearTesterList(STANDARD_ASPECT_CODES);
+    clearTesterList(standardAspectCodeKind);
 }
 
 int ConfigurationManager::getAspectCount() const
 {
-    return count(ASPECTS);
+    return count(aspectKind);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::getAspect(int index) const
 {
-    return recordAt(ASPECTS, index);
+    return recordAt(aspectKind, index);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::findAspect(const std::string &mnemonic) const
 {
-    return findNamed(ASPECTS, mnemonic);
+    return findNamed(aspectKind, mnemonic);
 }
 
 void ConfigurationManager::clearAspects()
 {
-    clearTesterList(ASPECTS);
+    clearTesterList(aspectKind);
 }
 
 int ConfigurationManager::getAspectLanCombinationCount() const
 {
-    return count(ASPECT_LAN_COMBINATIONS);
+    return count(aspectLanCombinationKind);
 }
 
 std::shared_ptr<AspectLanCombination> ConfigurationManager::getAspectLanCombination(int index) const
 {
-    return recordAt(ASPECT_LAN_COMBINATIONS, index);
+    return recordAt(aspectLanCombinationKind, index);
 }
 
 std::shared_ptr<AspectLanCombination>
 ConfigurationManager::findAspectLanCombination(const std::string &mnemonic) const
 {
-    return findNamed(ASPECT_LAN_COMBINATIONS, mnemonic);
+    return findNamed(aspectLanCombinationKind, mnemonic);
 }
 
 std::shared_ptr<AspectLanCombination>
 ConfigurationManager::findAspectLanCombinationByCode(int aspectCode) const
 {
-    return findFirst(ASPECT_LAN_COMBINATIONS, withCode(aspectCode));
+    return findFirst(aspectLanCombinationKind, withCode(aspectCode));
 }
 
 void ConfigurationManager::clearAspectLanCombinations()
 {
-    clearTesterList(ASPECT_LAN_COMBINATIONS);
+    clearTesterList(aspectLanCombinationKind);
 }
 
 int ConfigurationManager::getAspectDriveCodeCount() const
 {
-    return count(ASPECT_DRIVE_CODES);
+    return count(aspectDriveCodeKind);
 }
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::getAspectDriveCode(int index) const
 {
-    return recordAt(ASPECT_DRIVE_CODES, index);
+    return recordAt(aspectDriveCodeKind, index);
 }
 
 void ConfigurationManager::addAspectDriveCode(std::shared_ptr<AspectDriveCode> record)
 {
-    add(ASPECT_DRIVE_CODES, std::move(record));
+    add(aspectDriveCodeKind, std::move(record));
 }
 
 void ConfigurationManager::clearAspectDriveCodes()
 {
-    clearTesterList(ASPECT_DRIVE_CODES);
+    clearTesterList(aspectDriveCodeKind);
 }
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCode(int indicatorId,
                                                                            int aspectId) const
 {
-    return findFirst(ASPECT_DRIVE_CODES, withAspect(indicatorId, aspectId));
+    return findFirst(aspectDriveCodeKind, withAspect(indicatorId, aspectId));
 }
 
 std::shared_ptr<AspectDriveCode> ConfigurationManager::findAspectDriveCodeByCode(int indicatorId,
                                                                                  int driveCode) const
 {
-    return findFirst(ASPECT_DRIVE_CODES, withDriveCode(indicatorId, driveCode));
+    return findFirst(aspectDriveCodeKind, withDriveCode(indicatorId, driveCode));
 }
 
 int ConfigurationManager::getPictogramCount() const
 {
-    return count(PICTOGRAMS);
+    return count(pictogramKind);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::getPictogram(int index) const
 {
-    return recordAt(PICTOGRAMS, index);
+    return recordAt(pictogramKind, index);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::findPictogram(const std::string &text) const
 {
-    return findNamed(PICTOGRAMS, text);
+    return findNamed(pictogramKind, text);
 }
 
 std::shared_ptr<Pictogram> ConfigurationManager::findPictogramByCode(int code) const
 {
-    return findFirst(PICTOGRAMS, withCode(code));
+    return findFirst(pictogramKind, withCode(code));
 }
 
 void ConfigurationManager::clearPictograms()
 {
-    clearTesterList(PICTOGRAMS);
+    clearTesterList(pictogramKind);
 }
 
 // ---- Across kinds ----
@@ -845,36 +845,36 @@ std::shared_ptr<Aspect> ConfigurationManager::getIndicatorAspect(int indicatorId
 {
     const auto lists = snapshot();
     const bool tester = isTesterCatalogueSelected();
-    if (!findIn(ASPECT_DRIVE_CODES.in(*lists, tester), withAspect(indicatorId, aspectId)))
+    if (!findIn(aspectDriveCodeKind.in(*lists, tester), withAspect(indicatorId, aspectId)))
         return nullptr;
-    return at(ASPECTS.in(*lists), aspectId);
+    return at(aspectKind.in(*lists), aspectId);
 }
 
 std::shared_ptr<Aspect> ConfigurationManager::getAspectByDriveCode(int indicatorId, int driveCode) const
 {
     const auto lists = snapshot();
     const bool tester = isTesterCatalogueSelected();
-    const auto record = findIn(ASPECT_DRIVE_CODES.in(*lists, tester), withDriveCode(indicatorId, driveCode));
+    const auto record = findIn(aspectDriveCodeKind.in(*lists, tester), withDriveCode(indicatorId, driveCode));
     if (!record)
         return nullptr;
-    return at(ASPECTS.in(*lists), record->getAspectId());
+    return at(aspectKind.in(*lists), record->getAspectId());
 }
 
 ConfigurationManager::SignTypeMatch ConfigurationManager::findSignType(const std::string &mnemonic) const
 {
     const auto lists = snapshot();
     const bool tester = isTesterCatalogueSelected();
-    if (const auto record = MATRIX_INDICATORS.named(*lists, mnemonic, tester))
+    if (const auto record = matrixIndicatorKind.named(*lists, mnemonic, tester))
         return {sfEMI, record->getId()};
-    if (const auto record = MESSAGE_SIGNS.named(*lists, mnemonic, tester))
+    if (const auto record = messageSignKind.named(*lists, mnemonic, tester))
         return {messageSignFamily(record->getMnemonic()), record->getId()};
-    if (const auto record = VARI_MESSAGE_SIGNS.named(*lists, mnemonic, tester))
+    if (const auto record = variMessageSignKind.named(*lists, mnemonic, tester))
         return {sfVMS, record->getId()};
-    if (const auto record = MS3_SIGNS.named(*lists, mnemonic, tester))
+    if (const auto record = ms3SignKind.named(*lists, mnemonic, tester))
         return {sfMS3, record->getId()};
-    if (const auto record = MS4_SIGNS.named(*lists, mnemonic, tester))
+    if (const auto record = ms4SignKind.named(*lists, mnemonic, tester))
         return {sfMS4, record->getId()};
-    if (const auto record = INTELLIGENT_INDICATORS.named(*lists, mnemonic, tester))
+    if (const auto record = intelligentIndicatorKind.named(*lists, mnemonic, tester))
         return {sfEMI94xx, record->getId()};
     return {sfNone, -1};
 }

@@ -169,27 +169,27 @@ private:
         std::shared_ptr<T> named(const Lists &lists, const std::string &name,
                                  bool testerSelected = true) const;
     };
-    static constexpr Kind<MatrixIndicator> MATRIX_INDICATORS{&Lists::matrixIndicators,
-                                                             &Lists::siteMatrixIndicators, NameMatch::exact};
-    static constexpr Kind<MessageSign> MESSAGE_SIGNS{&Lists::messageSigns, &Lists::siteMessageSigns,
-                                                     NameMatch::ignoringCase};
-    static constexpr Kind<VariMessageSign> VARI_MESSAGE_SIGNS{
+    static constexpr Kind<MatrixIndicator> matrixIndicatorKind{
+        &Lists::matrixIndicators, &Lists::siteMatrixIndicators, NameMatch::exact};
+    static constexpr Kind<MessageSign> messageSignKind{&Lists::messageSigns, &Lists::siteMessageSigns,
+                                                       NameMatch::ignoringCase};
+    static constexpr Kind<VariMessageSign> variMessageSignKind{
         &Lists::variMessageSigns, &Lists::siteVariMessageSigns, NameMatch::ignoringCase};
-    static constexpr Kind<MS3Sign> MS3_SIGNS{&Lists::ms3Signs, &Lists::ms3Signs, NameMatch::ignoringCase};
-    static constexpr Kind<MS4Sign> MS4_SIGNS{&Lists::ms4Signs, &Lists::ms4Signs, NameMatch::ignoringCase};
-    static constexpr Kind<IntelligentIndicator> INTELLIGENT_INDICATORS{
+    static constexpr Kind<MS3Sign> ms3SignKind{&Lists::ms3Signs, &Lists::ms3Signs, NameMatch::ignoringCase};
+    static constexpr Kind<MS4Sign> ms4SignKind{&Lists::ms4Signs, &Lists::ms4Signs, NameMatch::ignoringCase};
+    static constexpr Kind<IntelligentIndicator> intelligentIndicatorKind{
         &Lists::intelligentIndicators, &Lists::intelligentIndicators, NameMatch::exact};
-    static constexpr Kind<StandardAspectCode> STANDARD_ASPECT_CODES{
+    static constexpr Kind<StandardAspectCode> standardAspectCodeKind{
         &Lists::standardAspectCodes, &Lists::standardAspectCodes, NameMatch::exact};
-    static constexpr Kind<Aspect> ASPECTS{&Lists::aspects, &Lists::aspects, NameMatch::exact};
-    static constexpr Kind<AspectLanCombination> ASPECT_LAN_COMBINATIONS{
+    static constexpr Kind<Aspect> aspectKind{&Lists::aspects, &Lists::aspects, NameMatch::exact};
+    static constexpr Kind<AspectLanCombination> aspectLanCombinationKind{
         &Lists::aspectLanCombinations, &Lists::aspectLanCombinations, NameMatch::exact};
     // Drive codes have no name.
-    static constexpr Kind<AspectDriveCode> ASPECT_DRIVE_CODES{&Lists::aspectDriveCodes,
-                                                              &Lists::siteAspectDriveCodes, NameMatch::exact};
+    static constexpr Kind<AspectDriveCode> aspectDriveCodeKind{
+        &Lists::aspectDriveCodes, &Lists::siteAspectDriveCodes, NameMatch::exact};
     // A pictogram's name is its text.
-    static constexpr Kind<Pictogram> PICTOGRAMS{&Lists::pictograms, &Lists::pictograms,
-                                                NameMatch::ignoringCase};
+    static constexpr Kind<Pictogram> pictogramKind{&Lists::pictograms, &Lists::pictograms,
+                                                   NameMatch::ignoringCase};
 
     // The catalogue id and family of one sign type.
     struct SignTypeMatch {

@@ -7,16 +7,17 @@ VariMessageSign::VariMessageSign(int id, std::string mnemonic, int storesCode, i
     : m_id(id), m_mnemonic(std::move(mnemonic)), m_storesCode(storesCode), m_protocol(protocol),
       m_lanterns(lanterns), m_flasherDimBright(flasherDimBright), m_luminance(luminance),
       m_lanternOverride(lanternOverride)
-{}
+{
+}
 
 std::string VariMessageSign::getProtocolName() const
 {
     switch (m_protocol) {
-    case PROTOCOL_SET:
+    case protocolSet:
         return "SET";
-    case PROTOCOL_MULTI_MESSAGE:
+    case protocolMultiMessage:
         return "Multi-Message";
-    case PROTOCOL_CIE:
+    case protocolCie:
         return "CIE";
     default:
         return "";

@@ -5,9 +5,9 @@
 // device kind a device of this type becomes.
 class VariMessageSign {
 public:
-    static constexpr int PROTOCOL_SET = 0;
-    static constexpr int PROTOCOL_MULTI_MESSAGE = 1;
-    static constexpr int PROTOCOL_CIE = 2;
+    static constexpr int protocolSet = 0;
+    static constexpr int protocolMultiMessage = 1;
+    static constexpr int protocolCie = 2;
 
     // The stores code comes before the protocol here, although the catalogue line has the
     // protocol first.
