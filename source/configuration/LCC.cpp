@@ -17,7 +17,7 @@ constexpr int linkHdlc = ltRS232HDLC;
 
 } // namespace
 
-LCC::LCC(COBS *cobs, uint8_t number) : m_cobs(cobs), m_number(number) {}
+LCC::LCC(COBS *cobs, uint8_t number) : m_inSite(cobs != nullptr), m_number(number) {}
 
 LCC::~LCC()
 {
@@ -109,7 +109,8 @@ std::shared_ptr<Transponder> LCC::getTransponderByOrder(int registrationNumber) 
 
 std::string LCC::getPathText() const
 {
-    const uint8_t cobsAddress = m_cobs != nullptr ? m_cobs->getAddress() : 0;
+    // The site is reached afresh: this LCC may outlive the site object it was made by.
+    const uint8_t cobsAddress = m_inSite ? COBS::getInstance()->getAddress() : 0;
     return toOctal3(cobsAddress) + "/" + std::to_string(m_number) + "/000/000";
 }
 

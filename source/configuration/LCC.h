@@ -67,6 +67,7 @@ private:
     // always run from 1 to the count.
     std::vector<std::shared_ptr<Transponder>> m_transponderOrder;
     std::array<std::shared_ptr<Transponder>, transponderCount> m_transponders;
-    COBS *const m_cobs;
+    // Made by the site (the COBS) rather than on its own.
+    const bool m_inSite;
     const uint8_t m_number;
 };
