@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -108,9 +109,11 @@ TEST(StatisticsThreads, ResetWhileCountingLeavesConsistentCounters)
     CommsStatistics *comms = CommsStatistics::getInstance();
     std::atomic<bool> counting{true};
     std::thread resetter([&] {
+        // A pause between resets: a resetter that takes the lock back at once can starve the
+        // counting threads for minutes on a slow (instrumented) build.
         while (counting.load()) {
             comms->reset();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     runTogether([&](int t) {
