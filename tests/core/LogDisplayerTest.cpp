@@ -49,7 +49,7 @@ TEST_F(LogDisplayerTest, ProducersQueueAndPostAndTheDrainFillsTheList)
 {
     logSerialTx(frame(5, 0x22, 0, 0));
     logSerialRx(frame(5, 0x23, 0, 0));
-    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+    m_logger.logIpTransmitted(DeviceDescription::ip(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
                               packetOf({0x22, 0, 0}), noon);
     // Worker side: nothing touches the view; one post per entry with the index of the newest.
     EXPECT_TRUE(m_view.lines.empty());

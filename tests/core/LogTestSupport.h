@@ -52,12 +52,12 @@ protected:
     // A transmitted RS485 frame of an EMI at its address.
     void logSerialTx(const DataPacket &packet, const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
     {
-        m_logger.logTransmitted(ltRS485, serialDevice(0, "EMI442", "EMI442", 0), packet, time);
+        m_logger.logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI442", "EMI442", 0), packet, time);
     }
     void logSerialRx(const DataPacket &packet, bool lineBreak = false, bool framing = false,
                      bool parity = false, const DateTimestamp &time = DateTimestamp(12, 0, 0, 0))
     {
-        m_logger.logReceived(ltRS485, serialDevice(0, "EMI442", "EMI442", 0), packet, time,
+        m_logger.logReceived(ltRS485, DeviceDescription::serial(0, "EMI442", "EMI442", 0), packet, time,
                              LineErrors{lineBreak, framing, parity}, false);
     }
 

@@ -182,7 +182,7 @@ TEST_F(LoggerTest, OnlyRs485EntriesAreRecordedAndOnlyWhileRecording)
 {
     const std::string logName = m_logger.newLogFileName(1);
     const std::string recordName = m_logger.setRecording(true);
-    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+    m_logger.logIpTransmitted(DeviceDescription::ip(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
                               packetOf({0x22, 0, 0}), noon);
     m_logger.logHdlcReceived({0x0A, 0x01, 0x21}, noon);
     m_logger.logHdlcInvalid({0x0A, 0x01, 0x21}, noon);
@@ -203,7 +203,7 @@ TEST_F(LoggerTest, LogFileRecordsAreHeaderDetailAndThreeEmptyLines)
 {
     const std::string name = m_logger.newLogFileName(0);
     logSerialTx(frame(5, 0x22, 0, 0), DateTimestamp(14, 3, 9, 500));
-    m_logger.logIpTransmitted(ipDevice(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
+    m_logger.logIpTransmitted(DeviceDescription::ip(0, "EMI442", "127.0.0.1:5000", "EMI442", "UNKNOWN"),
                               packetOf({0x22, 0, 0}), noon);
     m_logger.logHdlcTransmitted({0x0A, 0x01, 0x20}, noon);
     m_logger.logHdlcTransmitted({0xFF, 0x01, 0x47}, noon);
@@ -227,7 +227,7 @@ TEST_F(LoggerTest, LogFileDescribesTheMessage)
     const std::string name = m_logger.newLogFileName(0);
     // A luminance broadcast has a reading whatever the device.
     const DataPacket luminance = frame(255, 0x2A, 1, 7);
-    m_logger.logTransmitted(ltRS485, serialDevice(8, "UNKNOWN", "UNKNOWN", 0), luminance, noon);
+    m_logger.logTransmitted(ltRS485, DeviceDescription::serial(8, "UNKNOWN", "UNKNOWN", 0), luminance, noon);
     const LogEntry entry = serialEntry(LogEntry::transmitted, luminance, 8);
     const std::string detail = m_logger.getDetailText(entry);
     EXPECT_NE(detail.find("Level: 7"), std::string::npos) << detail;

@@ -2,33 +2,6 @@
 
 #include "core/log/FrameDescriber.h"
 
-namespace {
-
-DeviceDescription serialDevice(int family, const std::string &mnemonic, const std::string &indicatorMnemonic,
-                               int indicatorAddress)
-{
-    DeviceDescription device;
-    device.family = family;
-    device.mnemonic = mnemonic;
-    device.indicatorMnemonic = indicatorMnemonic;
-    device.indicatorAddress = indicatorAddress;
-    return device;
-}
-
-DeviceDescription ipDevice(int family, const std::string &mnemonic, const std::string &ipAddress,
-                           const std::string &indicatorMnemonic, const std::string &indicatorIpAddress)
-{
-    DeviceDescription device;
-    device.family = family;
-    device.mnemonic = mnemonic;
-    device.ipAddress = ipAddress;
-    device.indicatorMnemonic = indicatorMnemonic;
-    device.indicatorIpAddress = indicatorIpAddress;
-    return device;
-}
-
-} // namespace
-
 LogEntry::LogEntry(uint64_t sequenceNumber, int direction, LinkType link, const DeviceDescription &device,
                    const DataPacket &packet, const DateTimestamp &timestamp, LineErrors errors,
                    bool aspectNotAsSet, Describer describer)
@@ -45,8 +18,9 @@ LogEntry::LogEntry(uint64_t sequenceNumber, int direction, LinkType link, int de
                    const std::string &indicatorMnemonic, int indicatorAddress, bool lineBreak,
                    bool framingError, bool parityError, bool aspectNotAsSet, Describer describer)
     : LogEntry(sequenceNumber, direction, link,
-               serialDevice(deviceFamily, mnemonic, indicatorMnemonic, indicatorAddress), packet, timestamp,
-               LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet, std::move(describer))
+               DeviceDescription::serial(deviceFamily, mnemonic, indicatorMnemonic, indicatorAddress), packet,
+               timestamp, LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet,
+               std::move(describer))
 {
 }
 
@@ -55,10 +29,11 @@ LogEntry::LogEntry(uint64_t sequenceNumber, int direction, int deviceFamily, con
                    const std::string &indicatorMnemonic, const std::string &indicatorIpAddress,
                    bool lineBreak, bool framingError, bool parityError, bool aspectNotAsSet,
                    Describer describer)
-    : LogEntry(sequenceNumber, direction, ltIP,
-               ipDevice(deviceFamily, mnemonic, ipAddress, indicatorMnemonic, indicatorIpAddress), packet,
-               timestamp, LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet,
-               std::move(describer))
+    : LogEntry(
+          sequenceNumber, direction, ltIP,
+          DeviceDescription::ip(deviceFamily, mnemonic, ipAddress, indicatorMnemonic, indicatorIpAddress),
+          packet, timestamp, LineErrors{lineBreak, framingError, parityError}, aspectNotAsSet,
+          std::move(describer))
 {
 }
 
