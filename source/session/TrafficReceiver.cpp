@@ -12,12 +12,6 @@
 #include "devices/TwoPartStaticSign.h"
 #include "statistics/CommsStatistics.h"
 
-namespace {
-
-constexpr int frameLength = 5;
-
-} // namespace
-
 TrafficReceiver::TrafficReceiver(Logger *logger) : m_logger(logger) {}
 
 std::shared_ptr<Transponder> TrafficReceiver::serialSite(bool create)
@@ -124,7 +118,7 @@ void TrafficReceiver::frameReceived(const ReceivedFrame &frame)
             statistics->increment(address, CommsStatistics::PacketsWithBadParity);
     } else {
         bool dataValid = false;
-        if (packet.getLength() != frameLength) {
+        if (!decoder.hasValidLength()) {
             statistics->increment(address, CommsStatistics::ShortPackets);
             bad = true;
         } else if (!decoder.isChecksumValid()) {

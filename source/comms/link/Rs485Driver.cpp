@@ -7,7 +7,6 @@
 #include "comms/codec/Rs485Encoder.h"
 #include "core/log/LinkType.h"
 #include "core/settings/Configuration.h"
-#include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 #include "core/threads/DateTimestamp.h"
 #include "core/threads/Lock.h"
@@ -21,7 +20,7 @@
 
 namespace {
 
-constexpr int frameLength = 5;
+constexpr int frameLength = Rs485Decoder::serialFrameLength;
 constexpr int defaultBaudRate = 2400;
 constexpr uint32_t readIntervalNonBlocking = 0xFFFFFFFFu;
 // Tester modes in which the periodic broadcasts stay off.
