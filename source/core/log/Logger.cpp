@@ -201,7 +201,7 @@ void Logger::store(const LogEntry &made)
     if (m_history.size() > maxHistory)
         m_history.pop_front();
 
-    const FrameReading checks = entry->getReading();
+    const FrameReading &checks = entry->getReading();
     if (entry->getLinkType() == ltRS485 && m_recording)
         writeRecordFile(*entry, checks);
     // Unlike the display, the log file takes every entry, with or without a displayer attached.
