@@ -70,7 +70,8 @@ struct Files {
                     const bool vms = !indicator && d % 4 == 0;
                     blocks[indicator ? 0 : vms ? 2 : 1] += address + "\n";
                     if (indicator)
-                        signals += "M25/4321A, " + address + ", Y, 1, 3, S442, N, A, N, 1, 1, 12, 0, 1, 14, 11\n";
+                        signals +=
+                            "M25/4321A, " + address + ", Y, 1, 3, S442, N, A, N, 1, 1, 12, 0, 1, 14, 11\n";
                     else
                         messages += "M25/4323A, " + address + ", Y, 0, " + (vms ? "S204" : "S102") + ", N\n";
                 }
@@ -79,7 +80,8 @@ struct Files {
         dat += "1F, " + std::to_string(rows) + "\n" + addressRows;
         dat += "20, " + std::to_string(devices * indicatorsPerTransponder) + "\n" + blocks[0];
         const int vmsCount = static_cast<int>(std::count(blocks[2].begin(), blocks[2].end(), '\n'));
-        dat += "28, " + std::to_string(devices * (devicesPerTransponder - indicatorsPerTransponder) - vmsCount) +
+        dat += "28, " +
+               std::to_string(devices * (devicesPerTransponder - indicatorsPerTransponder) - vmsCount) +
                "\n" + blocks[1];
         dat += "40, " + std::to_string(vmsCount) + "\n" + blocks[2];
         write("site.dat", dat);
@@ -132,9 +134,11 @@ void fillMessageTables()
     COBS *cobs = COBS::getInstance();
     for (int lcc = firstLcc; lcc <= lastLcc; ++lcc)
         for (int t = 0; t < transpondersPerLcc; ++t) {
-            const auto transponder = cobs->getLCC(lcc)->getTransponder(static_cast<uint8_t>(firstTransponderAddress + t));
+            const auto transponder =
+                cobs->getLCC(lcc)->getTransponder(static_cast<uint8_t>(firstTransponderAddress + t));
             for (int d = 1; d <= devicesPerTransponder; ++d) {
-                const uint8_t bytes[5] = {static_cast<uint8_t>(d), 0x23, 0, 1, static_cast<uint8_t>(d ^ 0x23 ^ 1)};
+                const uint8_t bytes[5] = {static_cast<uint8_t>(d), 0x23, 0, 1,
+                                          static_cast<uint8_t>(d ^ 0x23 ^ 1)};
                 const DataPacket frame(bytes, 5);
                 transponder->processRs485Message(&frame, 0, DateTimestamp());
             }

@@ -87,6 +87,20 @@ DeviceType integratedKind(DeviceType normal)
     return normal == DeviceType::MS3Normal ? DeviceType::MS3Int : DeviceType::MS4Int;
 }
 
+// The messages of a location field that does not parse or names a place already taken.
+struct LocationTexts {
+    const char *invalidName;
+    const char *takenName;
+    const char *invalidAddress;
+    const char *takenAddress;
+};
+const LocationTexts ownLocation{"Invalid IP Address \"%s\"", "Re-definition IP Address \"%s\"",
+                                "invalid address \"%s\" ", "Re-definition address \"%s\""};
+const LocationTexts emiLocation{"Invalid MS3/MS4 EMI IP Address \"%s\"", "Re-definition IP Address \"%s\"",
+                                "invalid MS3/MS4 EMI address \"%s\"", "Re-definition Address \"%s\""};
+// An own address may be any in the range.
+constexpr int noAddress = -1;
+
 // The reader: a state machine over fields, which drive it rather than lines.
 class Reader {
 public:
@@ -113,6 +127,10 @@ private:
         return false;
     }
     bool takeMnemonic(const std::string &field, bool endOfLine, std::string &message);
+    // Where a device or its EMI part stands: an IP and port text, or an RS485 address (never
+    // `excluded`) at which no device stands yet.
+    bool takeLocation(const std::string &field, const LocationTexts &texts, int excluded, std::string &name,
+                      uint8_t &address, std::string &message);
     bool takeAddress(const std::string &field, std::string &message);
     bool takeEmiAddress(const std::string &field, std::string &message);
     void createDevice();
@@ -184,48 +202,42 @@ bool Reader::takeMnemonic(const std::string &field, bool endOfLine, std::string 
     return true;
 }
 
-bool Reader::takeAddress(const std::string &field, std::string &message)
+bool Reader::takeLocation(const std::string &field, const LocationTexts &texts, int excluded,
+                          std::string &name, uint8_t &address, std::string &message)
 {
     if (m_ip) {
-        uint32_t address = 0;
+        uint32_t ip = 0;
         uint16_t port = 0;
-        if (!parseIpAddressAndPort(field, address, port))
-            return fail("Invalid IP Address \"%s\"", field, message);
+        if (!parseIpAddressAndPort(field, ip, port))
+            return fail(texts.invalidName, field, message);
         if (m_transponder.getStaticSignByName(field) != nullptr)
-            return fail("Re-definition IP Address \"%s\"", field, message);
-        m_entry.name = field;
-    } else {
-        int address = 0;
-        if (!parseDecimalInRange(field, address, firstAddress, lastAddress))
-            return fail("invalid address \"%s\" ", field, message);
-        if (m_transponder.getStaticSign(static_cast<uint8_t>(address)) != nullptr)
-            return fail("Re-definition address \"%s\"", field, message);
-        m_entry.address = static_cast<uint8_t>(address);
+            return fail(texts.takenName, field, message);
+        name = field;
+        return true;
     }
+    int value = 0;
+    if (!parseDecimalInRangeExcept(field, value, excluded, firstAddress, lastAddress))
+        return fail(texts.invalidAddress, field, message);
+    if (m_transponder.getStaticSign(static_cast<uint8_t>(value)) != nullptr)
+        return fail(texts.takenAddress, field, message);
+    address = static_cast<uint8_t>(value);
+    return true;
+}
+
+bool Reader::takeAddress(const std::string &field, std::string &message)
+{
+    if (!takeLocation(field, ownLocation, noAddress, m_entry.name, m_entry.address, message))
+        return false;
     m_state = DeviceFactory::isTwoPart(m_entry.type) ? State::EmiMnemonic : State::GeographicAddress;
     return true;
 }
 
 bool Reader::takeEmiAddress(const std::string &field, std::string &message)
 {
-    if (m_ip) {
-        uint32_t address = 0;
-        uint16_t port = 0;
-        if (!parseIpAddressAndPort(field, address, port))
-            return fail("Invalid MS3/MS4 EMI IP Address \"%s\"", field, message);
-        if (m_transponder.getStaticSignByName(field) != nullptr)
-            return fail("Re-definition IP Address \"%s\"", field, message);
-        if (field == m_entry.name)
-            return fail("Re-definition MS3/MS4 EMI IP Address \"%s\"", field, message);
-        m_entry.emiName = field;
-    } else {
-        int address = 0;
-        if (!parseDecimalInRangeExcept(field, address, m_entry.address, firstAddress, lastAddress))
-            return fail("invalid MS3/MS4 EMI address \"%s\"", field, message);
-        if (m_transponder.getStaticSign(static_cast<uint8_t>(address)) != nullptr)
-            return fail("Re-definition Address \"%s\"", field, message);
-        m_entry.emiAddress = static_cast<uint8_t>(address);
-    }
+    if (!takeLocation(field, emiLocation, m_entry.address, m_entry.emiName, m_entry.emiAddress, message))
+        return false;
+    if (m_ip && field == m_entry.name)
+        return fail("Re-definition MS3/MS4 EMI IP Address \"%s\"", field, message);
     m_state = State::GeographicAddress;
     return true;
 }

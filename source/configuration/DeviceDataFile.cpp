@@ -46,13 +46,20 @@ struct Field {
 constexpr const char *yes = "Y";
 constexpr const char *no = "N";
 
+// The fields that begin an entry of either file, up to its sign type code.
+const Field geographicAddress{FieldKind::GeographicAddress, "invalid geographic address %s"};
+const Field electronicAddress{FieldKind::ElectronicAddress, "invalid address \"%s\" "};
+const Field commissioned{FieldKind::Flag, "invalid commissioned flag \"%s\" ", yes, no};
+const Field registeredSystems{FieldKind::CountedList, "invalid number of registered systems \"%s\" ", nullptr,
+                              nullptr, "invalid registered subsystem code \"%s\" "};
+const Field typeCode{FieldKind::TypeCode, nullptr};
+
 const Field signalEntry[] = {
-    {FieldKind::GeographicAddress, "invalid geographic address %s"},
-    {FieldKind::ElectronicAddress, "invalid address \"%s\" "},
-    {FieldKind::Flag, "invalid commissioned flag \"%s\" ", yes, no},
-    {FieldKind::CountedList, "invalid number of registered systems \"%s\" ", nullptr, nullptr,
-     "invalid registered subsystem code \"%s\" "},
-    {FieldKind::TypeCode, nullptr},
+    geographicAddress,
+    electronicAddress,
+    commissioned,
+    registeredSystems,
+    typeCode,
     {FieldKind::Flag, "invalid in tidal area flag \"%s\" ", yes, no},
     {FieldKind::Flag, "invalid tidal symbol \"%s\" ", "A", "B"},
     {FieldKind::Flag, "invalid tidal secondary setting prohibit flag \"%s\" ", yes, no},
@@ -67,13 +74,8 @@ const Field signalEntry[] = {
 };
 
 const Field messageEntry[] = {
-    {FieldKind::GeographicAddress, "invalid geographic address %s"},
-    {FieldKind::ElectronicAddress, "invalid address \"%s\" "},
-    {FieldKind::Flag, "invalid commissioned flag \"%s\" ", yes, no},
-    {FieldKind::CountedList, "invalid number of registered systems \"%s\" ", nullptr, nullptr,
-     "invalid registered subsystem code \"%s\" "},
-    {FieldKind::TypeCode, nullptr},
-    {FieldKind::Flag, "invalid strategic flag \"%s\" ", yes, no},
+    geographicAddress, electronicAddress, commissioned,
+    registeredSystems, typeCode,          {FieldKind::Flag, "invalid strategic flag \"%s\" ", yes, no},
 };
 
 // ---- Sign types by code -----------------------------------------------------------------------
@@ -195,17 +197,8 @@ private:
 
 bool Reader::read(std::string &message)
 {
-    for (;;) {
-        if (m_site.isAborted())
-            return true;
-        std::string field;
-        bool endOfLine = false;
-        const bool more = m_fields.next(field, endOfLine);
-        if (!take(field, endOfLine, message))
-            return false;
-        if (!more)
-            return true;
-    }
+    return m_fields.readAll(
+        [&](const std::string &field, bool endOfLine, bool &) { return take(field, endOfLine, message); });
 }
 
 bool Reader::take(const std::string &field, bool endOfLine, std::string &message)

@@ -103,18 +103,9 @@ private:
 
 bool Reader::read(std::string &message)
 {
-    for (;;) {
-        if (m_site.isAborted())
-            return true;
-        std::string field;
-        bool endOfLine = false;
-        const bool more = m_fields.next(field, endOfLine);
-        bool ended = false;
-        if (!take(field, endOfLine, ended, message))
-            return false;
-        if (ended || !more)
-            return true;
-    }
+    return m_fields.readAll([&](const std::string &field, bool endOfLine, bool &ended) {
+        return take(field, endOfLine, ended, message);
+    });
 }
 
 bool Reader::take(const std::string &field, bool endOfLine, bool &ended, std::string &message)

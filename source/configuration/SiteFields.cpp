@@ -16,6 +16,22 @@ bool SiteFields::next(std::string &field, bool &endOfLine)
     return more;
 }
 
+bool SiteFields::readAll(const Take &take)
+{
+    for (;;) {
+        if (m_site.isAborted())
+            return true;
+        std::string field;
+        bool endOfLine = false;
+        const bool more = next(field, endOfLine);
+        bool ended = false;
+        if (!take(field, endOfLine, ended))
+            return false;
+        if (ended || !more)
+            return true;
+    }
+}
+
 bool SiteFields::parseDecimal(const std::string &field, int &value)
 {
     return parseDecimalInRange(field, value, 0, maxDecimal);

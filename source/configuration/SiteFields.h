@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class COBS;
@@ -15,6 +16,10 @@ public:
 
     // The next field; false once the file is used up (the field is then the file's last).
     bool next(std::string &field, bool &endOfLine);
+    // Hands `take` every field, the file's last one included, until the file is used up, the
+    // abort flag is set or `take` says the field ended the file (true), or until it fails (false).
+    using Take = std::function<bool(const std::string &field, bool endOfLine, bool &ended)>;
+    bool readAll(const Take &take);
     CsvParser &parser() { return m_parser; }
 
     // Decimal digits only, 0 to 100000; an empty field reads as 0.
