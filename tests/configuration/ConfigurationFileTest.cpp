@@ -9,6 +9,8 @@
 #include "devices/StaticEMI.h"
 #include "devices/StaticVMSCIE.h"
 
+#include <atomic>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -262,6 +264,36 @@ TEST_F(ConfigurationFileTest, AFailedLoadLeavesTheRunningConfigurationAndALoadSw
     bool valid = false;
     before->isMessageValid(1, 0x23, valid);
     EXPECT_TRUE(valid);
+}
+
+TEST_F(ConfigurationFileTest, ADriverKeepsDispatchingWhileLoadsSwapTheConfiguration)
+{
+    std::string message;
+    const std::string good = write("good.cfg", serialDevices);
+    const std::string bad = write("bad.cfg", "EMI442, 1, g, s\nEMI442, 0, g, s");
+    ASSERT_TRUE(loadConfiguration(good, message));
+    std::atomic<bool> stop{false};
+    std::atomic<int> dispatched{0};
+    std::thread driver([&] {
+        const DataPacket frames[] = {serialFrame(1, 0x23, 0, 0x41), serialFrame(2, 0x22, 0, 0),
+                                     serialFrame(5, 0x23, 0, 0)};
+        while (!stop.load()) {
+            // As the receive path does: the site looked up afresh for every frame.
+            for (const DataPacket &frame : frames)
+                if (const std::shared_ptr<Transponder> transponder = transponder0())
+                    transponder->processRs485Message(&frame, 0, DateTimestamp());
+            ++dispatched;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(loadConfiguration(good, message)) << message;
+        EXPECT_FALSE(loadConfiguration(bad, message));
+    }
+    while (dispatched.load() < 10)
+        std::this_thread::yield();
+    stop = true;
+    driver.join();
+    EXPECT_EQ(describe(*transponder0()).size(), 5u);
 }
 
 } // namespace
