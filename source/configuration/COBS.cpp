@@ -115,15 +115,23 @@ template <class Load> bool COBS::runLoad(std::string &message, Load load)
 bool COBS::loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout)
 {
     return runLoad(message, [&] {
-        if (!getLCC(0))
-            addLCC(0, Transponder::unknownName);
-        const std::shared_ptr<LCC> lcc = getLCC(0);
+        // A missing LCC 0 is made beside the site and registered only with a loaded configuration.
+        std::shared_ptr<LCC> lcc = getLCC(0);
+        const bool newLcc = !lcc;
+        if (newLcc)
+            lcc = std::make_shared<LCC>(this, 0);
         auto transponder = std::make_shared<Transponder>(lcc.get(), 0, Transponder::unknownName);
         const bool loaded = transponder->loadConfiguration(parser, message, ipLayout);
         m_lineNumber.store(transponder->getConfigLineNumber());
-        if (loaded)
-            lcc->addTransponder(0, std::move(transponder));
-        return loaded;
+        if (!loaded)
+            return false;
+        lcc->addTransponder(0, std::move(transponder));
+        if (newLcc) {
+            std::shared_ptr<LCC> replaced;
+            Lock lock(cobsLock());
+            m_site.addLCC(std::move(lcc), replaced);
+        }
+        return true;
     });
 }
 

@@ -11,10 +11,15 @@ std::shared_ptr<LCC> SiteRegistry::getLCC(int number) const
 
 bool SiteRegistry::addLCC(COBS *site, int number, std::shared_ptr<LCC> &replaced)
 {
+    return hasSlot(number) && addLCC(std::make_shared<LCC>(site, static_cast<uint8_t>(number)), replaced);
+}
+
+bool SiteRegistry::addLCC(std::shared_ptr<LCC> lcc, std::shared_ptr<LCC> &replaced)
+{
+    const int number = lcc ? lcc->getNumber() : -1;
     if (!hasSlot(number))
         return false;
     replaced = removeLCC(number);
-    auto lcc = std::make_shared<LCC>(site, static_cast<uint8_t>(number));
     m_order.push_back(lcc);
     m_lccs[static_cast<size_t>(number)] = std::move(lcc);
     return true;

@@ -21,6 +21,8 @@ public:
     // Builds an LCC of that number for the site, replacing one there; false for a number without a
     // slot. Returns the replaced LCC, for the caller to let go of outside its lock.
     bool addLCC(COBS *site, int number, std::shared_ptr<LCC> &replaced);
+    // Registers an LCC built beforehand under its number, the same way.
+    bool addLCC(std::shared_ptr<LCC> lcc, std::shared_ptr<LCC> &replaced);
     // Unlinks the LCC of that number; returns it (null when there was none).
     std::shared_ptr<LCC> removeLCC(int number);
     int getLCCCount() const { return static_cast<int>(m_order.size()); }

@@ -28,8 +28,9 @@ class StaticSign;
 // description and as its live device; the broadcast state and the last message of every kind from
 // every device; the fault and station state of its HDLC link; and its site data.
 //
-// The transponder never owns a device: its creator allocates it and it lives until the program
-// ends; registration stores the pointer and removal only clears the entry.
+// Registration stores a device's pointer and removal only clears the entry. A device belongs to
+// its creator, except that the devices the file loaders make are handed to their transponder
+// (adoptDevices) and go with it, so that a site replaced by a load frees what it loaded.
 //
 // Locking: every operation takes the transponder's lock for its whole run (it is re-entrant). The
 // receive paths hold it while a device's handler runs, so the order is LCC lock (HDLC only), this

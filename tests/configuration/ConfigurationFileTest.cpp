@@ -112,9 +112,8 @@ TEST_F(ConfigurationFileTest, EachFaultNamesItsFieldAndLine)
         EXPECT_FALSE(loadConfiguration(write(c.ip ? "bad.ip" : "bad.cfg", c.text), message));
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(COBS::getInstance()->getLineNumber(), c.line);
-        // Nothing of the failed file was registered.
-        const std::shared_ptr<Transponder> transponder = transponder0();
-        EXPECT_TRUE(!transponder || describe(*transponder).empty());
+        // Nothing of the failed file was registered, not even LCC 0.
+        EXPECT_EQ(COBS::getInstance()->getLCC(0), nullptr);
     }
     std::string message;
     EXPECT_FALSE(loadConfiguration((m_folder.path() / "missing.cfg").string(), message));
