@@ -117,26 +117,33 @@ std::unique_ptr<DynamicSign> DeviceFactory::makeLive(Transponder &transponder, c
 
 DynamicSign *DeviceFactory::create(Transponder &transponder, const Entry &entry)
 {
-    std::unique_ptr<StaticSign> configured = makeConfigured(transponder, entry);
-    std::unique_ptr<DynamicSign> live = makeLive(transponder, entry);
-    if (!configured || !live)
+    const Row *row = rowOf(entry.type);
+    if (row == nullptr)
         return nullptr;
-    DynamicSign *device = live.get();
     const bool twoPart = isTwoPart(entry.type);
-    if (entry.name.empty()) {
-        transponder.addStaticSign(configured.get());
-        transponder.addDynamicSign(device);
-        if (twoPart) {
-            transponder.addStaticSignAt(configured.get(), entry.emiAddress);
-            transponder.addDynamicSignAt(device, entry.emiAddress);
-        }
-    } else {
+    const bool byName = !entry.name.empty();
+    // Some live kinds read their configured description from the transponder while they are made,
+    // so the configured one is registered first.
+    std::unique_ptr<StaticSign> configured = row->makeConfigured(transponder, entry);
+    if (byName) {
         transponder.addStaticSignByName(configured.get());
-        transponder.addDynamicSignByName(device);
-        if (twoPart) {
+        if (twoPart)
             transponder.addStaticSignByEmiName(configured.get(), entry.emiName);
+    } else {
+        transponder.addStaticSign(configured.get());
+        if (twoPart)
+            transponder.addStaticSignAt(configured.get(), entry.emiAddress);
+    }
+    std::unique_ptr<DynamicSign> live = row->makeLive(transponder, entry);
+    DynamicSign *device = live.get();
+    if (byName) {
+        transponder.addDynamicSignByName(device);
+        if (twoPart)
             transponder.addDynamicSignByEmiName(device, entry.emiName);
-        }
+    } else {
+        transponder.addDynamicSign(device);
+        if (twoPart)
+            transponder.addDynamicSignAt(device, entry.emiAddress);
     }
     transponder.adoptDevices(std::move(configured), std::move(live));
     return device;

@@ -41,7 +41,8 @@ public:
     static std::unique_ptr<DynamicSign> makeLive(Transponder &transponder, const Entry &entry);
 
     // Makes the pair and registers it at its address (and its EMI part's) or under its name (and
-    // its EMI part's), in the order static then dynamic; the transponder keeps the devices.
+    // its EMI part's): the configured description first, then the live device, which may read it
+    // while it is made. The transponder keeps the devices.
     // Returns the live device, or null for a type without a row.
     static DynamicSign *create(Transponder &transponder, const Entry &entry);
 
