@@ -331,7 +331,7 @@ bool DeviceDataFile::load(COBS &site, SiteRegistry &registry, CsvParser &parser,
     }
     site.setAborted(false);
     site.setProgressTexts((signalDevices ? signalCaption : messageCaption) + parser.getFileName(),
-                          "loading...");
+                          SiteFields::loadingStatus);
     Reader reader(site, registry, parser, signalDevices);
     if (!reader.read(message))
         return false;

@@ -320,7 +320,7 @@ bool SiteDataFile::load(COBS &site, SiteRegistry &registry, CsvParser &parser, s
         return false;
     }
     site.setAborted(false);
-    site.setProgressTexts(loadingCaption + parser.getFileName(), loadingStatus);
+    site.setProgressTexts(loadingCaption + parser.getFileName(), SiteFields::loadingStatus);
     Reader reader(site, registry, parser);
     if (!reader.read(message))
         return false;

@@ -12,7 +12,6 @@ class SiteRegistry;
 class SiteDataFile {
 public:
     static constexpr const char *loadingCaption = "\n\nLoading COBS data file: ";
-    static constexpr const char *loadingStatus = "loading...";
 
     // True on success; false with a message at the first failing field, or without one when the
     // operator aborted.

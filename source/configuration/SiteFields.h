@@ -11,6 +11,8 @@ class CsvParser;
 class SiteFields {
 public:
     static constexpr int maxDecimal = 100000;
+    // The progress window's status text while a site file loads.
+    static constexpr const char *loadingStatus = "loading...";
 
     SiteFields(COBS &site, CsvParser &parser) : m_site(site), m_parser(parser) {}
 

@@ -2,6 +2,7 @@
 // fault, the mended header and address-row rules, the operator's questions, and the atomic load.
 #include "SiteFileFixture.h"
 
+#include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicVMSCIE.h"
@@ -104,6 +105,14 @@ TEST_F(SiteFilesTest, TheSampleSiteBuildsItsLccsTranspondersDataAndDevices)
     EXPECT_EQ(driveCode->getDriveCode(), 0x11);
     EXPECT_TRUE(m_prompt->questions.empty());
     EXPECT_EQ(m_progress->closes, 3);
+    std::string caption;
+    std::string status;
+    cobs->getProgressTexts(caption, status);
+    EXPECT_EQ(caption, "\n\nLoading LCC data file: Sample.mss");
+    EXPECT_EQ(status, "loading...");
+    EXPECT_EQ(cobs->getProgressPercentage(), 100);
+    // One per electronic address of the site data file, one per device entry.
+    EXPECT_EQ(m_sink->count(WM_COBS_LOAD_PROGRESS), 15u + 5u + 6u);
 }
 
 TEST_F(SiteFilesTest, SiteDataFieldsBuildTheHeaderAndRows)
