@@ -295,7 +295,7 @@ bool deviceLine(const StaticSign &configured, const DynamicSign *live, const std
         add(cie->getCieModeText());
     add(ip ? configured.getName() : std::to_string(configured.getAddress()));
     if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(&configured)) {
-        add(DeviceFactory::emiMnemonicOf(configured));
+        add(pair->getEmiMnemonic());
         add(ip ? pair->getEmiName() : std::to_string(pair->getEmiAddress()));
     }
     add(configured.getGeographicAddress());

@@ -2,12 +2,22 @@
 
 #include "configuration/Transponder.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicEMI94xx.h"
 #include "devices/DynamicEMS.h"
+#include "devices/DynamicMS3Int.h"
+#include "devices/DynamicMS3Normal.h"
+#include "devices/DynamicMS4Int.h"
+#include "devices/DynamicMS4Normal.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/DynamicVMSSET.h"
 #include "devices/StaticEMI.h"
+#include "devices/StaticEMI94xx.h"
 #include "devices/StaticEMS.h"
+#include "devices/StaticMS3Int.h"
+#include "devices/StaticMS3Normal.h"
+#include "devices/StaticMS4Int.h"
+#include "devices/StaticMS4Normal.h"
 #include "devices/StaticVMSCIE.h"
 #include "devices/StaticVMSMM.h"
 #include "devices/StaticVMSSET.h"
@@ -26,6 +36,20 @@ template <class Configured> std::unique_ptr<StaticSign> configured(Transponder &
                                             e.mnemonic, e.serialNumber);
     return std::make_unique<Configured>(&transponder, e.geographicAddress, e.family, e.mnemonic,
                                         e.serialNumber, e.name);
+}
+
+// A two-part sign takes its EMI part's mnemonic and its address or name before it is registered.
+template <class Configured>
+std::unique_ptr<StaticSign> twoPartConfigured(Transponder &transponder, const Entry &e)
+{
+    std::unique_ptr<StaticSign> made = configured<Configured>(transponder, e);
+    auto *sign = static_cast<Configured *>(made.get());
+    sign->setEmiMnemonic(e.emiMnemonic);
+    if (e.name.empty())
+        sign->setEmiAddress(e.emiAddress);
+    else
+        sign->setEmiName(e.emiName);
+    return made;
 }
 
 // New IP devices start not connected.
@@ -49,37 +73,36 @@ template <class Class, class Base> bool isClass(const Base &device)
     return typeid(device) == typeid(Class);
 }
 
-std::string noEmiMnemonic(const StaticSign &)
-{
-    return {};
-}
+using MakeConfigured = std::unique_ptr<StaticSign> (*)(Transponder &, const Entry &);
+using MakeLive = std::unique_ptr<DynamicSign> (*)(Transponder &, const Entry &);
 
 struct Row {
     DeviceType type;
-    std::unique_ptr<StaticSign> (*makeConfigured)(Transponder &, const Entry &);
-    std::unique_ptr<DynamicSign> (*makeLive)(Transponder &, const Entry &);
+    MakeConfigured makeConfigured;
+    MakeLive makeLive;
     bool (*isConfiguredClass)(const StaticSign &);
     bool (*isLiveClass)(const DynamicSign &);
-    std::string (*emiMnemonic)(const StaticSign &);
 };
 
-template <class Configured, class Live> constexpr Row onePart(DeviceType type)
+template <class Configured, class Live>
+constexpr Row row(DeviceType type, MakeConfigured makeConfigured = configured<Configured>,
+                  MakeLive makeLive = live<Live>)
 {
-    return {type,
-            configured<Configured>,
-            live<Live>,
-            isClass<Configured, StaticSign>,
-            isClass<Live, DynamicSign>,
-            noEmiMnemonic};
+    return {type, makeConfigured, makeLive, isClass<Configured, StaticSign>, isClass<Live, DynamicSign>};
 }
 
+// One row a device type.
 const Row rows[] = {
-    {DeviceType::EMI, configured<StaticEMI>, liveEmi, isClass<StaticEMI, StaticSign>,
-     isClass<DynamicEMI, DynamicSign>, noEmiMnemonic},
-    onePart<StaticEMS, DynamicEMS>(DeviceType::EMS),
-    onePart<StaticVMSSET, DynamicVMSSET>(DeviceType::VMSSET),
-    onePart<StaticVMSMM, DynamicVMSMM>(DeviceType::VMSMM),
-    onePart<StaticVMSCIE, DynamicVMSCIE>(DeviceType::VMSCIE),
+    row<StaticEMI, DynamicEMI>(DeviceType::EMI, configured<StaticEMI>, liveEmi),
+    row<StaticEMS, DynamicEMS>(DeviceType::EMS),
+    row<StaticVMSSET, DynamicVMSSET>(DeviceType::VMSSET),
+    row<StaticVMSMM, DynamicVMSMM>(DeviceType::VMSMM),
+    row<StaticVMSCIE, DynamicVMSCIE>(DeviceType::VMSCIE),
+    row<StaticMS3Normal, DynamicMS3Normal>(DeviceType::MS3Normal, twoPartConfigured<StaticMS3Normal>),
+    row<StaticMS3Int, DynamicMS3Int>(DeviceType::MS3Int, twoPartConfigured<StaticMS3Int>),
+    row<StaticMS4Normal, DynamicMS4Normal>(DeviceType::MS4Normal, twoPartConfigured<StaticMS4Normal>),
+    row<StaticMS4Int, DynamicMS4Int>(DeviceType::MS4Int, twoPartConfigured<StaticMS4Int>),
+    row<StaticEMI94xx, DynamicEMI94xx>(DeviceType::EMI94xx),
 };
 
 const Row *rowOf(DeviceType type)
@@ -177,12 +200,4 @@ bool DeviceFactory::typeOf(const StaticSign &configured, DeviceType &type)
         }
     }
     return false;
-}
-
-std::string DeviceFactory::emiMnemonicOf(const StaticSign &configured)
-{
-    for (const Row &row : rows)
-        if (row.isConfiguredClass(configured))
-            return row.emiMnemonic(configured);
-    return {};
 }

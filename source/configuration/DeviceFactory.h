@@ -52,6 +52,4 @@ public:
 
     // The type of a configured description; false for a class that has no row.
     static bool typeOf(const StaticSign &configured, DeviceType &type);
-    // The EMI part's mnemonic of a two-part sign; empty for other types.
-    static std::string emiMnemonicOf(const StaticSign &configured);
 };
