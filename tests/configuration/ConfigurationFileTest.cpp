@@ -4,9 +4,15 @@
 
 #include "configuration/DeviceFactory.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicEMI94xx.h"
+#include "devices/DynamicMS3Int.h"
+#include "devices/DynamicMS3Normal.h"
+#include "devices/DynamicMS4Int.h"
+#include "devices/DynamicMS4Normal.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/StaticEMI.h"
+#include "devices/StaticTwoPartSign.h"
 #include "devices/StaticVMSCIE.h"
 
 #include <atomic>
@@ -82,6 +88,111 @@ TEST_F(ConfigurationFileTest, EveryOnePartFamilyMakesItsPairInBothLayouts)
                               std::string(typeid(DynamicVMSCIE).name()) + " TRANS");
     // The IP load replaced the serial configuration whole.
     EXPECT_EQ(ip->getStaticSign(1), nullptr);
+}
+
+TEST_F(ConfigurationFileTest, TheSamplesMakeEveryFamilyAtBothPartsOfATwoPartSign)
+{
+    using Type = DeviceFactory::DeviceType;
+    // Where each sample device stands (serial address, IP port), its type and its EMI part's place.
+    const struct {
+        int address;
+        Type type;
+        int emiAddress;
+        const char *emiMnemonic;
+    } devices[] = {
+        {1, Type::EMI, 0, ""},
+        {2, Type::EMS, 0, ""},
+        {3, Type::VMSSET, 0, ""},
+        {4, Type::VMSMM, 0, ""},
+        {5, Type::VMSCIE, 0, ""},
+        {10, Type::MS3Normal, 11, "EMI443"},
+        {12, Type::MS3Int, 13, "EMI94xx"},
+        {20, Type::MS4Normal, 21, "EMI445"},
+        {22, Type::MS4Int, 23, "EMI94xx"},
+        {30, Type::EMI94xx, 0, ""},
+    };
+    for (const bool ip : {false, true}) {
+        SCOPED_TRACE(ip ? "IP" : "serial");
+        std::string message;
+        ASSERT_TRUE(loadConfiguration(sample(ip ? "Conf/Sample.ip" : "Conf/Sample.cfg"), message)) << message;
+        const std::shared_ptr<Transponder> transponder = transponder0();
+        auto nameOf = [](int port) { return "127.0.0.1:" + std::to_string(10000 + port); };
+        auto configuredAt = [&](int place) {
+            return ip ? transponder->getStaticSignByName(nameOf(place))
+                      : transponder->getStaticSign(static_cast<uint8_t>(place));
+        };
+        auto liveAt = [&](int place) {
+            return ip ? transponder->getDynamicSignByName(nameOf(place))
+                      : transponder->getDynamicSign(static_cast<uint8_t>(place));
+        };
+        for (const auto &d : devices) {
+            SCOPED_TRACE(d.address);
+            const StaticSign *configured = configuredAt(d.address);
+            DynamicSign *live = liveAt(d.address);
+            ASSERT_TRUE(configured && live);
+            DeviceFactory::DeviceType type = Type::EMI;
+            ASSERT_TRUE(DeviceFactory::typeOf(*configured, type));
+            EXPECT_EQ(type, d.type);
+            EXPECT_FALSE(live->isConnected());
+            if (d.emiAddress == 0)
+                continue;
+            // Both parts of a two-part sign find the one pair.
+            EXPECT_EQ(configuredAt(d.emiAddress), configured);
+            EXPECT_EQ(liveAt(d.emiAddress), live);
+            const auto *pair = dynamic_cast<const StaticTwoPartSign *>(configured);
+            ASSERT_TRUE(pair);
+            EXPECT_EQ(pair->getEmiMnemonic(), d.emiMnemonic);
+            EXPECT_EQ(pair->isIntegrated(), std::string(d.emiMnemonic) == "EMI94xx");
+        }
+        EXPECT_TRUE(dynamic_cast<DynamicMS3Normal *>(liveAt(10)));
+        EXPECT_TRUE(dynamic_cast<DynamicMS4Int *>(liveAt(23)));
+        EXPECT_TRUE(dynamic_cast<DynamicEMI94xx *>(liveAt(30)));
+        EXPECT_EQ(dynamic_cast<DynamicVMSCIE *>(liveAt(5))->getCieModeText(), ip ? "TRANS" : "NMCS1");
+
+        // Saved and loaded again: the same devices; a two-part sign written once, also when the IP
+        // layout is saved twice in a row.
+        const std::vector<std::string> loaded = describe(*transponder);
+        const std::string saved = (m_folder.path() / (ip ? "again.ip" : "again.cfg")).string();
+        ASSERT_TRUE(transponder->saveConfiguration(saved, message)) << message;
+        ASSERT_TRUE(transponder->saveConfiguration(saved, message)) << message;
+        const std::string text = read(saved);
+        EXPECT_NE(text.find(ip ? "\r\nMS3_2x16, 127.0.0.1:10010, EMI443, 127.0.0.1:10011, M25/4330B, MS3-0010"
+                               : "\r\nMS3_2x16, 10, EMI443, 11, M25/4330B, MS3-0010"),
+                  std::string::npos);
+        EXPECT_EQ(text.find("MS3_2x16", text.find("MS3_2x16") + 1), std::string::npos);
+        ASSERT_TRUE(loadConfiguration(saved, message)) << message;
+        EXPECT_EQ(describe(*transponder0()), loaded);
+    }
+}
+
+TEST_F(ConfigurationFileTest, TwoPartSignFaultsNameTheirField)
+{
+    const struct {
+        std::string text;
+        bool ip;
+        const char *message;
+    } cases[] = {
+        {"MS3_2x16, 10, EMI448, 11, g, s", false, "MS3/MS4 doesn't support this EMI sign type \"EMI448\""},
+        {"MS4_2, 10, emi442, 11, g, s", false, "MS3/MS4 doesn't support this EMI sign type \"emi442\""},
+        {"MS3_2x16, 10, EMI442, 10, g, s", false, "invalid MS3/MS4 EMI address \"10\""},
+        {"MS3_2x16, 10, EMI442, 255, g, s", false, "invalid MS3/MS4 EMI address \"255\""},
+        {"EMI442, 11, g, s\nMS3_2x16, 10, EMI442, 11, g, s", false, "Re-definition Address \"11\""},
+        {"MS3_2x16, 10, EMI442, 11, g, s\nEMI442, 11, g, s", false, "Re-definition address \"11\""},
+        {"MS4_4, 127.0.0.1:1, EMI94xx, 127.0.0.1, g, s", true,
+         "Invalid MS3/MS4 EMI IP Address \"127.0.0.1\""},
+        {"MS4_4, 127.0.0.1:1, EMI94xx, 127.0.0.1:1, g, s", true,
+         "Re-definition MS3/MS4 EMI IP Address \"127.0.0.1:1\""},
+        {"EMI442, 127.0.0.1:2, g, s\nMS4_4, 127.0.0.1:1, EMI94xx, 127.0.0.1:2, g, s", true,
+         "Re-definition IP Address \"127.0.0.1:2\""},
+        {"MS4_4, 127.0.0.1:1, EMI94xx, 127.0.0.1:2, g, s\nEMI442, 127.0.0.1:2, g, s", true,
+         "Re-definition IP Address \"127.0.0.1:2\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string message;
+        EXPECT_FALSE(loadConfiguration(write(c.ip ? "bad.ip" : "bad.cfg", c.text), message));
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 TEST_F(ConfigurationFileTest, EachFaultNamesItsFieldAndLine)
