@@ -12,7 +12,6 @@
 #include "devices/TwoPartStaticSign.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
