@@ -582,6 +582,22 @@ void ConfigurationManager::clearSiteCatalogue()
     });
 }
 
+ConfigurationManager::Snapshot ConfigurationManager::takeSnapshot() const
+{
+    Snapshot taken;
+    taken.m_lists = snapshot();
+    return taken;
+}
+
+void ConfigurationManager::restoreSnapshot(const Snapshot &taken)
+{
+    if (!taken.m_lists)
+        return;
+    Lock writer(m_writeLock);
+    Lock lock(m_lock);
+    m_lists = taken.m_lists;
+}
+
 // ---- Per kind ----
 
 int ConfigurationManager::getMatrixIndicatorCount() const

@@ -52,6 +52,20 @@ public:
     // Empties the site lists of matrix indicators, message signs, VMS types and drive codes.
     void clearSiteCatalogue();
 
+    // The whole catalogue as it stands, for restoreSnapshot to put back: a site load that fails
+    // takes back the sign types it added.
+private:
+    struct Lists;
+
+public:
+    class Snapshot {
+    private:
+        friend class ConfigurationManager;
+        std::shared_ptr<const Lists> m_lists;
+    };
+    Snapshot takeSnapshot() const;
+    void restoreSnapshot(const Snapshot &snapshot);
+
     // True (the state after construction) selects the tester catalogue, false the site catalogue.
     void setTesterCatalogueSelected(bool tester);
     bool isTesterCatalogueSelected() const;
