@@ -17,23 +17,14 @@
 
 namespace {
 
-// Names in the result tables besides the aspect mnemonics.
-const char *const amberLanternsName = " Amber Lanterns";
-const char *const redLanternsName = " Red Lanterns";
+using namespace matrixIndicator;
 
-// Aspects that stand for another in the result tables when their lanterns are lit.
-constexpr uint8_t redxDriveCode = 1;
+// HSD at this drive code with amber lanterns lit stands for LDR.
 constexpr uint8_t hsdDriveCode = 9;
 
 // The per-aspect test failure counters are indexed by SAC minus 1.
 constexpr int firstCountedSac = 1;
 constexpr int lastCountedSac = 62;
-
-// A Test Result whose second data byte is this counts a failure.
-constexpr uint8_t testFailed = 0xFF;
-
-constexpr uint8_t redLanternsBit = 0x80;
-constexpr uint8_t amberLanternsBit = 0x40;
 
 } // namespace
 
@@ -43,14 +34,14 @@ DynamicEMI::DynamicEMI(SignHost *transponder, const std::string &name, bool conn
     : DynamicSign(transponder, name, connected, false)
 {
     reset();
-    m_status.dimBrightReported = false;
+    m_status.lit = false;
 }
 
 DynamicEMI::DynamicEMI(SignHost *transponder, uint8_t address, int defaultSac)
     : DynamicSign(transponder, address, false, false), m_defaultSac(defaultSac)
 {
     reset();
-    m_status.dimBrightReported = false;
+    m_status.lit = false;
 }
 
 DynamicEMI::~DynamicEMI() = default;
@@ -65,15 +56,15 @@ void DynamicEMI::reset()
     const StaticSign *sign = findStaticSign(isOwnStatic);
     Lock lock(m_lock);
     m_setPending = false;
-    m_set = SetRecord{};
-    m_test = TestRecord{};
+    m_set = MatrixIndicatorSet{};
+    m_test = MatrixIndicatorTest{};
     m_deviceModification = DeviceModification{};
     m_faults = FaultFlags{};
     m_unobtainable = false;
-    m_hdlcSetResult = HdlcSetResult{};
-    m_hdlcTestResult = HdlcTestResult{};
-    m_status = StatusRecord{};
-    m_status.dimBrightReported = true;
+    m_hdlcSetResult = HdlcIndicatorStatus{};
+    m_hdlcTestResult = HdlcIndicatorTest{};
+    m_status = MatrixIndicatorStatus{};
+    m_status.lit = true;
     buildTables(sign);
 }
 
@@ -96,9 +87,9 @@ void DynamicEMI::buildTables(const StaticSign *sign)
         addName(m_testResults, name);
     };
     if (type->hasAmberLanterns())
-        addToAll(amberLanternsName);
+        addToAll(amberLanternsKey);
     if (type->hasRedLanterns())
-        addToAll(redLanternsName);
+        addToAll(redLanternsKey);
     if (ConfigurationManager::getInstance()->findAspect("STOP") != nullptr)
         addToAll("STOP");
     const int count = ConfigurationManager::getInstance()->getAspectDriveCodeCount();
@@ -131,7 +122,7 @@ void DynamicEMI::acceptCommand(int code, bool ip)
 void DynamicEMI::acceptSet(bool ip)
 {
     const Rs485Decoder command = decodeLastCommand(ip);
-    m_set = SetRecord{};
+    m_set = MatrixIndicatorSet{};
     // The decoder fills every output even when it rejects red and amber lit together; they are kept.
     command.getSetCommand(m_set.red, m_set.amber, m_set.dimBright, m_set.driveCode);
     m_setPending = true;
@@ -143,9 +134,7 @@ void DynamicEMI::acceptSet(bool ip)
 void DynamicEMI::acceptTest(bool ip)
 {
     const Rs485Decoder command = decodeLastCommand(ip);
-    m_test.red = false;
-    m_test.amber = false;
-    m_test.driveCode = 0;
+    m_test = MatrixIndicatorTest{};
     command.getTestCommand(m_test.red, m_test.amber, m_test.driveCode);
     for (const std::string &name : testResultNames(m_test))
         m_testResults[name] = RESULT_AWAITED;
@@ -154,12 +143,12 @@ void DynamicEMI::acceptTest(bool ip)
 
 void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
 {
-    m_status = StatusRecord{};
+    m_status = MatrixIndicatorStatus{};
     bool aspectShown = false;
     decoder.getEmiStatusReply(m_status.flasherSyncFailure, m_status.lampFailure, m_status.red, m_status.amber,
-                              aspectShown, m_status.dimBright, m_status.heaterBit, m_status.driveCode);
+                              aspectShown, m_status.dimBright, m_status.heaterOk, m_status.driveCode);
     // With nothing displayed the bit that would be dim/bright tells the heater's state instead.
-    m_status.dimBrightReported = aspectShown;
+    m_status.lit = aspectShown;
     m_setPending = false;
 
     const uint8_t address = decoder.getAddress();
@@ -169,9 +158,8 @@ void DynamicEMI::handleStatusReply(const Rs485Decoder &decoder, bool ip)
         {m_status.lampFailure, EMIStatistics::LampFailures},
         {m_status.red != m_set.red, EMIStatistics::RedLanternNotAsSet},
         {m_status.amber != m_set.amber, EMIStatistics::AmberLanternNotAsSet},
-        {m_status.dimBrightReported && m_status.dimBright != m_set.dimBright,
-         EMIStatistics::DimBrightInverted},
-        {!m_status.dimBrightReported && !m_status.heaterBit, EMIStatistics::HeaterFailures},
+        {m_status.lit && m_status.dimBright != m_set.dimBright, EMIStatistics::DimBrightInverted},
+        {!m_status.lit && !m_status.heaterOk, EMIStatistics::HeaterFailures},
         {aspectDiffers, EMIStatistics::AspectNotAsSet},
     };
     countFailures<EMIStatistics>(ip, address, failures);
@@ -185,7 +173,6 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
 {
     bool passed = false;
     decoder.getTestPassed(passed);
-    m_test.passed = passed;
     const uint8_t address = decoder.getAddress();
     if (decoder.getDataByte2() == testFailed) {
         // Which test failed is told by the command sent last.
@@ -246,21 +233,12 @@ void DynamicEMI::processFaultReport(const FaultReport &report)
 
 void DynamicEMI::setSetResult(uint8_t first, uint8_t second)
 {
-    applyHdlcEntry(m_hdlcSetResult.valid, [&] {
-        m_hdlcSetResult.setCorrectly = (first & 0x01) != 0;
-        m_hdlcSetResult.aspectAdapted = (first & 0x02) != 0;
-        m_hdlcSetResult.deviceFaulty = (first & 0x04) != 0;
-        m_hdlcSetResult.dimBright = (first & 0x08) != 0 ? 1 : 0;
-        m_hdlcSetResult.sac = second;
-    });
+    applyHdlcEntry(m_hdlcSetResult.valid, [&] { m_hdlcSetResult.take(first, second); });
 }
 
 void DynamicEMI::setTestResult(uint8_t first, uint8_t second)
 {
-    applyHdlcEntry(m_hdlcTestResult.valid, [&] {
-        m_hdlcTestResult.passed = second == 0;
-        m_hdlcTestResult.sac = first;
-    });
+    applyHdlcEntry(m_hdlcTestResult.valid, [&] { m_hdlcTestResult.take(first, second); });
 }
 
 std::string DynamicEMI::aspectName(uint8_t driveCode) const
@@ -276,11 +254,11 @@ std::string DynamicEMI::aspectText(uint8_t driveCode) const
     return aspectName(driveCode) + text;
 }
 
-std::string DynamicEMI::setResultName(const SetRecord &record) const
+std::string DynamicEMI::setResultName(const MatrixIndicatorSet &record) const
 {
     const std::string name = aspectName(record.driveCode);
     if (name == "OFF")
-        return record.amber ? amberLanternsName : record.red ? redLanternsName : "OFF";
+        return record.amber ? amberLanternsKey : record.red ? redLanternsKey : "OFF";
     if (name == "REDX" && record.driveCode == redxDriveCode && record.red)
         return "STOP";
     if (name == "HSD" && record.driveCode == hsdDriveCode && record.amber)
@@ -288,11 +266,11 @@ std::string DynamicEMI::setResultName(const SetRecord &record) const
     return name;
 }
 
-std::vector<std::string> DynamicEMI::testResultNames(const TestRecord &record) const
+std::vector<std::string> DynamicEMI::testResultNames(const MatrixIndicatorTest &record) const
 {
     const std::string name = aspectName(record.driveCode);
     if (name == "OFF")
-        return {record.amber ? amberLanternsName : record.red ? redLanternsName : "OFF"};
+        return {record.amber ? amberLanternsKey : record.red ? redLanternsKey : "OFF"};
     if (name == "REDX" && record.driveCode == redxDriveCode)
         return {"REDX", "STOP"};
     if (name == "HSD" && record.driveCode == hsdDriveCode)
@@ -354,7 +332,7 @@ std::string DynamicEMI::getStatusAspectText() const
 std::string DynamicEMI::getStatusDimBrightText() const
 {
     Lock lock(m_lock);
-    if (!m_status.dimBrightReported)
+    if (!m_status.lit)
         return "N/A";
     return m_status.dimBright != 0 ? "BRIGHT" : "DIM";
 }
@@ -386,13 +364,13 @@ bool DynamicEMI::isLanternNotAsSet() const
 bool DynamicEMI::isDimBrightInverted() const
 {
     Lock lock(m_lock);
-    return !m_setPending && m_status.dimBrightReported && m_status.dimBright != m_set.dimBright;
+    return !m_setPending && m_status.lit && m_status.dimBright != m_set.dimBright;
 }
 
 bool DynamicEMI::isHeaterFailure() const
 {
     Lock lock(m_lock);
-    return !m_status.dimBrightReported && !m_status.heaterBit;
+    return !m_status.lit && !m_status.heaterOk;
 }
 
 std::string DynamicEMI::getTestAspect() const
@@ -478,15 +456,14 @@ int DynamicEMI::getSetCorrectlyText(std::string &text) const
 int DynamicEMI::getAspectAdaptedText(std::string &text) const
 {
     Lock lock(m_lock);
-    return knownFlagText(m_hdlcSetResult.valid, "Aspect Adapted: ", m_hdlcSetResult.aspectAdapted, "Yes",
-                         "No", text);
+    return knownFlagText(m_hdlcSetResult.valid, "Aspect Adapted: ", m_hdlcSetResult.adapted, "Yes", "No",
+                         text);
 }
 
 int DynamicEMI::getDeviceFaultyText(std::string &text) const
 {
     Lock lock(m_lock);
-    return knownFlagText(m_hdlcSetResult.valid, "Device Faulty: ", m_hdlcSetResult.deviceFaulty, "Yes", "No",
-                         text);
+    return knownFlagText(m_hdlcSetResult.valid, "Device Faulty: ", m_hdlcSetResult.faulty, "Yes", "No", text);
 }
 
 int DynamicEMI::getSetResultDimBrightText(std::string &text) const
@@ -495,7 +472,7 @@ int DynamicEMI::getSetResultDimBrightText(std::string &text) const
     if (!m_hdlcSetResult.valid)
         return unknownText("Dim/Bright: ", text);
     text = "Dim/Bright: ";
-    text += m_hdlcSetResult.dimBright == 1 ? "Bright" : "Dim";
+    text += m_hdlcSetResult.bright == 1 ? "Bright" : "Dim";
     return RESULT_NO_FAILURE;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include "devices/DynamicSign.h"
+#include "devices/HdlcIndicatorEntries.h"
+#include "devices/MatrixIndicatorRecords.h"
 
 #include <map>
 #include <string>
@@ -82,28 +84,6 @@ public:
     int getTestPassText(std::string &text) const;
 
 private:
-    struct SetRecord {
-        bool red = false;
-        bool amber = false;
-        int dimBright = 1;
-        uint8_t driveCode = 0;
-    };
-    struct StatusRecord {
-        bool red = false;
-        bool amber = false;
-        int dimBright = 1;
-        uint8_t driveCode = 0;
-        bool heaterBit = true;
-        bool lampFailure = false;
-        bool flasherSyncFailure = false;
-        bool dimBrightReported = false;
-    };
-    struct TestRecord {
-        bool red = false;
-        bool amber = false;
-        uint8_t driveCode = 0;
-        bool passed = false;
-    };
     // The fault types that an EMI keeps a flag for besides type 1 (unobtainable).
     struct FaultFlags {
         bool type3 = false;
@@ -116,19 +96,6 @@ private:
         bool type14 = false;
         uint8_t type3Data = 0;
         bool noFault = true;
-    };
-    struct HdlcSetResult {
-        bool setCorrectly = false;
-        bool aspectAdapted = false;
-        bool deviceFaulty = false;
-        int dimBright = 1;
-        uint8_t sac = 0;
-        bool valid = false;
-    };
-    struct HdlcTestResult {
-        bool passed = false;
-        uint8_t sac = 0;
-        bool valid = false;
     };
     using ResultTable = std::map<std::string, int>;
 
@@ -148,17 +115,17 @@ private:
     // The aspect's name and its drive code as " (05H)".
     std::string aspectText(uint8_t driveCode) const;
     static int sacText(bool known, uint8_t sac, std::string &text);
-    std::string setResultName(const SetRecord &record) const;
-    std::vector<std::string> testResultNames(const TestRecord &record) const;
+    std::string setResultName(const MatrixIndicatorSet &record) const;
+    std::vector<std::string> testResultNames(const MatrixIndicatorTest &record) const;
     std::string lanternsText(bool amberLanterns, bool on) const;
     static void addName(ResultTable &table, const std::string &name);
 
-    SetRecord m_set;
-    StatusRecord m_status;
-    TestRecord m_test;
+    MatrixIndicatorSet m_set;
+    MatrixIndicatorStatus m_status;
+    MatrixIndicatorTest m_test;
     FaultFlags m_faults;
-    HdlcSetResult m_hdlcSetResult;
-    HdlcTestResult m_hdlcTestResult;
+    HdlcIndicatorStatus m_hdlcSetResult;
+    HdlcIndicatorTest m_hdlcTestResult;
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;
     ResultTable m_testResults;

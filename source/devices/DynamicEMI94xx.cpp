@@ -56,8 +56,8 @@ void DynamicEMI94xx::reset()
     m_deviceModification = DeviceModification{};
     m_faultFlags = FaultFlags{};
     m_unobtainable = false;
-    m_hdlcDeviceStatus = HdlcDeviceStatus{};
-    m_hdlcTestResult = HdlcTestResult{};
+    m_hdlcDeviceStatus = initialHdlcStatus;
+    m_hdlcTestResult = HdlcIndicatorTest{};
     buildAspectTables(configured);
 }
 
@@ -138,19 +138,10 @@ void DynamicEMI94xx::processFaultReport(const FaultReport &report)
 
 void DynamicEMI94xx::setSetResult(uint8_t first, uint8_t second)
 {
-    applyHdlcEntry(m_hdlcDeviceStatus.valid, [&] {
-        m_hdlcDeviceStatus.setCorrectly = (first & 0x01) != 0;
-        m_hdlcDeviceStatus.adapted = (first & 0x02) != 0;
-        m_hdlcDeviceStatus.faulty = (first & 0x04) != 0;
-        m_hdlcDeviceStatus.bright = (first & 0x08) != 0 ? 1 : 0;
-        m_hdlcDeviceStatus.sac = second;
-    });
+    applyHdlcEntry(m_hdlcDeviceStatus.valid, [&] { m_hdlcDeviceStatus.take(first, second); });
 }
 
 void DynamicEMI94xx::setTestResult(uint8_t first, uint8_t second)
 {
-    applyHdlcEntry(m_hdlcTestResult.valid, [&] {
-        m_hdlcTestResult.passed = second == 0;
-        m_hdlcTestResult.sac = first;
-    });
+    applyHdlcEntry(m_hdlcTestResult.valid, [&] { m_hdlcTestResult.take(first, second); });
 }

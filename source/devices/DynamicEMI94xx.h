@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/DynamicSign.h"
+#include "devices/HdlcIndicatorEntries.h"
 #include "devices/IntelligentIndicatorModel.h"
 #include "devices/IntelligentIndicatorView.h"
 #include "devices/KindedDynamicSign.h"
@@ -46,19 +47,8 @@ private:
         uint8_t aspectFailedData = 0;
         bool allClear = true;
     };
-    struct HdlcDeviceStatus {
-        bool setCorrectly = false;
-        bool adapted = false;
-        bool faulty = true;
-        int bright = 0;
-        uint8_t sac = 0;
-        bool valid = false;
-    };
-    struct HdlcTestResult {
-        bool passed = false;
-        uint8_t sac = 0;
-        bool valid = false;
-    };
+    // The HDLC device status reads as faulty and dim until an entry arrives.
+    static constexpr HdlcIndicatorStatus initialHdlcStatus{false, false, true, 0, 0, false};
 
     static const IntelligentIndicatorModel::Counters counters;
 
@@ -79,8 +69,8 @@ private:
 
     IntelligentIndicatorModel m_indicator;
     FaultFlags m_faultFlags;
-    HdlcDeviceStatus m_hdlcDeviceStatus;
-    HdlcTestResult m_hdlcTestResult;
+    HdlcIndicatorStatus m_hdlcDeviceStatus = initialHdlcStatus;
+    HdlcIndicatorTest m_hdlcTestResult;
     std::string m_mnemonic;
     bool m_statusExpired = false;
 };

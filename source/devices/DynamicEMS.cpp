@@ -49,6 +49,15 @@ void DynamicEMS::MultiMessage::reset()
     m_complete = false;
 }
 
+void DynamicEMS::MultiMessage::appendPart(uint8_t first, uint8_t second)
+{
+    if (m_complete)
+        reset();
+    m_text += static_cast<char>(first);
+    m_text += static_cast<char>(second);
+    m_complete = false;
+}
+
 DynamicEMS::DynamicEMS(SignHost *transponder, uint8_t address)
     : DynamicSign(transponder, address, false, false)
 {
@@ -180,12 +189,7 @@ void DynamicEMS::acceptPart()
     uint8_t second = 0;
     if (!command.getMultiMessagePart(first, second))
         return;
-    // The first part after a completed message begins a new one.
-    if (m_multiMessage.m_complete)
-        m_multiMessage.reset();
-    m_multiMessage.m_text += static_cast<char>(first);
-    m_multiMessage.m_text += static_cast<char>(second);
-    m_multiMessage.m_complete = false;
+    m_multiMessage.appendPart(first, second);
     notify(false, command.getAddress(), CF_MULTI_MESSAGE_INCOMPLETE);
 }
 

@@ -21,6 +21,9 @@ public:
         // Empties the text and the raw bytes and clears lanterns and complete; the CRC and the number
         // of lines stay.
         void reset();
+        // Two more characters of a serial multi-message; the first part after a completed message
+        // begins a new one.
+        void appendPart(uint8_t first, uint8_t second);
 
         std::string m_text;
         std::string m_data; // raw text bytes of an IP multi-message

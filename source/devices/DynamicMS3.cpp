@@ -12,16 +12,14 @@ constexpr int threeLines = 3;
 
 } // namespace
 
-TwoPartSignType MS3Traits::lookUpType(const StaticMS3 *configured)
+std::shared_ptr<MS3Sign> MS3Traits::findType(const std::string &mnemonic)
 {
-    TwoPartSignType type;
-    if (configured == nullptr)
-        return type;
-    const auto sign = ConfigurationManager::getInstance()->findMS3Sign(configured->getMnemonic());
-    if (sign == nullptr)
-        return type;
-    type.test2Stages = sign->getTest2Stages();
-    if (sign->getLines() == twoLines || sign->getLines() == threeLines)
-        type.blankCrc = DynamicEMS::blankCrc(sign->getLines());
-    return type;
+    return ConfigurationManager::getInstance()->findMS3Sign(mnemonic);
+}
+
+uint16_t MS3Traits::blankCrc(const MS3Sign *type)
+{
+    if (type == nullptr || (type->getLines() != twoLines && type->getLines() != threeLines))
+        return 0;
+    return DynamicEMS::blankCrc(type->getLines());
 }

@@ -3,6 +3,12 @@
 #include "devices/TwoPartSign.h"
 #include "statistics/MS3Statistics.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MS3Sign;
+
 // What makes a two-part sign an MS3.
 struct MS3Traits {
     using Statistics = MS3Statistics;
@@ -10,9 +16,10 @@ struct MS3Traits {
     static constexpr SignKind kind = SignKind::MS3;
     static constexpr const char *unknownEmiMnemonic = "UNKNOWN";
     static constexpr bool showsTestPictures = false;
-    // The stages of test 2 and the blank-message CRC of the sign's type: by its line count, 2 or 3;
-    // any other count, or no type, gives 0.
-    static TwoPartSignType lookUpType(const StaticMS3 *configured);
+    static std::shared_ptr<MS3Sign> findType(const std::string &mnemonic);
+    // The blank-message CRC of the sign's type, by its line count: 2 or 3; any other count, or no
+    // type, gives 0.
+    static uint16_t blankCrc(const MS3Sign *type);
 };
 
 extern template class TwoPartSign<MS3Traits>;

@@ -12,15 +12,13 @@ constexpr int otherLines = 4;
 
 } // namespace
 
-TwoPartSignType MS4Traits::lookUpType(const StaticMS4 *configured)
+std::shared_ptr<MS4Sign> MS4Traits::findType(const std::string &mnemonic)
 {
-    TwoPartSignType type;
-    int lines = twoLines;
-    if (configured != nullptr)
-        if (const auto sign = ConfigurationManager::getInstance()->findMS4Sign(configured->getMnemonic())) {
-            type.test2Stages = sign->getTest2Stages();
-            lines = sign->getBlankMessageLines();
-        }
-    type.blankCrc = DynamicEMS::blankCrc(lines == twoLines ? twoLines : otherLines);
-    return type;
+    return ConfigurationManager::getInstance()->findMS4Sign(mnemonic);
+}
+
+uint16_t MS4Traits::blankCrc(const MS4Sign *type)
+{
+    const bool twoLineBlank = type == nullptr || type->getBlankMessageLines() == twoLines;
+    return DynamicEMS::blankCrc(twoLineBlank ? twoLines : otherLines);
 }

@@ -3,6 +3,12 @@
 #include "devices/TwoPartSign.h"
 #include "statistics/MS4Statistics.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MS4Sign;
+
 // What makes a two-part sign an MS4.
 struct MS4Traits {
     using Statistics = MS4Statistics;
@@ -11,9 +17,10 @@ struct MS4Traits {
     // Six letters, as stored data and the status window have always had it.
     static constexpr const char *unknownEmiMnemonic = "UNKNOW";
     static constexpr bool showsTestPictures = true;
-    // The stages of test 2 and the blank-message CRC of the sign's type: by its blank message lines,
-    // the two-line CRC for 2 (and without a type) and the four-line CRC for any other count.
-    static TwoPartSignType lookUpType(const StaticMS4 *configured);
+    static std::shared_ptr<MS4Sign> findType(const std::string &mnemonic);
+    // The blank-message CRC of the sign's type, by its blank message lines: the two-line CRC for 2
+    // (and without a type), the four-line CRC for any other count.
+    static uint16_t blankCrc(const MS4Sign *type);
 };
 
 extern template class TwoPartSign<MS4Traits>;

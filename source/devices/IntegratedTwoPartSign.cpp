@@ -70,95 +70,18 @@ void IntegratedTwoPartSign<Base, Configured, Leaf>::reset()
 // ---- Messages -------------------------------------------------------------------------------------
 
 template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processSetCommand(const DataPacket *packet, int linkType,
-                                                                      DateTimestamp)
+void IntegratedTwoPartSign<Base, Configured, Leaf>::processIndicatorSet(const Rs485Decoder &command, bool)
 {
-    if (linkType == ltRS485)
-        indicatorSet(packet, false);
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processIpSetCommand(const std::string &,
-                                                                        const DataPacket *packet,
-                                                                        int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        indicatorSet(packet, true);
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processStatusReply(const DataPacket *packet, int linkType,
-                                                                       DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_STATUS_REPLY, false,
-                          [this](const Rs485Decoder &decoder) { indicatorStatusReply(decoder, false); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processIpStatusReply(const std::string &,
-                                                                         const DataPacket *packet,
-                                                                         int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_STATUS_REPLY, true,
-                          [this](const Rs485Decoder &decoder) { indicatorStatusReply(decoder, true); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processTestCommand(const DataPacket *packet, int linkType,
-                                                                       DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_TEST, false,
-                          [this](const Rs485Decoder &decoder) { indicatorTestCommand(decoder); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processIpTestCommand(const std::string &,
-                                                                         const DataPacket *packet,
-                                                                         int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_TEST, true,
-                          [this](const Rs485Decoder &decoder) { indicatorTestCommand(decoder); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processTestResult(const DataPacket *packet, int linkType,
-                                                                      DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_TEST_RESULT, false,
-                          [this](const Rs485Decoder &decoder) { indicatorTestResult(decoder, false); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::processIpTestResult(const std::string &,
-                                                                        const DataPacket *packet,
-                                                                        int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_TEST_RESULT, true,
-                          [this](const Rs485Decoder &decoder) { indicatorTestResult(decoder, true); });
-}
-
-template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorSet(const DataPacket *packet, bool ip)
-{
-    // A Set ends any test picture the last multi-message asked for.
-    this->clearTestPicture();
-    const Rs485Decoder command = this->decode(packet, ip);
     // The SAC is taken whatever its value: the decoder's range check does not apply here.
     uint8_t sac = IntelligentIndicatorModel::offSac;
     command.getSetAspectCode(sac);
     m_indicator.acceptSet(sac);
     this->m_setPending = true;
-    this->notify(ip, command.getAddress(), CF_SET);
 }
 
 template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorStatusReply(const Rs485Decoder &decoder, bool ip)
+void IntegratedTwoPartSign<Base, Configured, Leaf>::processIndicatorStatusReply(const Rs485Decoder &decoder,
+                                                                                bool ip)
 {
     this->m_setPending = false;
     // The indicator's counters go in the row of its own address.
@@ -167,7 +90,8 @@ void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorStatusReply(const R
 }
 
 template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorTestCommand(const Rs485Decoder &decoder)
+void IntegratedTwoPartSign<Base, Configured, Leaf>::processIndicatorTestCommand(const Rs485Decoder &decoder,
+                                                                                bool)
 {
     uint8_t sac = IntelligentIndicatorModel::heaterAndLanternsSac;
     decoder.getTestAspectCode(sac);
@@ -176,7 +100,8 @@ void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorTestCommand(const R
 }
 
 template <class Base, class Configured, class Leaf>
-void IntegratedTwoPartSign<Base, Configured, Leaf>::indicatorTestResult(const Rs485Decoder &decoder, bool ip)
+void IntegratedTwoPartSign<Base, Configured, Leaf>::processIndicatorTestResult(const Rs485Decoder &decoder,
+                                                                               bool ip)
 {
     const uint8_t address = decoder.getAddress();
     if (ip) {

@@ -25,20 +25,6 @@ public:
     // both timers and the results of SACs outside the catalogue stay.
     void reset() override;
 
-protected:
-    void processSetCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpSetCommand(const std::string &name, const DataPacket *packet, int linkType,
-                             DateTimestamp timestamp) override;
-    void processIpStatusReply(const std::string &name, const DataPacket *packet, int linkType,
-                              DateTimestamp timestamp) override;
-    void processIpTestCommand(const std::string &name, const DataPacket *packet, int linkType,
-                              DateTimestamp timestamp) override;
-    void processIpTestResult(const std::string &name, const DataPacket *packet, int linkType,
-                             DateTimestamp timestamp) override;
-
 private:
     friend class IntelligentIndicatorView<Leaf>;
 
@@ -52,10 +38,10 @@ private:
 
     const Configured *findOwnConfigured() const;
     void buildAspectTables(const Configured *configured);
-    void indicatorSet(const DataPacket *packet, bool ip);
-    void indicatorStatusReply(const Rs485Decoder &decoder, bool ip);
-    void indicatorTestCommand(const Rs485Decoder &decoder);
-    void indicatorTestResult(const Rs485Decoder &decoder, bool ip);
+    void processIndicatorSet(const Rs485Decoder &command, bool ip) override;
+    void processIndicatorStatusReply(const Rs485Decoder &reply, bool ip) override;
+    void processIndicatorTestCommand(const Rs485Decoder &command, bool ip) override;
+    void processIndicatorTestResult(const Rs485Decoder &reply, bool ip) override;
     void countTestResult(bool ip, uint8_t address,
                          const IntelligentIndicatorModel::AspectResult &result) const;
 

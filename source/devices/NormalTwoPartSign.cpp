@@ -14,22 +14,13 @@
 
 namespace {
 
-// Keys of the result tables besides the aspect mnemonics.
-const char *const amberLanternsKey = " Amber Lanterns";
-const char *const redLanternsKey = " Red Lanterns";
+using namespace matrixIndicator;
+
 const char *const stopKey = "STOP";
 const char *const redxName = "REDX";
 const char *const offName = "OFF";
 // The amber aspect is shown through the lanterns and has no entry of its own.
 const char *const amberName = "AMB";
-
-// REDX at this drive code with red lanterns lit stands for STOP.
-constexpr uint8_t redxDriveCode = 1;
-
-// A test result whose second data byte is this counts a failure; the kept Test tells which.
-constexpr uint8_t testFailed = 0xFF;
-constexpr uint8_t redLanternsBit = 0x80;
-constexpr uint8_t amberLanternsBit = 0x40;
 
 } // namespace
 
@@ -100,85 +91,15 @@ template <class Base, class Configured> void NormalTwoPartSign<Base, Configured>
     const Configured *configured = findOwnConfigured();
     const auto base = this->lookUpForReset();
     Lock lock(this->m_lock);
-    m_setCommand = SetRecord{};
-    m_status = StatusRecord{};
-    m_testCommand = TestRecord{};
+    m_setCommand = MatrixIndicatorSet{};
+    m_status = MatrixIndicatorStatus{};
+    m_testCommand = MatrixIndicatorTest{};
     m_testPassed = false;
     buildAspectTables(configured);
     this->resetBase(base);
 }
 
 // ---- Messages -------------------------------------------------------------------------------------
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processSetCommand(const DataPacket *packet, int linkType,
-                                                            DateTimestamp)
-{
-    if (linkType == ltRS485)
-        indicatorSet(packet, false);
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processIpSetCommand(const std::string &, const DataPacket *packet,
-                                                              int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        indicatorSet(packet, true);
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processStatusReply(const DataPacket *packet, int linkType,
-                                                             DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_STATUS_REPLY, false,
-                          [this](const Rs485Decoder &decoder) { indicatorStatusReply(decoder, false); });
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processIpStatusReply(const std::string &, const DataPacket *packet,
-                                                               int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_STATUS_REPLY, true,
-                          [this](const Rs485Decoder &decoder) { indicatorStatusReply(decoder, true); });
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processTestCommand(const DataPacket *packet, int linkType,
-                                                             DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_TEST, false,
-                          [this](const Rs485Decoder &decoder) { indicatorTestCommand(decoder); });
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processIpTestCommand(const std::string &, const DataPacket *packet,
-                                                               int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_TEST, true,
-                          [this](const Rs485Decoder &decoder) { indicatorTestCommand(decoder); });
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processTestResult(const DataPacket *packet, int linkType,
-                                                            DateTimestamp)
-{
-    if (linkType == ltRS485)
-        this->routeToPart(packet, CF_TEST_RESULT, false,
-                          [this](const Rs485Decoder &decoder) { indicatorTestResult(decoder, false); });
-}
-
-template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::processIpTestResult(const std::string &, const DataPacket *packet,
-                                                              int linkType, DateTimestamp)
-{
-    if (linkType == ltIP)
-        this->routeToPart(packet, CF_TEST_RESULT, true,
-                          [this](const Rs485Decoder &decoder) { indicatorTestResult(decoder, true); });
-}
 
 template <class Base, class Configured>
 typename NormalTwoPartSign<Base, Configured>::ResultTable &
@@ -188,12 +109,9 @@ NormalTwoPartSign<Base, Configured>::setResults(int dimBright)
 }
 
 template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::indicatorSet(const DataPacket *packet, bool ip)
+void NormalTwoPartSign<Base, Configured>::processIndicatorSet(const Rs485Decoder &command, bool)
 {
-    // A Set ends any test picture the last multi-message asked for.
-    this->clearTestPicture();
-    const Rs485Decoder command = this->decode(packet, ip);
-    m_setCommand = SetRecord{};
+    m_setCommand = MatrixIndicatorSet{};
     // The decoder fills every output even when it rejects red and amber lit together; they are kept.
     command.getSetCommand(m_setCommand.red, m_setCommand.amber, m_setCommand.dimBright,
                           m_setCommand.driveCode);
@@ -201,11 +119,10 @@ void NormalTwoPartSign<Base, Configured>::indicatorSet(const DataPacket *packet,
     setResults(
         m_setCommand.dimBright)[setKeyOf(m_setCommand.driveCode, m_setCommand.red, m_setCommand.amber)] =
         RESULT_AWAITED;
-    this->notify(ip, command.getAddress(), CF_SET);
 }
 
 template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::indicatorStatusReply(const Rs485Decoder &decoder, bool ip)
+void NormalTwoPartSign<Base, Configured>::processIndicatorStatusReply(const Rs485Decoder &decoder, bool ip)
 {
     using Statistics = typename Base::Statistics;
     // The record is not cleared first: dim/bright and the heater state share a bit, and each keeps
@@ -231,9 +148,9 @@ void NormalTwoPartSign<Base, Configured>::indicatorStatusReply(const Rs485Decode
 }
 
 template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::indicatorTestCommand(const Rs485Decoder &decoder)
+void NormalTwoPartSign<Base, Configured>::processIndicatorTestCommand(const Rs485Decoder &decoder, bool)
 {
-    m_testCommand = TestRecord{};
+    m_testCommand = MatrixIndicatorTest{};
     decoder.getTestCommand(m_testCommand.red, m_testCommand.amber, m_testCommand.driveCode);
     const std::string key = lanternKey(m_testCommand.driveCode, m_testCommand.red, m_testCommand.amber);
     // A Test of REDX tests STOP with it.
@@ -243,7 +160,7 @@ void NormalTwoPartSign<Base, Configured>::indicatorTestCommand(const Rs485Decode
 }
 
 template <class Base, class Configured>
-void NormalTwoPartSign<Base, Configured>::indicatorTestResult(const Rs485Decoder &decoder, bool ip)
+void NormalTwoPartSign<Base, Configured>::processIndicatorTestResult(const Rs485Decoder &decoder, bool ip)
 {
     using Statistics = typename Base::Statistics;
     bool passed = false;

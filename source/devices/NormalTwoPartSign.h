@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/MatrixIndicatorRecords.h"
 #include "devices/TwoPartSign.h"
 
 #include <cstdint>
@@ -48,51 +49,16 @@ public:
     std::string getTestAspect() const;
     bool isTestResultPassed() const { return this->readLocked(m_testPassed); }
 
-protected:
-    void processSetCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
-    void processIpSetCommand(const std::string &name, const DataPacket *packet, int linkType,
-                             DateTimestamp timestamp) override;
-    void processIpStatusReply(const std::string &name, const DataPacket *packet, int linkType,
-                              DateTimestamp timestamp) override;
-    void processIpTestCommand(const std::string &name, const DataPacket *packet, int linkType,
-                              DateTimestamp timestamp) override;
-    void processIpTestResult(const std::string &name, const DataPacket *packet, int linkType,
-                             DateTimestamp timestamp) override;
-
 private:
-    struct SetRecord {
-        bool red = false;
-        bool amber = false;
-        int dimBright = 1;
-        uint8_t driveCode = 0;
-    };
-    struct StatusRecord {
-        bool red = false;
-        bool amber = false;
-        int dimBright = 1;
-        uint8_t driveCode = 0;
-        bool heaterOk = true;
-        bool lampFailure = false;
-        bool flasherSyncFailure = false;
-        bool lit = true;
-    };
-    struct TestRecord {
-        bool red = false;
-        bool amber = false;
-        uint8_t driveCode = 0;
-    };
     using ResultTable = std::map<std::string, int>;
 
     const Configured *findOwnConfigured() const;
     void buildAspectTables(const Configured *configured);
     void setKey(const std::string &key);
-    void indicatorSet(const DataPacket *packet, bool ip);
-    void indicatorStatusReply(const Rs485Decoder &decoder, bool ip);
-    void indicatorTestCommand(const Rs485Decoder &decoder);
-    void indicatorTestResult(const Rs485Decoder &decoder, bool ip);
+    void processIndicatorSet(const Rs485Decoder &command, bool ip) override;
+    void processIndicatorStatusReply(const Rs485Decoder &reply, bool ip) override;
+    void processIndicatorTestCommand(const Rs485Decoder &command, bool ip) override;
+    void processIndicatorTestResult(const Rs485Decoder &reply, bool ip) override;
 
     std::string aspectName(uint8_t driveCode) const;
     std::string aspectText(uint8_t driveCode) const;
@@ -102,9 +68,9 @@ private:
     std::string lanternsText(bool amberLanterns, bool on) const;
     ResultTable &setResults(int dimBright);
 
-    SetRecord m_setCommand;
-    StatusRecord m_status;
-    TestRecord m_testCommand;
+    MatrixIndicatorSet m_setCommand;
+    MatrixIndicatorStatus m_status;
+    MatrixIndicatorTest m_testCommand;
     bool m_testPassed = false;
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;

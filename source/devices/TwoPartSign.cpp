@@ -2,6 +2,8 @@
 
 #include "core/base/Crc.h"
 #include "core/base/Utilities.h"
+#include "core/catalogue/MS3Sign.h"
+#include "core/catalogue/MS4Sign.h"
 #include "core/threads/Lock.h"
 #include "devices/DynamicMS3.h"
 #include "devices/DynamicMS4.h"
@@ -129,8 +131,11 @@ template <class Traits> typename TwoPartSign<Traits>::ResetLookup TwoPartSign<Tr
 {
     ResetLookup lookup;
     lookup.configured = findConfigured();
-    lookup.type = Traits::lookUpType(lookup.configured);
-    lookup.type.test2Stages = std::min(lookup.type.test2Stages, DynamicEMS::maxTest2Stages);
+    const auto type =
+        lookup.configured != nullptr ? Traits::findType(lookup.configured->getMnemonic()) : nullptr;
+    if (type != nullptr)
+        lookup.type.test2Stages = std::min(type->getTest2Stages(), DynamicEMS::maxTest2Stages);
+    lookup.type.blankCrc = Traits::blankCrc(type.get());
     return lookup;
 }
 
@@ -283,12 +288,10 @@ template <class Traits> void TwoPartSign<Traits>::appendMultiMessagePart()
     uint8_t second = 0;
     if (!command.getMultiMessagePart(first, second))
         return;
-    // The first part after a completed message begins a new one.
+    // A new message after a completed one asks for no test picture until it is complete.
     if (m_multiMessage.m_complete)
-        clearMultiMessage();
-    m_multiMessage.m_text += static_cast<char>(first);
-    m_multiMessage.m_text += static_cast<char>(second);
-    m_multiMessage.m_complete = false;
+        m_multiMessageTestPicture = false;
+    m_multiMessage.appendPart(first, second);
     notify(false, command.getAddress(), CF_MULTI_MESSAGE_INCOMPLETE);
 }
 
@@ -318,51 +321,97 @@ template <class Traits> void TwoPartSign<Traits>::completeMultiMessage(bool ip)
 // ---- The EMS part ---------------------------------------------------------------------------------
 
 template <class Traits>
-void TwoPartSign<Traits>::processEmsStatusReply(const DataPacket *packet, int linkType, DateTimestamp)
+void TwoPartSign<Traits>::processSetCommand(const DataPacket *packet, int linkType, DateTimestamp)
 {
     if (linkType == ltRS485)
-        emsStatusReply(decode(packet, false), false);
+        acceptIndicatorSet(packet, false);
 }
 
 template <class Traits>
-void TwoPartSign<Traits>::processIpEmsStatusReply(const std::string &, const DataPacket *packet, int linkType,
-                                                  DateTimestamp)
+void TwoPartSign<Traits>::processIpSetCommand(const std::string &, const DataPacket *packet, int linkType,
+                                              DateTimestamp)
 {
     if (linkType == ltIP)
-        emsStatusReply(decode(packet, true), true);
+        acceptIndicatorSet(packet, true);
 }
 
 template <class Traits>
-void TwoPartSign<Traits>::processEmsTestCommand(const DataPacket *packet, int linkType, DateTimestamp)
+void TwoPartSign<Traits>::processStatusReply(const DataPacket *packet, int linkType, DateTimestamp)
 {
     if (linkType == ltRS485)
-        emsTestCommand(decode(packet, false), false);
+        routeToPart(packet, CF_STATUS_REPLY, false);
 }
 
 template <class Traits>
-void TwoPartSign<Traits>::processIpEmsTestCommand(const std::string &, const DataPacket *packet, int linkType,
-                                                  DateTimestamp)
+void TwoPartSign<Traits>::processIpStatusReply(const std::string &, const DataPacket *packet, int linkType,
+                                               DateTimestamp)
 {
     if (linkType == ltIP)
-        emsTestCommand(decode(packet, true), true);
+        routeToPart(packet, CF_STATUS_REPLY, true);
 }
 
 template <class Traits>
-void TwoPartSign<Traits>::processEmsTestResult(const DataPacket *packet, int linkType, DateTimestamp)
+void TwoPartSign<Traits>::processTestCommand(const DataPacket *packet, int linkType, DateTimestamp)
 {
     if (linkType == ltRS485)
-        emsTestResult(decode(packet, false), false);
+        routeToPart(packet, CF_TEST, false);
 }
 
 template <class Traits>
-void TwoPartSign<Traits>::processIpEmsTestResult(const std::string &, const DataPacket *packet, int linkType,
-                                                 DateTimestamp)
+void TwoPartSign<Traits>::processIpTestCommand(const std::string &, const DataPacket *packet, int linkType,
+                                               DateTimestamp)
 {
     if (linkType == ltIP)
-        emsTestResult(decode(packet, true), true);
+        routeToPart(packet, CF_TEST, true);
 }
 
-template <class Traits> void TwoPartSign<Traits>::emsStatusReply(const Rs485Decoder &decoder, bool ip)
+template <class Traits>
+void TwoPartSign<Traits>::processTestResult(const DataPacket *packet, int linkType, DateTimestamp)
+{
+    if (linkType == ltRS485)
+        routeToPart(packet, CF_TEST_RESULT, false);
+}
+
+template <class Traits>
+void TwoPartSign<Traits>::processIpTestResult(const std::string &, const DataPacket *packet, int linkType,
+                                              DateTimestamp)
+{
+    if (linkType == ltIP)
+        routeToPart(packet, CF_TEST_RESULT, true);
+}
+
+template <class Traits> void TwoPartSign<Traits>::acceptIndicatorSet(const DataPacket *packet, bool ip)
+{
+    // A Set ends any test picture the last multi-message asked for.
+    clearTestPicture();
+    const Rs485Decoder command = decode(packet, ip);
+    processIndicatorSet(command, ip);
+    notify(ip, command.getAddress(), CF_SET);
+}
+
+template <class Traits> void TwoPartSign<Traits>::routeToPart(const DataPacket *packet, int code, bool ip)
+{
+    const Rs485Decoder decoder = decode(packet, ip);
+    const bool indicator = isEmiPart(decoder, ip);
+    if (code == CF_STATUS_REPLY) {
+        if (indicator)
+            processIndicatorStatusReply(decoder, ip);
+        else
+            processEmsStatusReply(decoder, ip);
+    } else if (code == CF_TEST) {
+        if (indicator)
+            processIndicatorTestCommand(decoder, ip);
+        else
+            processEmsTestCommand(decoder, ip);
+    } else if (indicator) {
+        processIndicatorTestResult(decoder, ip);
+    } else {
+        processEmsTestResult(decoder, ip);
+    }
+    notify(ip, decoder.getAddress(), code);
+}
+
+template <class Traits> void TwoPartSign<Traits>::processEmsStatusReply(const Rs485Decoder &decoder, bool ip)
 {
     if (!isEmsPart(decoder, ip))
         return;
@@ -379,7 +428,7 @@ template <class Traits> void TwoPartSign<Traits>::emsStatusReply(const Rs485Deco
     countFailures<Statistics>(ip, decoder.getAddress(), failures);
 }
 
-template <class Traits> void TwoPartSign<Traits>::emsTestCommand(const Rs485Decoder &decoder, bool ip)
+template <class Traits> void TwoPartSign<Traits>::processEmsTestCommand(const Rs485Decoder &decoder, bool ip)
 {
     if (!isEmsPart(decoder, ip))
         return;
@@ -395,7 +444,7 @@ template <class Traits> void TwoPartSign<Traits>::emsTestCommand(const Rs485Deco
     m_testFailureTexts[name] = DynamicEMS::failuresAwaited;
 }
 
-template <class Traits> void TwoPartSign<Traits>::emsTestResult(const Rs485Decoder &decoder, bool ip)
+template <class Traits> void TwoPartSign<Traits>::processEmsTestResult(const Rs485Decoder &decoder, bool ip)
 {
     if (!isEmsPart(decoder, ip))
         return;

@@ -88,50 +88,31 @@ protected:
     TwoPartSign(SignHost *transponder, uint8_t address);
     TwoPartSign(SignHost *transponder, const std::string &name, bool connected);
 
-    // The EMI part's operations. The command operations get the kept command once the sign has
-    // acknowledged it; the reply operations every status reply and test result of either part. All
-    // run under m_lock; each acts only for its own link type.
-    virtual void processSetCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
-    virtual void processStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
-    virtual void processTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
-    virtual void processTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    // The messages of the sign's parts, under m_lock, each for its own link type only. The command
+    // operations get the kept command once the sign has acknowledged it: a Set is always the EMI
+    // part's, whichever part it went to. The reply operations get every status reply and test result
+    // of either part; they, and the Tests, go to the EMI part's handling when they carry its address
+    // (or name) and to the EMS part's otherwise, and are then notified with their own address.
+    virtual void processSetCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    virtual void processStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    virtual void processTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    virtual void processTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp);
     virtual void processIpSetCommand(const std::string &name, const DataPacket *packet, int linkType,
-                                     DateTimestamp timestamp) = 0;
+                                     DateTimestamp timestamp);
     virtual void processIpStatusReply(const std::string &name, const DataPacket *packet, int linkType,
-                                      DateTimestamp timestamp) = 0;
+                                      DateTimestamp timestamp);
     virtual void processIpTestCommand(const std::string &name, const DataPacket *packet, int linkType,
-                                      DateTimestamp timestamp) = 0;
+                                      DateTimestamp timestamp);
     virtual void processIpTestResult(const std::string &name, const DataPacket *packet, int linkType,
-                                     DateTimestamp timestamp) = 0;
+                                     DateTimestamp timestamp);
 
-    // The EMS part's handling, for the leaves to call with the messages that are not the EMI part's.
-    void processEmsStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp);
-    void processIpEmsStatusReply(const std::string &name, const DataPacket *packet, int linkType,
-                                 DateTimestamp timestamp);
-    void processEmsTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp);
-    void processIpEmsTestCommand(const std::string &name, const DataPacket *packet, int linkType,
-                                 DateTimestamp timestamp);
-    void processEmsTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp);
-    void processIpEmsTestResult(const std::string &name, const DataPacket *packet, int linkType,
-                                DateTimestamp timestamp);
+    // The EMI part's handling, which the leaves give: an acknowledged Set (notified afterwards here),
+    // a status reply, an acknowledged Test and a test result of the EMI part.
+    virtual void processIndicatorSet(const Rs485Decoder &command, bool ip) = 0;
+    virtual void processIndicatorStatusReply(const Rs485Decoder &reply, bool ip) = 0;
+    virtual void processIndicatorTestCommand(const Rs485Decoder &command, bool ip) = 0;
+    virtual void processIndicatorTestResult(const Rs485Decoder &reply, bool ip) = 0;
 
-    // A status reply, acknowledged Test or test result goes to the EMI part's handling when it
-    // concerns the EMI part and to the EMS part's otherwise; either way it is then notified with its
-    // own address (or name) and code.
-    template <class IndicatorHandling>
-    void routeToPart(const DataPacket *packet, int code, bool ip, IndicatorHandling indicator)
-    {
-        const Rs485Decoder decoder = decode(packet, ip);
-        if (isEmiPart(decoder, ip))
-            indicator(decoder);
-        else if (code == CF_STATUS_REPLY)
-            emsStatusReply(decoder, ip);
-        else if (code == CF_TEST)
-            emsTestCommand(decoder, ip);
-        else
-            emsTestResult(decoder, ip);
-        notify(ip, decoder.getAddress(), code);
-    }
     Rs485Decoder decode(const DataPacket *packet, bool ip) const;
 
     // What the base's reset reads from the configured description and the catalogue, looked up
@@ -144,9 +125,6 @@ protected:
     ResetLookup lookUpForReset() const;
     void resetBase(const ResetLookup &lookup);
 
-    // Whether a message concerns the EMI part: by its address on the serial line (as the parts stood
-    // when the message arrived), by its name over IP.
-    bool isEmiPart(const Rs485Decoder &decoder, bool ip) const;
     // Clears the flag that the last multi-message asked for a test picture.
     void clearTestPicture() { m_multiMessageTestPicture = false; }
     bool isTestPicture() const { return readLocked(m_multiMessageTestPicture); }
@@ -184,6 +162,9 @@ private:
     void buildTestStages(const ResetLookup &lookup);
     void setStage(const std::string &stageName);
     void clearMultiMessage();
+    // Which part a message concerns: by its address on the serial line (as the parts stood when the
+    // message arrived), by its name over IP.
+    bool isEmiPart(const Rs485Decoder &decoder, bool ip) const;
     bool isEmsPart(const Rs485Decoder &decoder, bool ip) const;
 
     bool keepsCommand(int code) const override;
@@ -193,9 +174,11 @@ private:
     void acceptCommand(int code, bool ip) override;
     void appendMultiMessagePart();
     void completeMultiMessage(bool ip);
-    void emsStatusReply(const Rs485Decoder &decoder, bool ip);
-    void emsTestCommand(const Rs485Decoder &decoder, bool ip);
-    void emsTestResult(const Rs485Decoder &decoder, bool ip);
+    void acceptIndicatorSet(const DataPacket *packet, bool ip);
+    void routeToPart(const DataPacket *packet, int code, bool ip);
+    void processEmsStatusReply(const Rs485Decoder &reply, bool ip);
+    void processEmsTestCommand(const Rs485Decoder &command, bool ip);
+    void processEmsTestResult(const Rs485Decoder &reply, bool ip);
     std::string stageName() const;
 
     Parts m_parts;

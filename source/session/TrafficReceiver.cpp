@@ -56,8 +56,10 @@ DeviceDescription TrafficReceiver::describeDevice(const Transponder *transponder
     case SignKind::MS3:
     case SignKind::MS4:
         device.family = signKindOf(sign) == SignKind::MS3 ? sfMS3 : sfMS4;
-        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign))
+        if (const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign)) {
             device.indicatorAddress = pair->getEmiAddress();
+            device.indicatorMnemonic = pair->getEmiMnemonic();
+        }
         break;
     case SignKind::EMI94xx:
         device.family = sfEMI94xx;

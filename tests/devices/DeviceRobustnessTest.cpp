@@ -2,7 +2,12 @@
 
 #include "core/base/Crc.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicEMI94xx.h"
 #include "devices/DynamicEMS.h"
+#include "devices/DynamicMS3Int.h"
+#include "devices/DynamicMS3Normal.h"
+#include "devices/DynamicMS4Int.h"
+#include "devices/DynamicMS4Normal.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/DynamicVMSMM.h"
 #include "devices/DynamicVMSSET.h"
@@ -10,6 +15,7 @@
 #include "devices/Result.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMS.h"
+#include "devices/StaticMS4Int.h"
 
 #include <atomic>
 #include <functional>
@@ -32,6 +38,11 @@ protected:
         devices.push_back(std::make_unique<DynamicVMSMM>(m_transponder.get(), ADDRESS));
         devices.push_back(std::make_unique<DynamicVMSCIE>(m_transponder.get(), ADDRESS));
         devices.push_back(std::make_unique<DynamicVMSSET>(m_transponder.get(), ADDRESS));
+        devices.push_back(std::make_unique<DynamicMS3Normal>(m_transponder.get(), ADDRESS));
+        devices.push_back(std::make_unique<DynamicMS3Int>(m_transponder.get(), ADDRESS));
+        devices.push_back(std::make_unique<DynamicMS4Normal>(m_transponder.get(), ADDRESS));
+        devices.push_back(std::make_unique<DynamicMS4Int>(m_transponder.get(), ADDRESS));
+        devices.push_back(std::make_unique<DynamicEMI94xx>(m_transponder.get(), ADDRESS));
         return devices;
     }
 };
@@ -94,6 +105,12 @@ TEST_F(DeviceRobustnessTest, EachKindActsOnlyOnItsOwnCommandsAndReplies)
         {{}, {}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x31}},                     // VMS MM
         {{0x20, 0x21}, {}, {}, {}, {0x23, 0x31}},                               // VMS CIE
         {{0x20, 0x21}, {}, {}, {}, {0x23, 0x31}},                               // VMS SET
+        // The two-part signs without a configured description: every reply is told, whichever part.
+        {{0x20, 0x21}, {0x24, 0x21}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x26, 0x31}}, // MS3 Normal
+        {{0x20, 0x21}, {0x24, 0x21}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x26, 0x31}}, // MS3 Int
+        {{0x20, 0x21}, {0x24, 0x21}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x26, 0x31}}, // MS4 Normal
+        {{0x20, 0x21}, {0x24, 0x21}, {0x2B, 0x21}, {0x2C, 0x21}, {0x23, 0x26, 0x31}}, // MS4 Int
+        {{0x20, 0x21}, {0x24, 0x21}, {}, {}, {0x23, 0x26, 0x31}},                     // EMI94xx
     };
     for (std::size_t c = 0; c <= std::size(commands); ++c) {
         auto devices = everyKind();
@@ -190,6 +207,46 @@ TEST_F(DeviceRobustnessTest, ConcurrentReadersNeverSeeTornState)
         ++reads;
     }
     writer.join();
+}
+
+// A two-part sign handled on a link thread through its transponder while the GUI thread reads it
+// and resets the site: the locks are taken in one order, so neither waits for ever, and each
+// answer is whole.
+TEST_F(DeviceRobustnessTest, TwoPartSignIsHandledAndResetConcurrently)
+{
+    constexpr uint8_t EMI = ADDRESS + 1;
+    StaticMS4Int configured(m_transponder.get(), ADDRESS, "", 3, "MS4_2", "");
+    configured.setEmiMnemonic("EMI94xx");
+    m_transponder->addStaticSign(&configured);
+    m_transponder->addStaticSignAt(&configured, EMI);
+    DynamicMS4Int sign(m_transponder.get(), ADDRESS);
+    m_transponder->addDynamicSign(&sign);
+    m_transponder->addDynamicSignAt(&sign, EMI);
+
+    const DataPacket sets[] = {frame(EMI, 0x20, 0, 4), frame(EMI, 0x20, 0, 5)};
+    std::atomic<bool> done{false};
+    std::thread link([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const DataPacket &set = sets[i % 2];
+            const DataPacket replies[] = {set, ackOf(set), frame(EMI, 0x23, 0x01, set.at(3)),
+                                          frame(ADDRESS, 0x23, 0x01, 0xE3)};
+            for (const DataPacket &packet : replies)
+                m_transponder->processRs485Message(&packet, ltRS485, DateTimestamp());
+        }
+        done = true;
+    });
+    const std::set<std::string> aspects{"BLANK (01)", "L40 (04)", "L50 (05)"};
+    int reads = 0;
+    while (!done || reads < 100) {
+        EXPECT_TRUE(aspects.count(sign.getSetAspectText())) << sign.getSetAspectText();
+        EXPECT_TRUE(aspects.count(sign.getStatusAspectText())) << sign.getStatusAspectText();
+        (void)sign.isCrcFailure();
+        (void)sign.getTestResult(" TEST 1");
+        if (++reads % 50 == 0)
+            m_transponder->reset();
+    }
+    link.join();
+    m_transponder->clear();
 }
 
 } // namespace

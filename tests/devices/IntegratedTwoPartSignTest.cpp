@@ -10,26 +10,19 @@ namespace {
 using namespace indicator;
 
 // The intelligent indicator part of the MS3 and MS4 of the Int kind.
-template <class Kind> class IntegratedTwoPartSignTest : public TwoPartSignFixture<Kind> {
+template <class Kind> class IntegratedTwoPartSignTest : public SerialTwoPartSignFixture<Kind> {
 protected:
     using Base = TwoPartSignFixture<Kind>;
     static constexpr uint8_t EMS = Base::EMS;
     static constexpr uint8_t EMI = Base::EMI;
-
-    void SetUp() override
-    {
-        Base::SetUp();
-        this->makeSerial();
-    }
-    typename Kind::Device &sign() { return *this->m_sign; }
-    void send(const DataPacket &packet) { this->serial(sign(), packet); }
-    void acknowledge(const DataPacket &command) { this->acknowledged(sign(), command); }
+    void send(const DataPacket &packet) { this->serial(this->sign(), packet); }
+    void acknowledge(const DataPacket &command) { this->acknowledged(this->sign(), command); }
 
     FakeClock m_clock;
 };
 
 using Kinds = ::testing::Types<MS3IntKind, MS4IntKind>;
-TYPED_TEST_SUITE(IntegratedTwoPartSignTest, Kinds);
+TYPED_TEST_SUITE(IntegratedTwoPartSignTest, Kinds, TwoPartKindName);
 
 TYPED_TEST(IntegratedTwoPartSignTest, StatusRepliesGoToThePartTheyCameFrom)
 {
@@ -60,6 +53,16 @@ TYPED_TEST(IntegratedTwoPartSignTest, StatusRepliesGoToThePartTheyCameFrom)
     EXPECT_TRUE(sign.isLanternFailure());
     EXPECT_EQ(this->serialUpdates(this->EMI), (std::vector<int>{0x23}));
     EXPECT_EQ(this->serialUpdates(this->EMS), (std::vector<int>{0x23}));
+}
+
+TYPED_TEST(IntegratedTwoPartSignTest, TheTransponderHandsTheSignTheFramesOfBothParts)
+{
+    const DataPacket indicatorReply = status(this->EMI, setCorrectly, 5);
+    const DataPacket signReply = status(this->EMS, 0x80, 0x00);
+    this->m_transponder->processRs485Message(&indicatorReply, ltRS485, DateTimestamp());
+    this->m_transponder->processRs485Message(&signReply, ltRS485, DateTimestamp());
+    EXPECT_EQ(this->sign().getStatusAspect(), "L50");
+    EXPECT_TRUE(this->sign().isLanternFailure());
 }
 
 TYPED_TEST(IntegratedTwoPartSignTest, SetToEitherAddressIsTheIndicatorsAndHoldsTheStatusBack)

@@ -8,33 +8,26 @@ namespace {
 
 // The matrix indicator part of the MS3 and MS4 of the Normal kind (catalogue type EMI442: OFF at
 // drive code 0, REDX at 1, AMB at 3, "50" at 5, HSD at 9, FAR at 12; both lantern colours).
-template <class Kind> class NormalTwoPartSignTest : public TwoPartSignFixture<Kind> {
+template <class Kind> class NormalTwoPartSignTest : public SerialTwoPartSignFixture<Kind> {
 protected:
     using Base = TwoPartSignFixture<Kind>;
     static constexpr uint8_t EMS = Base::EMS;
     static constexpr uint8_t EMI = Base::EMI;
-
-    void SetUp() override
-    {
-        Base::SetUp();
-        this->makeSerial();
-    }
-    typename Kind::Device &sign() { return *this->m_sign; }
     void set(uint8_t address, uint8_t data2)
     {
-        this->acknowledged(sign(), DeviceFixture::frame(address, 0x20, 0, data2));
+        this->acknowledged(this->sign(), DeviceFixture::frame(address, 0x20, 0, data2));
     }
     void status(uint8_t address, uint8_t data1, uint8_t data2)
     {
-        this->serial(sign(), DeviceFixture::frame(address, 0x23, data1, data2));
+        this->serial(this->sign(), DeviceFixture::frame(address, 0x23, data1, data2));
     }
-    void test(uint8_t data2) { this->acknowledged(sign(), DeviceFixture::frame(EMI, 0x24, 0, data2)); }
-    void testResult(uint8_t data2) { this->serial(sign(), DeviceFixture::frame(EMI, 0x26, 0, data2)); }
+    void test(uint8_t data2) { this->acknowledged(this->sign(), DeviceFixture::frame(EMI, 0x24, 0, data2)); }
+    void testResult(uint8_t data2) { this->serial(this->sign(), DeviceFixture::frame(EMI, 0x26, 0, data2)); }
     uint64_t count(int counter) const { return Base::count(EMI, counter); }
 };
 
 using Kinds = ::testing::Types<MS3NormalKind, MS4NormalKind>;
-TYPED_TEST_SUITE(NormalTwoPartSignTest, Kinds);
+TYPED_TEST_SUITE(NormalTwoPartSignTest, Kinds, TwoPartKindName);
 
 TYPED_TEST(NormalTwoPartSignTest, TablesComeFromTheIndicatorType)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "DeviceFixture.h"
 
+#include "core/catalogue/SignFamily.h"
 #include "devices/DynamicMS3Int.h"
 #include "devices/DynamicMS3Normal.h"
 #include "devices/DynamicMS4Int.h"
@@ -9,39 +10,25 @@
 #include <memory>
 #include <string>
 
-// The four two-part kinds, each with its configured description, statistics and a catalogued type.
-struct MS3NormalKind {
-    using Device = DynamicMS3Normal;
-    using Static = StaticMS3Normal;
-    using Statistics = MS3Statistics;
-    static constexpr int family = 2;
-    static constexpr const char *mnemonic = "MS3_2x16";
-    static constexpr const char *emiMnemonic = "EMI442";
+// A two-part kind with its configured description, statistics and a catalogued type.
+template <class DeviceT, class StaticT, class StatisticsT, int Family, bool Integrated> struct TwoPartKind {
+    using Device = DeviceT;
+    using Static = StaticT;
+    using Statistics = StatisticsT;
+    static constexpr int family = Family;
+    static constexpr const char *mnemonic = Family == sfMS3 ? "MS3_2x16" : "MS4_2";
+    static constexpr const char *emiMnemonic = Integrated ? "EMI94xx" : "EMI442";
+    static constexpr const char *name =
+        Family == sfMS3 ? (Integrated ? "MS3Int" : "MS3Normal") : (Integrated ? "MS4Int" : "MS4Normal");
 };
-struct MS4NormalKind {
-    using Device = DynamicMS4Normal;
-    using Static = StaticMS4Normal;
-    using Statistics = MS4Statistics;
-    static constexpr int family = 3;
-    static constexpr const char *mnemonic = "MS4_2";
-    static constexpr const char *emiMnemonic = "EMI442";
+// Names the typed tests by their kind.
+struct TwoPartKindName {
+    template <class Kind> static std::string GetName(int) { return Kind::name; }
 };
-struct MS3IntKind {
-    using Device = DynamicMS3Int;
-    using Static = StaticMS3Int;
-    using Statistics = MS3Statistics;
-    static constexpr int family = 2;
-    static constexpr const char *mnemonic = "MS3_2x16";
-    static constexpr const char *emiMnemonic = "EMI94xx";
-};
-struct MS4IntKind {
-    using Device = DynamicMS4Int;
-    using Static = StaticMS4Int;
-    using Statistics = MS4Statistics;
-    static constexpr int family = 3;
-    static constexpr const char *mnemonic = "MS4_2";
-    static constexpr const char *emiMnemonic = "EMI94xx";
-};
+using MS3NormalKind = TwoPartKind<DynamicMS3Normal, StaticMS3Normal, MS3Statistics, sfMS3, false>;
+using MS4NormalKind = TwoPartKind<DynamicMS4Normal, StaticMS4Normal, MS4Statistics, sfMS4, false>;
+using MS3IntKind = TwoPartKind<DynamicMS3Int, StaticMS3Int, MS3Statistics, sfMS3, true>;
+using MS4IntKind = TwoPartKind<DynamicMS4Int, StaticMS4Int, MS4Statistics, sfMS4, true>;
 
 // One sign of the kind registered as the configuration file reader registers it: the EMS part at
 // EMS, the EMI part at EMI (serial), or under IP_NAME and EMI_NAME (IP).
@@ -108,4 +95,15 @@ protected:
     }
 
     std::unique_ptr<Device> m_sign;
+};
+
+// The same with the sign made serially before each test.
+template <class Kind> class SerialTwoPartSignFixture : public TwoPartSignFixture<Kind> {
+protected:
+    void SetUp() override
+    {
+        TwoPartSignFixture<Kind>::SetUp();
+        this->makeSerial();
+    }
+    typename Kind::Device &sign() { return *this->m_sign; }
 };

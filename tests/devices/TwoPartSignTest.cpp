@@ -41,7 +41,7 @@ protected:
 };
 
 using Kinds = ::testing::Types<MS3NormalKind, MS4NormalKind, MS3IntKind, MS4IntKind>;
-TYPED_TEST_SUITE(TwoPartSignTest, Kinds);
+TYPED_TEST_SUITE(TwoPartSignTest, Kinds, TwoPartKindName);
 
 TYPED_TEST(TwoPartSignTest, AnAcknowledgementAppliesOnlyTheCommandItAnswers)
 {
