@@ -50,15 +50,6 @@ const char *modePrefix(int mode)
     }
 }
 
-std::string datedName(const char *prefix, int part)
-{
-    const SystemTime now = DateTimestamp::localNow();
-    char name[96];
-    std::snprintf(name, sizeof name, "%s%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", prefix, now.year, now.month,
-                  now.day, now.hour, now.minute, now.second, part);
-    return name;
-}
-
 // The flag that shows a device family; -1 for a value that is none.
 int familyFlag(int family)
 {
@@ -218,7 +209,7 @@ std::string Logger::newLogFileName(int mode)
 {
     Lock lock(m_lock);
     m_logPart = 1;
-    m_logFileName = datedName(modePrefix(mode), m_logPart);
+    m_logFileName = LogFolder::datedName(modePrefix(mode), m_logPart);
     return m_logFileName;
 }
 
@@ -229,7 +220,7 @@ std::string Logger::setRecording(bool on)
     if (!on)
         return "Not selected";
     m_recordPart = 1;
-    m_recordFileName = datedName("5BYTE_", m_recordPart);
+    m_recordFileName = LogFolder::datedName("5BYTE_", m_recordPart);
     return m_recordFileName;
 }
 
