@@ -116,7 +116,8 @@ public:
         station->start(0);
         if (connect) {
             station->connect();
-            waitUntil([&] { return station->isMainConnected(); });
+            IpOutstation &peer = *outstations.at(outstation);
+            waitUntil([&] { return station->isMainConnected() && peer.isConnected(); });
         }
         return station;
     }

@@ -292,7 +292,6 @@ void IpOutstation::accept()
     closeClient();
     m_client = client;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_outputs.clear();
     m_connected = true;
     ++m_accepted;
     m_changed.notify_all();

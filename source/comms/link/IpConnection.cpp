@@ -438,7 +438,13 @@ void IpConnection::transmitQueued(std::vector<IpStepEvent> &events, int wakeFd)
     if (!m_sendQueue.front(message))
         return;
     m_sendQueue.popFront();
-    if (transmit(message, events, wakeFd))
+    Request kind = Request::none;
+    {
+        Lock lock(m_lock);
+        kind = m_lastSentKind;
+    }
+    // The connection's own keep-alive is nobody else's business.
+    if (transmit(message, events, wakeFd) && kind != Request::keepAlive)
         events.push_back({ipPacketSent, DataPacket()});
 }
 
