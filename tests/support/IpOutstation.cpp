@@ -20,6 +20,7 @@ constexpr uint8_t codeMultiMessageComplete = 0x2C;
 constexpr std::size_t lengthField = 4;
 constexpr uint32_t longestFrame = 4096;
 constexpr int pollCapMs = 50;
+constexpr int floodSliceFrames = 256;
 
 void writeAll(int fd, const uint8_t *bytes, std::size_t count)
 {
@@ -160,12 +161,12 @@ void IpOutstation::sendRaw(const Bytes &bytes)
 
 void IpOutstation::flood(const Bytes &plain, int count)
 {
-    const Bytes frame = m_halvern.wrap(plain);
-    Bytes all;
-    all.reserve(frame.size() * static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        all.insert(all.end(), frame.begin(), frame.end());
-    queueOutput(all, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_floodFrame = m_halvern.wrap(plain);
+        m_floodRemaining = m_floodFrame.empty() ? 0 : std::max(count, 0);
+    }
+    wake();
 }
 
 void IpOutstation::queueOutput(const Bytes &bytes, int delayMs)
@@ -224,8 +225,9 @@ bool IpOutstation::waitForReceived(std::size_t n, int timeoutMs) const
 bool IpOutstation::waitIdle(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_outputs.empty() && !m_closeRequested; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_outputs.empty() && m_floodRemaining == 0 && !m_closeRequested;
+    });
 }
 
 void IpOutstation::closeClient()
@@ -243,7 +245,8 @@ void IpOutstation::run()
     for (;;) {
         int listener = -1;
         bool accepting = false;
-        int waitMs = pollCapMs;
+        // Idle, it waits for the tester or a command alone, so that many idle faces cost nothing.
+        int waitMs = -1;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
@@ -260,6 +263,8 @@ void IpOutstation::run()
             }
             listener = m_listener;
             accepting = m_accepting;
+            if (m_floodRemaining > 0 && m_client >= 0)
+                waitMs = 0;
             if (!m_outputs.empty()) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     m_outputs.front().due - Clock::now());
@@ -365,16 +370,26 @@ void IpOutstation::writeDue()
         Bytes bytes;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_outputs.empty() || m_outputs.front().due > Clock::now()) {
-                m_changed.notify_all();
-                return;
-            }
+            if (m_outputs.empty() || m_outputs.front().due > Clock::now())
+                break;
             bytes = std::move(m_outputs.front().bytes);
             m_outputs.pop_front();
         }
         if (m_client >= 0)
             writeAll(m_client, bytes.data(), bytes.size());
     }
+    // A flood goes out a slice at a time, so that the simulator never holds all of it.
+    Bytes slice;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int frames = m_client >= 0 ? std::min(m_floodRemaining, floodSliceFrames) : 0;
+        for (int i = 0; i < frames; ++i)
+            slice.insert(slice.end(), m_floodFrame.begin(), m_floodFrame.end());
+        m_floodRemaining -= frames;
+        m_changed.notify_all();
+    }
+    if (!slice.empty())
+        writeAll(m_client, slice.data(), slice.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,7 +447,7 @@ void MulticastListener::run()
 {
     for (;;) {
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_socket, POLLIN, 0}};
-        ::poll(fds, 2, pollCapMs);
+        ::poll(fds, 2, -1);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)

@@ -47,7 +47,7 @@ public:
     // Writes on the current connection (split as set).
     void sendPlain(const Bytes &plain);
     void sendRaw(const Bytes &bytes);
-    // count frames of the plain message in one go.
+    // count frames of the plain message back to back, as fast as the tester takes them.
     void flood(const Bytes &plain, int count);
 
     std::size_t connectionsAccepted() const;
@@ -83,6 +83,8 @@ private:
     mutable std::condition_variable m_changed;
     std::deque<Output> m_outputs;
     std::vector<Bytes> m_received;
+    Bytes m_floodFrame;
+    int m_floodRemaining = 0;
     bool m_statusAfterCommand = false;
     int m_pieces = 1;
     int m_gapMs = 0;
