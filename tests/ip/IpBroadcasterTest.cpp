@@ -62,7 +62,7 @@ TEST(IpBroadcasterTest, PeriodicBroadcastsLeaveOncePerIntervalOnlyWithTheUdpMeth
         "FlasherSyncBroadcast=on\nFlasherSyncBroadcastInterval=60\nFlasherSyncBroadcastDimBright=bright\n"
         "LuminanceBroadcast=off\nIPBroadcastMethod=udp\n";
     IpLink link(options);
-    MulticastListener group;
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     ASSERT_TRUE(group.isOpen());
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
     broadcaster.start(0);
@@ -72,8 +72,7 @@ TEST(IpBroadcasterTest, PeriodicBroadcastsLeaveOncePerIntervalOnlyWithTheUdpMeth
     ASSERT_TRUE(group.waitFor(1));
     settle();
     ASSERT_EQ(plainDatagrams(group), (std::vector<Bytes>{{0x27, 0x01, 0x00}}));
-    EXPECT_EQ(IpLink::statistics().getCountByName(Configuration::defaultMulticastAddress,
-                                                  CommsStatistics::PacketsBroadcast),
+    EXPECT_EQ(IpLink::statistics().getCountByName(link.multicastAddress(), CommsStatistics::PacketsBroadcast),
               1u);
 
     // The TCP method leaves the broadcasts to the connections.
@@ -92,7 +91,7 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
     options.broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=ntp\nLuminanceBroadcastLevel=5\n"
                          "IPBroadcastMethod=udp\n";
     IpLink link(options);
-    MulticastListener group;
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     FakeWallClock wall;
     wall.set(0, 30, 0);
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
@@ -136,7 +135,7 @@ TEST(IpBroadcasterTest, TcpMethodSendsThePeriodicBroadcastsOnEachConnection)
                          "LuminanceBroadcastLevel=3\nIPBroadcastMethod=tcp\n";
     options.outstations = 2;
     IpLink link(options);
-    MulticastListener group;
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     link.addStation(0);
     link.addStation(1);
     link.advanceMs(10000);
@@ -152,6 +151,7 @@ TEST(IpBroadcasterTest, TcpMethodSendsThePeriodicBroadcastsOnEachConnection)
 TEST(IpBroadcasterTest, MulticastSendReportsWhetherTheDatagramLeft)
 {
     IpLink link;
+    // The only test that sends to the default group's port.
     MulticastListener group;
     const DataPacket flasher(Bytes{0x27, 0x00, 0x00}.data(), 3);
 

@@ -155,9 +155,9 @@ TEST(IpStationTest, DualStationSendsOnTheConnectionOfEachAddressOnly)
 
 TEST(IpStationTest, BroadcastsReportSentOnlyWhenTheyLeft)
 {
-    MulticastListener group;
-    ASSERT_TRUE(group.isOpen());
     IpLink link;
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
+    ASSERT_TRUE(group.isOpen());
     IpSecondaryStation *station = link.addStation();
     const DataPacket flasher(std::vector<uint8_t>{0x27, 0x01, 0x00}.data(), 3);
 
@@ -167,8 +167,7 @@ TEST(IpStationTest, BroadcastsReportSentOnlyWhenTheyLeft)
     EXPECT_EQ(link.manager().count(Call::broadcastSent), 1u);
     station->sendBroadcastTo(flasher, link.address());
     EXPECT_EQ(link.manager().count(Call::replyFailed), 1u);
-    EXPECT_EQ(countOf(Configuration::getInstance()->getMulticastAddress(), CommsStatistics::PacketsBroadcast),
-              1u);
+    EXPECT_EQ(countOf(link.multicastAddress(), CommsStatistics::PacketsBroadcast), 1u);
 
     // TCP: the connection sends it; the group gets nothing.
     Configuration::getInstance()->setIPBroadcastMethod(0);

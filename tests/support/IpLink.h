@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 // An IP link for an integration test: a temporary program folder (with the built Halvern library
 // unless the test leaves it out) and its quarnel.ini, fresh singletons, a logger, the traffic
 // receiver, the IP packet log and the IP processor, outstations of the simulator on loopback
@@ -61,7 +63,12 @@ public:
         sink = std::make_shared<RecordingSink>();
         Signaller::setSink(sink);
         std::ofstream ini(folder.path() / Configuration::fileName, std::ios::binary);
-        ini << "[Timing]\n" << options.timing << "[Broadcasts]\n" << options.broadcasts;
+        // A group port of this process's own: tests run side by side in one network namespace.
+        multicastPort = static_cast<uint16_t>(20000 + ::getpid() % 30000);
+        ini << "[Timing]\n"
+            << options.timing << "[Broadcasts]\nMulticastAddress=" << multicastGroup << ":" << multicastPort
+            << "\n"
+            << options.broadcasts;
         ini.close();
         Configuration::getInstance();
         logger = std::make_unique<Logger>(nullptr, nullptr, nmcs2Describer());
@@ -97,6 +104,12 @@ public:
 
     IpLink(const IpLink &) = delete;
     IpLink &operator=(const IpLink &) = delete;
+
+    static constexpr const char *multicastGroup = "224.0.0.12";
+    std::string multicastAddress() const
+    {
+        return std::string(multicastGroup) + ":" + std::to_string(multicastPort);
+    }
 
     std::string address(int outstation = 0) const { return outstations.at(outstation)->addressText(); }
 
@@ -176,6 +189,7 @@ public:
         ConfigurationManager::destroyInstance();
     }
 
+    uint16_t multicastPort = 0;
     std::unique_ptr<FakeClock> clock;
     std::vector<std::unique_ptr<StaticSign>> keptStatics;
     std::vector<std::unique_ptr<DynamicSign>> keptDevices;
