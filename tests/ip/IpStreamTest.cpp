@@ -59,13 +59,19 @@ TEST(IpStreamTest, FramesSplitAcrossReadsAndFramesLongerThanAReadArriveWhole)
 TEST(IpStreamTest, FloodOfSmallFramesIsHandledWholeWithoutDroppingTheLink)
 {
     IpLink link;
-    link.addStation();
+    IpSecondaryStation *station = link.addStation();
     constexpr int frames = 3000;
     link.outstations[0]->flood(statusReply, frames);
     ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, 20000));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsRxedOK), static_cast<uint64_t>(frames));
     EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
     EXPECT_TRUE(link.outstations[0]->isConnected());
+    // The script's queue of status replies keeps only the newest.
+    std::size_t queued = 0;
+    DataPacket reply;
+    while (station->popStatusReply(reply))
+        ++queued;
+    EXPECT_EQ(queued, IpSecondaryStation::maxStatusReplies);
 }
 
 TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBackOff)

@@ -208,7 +208,7 @@ void IpConnection::countFailure(unsigned attemptRow)
 // ---------------------------------------------------------------------------------------------
 // Station thread
 
-void IpConnection::step(bool active, std::vector<IpStepEvent> &events, int wakeFd)
+void IpConnection::step(bool active, std::vector<IpStepEvent> &events, int wakeFd, bool mayBeReadable)
 {
     const std::size_t before = events.size();
     {
@@ -228,7 +228,7 @@ void IpConnection::step(bool active, std::vector<IpStepEvent> &events, int wakeF
             queueDueBroadcasts();
             service(events, wakeFd);
             transmitQueued(events, wakeFd);
-            if (m_state == stateConnected)
+            if (m_state == stateConnected && mayBeReadable)
                 receive(events);
             break;
         }

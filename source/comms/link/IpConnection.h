@@ -81,7 +81,8 @@ public:
 
     // Station thread. active: the station steps this connection (it was connected, or a connect is
     // being made); an inactive connection only reports requests that could not leave.
-    void step(bool active, std::vector<IpStepEvent> &events, int wakeFd = -1);
+    // mayBeReadable false: the station's wait saw nothing arrive, so the socket is not looked at.
+    void step(bool active, std::vector<IpStepEvent> &events, int wakeFd = -1, bool mayBeReadable = true);
     // Begins connecting when idle; true when already connected.
     bool connect();
     void disconnect();

@@ -197,6 +197,8 @@ void IpSecondaryStation::onUnsolicitedMessage(const DataPacket &packet)
     const Rs485Decoder decoder(&packet, true);
     if (decoder.getControlField(true) == CF_STATUS_REPLY) {
         Lock lock(m_stationLock);
+        if (m_statusReplies.size() >= maxStatusReplies)
+            m_statusReplies.pop_front();
         m_statusReplies.push_back(packet);
     }
     CommsDriver::onUnsolicitedMessage(packet);
@@ -321,7 +323,7 @@ void IpSecondaryStation::handleRequests()
 void IpSecondaryStation::stepLink(Link &link, std::vector<IpStepEvent> &events)
 {
     IpConnection &connection = *link.connection;
-    connection.step(link.recorded || link.pending, events, m_wakeFd);
+    connection.step(link.recorded || link.pending, events, m_wakeFd, link.mayBeReadable);
     if (!link.pending || connection.getFinishedAttempts() == link.attemptsAtRequest)
         return;
     // The station's connect has its answer: a connection that failed it is left alone until the
@@ -365,22 +367,32 @@ void IpSecondaryStation::waitForWork()
 {
     uint32_t waitMs = idleWaitMs;
     pollfd fds[3];
+    Link *polled[3] = {};
     nfds_t count = 0;
     fds[count++] = {m_wakeFd, POLLIN, 0};
     for (Link *link : links()) {
         const bool active = link->recorded || link->pending;
+        link->mayBeReadable = true;
         waitMs = std::min(waitMs, link->connection->getWaitMs(active, idleWaitMs));
         short events = 0;
         const int fd = active ? link->connection->getPollFd(events) : -1;
-        if (fd >= 0)
+        if (fd >= 0) {
+            polled[count] = link;
             fds[count++] = {fd, events, 0};
+        }
     }
     if (isTimerRunning())
         waitMs = std::min(waitMs, getTimerRemaining());
     if (waitMs == 0 || isStopRequested())
         return;
-    if (::poll(fds, count, static_cast<int>(waitMs)) > 0 && fds[0].revents != 0) {
+    const int ready = ::poll(fds, count, static_cast<int>(waitMs));
+    if (ready > 0 && fds[0].revents != 0) {
         uint64_t value = 0;
         [[maybe_unused]] const ssize_t drained = ::read(m_wakeFd, &value, sizeof value);
+    }
+    // An idle pass then costs no look at the sockets.
+    if (ready >= 0) {
+        for (nfds_t i = 1; i < count; ++i)
+            polled[i]->mayBeReadable = fds[i].revents != 0;
     }
 }

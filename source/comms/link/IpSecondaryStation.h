@@ -5,6 +5,7 @@
 #include "core/threads/CriticalSection.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     static constexpr const char *noSecondAddress = "UNKNOWN";
     // The longest wait between two looks at the stop flag (stop also wakes the thread at once).
     static constexpr uint32_t idleWaitMs = 100;
+    // Unsolicited status replies kept for the script at most; past it the oldest make room, so a
+    // peer that floods them cannot grow the queue without bound.
+    static constexpr std::size_t maxStatusReplies = 256;
 
     IpSecondaryStation(const std::string &address, IpProcessor *processor, SettingsEvent *mainEvent,
                        NotificationSink *mainWindow);
@@ -70,6 +74,8 @@ private:
         std::atomic<bool> recorded{false};
         // A connect asked for and not yet decided; the attempt count it is waiting to see move.
         bool pending = false;
+        // What the last wait saw of its socket: nothing arrived, or it may have.
+        bool mayBeReadable = true;
         unsigned attemptsAtRequest = 0;
     };
 
