@@ -165,8 +165,13 @@ public:
         stations.at(station)->send(packet, true, address(outstation));
     }
 
-    // Moves the fake clock on; a station looks at it again within its longest wait.
-    void advanceMs(uint64_t ms) { clock->advanceMs(ms); }
+    // Moves the fake clock on and has every station look at it.
+    void advanceMs(uint64_t ms)
+    {
+        clock->advanceMs(ms);
+        for (auto &station : stations)
+            station->wakeUp();
+    }
 
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
     {

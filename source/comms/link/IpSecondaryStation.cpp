@@ -65,6 +65,16 @@ void IpSecondaryStation::wake()
     [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
 }
 
+void IpSecondaryStation::wakeUp()
+{
+    wake();
+}
+
+void IpSecondaryStation::onTimerStarted()
+{
+    wake();
+}
+
 void IpSecondaryStation::requestStopAndWake()
 {
     requestStop();

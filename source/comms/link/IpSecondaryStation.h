@@ -25,8 +25,9 @@ class IpProcessor;
 class IpSecondaryStation : public CommsDriver {
 public:
     static constexpr const char *noSecondAddress = "UNKNOWN";
-    // The longest wait between two looks at the stop flag (stop also wakes the thread at once).
-    static constexpr uint32_t idleWaitMs = 100;
+    // The longest wait of an idle station. Everything that gives it work wakes it at once (a stop,
+    // a send, settings, the manager timer, its sockets), so this only bounds a missed wake-up.
+    static constexpr uint32_t idleWaitMs = 1000;
     // Unsolicited status replies kept for the script at most; past it the oldest make room, so a
     // peer that floods them cannot grow the queue without bound.
     static constexpr std::size_t maxStatusReplies = 256;
@@ -38,6 +39,8 @@ public:
     ~IpSecondaryStation() override;
 
     bool stop(uint32_t timeoutMs) override;
+    // Makes the thread look at its connections and time-outs again now (after the clock was set).
+    void wakeUp();
     // Asks the thread to end and wakes it, without waiting (so that many stations end together).
     void requestStopAndWake();
 
@@ -66,6 +69,7 @@ public:
 
 protected:
     int run() override;
+    void onTimerStarted() override;
 
 private:
     struct Link {
