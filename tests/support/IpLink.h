@@ -1,6 +1,7 @@
 #pragma once
 #include "support/FakeClock.h"
 #include "support/IpOutstation.h"
+#include "support/LinkSite.h"
 #include "support/LogDescriptions.h"
 #include "support/OutstationSimulator.h"
 #include "support/RecordingManager.h"
@@ -139,13 +140,7 @@ public:
     // An EMI configured under the outstation's address, as an IP configuration file makes it.
     DynamicEMI *addEmi(int outstation = 0)
     {
-        COBS *site = COBS::getInstance();
-        if (!site->getLCC(0))
-            site->addLCC(0, "UNKNOWN");
-        std::shared_ptr<LCC> lcc = site->getLCC(0);
-        if (!lcc->getTransponder(0))
-            lcc->addTransponder(0, "UNKNOWN");
-        std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
+        std::shared_ptr<Transponder> transponder = linksite::transponder();
         const std::string name = address(outstation);
         auto description =
             std::make_unique<StaticEMI>(transponder.get(), "M1/1234A", sfEMI, "EMI442", "1", name);
@@ -186,13 +181,7 @@ public:
 
     static CommsStatistics &statistics() { return *CommsStatistics::getInstance(); }
 
-    static void destroySingletons()
-    {
-        Configuration::destroyInstance();
-        CommsStatistics::destroyInstance();
-        COBS::destroyInstance();
-        ConfigurationManager::destroyInstance();
-    }
+    static void destroySingletons() { linksite::destroySingletons(); }
 
     uint16_t multicastPort = 0;
     std::unique_ptr<FakeClock> clock;
