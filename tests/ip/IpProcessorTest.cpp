@@ -141,6 +141,7 @@ TEST_F(IpProcessorTest, ReceivedMessagesAreCheckedCountedAndOnlySoundOnesReachTh
         EXPECT_EQ(history[0]->getIpAddress(), station);
         EXPECT_EQ(history[0]->getDeviceFamily(), c.unknownStation ? sfNone : sfEMI);
     }
+    EXPECT_EQ(m_link.sink->count(WM_PACKET_RECEIVED), std::size(cases));
     // Only the sound status reply of the configured device reached it.
     EXPECT_TRUE(static_cast<DynamicEMI *>(m_link.keptDevices[0].get())->isLampFailure());
 }
@@ -153,6 +154,9 @@ TEST_F(IpProcessorTest, SentMessagesAreCountedAsRequestsOrBroadcasts)
     EXPECT_EQ(countOf(Configuration::defaultMulticastAddress, CommsStatistics::PacketsBroadcast), 1u);
     EXPECT_EQ(IpLink::statistics().getMessageCountByName(name(), 0x22), 1u);
     EXPECT_EQ(m_processor.getLastRequest().getLength(), 3);
+    // Each lights the transmit lamp.
+    EXPECT_EQ(m_link.sink->count(WM_PACKET_SENT), 2u);
+    EXPECT_EQ(m_link.sink->count(WM_PACKET_RECEIVED), 0u);
     const auto history = m_link.logger->getHistory();
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0]->getDeviceFamily(), sfEMI);

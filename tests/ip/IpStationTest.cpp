@@ -31,6 +31,8 @@ TEST(IpStationTest, StatusRequestIsAnsweredLoggedCountedAndChangesTheLiveDevice)
     link.devices.setStatus(1, 0x40, 0x15);
     link.addStation();
     EXPECT_TRUE(emi->isConnected());
+    EXPECT_EQ(link.sink->count(WM_IP_CONNECTING), 1u);
+    EXPECT_EQ(link.sink->count(WM_IP_CONNECTED), 1u);
 
     link.request(statusRequest);
     ASSERT_TRUE(link.manager().waitFor(Call::replyReceived));
