@@ -68,8 +68,7 @@ TEST(IpBroadcasterTest, PeriodicBroadcastsLeaveOncePerIntervalOnlyWithTheUdpMeth
     broadcaster.start(0);
     settle();
     EXPECT_TRUE(group.datagrams().empty());
-    link.advanceMs(60000);
-    ASSERT_TRUE(group.waitFor(1));
+    ASSERT_TRUE(link.advanceUntil(60000, [&] { return !group.datagrams().empty(); }));
     settle();
     ASSERT_EQ(plainDatagrams(group), (std::vector<Bytes>{{0x27, 0x01, 0x00}}));
     EXPECT_EQ(IpLink::statistics().getCountByName(link.multicastAddress(), CommsStatistics::PacketsBroadcast),
@@ -93,12 +92,12 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
     IpLink link(options);
     MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     FakeWallClock wall;
-    wall.set(0, 30, 0);
+    // The first broadcast shows that the thread runs with its settings applied.
+    wall.set(0, 59, 950);
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
     broadcaster.setWallClock(wall.reader());
     broadcaster.start(0);
-    settle();
-    link.advanceMs(1000);
+    ASSERT_TRUE(link.advanceUntil(1000, [&] { return !group.datagrams().empty(); }));
 
     struct Step {
         int second;
@@ -107,12 +106,12 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
         std::size_t expected;
     };
     const Step steps[] = {
-        {30, 0, 0, 0},                          // mid-minute: nothing
-        {59, 900, 0, 0},                        // not yet in the window
-        {59, 950, 0, 1},                        // in the window: one
-        {59, 999, 40, 1},                       // still the same window: not again
-        {0, 50, 40, 1},                         // the next second's tenth, the guard holds
-        {59, 901, 60000, 2}, {0, 99, 60000, 3}, // a late thread is caught in the next second's first tenth
+        {30, 0, 1000, 1},                       // mid-minute: nothing
+        {59, 900, 0, 1},                        // not yet in the window
+        {59, 950, 0, 2},                        // in the window: one
+        {59, 999, 40, 2},                       // still the same window: not again
+        {0, 50, 40, 2},                         // the next second's tenth, the guard holds
+        {59, 901, 60000, 3}, {0, 99, 60000, 4}, // a late thread is caught in the next second's first tenth
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.second * 1000 + step.millisecond);

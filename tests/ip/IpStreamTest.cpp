@@ -1,5 +1,7 @@
 #include "support/IpLink.h"
 
+#include "core/settings/Messages.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,9 +103,8 @@ TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBac
         if (c.kind == 1)
             outstation.closeConnection();
         if (c.kind == 2) {
-            ASSERT_TRUE(outstation.waitIdle());
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            link.advanceMs(IpConnection::insufficientBytesMs + 1);
+            ASSERT_TRUE(link.advanceUntil(IpConnection::insufficientBytesMs + 1,
+                                          [&] { return !station->isMainConnected(); }));
         }
         ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
         EXPECT_EQ(countOf(link.address(), c.counter), 1u);
@@ -129,8 +130,7 @@ TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndConcernsNobodyElse)
     link.addStation();
     IpOutstation &outstation = *link.outstations[0];
 
-    link.advanceMs(1001);
-    ASSERT_TRUE(outstation.waitForReceived(1));
+    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 1; }));
     EXPECT_EQ(outstation.received().at(0), statusRequest);
     ASSERT_TRUE(
         IpLink::waitUntil([&] { return countOf(link.address(), CommsStatistics::PacketsReplyOK) == 1; }));
@@ -138,12 +138,9 @@ TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndConcernsNobodyElse)
     // Unanswered: repeated as any request, then the link is made again, and the manager, which
     // never asked, hears nothing.
     link.devices.setSilent(1, true);
-    link.advanceMs(1001);
-    ASSERT_TRUE(outstation.waitForReceived(2));
-    link.advanceMs(301);
-    ASSERT_TRUE(outstation.waitForReceived(3));
-    link.advanceMs(301);
-    ASSERT_TRUE(outstation.waitForConnections(2));
+    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 2; }));
+    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.received().size() >= 3; }));
+    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.connectionsAccepted() >= 2; }));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::FailuresToReply), 2u);
     EXPECT_TRUE(link.manager().records().empty());
 }
@@ -157,9 +154,11 @@ TEST(IpStreamTest, RefusedPeerIsTriedTwiceThenAfterEachBackOffUntilItListensAgai
     outstation.closeConnection();
     ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
 
-    link.advanceMs(IpConnection::backOffMs + 1);
-    // Two refused attempts, then the next back-off; no request was waiting, so no failure is heard.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Two refused attempts (each ends with a disconnected notice), then the next back-off; no request
+    // was waiting, so no failure is heard.
+    const std::size_t downs = link.sink->count(WM_IP_DISCONNECTED);
+    ASSERT_TRUE(link.advanceUntil(IpConnection::backOffMs + 1,
+                                  [&] { return link.sink->count(WM_IP_DISCONNECTED) >= downs + 2; }));
     ASSERT_TRUE(outstation.listen());
     link.advanceMs(IpConnection::backOffMs / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -168,6 +168,18 @@ public:
             station->wakeUp();
     }
 
+    // Moves the fake clock on by ms, again and again, until the condition holds: a thread may arm
+    // its timer only after the step that the test saw, and a move before that is lost on it.
+    bool advanceUntil(uint64_t ms, const std::function<bool()> &condition, int tries = 20)
+    {
+        for (int i = 0; i < tries; ++i) {
+            advanceMs(ms);
+            if (waitUntil(condition, 250))
+                return true;
+        }
+        return false;
+    }
+
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
