@@ -1,5 +1,7 @@
 #pragma once
+#include "configuration/SiteRegistry.h"
 #include "core/base/Singleton.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class ConfigurationManager;
+class CsvParser;
 class LCC;
 class Signaller;
 
@@ -21,9 +23,11 @@ class Signaller;
 // number is refused.
 class COBS : public Singleton<COBS> {
 public:
-    static constexpr int lccSlots = 8;
+    static constexpr int lccSlots = SiteRegistry::lccSlots;
     static constexpr const char *closingCaption = "\n\nClosing COBS data files: ";
     static constexpr const char *closingStatus = "Closing...";
+    static constexpr const char *loadRunningMessage = "another load is running.";
+    static constexpr const char *noSiteDataMessage = "no outstation site data file loaded.";
 
     // Closes the site and deletes the instance (program exit).
 
@@ -43,10 +47,27 @@ public:
     int getLCCCount() const;
     std::shared_ptr<LCC> getLCCByOrder(int registrationNumber) const;
 
-    // Drops every LCC with its transponders; the COBS address stays.
-    void close();
+    // Drops every LCC with its transponders; the COBS address stays. Refused (false) while a load
+    // runs: the loaders hand the GUI its messages, so the operator could ask for it mid-load.
+    bool close();
     // Resets LCC 0 and its transponder 0 (mode entry, and after a failed site load).
     void reset();
+
+    // Loads. Each builds into objects of its own and swaps them in whole on success, so a load that
+    // fails or is aborted leaves the site as it was, and the drivers keep working on it throughout.
+    // Only one load runs at a time: another asked for meanwhile is refused with a message.
+    //
+    // The tester configuration file: a new transponder 0 of LCC 0 (LCC 0 made when missing).
+    bool loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout);
+    // The site data files of LCC mode, in this order: the outstation site data file begins a new
+    // site, the signal and message device files add its devices, and commitSiteLoad swaps the
+    // whole site in. A failing file discards the new site and the sign types it added.
+    bool loadSiteDataFile(CsvParser &parser, std::string &message);
+    bool loadSignalDeviceFile(CsvParser &parser, std::string &message);
+    bool loadMessageDeviceFile(CsvParser &parser, std::string &message);
+    bool commitSiteLoad();
+    void discardSiteLoad();
+    bool isLoading() const { return m_loading.load(); }
 
     // The COBS group of the electronic addresses of the last site data file read; 0 until then.
     uint8_t getAddress() const { return m_address.load(); }
@@ -67,11 +88,22 @@ private:
     friend class Singleton<COBS>;
     COBS();
 
-    static bool hasSlot(int number) { return number >= 0 && number < lccSlots; }
+    // A site being loaded, and the catalogue as it was before, to put back when it fails.
+    struct PendingSite {
+        SiteRegistry registry;
+        ConfigurationManager::Snapshot catalogue;
+    };
+    // Runs one loader with the load flag held; false with a message when a load already runs.
+    template <class Load> bool runLoad(std::string &message, Load load);
+    // Drops the pending site and puts the catalogue back as it was before it; the caller holds the
+    // load flag.
+    void dropPending();
+    // The device files go into the pending site; a failure discards it.
+    bool loadDeviceFile(CsvParser &parser, std::string &message, bool signalDevices);
 
-    // Loading order; an LCC's registration number is its position + 1.
-    std::vector<std::shared_ptr<LCC>> m_lccOrder;
-    std::array<std::shared_ptr<LCC>, lccSlots> m_lccs;
+    SiteRegistry m_site;
+    std::unique_ptr<PendingSite> m_pending;
+    std::atomic<bool> m_loading{false};
     std::atomic<uint8_t> m_address{0};
     std::atomic<bool> m_abort{false};
     std::atomic<int> m_lineNumber{0};

@@ -67,6 +67,12 @@ void LCC::addTransponder(uint8_t address, const SiteData &siteData)
     registerTransponder(address, std::make_shared<Transponder>(this, address, siteData));
 }
 
+void LCC::addTransponder(uint8_t address, std::shared_ptr<Transponder> transponder)
+{
+    if (transponder)
+        registerTransponder(address, std::move(transponder));
+}
+
 std::shared_ptr<Transponder> LCC::getTransponder(uint8_t address) const
 {
     Lock lock(m_lock);

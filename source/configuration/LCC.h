@@ -43,6 +43,8 @@ public:
     // Builds a transponder at the address, replacing any there (the replaced one is only unlinked).
     void addTransponder(uint8_t address, const std::string &name);
     void addTransponder(uint8_t address, const SiteData &siteData);
+    // Registers a transponder built beforehand (a loaded configuration), replacing any there.
+    void addTransponder(uint8_t address, std::shared_ptr<Transponder> transponder);
     std::shared_ptr<Transponder> getTransponder(uint8_t address) const;
     // Unlinks the transponder at the address; nothing happens for an empty address.
     void removeTransponder(uint8_t address);

@@ -3,6 +3,7 @@
 #include "comms/codec/ControlField.h"
 #include "comms/codec/HDLCDecoder.h"
 #include "comms/codec/Rs485Decoder.h"
+#include "configuration/ConfigurationFile.h"
 #include "configuration/StatusView.h"
 #include "core/base/Utilities.h"
 #include "core/log/LinkType.h"
@@ -230,6 +231,35 @@ void Transponder::resetSign(DynamicSign *sign)
         known = false;
     if (const std::shared_ptr<StatusView> view = StatusView::getInstance())
         view->UpdateDynamicData(known ? sign : nullptr);
+}
+
+void Transponder::adoptDevices(std::unique_ptr<StaticSign> configured, std::unique_ptr<DynamicSign> live)
+{
+    Lock lock(m_lock);
+    if (configured)
+        m_ownedStaticSigns.push_back(std::move(configured));
+    if (live)
+        m_ownedDynamicSigns.push_back(std::move(live));
+}
+
+bool Transponder::loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout)
+{
+    int lineNumber = 0;
+    const bool loaded = ConfigurationFile::load(*this, parser, message, ipLayout, lineNumber);
+    Lock lock(m_lock);
+    m_configLineNumber = lineNumber;
+    return loaded;
+}
+
+int Transponder::getConfigLineNumber() const
+{
+    Lock lock(m_lock);
+    return m_configLineNumber;
+}
+
+bool Transponder::saveConfiguration(const std::string &fileName, std::string &message) const
+{
+    return ConfigurationFile::save(*this, fileName, message);
 }
 
 // ---- Registration by address ----------------------------------------------------------------

@@ -14,7 +14,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class CsvParser;
 class DynamicSign;
 class FaultReport;
 class LCC;
@@ -26,8 +28,9 @@ class StaticSign;
 // description and as its live device; the broadcast state and the last message of every kind from
 // every device; the fault and station state of its HDLC link; and its site data.
 //
-// The transponder never owns a device: its creator allocates it and it lives until the program
-// ends; registration stores the pointer and removal only clears the entry.
+// Registration stores a device's pointer and removal only clears the entry. A device belongs to
+// its creator, except that the devices the file loaders make are handed to their transponder
+// (adoptDevices) and go with it, so that a site replaced by a load frees what it loaded.
 //
 // Locking: every operation takes the transponder's lock for its whole run (it is re-entrant). The
 // receive paths hold it while a device's handler runs, so the order is LCC lock (HDLC only), this
@@ -224,6 +227,19 @@ public:
     int getStoresTypeText(std::string &text) const;
     int getEngineerCodeText(std::string &text) const;
 
+    // Keeps a device pair that a loader made for this transponder: the devices go with the
+    // transponder, when its last holder lets it go, so a replaced site frees what it loaded.
+    void adoptDevices(std::unique_ptr<StaticSign> configured, std::unique_ptr<DynamicSign> live);
+
+    // The tester configuration file (serial ".cfg" or IP ".ip" layout). A load fills this
+    // transponder, which should be a new one: the site model swaps it in only when the load
+    // succeeded. The line number is the one the last load reached.
+    bool loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout);
+    int getConfigLineNumber() const;
+    // Writes the registered devices in the layout of the file's extension; false with a message
+    // when a device could not be read back or the file cannot be written (the old file then stays).
+    bool saveConfiguration(const std::string &fileName, std::string &message) const;
+
     // Site data of LCC mode.
     void setSiteDataWord(int32_t index, int32_t value);
     void addBlockMessageValue(int32_t value, int32_t code);
@@ -302,4 +318,9 @@ private:
     std::array<std::unique_ptr<SerialRow>, 256> m_messages;
     SystemTime m_created;
     std::map<IpKey, Message, IpKeyLess> m_ipMessages;
+    int m_configLineNumber = 0;
+    // Devices that loaders made for this transponder; declared last, so they go first, while the
+    // transponder they point to is still whole.
+    std::vector<std::unique_ptr<StaticSign>> m_ownedStaticSigns;
+    std::vector<std::unique_ptr<DynamicSign>> m_ownedDynamicSigns;
 };

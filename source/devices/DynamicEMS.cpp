@@ -15,17 +15,6 @@
 
 namespace {
 
-const char *const test1Name = " TEST 1";
-const char *const test2StageName = " TEST 2 STAGE ";
-const char *const endTest2Name = " END TEST 2";
-const char *const noFailures = " NONE";
-// The failure text of a stage whose test was acknowledged and whose result is awaited.
-const char *const failuresAwaited = " ..............";
-
-// A catalogue type never has more stages of test 2 than this; a larger count in the file is taken as
-// this many, so that a corrupt catalogue cannot make the stage table grow without end.
-constexpr int maxTest2Stages = 255;
-
 // The 12-bit CRCs of the blank message (every line 0x00 ETX) of 2, 3 and 4 lines.
 constexpr uint16_t blankCrc2Lines = 0x1E3;
 constexpr uint16_t blankCrc3Lines = 0xD9B;
@@ -41,7 +30,7 @@ bool isOwnStatic(const StaticSign *sign)
 } // namespace
 
 // In the order of their bits, 7 first, which is also the order of the failure list.
-const DynamicEMS::TestFlag DynamicEMS::testFlags[] = {
+const DynamicEMS::TestFlag DynamicEMS::testFlags[testFlagCount] = {
     {&TestResultRecord::lantern, 0x80, " LAN,", EMSStatistics::LanternTestFailures},
     {&TestResultRecord::luminance, 0x40, " LUM,", EMSStatistics::LuminanceFailures},
     {&TestResultRecord::temperatureAlarm, 0x20, " TEMP,", EMSStatistics::TemperatureAlarm},

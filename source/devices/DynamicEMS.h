@@ -36,6 +36,45 @@ public:
     static constexpr uint8_t startTest2 = 2;
     static constexpr uint8_t incrementTest2 = 3;
 
+    // The names of the test stages and the failure texts of the stage table; the message-sign part of
+    // an MS3 or MS4 keeps the same table.
+    static constexpr const char *test1Name = " TEST 1";
+    static constexpr const char *test2StageName = " TEST 2 STAGE ";
+    static constexpr const char *endTest2Name = " END TEST 2";
+    static constexpr const char *noFailures = " NONE";
+    // The failure text of a stage whose test was acknowledged and whose result is awaited.
+    static constexpr const char *failuresAwaited = " ..............";
+    // A catalogue type never has more stages of test 2 than this; a larger count in the file is taken
+    // as this many, so that a corrupt catalogue cannot make the stage table grow without end.
+    static constexpr int maxTest2Stages = 255;
+
+    // The eight flags of a test result and, from the HDLC link, its verdict.
+    struct TestResultRecord {
+        bool lantern = false;
+        bool luminance = false;
+        bool temperatureAlarm = false;
+        bool watchdogReset = false;
+        bool fibreOpticMatrix = false;
+        bool power = false;
+        bool communication = false;
+        bool heater = false;
+        bool hdlcPassed = false;
+        bool hdlcValid = false;
+    };
+
+    // A flag of a test result: its bit in the HDLC entry, its name in the failure list and the counter
+    // of its failure.
+    struct TestFlag {
+        bool TestResultRecord::*flag;
+        uint8_t bit;
+        const char *failureName;
+        int counter;
+    };
+    static constexpr int testFlagCount = 8;
+    static const TestFlag testFlags[testFlagCount];
+    // The failure list of a test result: the names of its failed flags, or " NONE".
+    static std::string failureText(const TestResultRecord &record);
+
     DynamicEMS(SignHost *transponder, uint8_t address);
     DynamicEMS(SignHost *transponder, const std::string &name, bool connected);
     ~DynamicEMS() override;
@@ -107,18 +146,6 @@ private:
         uint16_t crc = 0;
         bool hdlcValid = false;
     };
-    struct TestResultRecord {
-        bool lantern = false;
-        bool luminance = false;
-        bool temperatureAlarm = false;
-        bool watchdogReset = false;
-        bool fibreOpticMatrix = false;
-        bool power = false;
-        bool communication = false;
-        bool heater = false;
-        bool hdlcPassed = false;
-        bool hdlcValid = false;
-    };
 
     // Looks up the static description without the device lock: its mnemonic and line count.
     struct TypeInfo {
@@ -132,16 +159,6 @@ private:
     void buildTables(const TypeInfo &type);
     void setBlankCrcs(const TypeInfo &type);
 
-    // A flag of a test result: its bit in the HDLC entry, its name in the failure list and the counter
-    // of its failure.
-    struct TestFlag {
-        bool TestResultRecord::*flag;
-        uint8_t bit;
-        const char *failureName;
-        int counter;
-    };
-    static const TestFlag testFlags[];
-
     // Set, Test and the parts of a multi-message are kept until the device acknowledges them.
     bool keepsCommand(int code) const override;
     void handleAcknowledgement(const Rs485Decoder &decoder, bool ip) override;
@@ -154,7 +171,6 @@ private:
     void handleTestResult(const Rs485Decoder &decoder, bool ip) override;
     void addStage(const std::string &stageName);
     std::string stageName() const;
-    static std::string failureText(const TestResultRecord &record);
     int statusFlagText(const char *label, bool failed, std::string &text) const;
     int testFlagText(const char *label, bool bad, const char *badText, const char *goodText,
                      std::string &text) const;

@@ -77,7 +77,7 @@ const StaticSign *DynamicSign::findStaticSign(bool (*accept)(const StaticSign *)
 void DynamicSign::notify(bool ip, uint8_t address, int controlCode) const
 {
     if (ip)
-        Signaller::getInstance()->signalIpDeviceUpdate(m_name, controlCode);
+        Signaller::getInstance()->signalIpDeviceUpdate(messageName(), controlCode);
     else
         Signaller::getInstance()->signalDeviceUpdate(address, controlCode);
 }

@@ -121,8 +121,11 @@ protected:
         m_responding = responding ? 1 : 0;
     }
 
-    // The device-changed notification: by address for a serial frame, by this device's name for IP.
+    // The device-changed notification: by address for a serial frame, by messageName() for IP.
     void notify(bool ip, uint8_t address, int controlCode) const;
+    // The name an IP message is notified and counted under: this device's own name, except for a
+    // device that stands under more than one name.
+    virtual std::string messageName() const { return m_name; }
 
     // Keeps a command until the device acknowledges it: the frame, its time and its data bytes.
     void keepCommand(const Rs485Decoder &decoder, const DataPacket &packet, DateTimestamp timestamp);
@@ -157,14 +160,23 @@ protected:
         valid = true;
     }
 
-    // Counts a failure: by address for a serial frame, by this device's name for IP.
+    // Counts a failure: by address for a serial frame, by messageName() for IP.
     template <class Statistics>
     void count(Statistics *statistics, bool ip, uint8_t address, int counter) const
     {
         if (ip)
-            statistics->incrementByName(m_name, counter);
+            statistics->incrementByName(messageName(), counter);
         else
             statistics->increment(address, counter);
+    }
+    // Counts a failed aspect in the per-aspect counters, which check the aspect's bounds.
+    template <class Statistics>
+    void countAspect(Statistics *statistics, bool ip, uint8_t address, int aspect) const
+    {
+        if (ip)
+            statistics->incrementAspectByName(messageName(), aspect);
+        else
+            statistics->incrementAspect(address, aspect);
     }
     // A failure that a reply may report, and the counter of the kind's statistics that counts it.
     struct CountedFailure {

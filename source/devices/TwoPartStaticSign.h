@@ -14,4 +14,7 @@ public:
     // IP address and port texts of the two parts (IP configuration); the EMS part's is the sign's own.
     virtual std::string getEmiName() const = 0;
     virtual std::string getEmsName() const = 0;
+    // The EMI part's sign-type mnemonic: a matrix indicator type, or "EMI94xx" for an integrated
+    // intelligent indicator.
+    virtual std::string getEmiMnemonic() const = 0;
 };

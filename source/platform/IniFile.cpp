@@ -195,11 +195,10 @@ const std::string *IniFile::findLine(const std::string &section, const std::stri
 std::string IniFile::readString(const std::string &section, const std::string &key,
                                 const std::string &defaultValue, size_t bufferLength) const
 {
-    std::string value;
-    if (const std::string *line = findLine(section, key))
-        value = valueOf(*line);
-    if (value.empty())
-        value = defaultValue;
+    // Like the profile function: the default stands only for a missing key; a key written with an
+    // empty value ("Parity=") reads as an empty text.
+    const std::string *line = findLine(section, key);
+    std::string value = line != nullptr ? valueOf(*line) : defaultValue;
     if (bufferLength > 0 && value.size() > bufferLength - 1)
         value.resize(bufferLength - 1);
     return value;

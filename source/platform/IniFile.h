@@ -8,7 +8,8 @@ namespace platform {
 
 // A profile (ini) file with the semantics of the other platform's profile functions: section and
 // key names case-insensitive (ASCII), values trimmed with one pair of surrounding quotes (" or ')
-// removed, the first of duplicate sections or keys wins, an empty value reads as the default.
+// removed, the first of duplicate sections or keys wins. A missing key reads as the default; a key
+// with an empty value reads as an empty text, and as the default integer (no digits).
 // Lines are byte strings; CR, LF and CR LF each end a line; ';' starts a comment line. Writes
 // change the text in memory and keep the rest of the file (comments, order) as it was; save()
 // replaces the file by rename, so a crash never leaves it half written.
@@ -24,7 +25,7 @@ public:
     bool reload();
     const std::string &path() const { return m_path; }
 
-    // The value, or defaultValue when the key is missing or its value empty; cut to
+    // The value (empty for an empty value), or defaultValue when the key is missing; cut to
     // bufferLength - 1 characters when bufferLength > 0 (the size of the caller's buffer).
     std::string readString(const std::string &section, const std::string &key,
                            const std::string &defaultValue, size_t bufferLength = 0) const;

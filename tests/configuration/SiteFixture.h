@@ -87,6 +87,7 @@ public:
     int getEmsAddress() const override { return m_emsAddress; }
     std::string getEmiName() const override { return m_emiName; }
     std::string getEmsName() const override { return m_emsName; }
+    std::string getEmiMnemonic() const override { return "EMI442"; }
     void setEmiName(const std::string &name) { m_emiName = name; }
 
 private:

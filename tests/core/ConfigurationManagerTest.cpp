@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -250,6 +251,26 @@ TEST_F(CatalogueTest, BadLinesGiveTheirMessageAndReadingGoesOn)
         EXPECT_EQ(m_catalogue->getErrorText(), c.errors) << lines.front();
         EXPECT_NE(m_catalogue->findAspect("NEXT"), nullptr) << lines.front();
     }
+}
+
+TEST_F(CatalogueTest, ErrorTextStaysBoundedForManyBadLinesAndLongTokens)
+{
+    // A long bad token is quoted by its beginning only.
+    const std::string longToken(100'000, 'x');
+    EXPECT_FALSE(loadLines({"MatrixIndicator, EMI442, " + longToken + ", yes, no, no, no"}));
+    EXPECT_EQ(m_catalogue->getErrorText(),
+              "Bad token '" + std::string(80, 'x') + "...' at line 1, - expected Integer\n");
+
+    // Past the first thousand messages only a count is kept; good lines still load.
+    std::vector<std::string> lines(1500, "Nonsense");
+    lines.push_back("MatrixIndicator, EMI442, 1, yes, no, no, no");
+    EXPECT_FALSE(loadLines(lines));
+    const std::string text = m_catalogue->getErrorText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1001);
+    EXPECT_NE(text.find("Unrecognised token 'Nonsense' at line 1000\n"), std::string::npos);
+    EXPECT_EQ(text.find("at line 1001\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("... and 500 more errors\n"));
+    EXPECT_NE(m_catalogue->findMatrixIndicator("EMI442"), nullptr);
 }
 
 TEST_F(CatalogueTest, DriveCodeLinesNeedEarlierRecordsAValidCodeAndPossibleLanterns)

@@ -184,6 +184,31 @@ TEST_F(CsvParserTest, VeryLongLine)
     EXPECT_EQ(readAll(parser), (std::vector<std::string>{"y@1$", "z@2$#"}));
 }
 
+// A line of millions of fields is read in one pass: taking each field off the front of the line
+// made such a line cost time quadratic in its length and never finish.
+TEST_F(CsvParserTest, MultiMegabyteLineOfFieldsIsReadInOnePass)
+{
+    constexpr size_t fieldCount = 4u << 20;
+    std::string line(fieldCount * 2, ',');
+    for (size_t i = 0; i < fieldCount; ++i)
+        line[i * 2] = static_cast<char>('a' + i % 26);
+    CsvParser parser(';', ',');
+    ASSERT_TRUE(parser.open(write(line + " ;comment ,x\nlast")));
+    std::string field;
+    bool endOfLine = false;
+    size_t fields = 0;
+    bool inOrder = true;
+    while (parser.getNextField(field, endOfLine) && !endOfLine) {
+        inOrder = inOrder && field == std::string(1, static_cast<char>('a' + fields % 26));
+        ++fields;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(fields, fieldCount);
+    EXPECT_EQ(field, "");
+    EXPECT_EQ(parser.getLineNumber(), 1);
+    EXPECT_EQ(readAll(parser), std::vector<std::string>{"last@2$#"});
+}
+
 TEST_F(CsvParserTest, BinaryJunkCountsEveryLineEndOnce)
 {
     std::mt19937 random(4711);

@@ -1,13 +1,16 @@
 #pragma once
-#include "core/base/DataPacket.h"
 #include "configuration/Transponder.h"
+#include "core/base/DataPacket.h"
 #include "core/catalogue/ConfigurationManager.h"
-#include "core/threads/DateTimestamp.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
+#include "core/threads/DateTimestamp.h"
 #include "devices/DynamicSign.h"
+#include "statistics/EMI94xxStatistics.h"
 #include "statistics/EMIStatistics.h"
 #include "statistics/EMSStatistics.h"
+#include "statistics/MS3Statistics.h"
+#include "statistics/MS4Statistics.h"
 #include "statistics/VMSStatistics.h"
 #include "support/RecordingSink.h"
 #include "support/TempProgramFolder.h"
@@ -22,7 +25,9 @@
 #include <vector>
 
 // A small catalogue: two matrix indicator types (one without red lanterns), aspects with drive
-// codes, message signs of two and three lines and VMS types of each protocol.
+// codes, message signs of two and three lines, VMS types of each protocol, MS3 types of two, three
+// and four lines, MS4 types of two and three blank-message lines, two intelligent indicator types
+// and the aspect/lantern combinations they show.
 inline const char *const DEVICE_TEST_CATALOGUE = R"(MatrixIndicator, EMI442, 1, yes, yes, no, no
 MatrixIndicator, EMI443, 2, yes, no, no, no
 Aspect, OFF, 1, off.bmp
@@ -47,6 +52,21 @@ MessageSign, EMS5x18, 3, 5, 18, no, no, 2, no, no
 VariMsgSign, VMSSET, 0, 1, yes, no, no, no
 VariMsgSign, VMSMM, 1, 2, yes, no, no, no
 VariMsgSign, VMSCIE, 2, 3, yes, no, no, no
+MS3, MS3_2x16, 10, 2, 16, 16, 3, no
+MS3, MS3_3x18, 11, 3, 18, 18, 1, no
+MS3, MS3_4x18, 12, 4, 18, 18, 1, no
+MS4, MS4_2, 20, 0, 0, no, no, 2, no, no, 2
+MS4, MS4_4, 21, 0, 0, no, no, 1, no, no, 3
+IntelligentIndicator, EMI94xx, 30, no, no, 5
+IntelligentIndicator, EMI9401, 31, no, no, 0
+AspectLanCombination, BLANK, 1, Off, no, no
+AspectLanCombination, STOP94, 2, Stop, no, yes
+AspectLanCombination, REEND, 3, RE/END, no, no
+AspectLanCombination, L40, 4, 40, no, no
+AspectLanCombination, L50, 5, 50, no, no
+AspectLanCombination, L60, 6, 60, no, no
+AspectLanCombination, FLASH, 7, Flash, yes, no
+AspectLanCombination, L70, 8, 70, no, no
 )";
 
 // Records the notifications of the devices, owns the transponder and the static descriptions, and
@@ -66,6 +86,9 @@ protected:
         EMIStatistics::getInstance()->reset();
         EMSStatistics::getInstance()->reset();
         VMSStatistics::getInstance()->reset();
+        MS3Statistics::getInstance()->reset();
+        MS4Statistics::getInstance()->reset();
+        EMI94xxStatistics::getInstance()->reset();
         Signaller::setSink(m_sink);
         m_transponder = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
     }
@@ -90,6 +113,7 @@ protected:
         return raw;
     }
 
+public:
     // A five-byte frame with its check byte (spoiled on request).
     static DataPacket frame(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2,
                             bool badCheck = false)
@@ -122,6 +146,7 @@ protected:
         return ipMessage(bytes);
     }
 
+protected:
     static void serial(DynamicSign &device, const DataPacket &packet)
     {
         device.processRs485Message(&packet, ltRS485, DateTimestamp());

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-IPPacketLogger::IPPacketLogger(std::shared_ptr<NotificationSink> sink)
-    : m_fileName(LogFolder::datedName(filePrefix, 1)), m_sink(std::move(sink))
+IPPacketLogger::IPPacketLogger(std::shared_ptr<NotificationSink> sink) : m_sink(std::move(sink))
 {
+    m_file.begin(LogFolder::datedName(filePrefix, 1));
 }
 
 IPPacketLogger::~IPPacketLogger() = default;
@@ -19,12 +19,10 @@ std::string IPPacketLogger::setEnabled(bool enabled)
 {
     Lock lock(m_lock);
     m_enabled = enabled;
-    m_fileName.clear();
     if (!enabled)
         return notSelected;
-    m_part = 1;
-    m_fileName = LogFolder::datedName(filePrefix, m_part);
-    return m_fileName;
+    m_file.begin(LogFolder::datedName(filePrefix, 1));
+    return m_file.name();
 }
 
 bool IPPacketLogger::isEnabled() const
@@ -36,7 +34,7 @@ bool IPPacketLogger::isEnabled() const
 std::string IPPacketLogger::getFileName() const
 {
     Lock lock(m_lock);
-    return m_fileName;
+    return m_enabled ? m_file.name() : std::string();
 }
 
 void IPPacketLogger::logTransmitted(const DataPacket &frame, const std::string &address,
@@ -61,17 +59,10 @@ void IPPacketLogger::writeLine(const DataPacket &frame, const std::string &addre
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", time.getHour(), time.getMinute(),
                   time.getSecond(), time.getMillisecond());
     const std::string line = stamp + address + " " + direction + " " + frame.toHexText() + "\n";
-    std::string error;
-    const long long size = LogFolder::append(m_fileName, line, error);
-    if (size < 0) {
-        // The line is lost; the packet log has no notice of its own.
-        platform::trace(error);
-        return;
-    }
-    // The line that crossed the limit stays in the old part; the next one begins the new part.
-    if (size > LogFolder::rotationSize) {
-        m_fileName = LogFolder::nextPartName(m_fileName, m_part);
-        if (m_sink)
-            m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
-    }
+    const RotatingLogFile::Outcome outcome = m_file.write(line, time);
+    // A line that cannot be written waits for the next one; the packet log has no notice of its own.
+    if (!outcome.written)
+        platform::trace(outcome.error);
+    if (outcome.rotated && m_sink)
+        m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
 }

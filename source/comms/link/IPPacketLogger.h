@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/DataPacket.h"
+#include "core/log/RotatingLogFile.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
 
@@ -38,7 +39,6 @@ private:
 
     mutable CriticalSection m_lock;
     bool m_enabled = false;
-    std::string m_fileName;
-    int m_part = 1;
+    RotatingLogFile m_file;
     std::shared_ptr<NotificationSink> m_sink;
 };

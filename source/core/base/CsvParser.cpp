@@ -11,10 +11,9 @@ bool isBlank(char c)
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
-std::string trimmed(const std::string &text)
+// The text between begin and end with blanks at both ends removed.
+std::string trimmed(const std::string &text, size_t begin, size_t end)
 {
-    size_t begin = 0;
-    size_t end = text.size();
     while (begin < end && isBlank(text[begin]))
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
@@ -90,6 +89,7 @@ void CsvParser::close()
 bool CsvParser::readLine()
 {
     m_line.clear();
+    m_fieldStart = 0;
     bool ended = false;
     std::filebuf *buffer = m_stream.is_open() ? m_stream.rdbuf() : nullptr;
     if (buffer != nullptr && m_stream.good()) {
@@ -125,6 +125,12 @@ bool CsvParser::readLine()
     }
     if (!m_line.empty() && m_line[0] == m_commentChar)
         m_line.clear();
+    // The comment is cut once per line: nothing after it can ever become a field.
+    if (m_commentChar != m_separator) {
+        const size_t comment = m_line.find(m_commentChar);
+        if (comment != std::string::npos)
+            m_line.erase(comment);
+    }
     if (m_lineNumber < INT_MAX)
         ++m_lineNumber;
     return ended;
@@ -133,24 +139,19 @@ bool CsvParser::readLine()
 bool CsvParser::getNextField(std::string &field, bool &endOfLine)
 {
     bool more = true;
-    while (more && m_line.empty()) {
+    while (more && restLength() == 0) {
         more = readLine();
         m_lastReadOk = more;
     }
-    if (m_commentChar != m_separator) {
-        const size_t comment = m_line.find(m_commentChar);
-        if (comment != std::string::npos)
-            m_line.erase(comment);
-    }
-    const size_t separator = m_line.find(m_separator);
+    const size_t separator = m_line.find(m_separator, m_fieldStart);
     if (separator != std::string::npos) {
-        field = trimmed(m_line.substr(0, separator));
-        m_line.erase(0, separator + 1);
+        field = trimmed(m_line, m_fieldStart, separator);
+        m_fieldStart = separator + 1;
     } else {
-        field = trimmed(m_line);
-        m_line.clear();
+        field = trimmed(m_line, m_fieldStart, m_line.size());
+        m_fieldStart = m_line.size();
     }
-    endOfLine = m_line.empty();
+    endOfLine = restLength() == 0;
     return m_lastReadOk || !endOfLine;
 }
 

@@ -32,7 +32,11 @@ public:
     // Hands out the next field of the current line, reading lines as needed. Returns false only
     // when the last line met the end of the file and nothing of it remains after this field.
     bool getNextField(std::string &field, bool &endOfLine);
-    void skipLine() { m_line.clear(); }
+    void skipLine()
+    {
+        m_line.clear();
+        m_fieldStart = 0;
+    }
 
     int getLineNumber() const { return m_lineNumber; }
     // How far through the file the reader is, 0 to 100 (0 when the size is unknown).
@@ -43,9 +47,15 @@ public:
 private:
     bool openStream(const std::string &fileName);
 
+    // The rest of the current line that fields are still taken from.
+    size_t restLength() const { return m_line.size() - m_fieldStart; }
+
     char m_separator;
     char m_commentChar;
+    // The current line, its comment already cut off; fields are taken from m_fieldStart on, so a
+    // line of many fields is walked once rather than shortened from the front for each field.
     std::string m_line;
+    size_t m_fieldStart = 0;
     std::ifstream m_stream;
     int64_t m_fileSize = 0;
     int m_lineNumber = 0;

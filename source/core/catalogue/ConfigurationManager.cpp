@@ -230,6 +230,8 @@ bool ConfigurationManager::load(const std::string &fileName)
     // old catalogue or the complete new one, never a half-read file.
     auto lists = std::make_shared<Lists>();
     std::string errorText;
+    int messages = 0;
+    long long messagesLeftOut = 0;
     bool result = true;
     m_nextId = 0;
     m_lineNumber = 0;
@@ -249,14 +251,22 @@ bool ConfigurationManager::load(const std::string &fileName)
             try {
                 parseLine(keyword, line, *lists);
             } catch (const CsvSyntaxException &error) {
-                errorText += error.getMessage();
-                errorText += '\n';
+                // A file of nothing but bad lines must not collect an unbounded text.
+                if (messages < maxCollectedMessages) {
+                    errorText += error.getMessage();
+                    errorText += '\n';
+                    ++messages;
+                } else {
+                    ++messagesLeftOut;
+                }
                 result = false;
             }
             more = line.more();
             parser.skipLine();
         }
         parser.close();
+        if (messagesLeftOut > 0)
+            errorText += "... and " + std::to_string(messagesLeftOut) + " more errors\n";
     }
 
     Lock lock(m_lock);
@@ -297,7 +307,9 @@ void ConfigurationManager::fail(const char *pattern, const std::string &name) co
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    throw CsvSyntaxException(format(pattern, name.c_str(), m_lineNumber));
+    // A message quotes only the beginning of a long token.
+    const std::string quoted = name.size() > maxQuotedToken ? name.substr(0, maxQuotedToken) + "..." : name;
+    throw CsvSyntaxException(format(pattern, quoted.c_str(), m_lineNumber));
 #pragma GCC diagnostic pop
 }
 
@@ -568,6 +580,22 @@ void ConfigurationManager::clearSiteCatalogue()
         lists.siteVariMessageSigns.clear();
         lists.siteAspectDriveCodes.clear();
     });
+}
+
+ConfigurationManager::Snapshot ConfigurationManager::takeSnapshot() const
+{
+    Snapshot taken;
+    taken.m_lists = snapshot();
+    return taken;
+}
+
+void ConfigurationManager::restoreSnapshot(const Snapshot &taken)
+{
+    if (!taken.m_lists)
+        return;
+    Lock writer(m_writeLock);
+    Lock lock(m_lock);
+    m_lists = taken.m_lists;
 }
 
 // ---- Per kind ----

@@ -35,9 +35,15 @@ public:
     ConfigurationManager(const ConfigurationManager &) = delete;
     ConfigurationManager &operator=(const ConfigurationManager &) = delete;
 
+    // The error text keeps this many messages and then only counts; a message quotes at most this
+    // many characters of a bad token.
+    static constexpr int maxCollectedMessages = 1000;
+    static constexpr std::size_t maxQuotedToken = 80;
+
     // Reads the whole file into the tester catalogue (the site catalogue is emptied). True when
-    // every line was accepted; otherwise getErrorText() holds one message per failed line. Every
-    // accepted line makes its record also when other lines fail.
+    // every line was accepted; otherwise getErrorText() holds one message per failed line (the
+    // first maxCollectedMessages of them, then a count of the rest). Every accepted line makes its
+    // record also when other lines fail.
     bool load(const std::string &fileName);
     // The messages of the last load, each followed by a line feed.
     std::string getErrorText() const;
@@ -45,6 +51,20 @@ public:
     void clear();
     // Empties the site lists of matrix indicators, message signs, VMS types and drive codes.
     void clearSiteCatalogue();
+
+    // The whole catalogue as it stands, for restoreSnapshot to put back: a site load that fails
+    // takes back the sign types it added.
+private:
+    struct Lists;
+
+public:
+    class Snapshot {
+    private:
+        friend class ConfigurationManager;
+        std::shared_ptr<const Lists> m_lists;
+    };
+    Snapshot takeSnapshot() const;
+    void restoreSnapshot(const Snapshot &snapshot);
 
     // True (the state after construction) selects the tester catalogue, false the site catalogue.
     void setTesterCatalogueSelected(bool tester);

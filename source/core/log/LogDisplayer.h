@@ -1,7 +1,7 @@
 #pragma once
-#include "core/threads/CriticalSection.h"
 #include "core/log/LogEntry.h"
 #include "core/settings/NotificationSink.h"
+#include "core/threads/CriticalSection.h"
 
 #include <cstddef>
 #include <deque>

@@ -2,6 +2,7 @@
 
 #include "core/threads/DateTimestamp.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Trace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,9 +76,18 @@ long long LogFolder::append(const std::string &fileName, const std::string &text
         error = describeErrno("Cannot open the log file", filePath, errno);
         return -1;
     }
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        error = describeErrno("Cannot write the log file", filePath, errno);
+        ::close(fd);
+        return -1;
+    }
     const std::string fileText = toFileText(text);
     bool ok = writeAll(fd, fileText.data(), fileText.size());
     int failure = ok ? 0 : errno;
+    // A write cut short (a full disk) is taken back, so the file never ends in half a line.
+    if (!ok && ::ftruncate(fd, before.st_size) != 0)
+        platform::trace(describeErrno("Cannot cut back the log file", filePath, errno));
     const off_t end = ok ? ::lseek(fd, 0, SEEK_END) : -1;
     if (ok && end < 0) {
         ok = false;

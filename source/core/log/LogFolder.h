@@ -19,7 +19,7 @@ public:
 
     // Appends the text, with its line ends translated, to the named file in the LOG folder, which is
     // created when missing. Returns the size of the file after the write, or -1 when the file could
-    // not be opened or written; error then tells why.
+    // not be opened or written; error then tells why, and the file is as it was before the call.
     static long long append(const std::string &fileName, const std::string &text, std::string &error);
 
     // The name of the next part: the "(part).LOG" in the name becomes "(part + 1).LOG" and part is

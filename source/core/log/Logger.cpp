@@ -208,9 +208,8 @@ void Logger::store(const LogEntry &made)
 std::string Logger::newLogFileName(int mode)
 {
     Lock lock(m_lock);
-    m_logPart = 1;
-    m_logFileName = LogFolder::datedName(modePrefix(mode), m_logPart);
-    return m_logFileName;
+    m_logFile.begin(LogFolder::datedName(modePrefix(mode), 1));
+    return m_logFile.name();
 }
 
 std::string Logger::setRecording(bool on)
@@ -219,9 +218,8 @@ std::string Logger::setRecording(bool on)
     m_recording = on;
     if (!on)
         return "Not selected";
-    m_recordPart = 1;
-    m_recordFileName = LogFolder::datedName("5BYTE_", m_recordPart);
-    return m_recordFileName;
+    m_recordFile.begin(LogFolder::datedName("5BYTE_", 1));
+    return m_recordFile.name();
 }
 
 bool Logger::isRecording() const
@@ -239,10 +237,10 @@ std::string Logger::getWriteErrorText() const
 void Logger::writeLogFile(const LogEntry &entry, const FrameReading &checks)
 {
     // No name yet: the main window names the first file before any traffic can flow.
-    if (m_logFileName.empty())
+    if (!m_logFile.hasName())
         return;
-    writeRotating(m_logFileName, m_logPart, m_logFileFailed, logFileKind,
-                  headerText(entry, checks) + "\n" + getDetailText(entry) + "\n\n\n");
+    writeRotating(m_logFile, m_logFileFailed, logFileKind,
+                  headerText(entry, checks) + "\n" + getDetailText(entry) + "\n\n\n", entry.getTimestamp());
 }
 
 void Logger::writeRecordFile(const LogEntry &entry, const FrameReading &checks)
@@ -255,28 +253,25 @@ void Logger::writeRecordFile(const LogEntry &entry, const FrameReading &checks)
                                      time.getMillisecond(), LogEntryText::directionText(entry), bytes.c_str(),
                                      LogEntryText::recordErrorWord(entry, checks));
     line.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    writeRotating(m_recordFileName, m_recordPart, m_recordFileFailed, recordFileKind, line);
+    writeRotating(m_recordFile, m_recordFileFailed, recordFileKind, line, time);
 }
 
-void Logger::writeRotating(std::string &fileName, int &part, bool &failed, int kind, const std::string &text)
+void Logger::writeRotating(RotatingLogFile &file, bool &failed, int kind, const std::string &text,
+                           const DateTimestamp &time)
 {
-    std::string error;
-    const long long size = LogFolder::append(fileName, text, error);
-    if (size < 0) {
+    const RotatingLogFile::Outcome outcome = file.write(text, time);
+    if (!outcome.written) {
         if (!failed) {
             failed = true;
-            m_writeError = error;
-            platform::trace(error);
+            m_writeError = outcome.error;
+            platform::trace(outcome.error);
             post(WM_LOG_WRITE_FAILED, kind, 0);
         }
         return;
     }
     failed = false;
-    // The entry that crossed the limit stays in the old part; the next one begins the new part.
-    if (size > LogFolder::rotationSize) {
-        fileName = LogFolder::nextPartName(fileName, part);
+    if (outcome.rotated)
         post(WM_LOG_FILE_CHANGED, 0, 0);
-    }
 }
 
 // ---- Display ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/log/LogEntry.h"
 #include "core/log/LogEntryText.h"
 #include "core/log/LogFilterFlag.h"
+#include "core/log/RotatingLogFile.h"
 #include "core/settings/NotificationSink.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
@@ -34,7 +35,8 @@ class LogDisplayer;
 // the lock and does its filtering and formatting outside it, so the drivers never wait on the GUI.
 //
 // Files live in the program's LOG folder, which is made when missing; when a file cannot be
-// written the main window is told once (WM_LOG_WRITE_FAILED) until writing succeeds again.
+// written the main window is told once (WM_LOG_WRITE_FAILED) until writing succeeds again, and the
+// entries wait (bounded) to be written then.
 class Logger {
 public:
     using EntryPtr = std::shared_ptr<const LogEntry>;
@@ -130,8 +132,9 @@ private:
     void writeLogFile(const LogEntry &entry, const FrameReading &checks);
     void writeRecordFile(const LogEntry &entry, const FrameReading &checks);
     std::string headerText(const LogEntry &entry, const FrameReading &checks) const;
-    // Appends to a rotating file; moves the name on to its next part past the rotation size.
-    void writeRotating(std::string &fileName, int &part, bool &failed, int kind, const std::string &text);
+    // Appends to a rotating file; tells the main window of the first failure and of a new part.
+    void writeRotating(RotatingLogFile &file, bool &failed, int kind, const std::string &text,
+                       const DateTimestamp &time);
     void post(uint32_t message, intptr_t wParam, intptr_t lParam);
 
     // Guards everything below but the displayer; held for the whole of every producer call.
@@ -140,10 +143,8 @@ private:
     std::deque<EntryPtr> m_history;
     uint64_t m_entryCounter = 0;
     bool m_recording = false;
-    int m_recordPart = 0;
-    std::string m_recordFileName;
-    int m_logPart = 0;
-    std::string m_logFileName;
+    RotatingLogFile m_recordFile;
+    RotatingLogFile m_logFile;
     bool m_logFileFailed = false;
     bool m_recordFileFailed = false;
     std::string m_writeError;

@@ -1,0 +1,214 @@
+#pragma once
+#include "comms/codec/Rs485Decoder.h"
+#include "devices/DynamicEMS.h"
+#include "devices/DynamicSign.h"
+#include "devices/TwoPartDynamicSign.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// What the test-stage table of a two-part sign takes from its sign type.
+struct TwoPartSignType {
+    // Stages of test 2 beyond the first.
+    int test2Stages = 1;
+    // The 12-bit CRC of the blank message, which the sign reports before any multi-message.
+    uint16_t blankCrc = 0;
+};
+
+// The live device of a sign made of a message-sign part (the EMS part, at the sign's own address or
+// name) and an indicator part (the EMI part, at an address or name of its own): the MS3 and MS4.
+// The transponder registers one object under both parts and hands it every frame of either.
+//
+// This base keeps the last command sent to the sign and matches acknowledgements to it, assembles
+// the multi-message of the EMS part and checks its CRC, decodes the EMS part's status replies, tests
+// and test results, keeps the device modification and applies the HDLC entries. Everything of the
+// EMI part is the leaves' (the Normal kinds with a matrix indicator, the Int kinds with an
+// intelligent one): they get every acknowledged Set and Test and every status reply and test result
+// and hand the EMS part's back to the helpers here.
+//
+// Traits names the kind: its statistics, its configured description, how its sign type is read
+// from the catalogue, and the few texts and rules in which the MS3 and MS4 differ.
+template <class Traits> class TwoPartSign : public DynamicSign, public TwoPartDynamicSign {
+public:
+    using Statistics = typename Traits::Statistics;
+    using Static = typename Traits::Static;
+
+    ~TwoPartSign() override;
+
+    SignKind getSignKind() const override { return Traits::kind; }
+
+    // The parts are looked up in the configured description before the device lock is taken.
+    void processRs485Message(const DataPacket *packet, int linkType, DateTimestamp timestamp) override;
+    void processIpMessage(const std::string &name, const DataPacket *packet, int linkType,
+                          DateTimestamp timestamp) override;
+    void processFaultReport(const FaultReport &report) override;
+    // Both entries only mark the device as connected and responding.
+    void setSetResult(uint8_t first, uint8_t second) override;
+    void setTestResult(uint8_t first, uint8_t second) override;
+
+    // The state after construction, apart from the fault state, the stage of test 2, the kept
+    // command and the link state bytes. The leaves reset their own state first and then call this.
+    void reset() override = 0;
+
+    // Looked up in the configured description through the transponder, without the device lock.
+    int getEmiAddress() const;
+    int getEmsAddress() const;
+    std::string getEmiMnemonic() const;
+    std::string getEmiMnemonicByName() const;
+    std::string getEmiName() const override;
+
+    std::string getSignType() const { return readLocked(m_signType); }
+    bool isSetPending() const { return readLocked(m_setPending); }
+    uint8_t getLastCommandData2() const { return readLocked(m_lastData2); }
+
+    bool isMultiMessageComplete() const { return readLocked(m_multiMessage.m_complete); }
+    std::string getMultiMessageText() const { return readLocked(m_multiMessage.m_text); }
+    bool getMultiMessageLanterns() const { return readLocked(m_multiMessage.m_lanterns); }
+    uint16_t getMultiMessageCrc() const { return readLocked(m_multiMessage.m_crc); }
+    uint16_t getCalculatedCrc() const;
+    bool hasMultiMessageCrcError() const;
+    std::string getMultiMessageCrcText() const;
+    std::string getCalculatedCrcText() const;
+
+    bool isLanternFailure() const { return readLocked(m_status.lanternFailure); }
+    bool isPixelFailure() const { return readLocked(m_status.pixelFailure); }
+    bool isMessageFailure() const { return readLocked(m_status.messageFailure); }
+    bool isPowerFailure() const { return readLocked(m_status.powerFailure); }
+    // The CRC the sign reports differs from the multi-message's, once the status is up to date.
+    bool isCrcFailure() const;
+    std::string getStatusCrcText() const;
+
+    int getTestResult(const std::string &stageName) const;
+    std::string getTestResultFailures(const std::string &stageName) const;
+    std::string getCurrentTestStage() const;
+    std::string getTestFailureList() const;
+
+protected:
+    TwoPartSign(SignHost *transponder, uint8_t address);
+    TwoPartSign(SignHost *transponder, const std::string &name, bool connected);
+
+    // The EMI part's operations. The command operations get the kept command once the sign has
+    // acknowledged it; the reply operations every status reply and test result of either part. All
+    // run under m_lock; each acts only for its own link type.
+    virtual void processSetCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    virtual void processStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    virtual void processTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    virtual void processTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp) = 0;
+    virtual void processIpSetCommand(const std::string &name, const DataPacket *packet, int linkType,
+                                     DateTimestamp timestamp) = 0;
+    virtual void processIpStatusReply(const std::string &name, const DataPacket *packet, int linkType,
+                                      DateTimestamp timestamp) = 0;
+    virtual void processIpTestCommand(const std::string &name, const DataPacket *packet, int linkType,
+                                      DateTimestamp timestamp) = 0;
+    virtual void processIpTestResult(const std::string &name, const DataPacket *packet, int linkType,
+                                     DateTimestamp timestamp) = 0;
+
+    // The EMS part's handling, for the leaves to call with the messages that are not the EMI part's.
+    void processEmsStatusReply(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    void processIpEmsStatusReply(const std::string &name, const DataPacket *packet, int linkType,
+                                 DateTimestamp timestamp);
+    void processEmsTestCommand(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    void processIpEmsTestCommand(const std::string &name, const DataPacket *packet, int linkType,
+                                 DateTimestamp timestamp);
+    void processEmsTestResult(const DataPacket *packet, int linkType, DateTimestamp timestamp);
+    void processIpEmsTestResult(const std::string &name, const DataPacket *packet, int linkType,
+                                DateTimestamp timestamp);
+
+    // A status reply, acknowledged Test or test result goes to the EMI part's handling when it
+    // concerns the EMI part and to the EMS part's otherwise; either way it is then notified with its
+    // own address (or name) and code.
+    template <class IndicatorHandling>
+    void routeToPart(const DataPacket *packet, int code, bool ip, IndicatorHandling indicator)
+    {
+        const Rs485Decoder decoder = decode(packet, ip);
+        if (isEmiPart(decoder, ip))
+            indicator(decoder);
+        else if (code == CF_STATUS_REPLY)
+            emsStatusReply(decoder, ip);
+        else if (code == CF_TEST)
+            emsTestCommand(decoder, ip);
+        else
+            emsTestResult(decoder, ip);
+        notify(ip, decoder.getAddress(), code);
+    }
+    Rs485Decoder decode(const DataPacket *packet, bool ip) const;
+
+    // What the base's reset reads from the configured description and the catalogue, looked up
+    // before the device lock is taken; the leaves' resets take it too and then reset the base under
+    // their own hold of the lock.
+    struct ResetLookup {
+        const Static *configured = nullptr;
+        TwoPartSignType type;
+    };
+    ResetLookup lookUpForReset() const;
+    void resetBase(const ResetLookup &lookup);
+
+    // Whether a message concerns the EMI part: by its address on the serial line (as the parts stood
+    // when the message arrived), by its name over IP.
+    bool isEmiPart(const Rs485Decoder &decoder, bool ip) const;
+    // Clears the flag that the last multi-message asked for a test picture.
+    void clearTestPicture() { m_multiMessageTestPicture = false; }
+    bool isTestPicture() const { return readLocked(m_multiMessageTestPicture); }
+
+    // The name of the IP message being handled: the EMS part's or the EMI part's.
+    std::string messageName() const override { return m_messageName; }
+
+    // The configured description of the sign, looked up at its address and then under its name;
+    // takes the transponder's lock, never the device's.
+    const Static *findConfigured() const;
+    const Static *findConfiguredAt() const;
+    const Static *findConfiguredByName() const;
+
+    // The EMI part's mnemonic; the leaves fill it when they build their tables.
+    std::string m_emiType;
+    // A set command or multi-message was acknowledged and no status reply has come since.
+    bool m_setPending = false;
+
+private:
+    // The two parts as the configured description gave them when a message arrived.
+    struct Parts {
+        int emiAddress = 0;
+        int emsAddress = 0;
+        std::string emiName = DynamicSign::unknownName;
+    };
+    struct StatusRecord {
+        bool lanternFailure = false;
+        bool pixelFailure = false;
+        bool messageFailure = false;
+        bool powerFailure = false;
+    };
+
+    Parts lookUpParts() const;
+    // The stage table and the blank-message CRCs; the sign type is looked up beforehand.
+    void buildTestStages(const ResetLookup &lookup);
+    void setStage(const std::string &stageName);
+    void clearMultiMessage();
+    bool isEmsPart(const Rs485Decoder &decoder, bool ip) const;
+
+    bool keepsCommand(int code) const override;
+    void handleMessage(int code, const Rs485Decoder &decoder, const DataPacket &packet, bool ip,
+                       DateTimestamp timestamp) override;
+    void handleAcknowledgement(const Rs485Decoder &decoder, bool ip) override;
+    void acceptCommand(int code, bool ip) override;
+    void appendMultiMessagePart();
+    void completeMultiMessage(bool ip);
+    void emsStatusReply(const Rs485Decoder &decoder, bool ip);
+    void emsTestCommand(const Rs485Decoder &decoder, bool ip);
+    void emsTestResult(const Rs485Decoder &decoder, bool ip);
+    std::string stageName() const;
+
+    Parts m_parts;
+    std::string m_messageName;
+    DynamicEMS::MultiMessage m_multiMessage;
+    bool m_multiMessageTestPicture = false;
+    StatusRecord m_status;
+    uint16_t m_statusCrc = 0;
+    uint8_t m_testType = DynamicEMS::test1;
+    DynamicEMS::TestResultRecord m_testFailures;
+    bool m_faultConnected = true;
+    std::map<std::string, int> m_testResults;
+    std::map<std::string, std::string> m_testFailureTexts;
+    std::string m_signType;
+    int m_test2Stage = 1;
+};
