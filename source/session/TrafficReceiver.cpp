@@ -7,6 +7,7 @@
 #include "configuration/Transponder.h"
 #include "core/log/Logger.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicSign.h"
 #include "devices/SignKind.h"
 #include "devices/StaticSign.h"
 #include "devices/TwoPartStaticSign.h"
@@ -36,10 +37,28 @@ std::shared_ptr<Transponder> TrafficReceiver::serialSite(bool create)
 
 DeviceDescription TrafficReceiver::describeDevice(const Transponder *transponder, uint8_t address)
 {
-    DeviceDescription device;
     if (!transponder || address == nmcs2BroadcastAddress)
-        return device;
-    const StaticSign *sign = transponder->getStaticSign(address);
+        return DeviceDescription();
+    return describeSign(transponder->getStaticSign(address));
+}
+
+DeviceDescription TrafficReceiver::describeIpDevice(const Transponder *transponder,
+                                                    const std::string &station)
+{
+    DeviceDescription device =
+        describeSign(transponder ? transponder->getStaticSignByName(station) : nullptr);
+    device.ipAddress = station;
+    if (transponder && (device.family == sfMS3 || device.family == sfMS4)) {
+        if (const auto *pair =
+                dynamic_cast<const TwoPartStaticSign *>(transponder->getStaticSignByName(station)))
+            device.indicatorIpAddress = pair->getEmiName();
+    }
+    return device;
+}
+
+DeviceDescription TrafficReceiver::describeSign(const StaticSign *sign)
+{
+    DeviceDescription device;
     if (!sign)
         return device;
     switch (signKindOf(sign)) {
@@ -153,4 +172,88 @@ void TrafficReceiver::frameReceived(const ReceivedFrame &frame)
     }
     if (m_logger)
         m_logger->logReceived(ltRS485, device, packet, frame.timestamp, frame.errors, aspectNotAsSet);
+}
+
+void TrafficReceiver::ipFrameSent(const SentFrame &frame, const IpOrigin &origin)
+{
+    const DataPacket &packet = frame.packet;
+    const std::string &station = origin.station;
+    std::shared_ptr<Transponder> transponder = serialSite(false);
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    DeviceDescription device;
+    device.ipAddress = station;
+    if (!frame.request) {
+        statistics->incrementByName(station, CommsStatistics::PacketsBroadcast);
+        statistics->incrementMessageByName(station, packet[0]);
+    } else if (COBS::getInstance()->getLCC(0)) {
+        statistics->incrementByName(station, CommsStatistics::PacketsTxed);
+        statistics->incrementMessageByName(station, packet[0]);
+        if (transponder) {
+            device = describeIpDevice(transponder.get(), station);
+        } else {
+            // Without the site there is no device to send to: counted as a broadcast as well.
+            statistics->incrementByName(station, CommsStatistics::PacketsBroadcast);
+            statistics->incrementMessageByName(station, packet[0]);
+        }
+    }
+    if (transponder)
+        transponder->processIpMessage(station, &packet, ltIP, frame.timestamp);
+    if (m_logger)
+        m_logger->logIpTransmitted(device, packet, frame.timestamp);
+}
+
+bool TrafficReceiver::ipFrameReceived(const ReceivedFrame &frame, const IpOrigin &origin)
+{
+    const DataPacket &packet = frame.packet;
+    const std::string &station = origin.station;
+    std::shared_ptr<Transponder> transponder = serialSite(false);
+    const DeviceDescription device = describeIpDevice(transponder.get(), station);
+
+    const Rs485Decoder decoder(&packet, true, station);
+    CommsStatistics *statistics = CommsStatistics::getInstance();
+    statistics->incrementByName(station, CommsStatistics::PacketsRxedOK);
+    // The first check that fails is counted and makes the message invalid.
+    bool valid = false;
+    if (origin.badData) {
+        statistics->incrementByName(station, CommsStatistics::PacketsWithBadData);
+    } else if (origin.incomplete || !decoder.hasValidLength()) {
+        statistics->incrementByName(station, CommsStatistics::ShortPackets);
+    } else if (!decoder.isChecksumValid()) {
+        statistics->incrementByName(station, CommsStatistics::PacketsWithBadChecksum);
+    } else if (decoder.getControlField(false) == CF_ILLEGAL) {
+        statistics->incrementByName(station, CommsStatistics::PacketsWithBadControl);
+        statistics->incrementMessageByName(station, decoder.getControlByte());
+    } else if (!decoder.isDataValid(device.indicatorMnemonic)) {
+        statistics->incrementByName(station, CommsStatistics::PacketsWithBadData);
+    } else {
+        valid = true;
+    }
+
+    bool aspectNotAsSet = false;
+    if (valid && transponder) {
+        transponder->processIpMessage(station, &packet, ltIP, frame.timestamp);
+        if (auto *emi = dynamic_cast<DynamicEMI *>(transponder->getDynamicSignByName(station)))
+            aspectNotAsSet = emi->isAspectNotAsSet();
+    }
+    if (m_logger)
+        m_logger->logIpReceived(device, packet, frame.timestamp, LineErrors{}, aspectNotAsSet);
+    return valid;
+}
+
+void TrafficReceiver::ipStationConnected(const std::string &station, bool connected)
+{
+    std::shared_ptr<Transponder> transponder = serialSite(false);
+    if (!transponder || !transponder->getStaticSignByName(station))
+        return;
+    if (DynamicSign *sign = transponder->getDynamicSignByName(station))
+        sign->setConnected(connected);
+}
+
+void TrafficReceiver::ipStationNotResponding(const std::string &station)
+{
+    std::shared_ptr<Transponder> transponder = serialSite(false);
+    if (!transponder)
+        return;
+    if (DynamicSign *sign = transponder->getDynamicSignByName(station))
+        sign->setResponding(false);
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Logger;
+class StaticSign;
 class Transponder;
 
 // The one receiver of the links' traffic. For every frame a link sends or receives it counts the
@@ -22,11 +24,19 @@ public:
 
     void frameSent(const SentFrame &frame) override;
     void frameReceived(const ReceivedFrame &frame) override;
+    void ipFrameSent(const SentFrame &frame, const IpOrigin &origin) override;
+    bool ipFrameReceived(const ReceivedFrame &frame, const IpOrigin &origin) override;
+    void ipStationConnected(const std::string &station, bool connected) override;
+    void ipStationNotResponding(const std::string &station) override;
 
     // What the log and the data checks know of the device at a serial address.
     static DeviceDescription describeDevice(const Transponder *transponder, uint8_t address);
+    // The same for a device reached over IP, known by its address-and-port text.
+    static DeviceDescription describeIpDevice(const Transponder *transponder, const std::string &station);
 
 private:
+    // What the log knows of a configured device; the IP texts are left to the caller.
+    static DeviceDescription describeSign(const StaticSign *sign);
     // The transponder of the serial line, made (with its LCC) when asked and missing.
     static std::shared_ptr<Transponder> serialSite(bool create);
 

@@ -45,6 +45,15 @@ void OutstationSimulator::setStatus(uint8_t address, uint8_t data1, uint8_t data
     }
 }
 
+std::optional<OutstationSimulator::Device> OutstationSimulator::device(uint8_t address) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(address);
+    if (it == m_devices.end())
+        return std::nullopt;
+    return it->second;
+}
+
 void OutstationSimulator::setTurnaroundMs(int ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

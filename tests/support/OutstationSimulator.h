@@ -77,6 +77,8 @@ public:
     void removeDevice(uint8_t address);
     void setSilent(uint8_t address, bool silent);
     void setStatus(uint8_t address, uint8_t data1, uint8_t data2);
+    // A copy of the device at the address, if there is one.
+    std::optional<Device> device(uint8_t address) const;
     // Delay every reply by this much (a device's turnaround); 7 ms unless set, as a device on the
     // line keeps it. Much less would race the tester's purge of its own echo after each write.
     void setTurnaroundMs(int ms);

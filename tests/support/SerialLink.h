@@ -1,5 +1,6 @@
 #pragma once
 #include "support/FakeSerialLine.h"
+#include "support/LinkSite.h"
 #include "support/LogDescriptions.h"
 #include "support/OutstationSimulator.h"
 #include "support/RecordingManager.h"
@@ -105,13 +106,7 @@ public:
     // The site model never deletes its devices; the link keeps them until the end.
     DynamicEMI *addEmi(uint8_t address, const std::string &mnemonic = "EMI")
     {
-        COBS *site = COBS::getInstance();
-        if (!site->getLCC(0))
-            site->addLCC(0, "UNKNOWN");
-        std::shared_ptr<LCC> lcc = site->getLCC(0);
-        if (!lcc->getTransponder(0))
-            lcc->addTransponder(0, "UNKNOWN");
-        std::shared_ptr<Transponder> transponder = lcc->getTransponder(0);
+        std::shared_ptr<Transponder> transponder = linksite::transponder();
         auto description = std::make_unique<StaticEMI>(transponder.get(), address, "", 0, mnemonic, "");
         auto device = std::make_unique<DynamicEMI>(transponder.get(), address);
         transponder->addStaticSign(description.get());
@@ -133,13 +128,7 @@ public:
 
     static CommsStatistics &statistics() { return *CommsStatistics::getInstance(); }
 
-    static void destroySingletons()
-    {
-        Configuration::destroyInstance();
-        CommsStatistics::destroyInstance();
-        COBS::destroyInstance();
-        ConfigurationManager::destroyInstance();
-    }
+    static void destroySingletons() { linksite::destroySingletons(); }
 
     // Destroyed last: the site model may hold them until its singleton goes.
     std::vector<std::unique_ptr<StaticSign>> keptStatics;

@@ -59,8 +59,11 @@ CommsManager *CommsDriver::getListener()
 
 void CommsDriver::startTimer(uint32_t ms)
 {
-    Lock lock(m_listenerLock);
-    m_managerTimer.startFor(ms);
+    {
+        Lock lock(m_listenerLock);
+        m_managerTimer.startFor(ms);
+    }
+    onTimerStarted();
 }
 
 void CommsDriver::stopTimer()

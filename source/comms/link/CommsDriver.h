@@ -62,6 +62,10 @@ public:
     void notifyPacketSent();
 
 protected:
+    // Called after the manager timer was started, on the caller's thread: a driver that sleeps
+    // until its next deadline wakes to take the new one into account.
+    virtual void onTimerStarted() {}
+
     SettingsEvent *getMainEvent() const { return m_mainEvent; }
     // The manager timer is running; how long until it expires (0 when expired or stopped).
     bool isTimerRunning();

@@ -32,6 +32,15 @@ struct ReceivedFrame {
     bool listenOnly = false;
 };
 
+// What an IP link adds to a frame: the device's address-and-port text (the multicast group's for a
+// UDP broadcast), and for received bytes whether they could not be read as a frame at all (bad
+// data) or ended before their frame did (incomplete).
+struct IpOrigin {
+    std::string station;
+    bool badData = false;
+    bool incomplete = false;
+};
+
 // Where the links hand every frame they send and receive: one object counts it, gives it to the
 // site model and logs it with what is known of its device. The links know nothing of the site
 // model, the devices or the log; they only move bytes and match replies.
@@ -43,4 +52,24 @@ public:
 
     virtual void frameSent(const SentFrame &frame) = 0;
     virtual void frameReceived(const ReceivedFrame &frame) = 0;
+
+    // The IP links' frames, by device name. A received frame's result says whether it passed the
+    // receiver's checks: one that did not is never taken as a reply.
+    virtual void ipFrameSent(const SentFrame &frame, const IpOrigin &origin)
+    {
+        (void)frame;
+        (void)origin;
+    }
+    virtual bool ipFrameReceived(const ReceivedFrame &frame, const IpOrigin &origin)
+    {
+        (void)frame;
+        return !origin.badData && !origin.incomplete;
+    }
+    // The connection to an IP device went up or down; a device stopped answering.
+    virtual void ipStationConnected(const std::string &station, bool connected)
+    {
+        (void)station;
+        (void)connected;
+    }
+    virtual void ipStationNotResponding(const std::string &station) { (void)station; }
 };

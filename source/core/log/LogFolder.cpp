@@ -1,5 +1,6 @@
 #include "core/log/LogFolder.h"
 
+#include "core/threads/DateTimestamp.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Trace.h"
 
@@ -114,4 +115,13 @@ std::string LogFolder::nextPartName(const std::string &fileName, int &part)
     ++part;
     std::snprintf(suffix, sizeof suffix, "(%d).LOG", part);
     return name + suffix;
+}
+
+std::string LogFolder::datedName(const char *prefix, int part)
+{
+    const SystemTime now = DateTimestamp::localNow();
+    char name[96];
+    std::snprintf(name, sizeof name, "%s%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", prefix, now.year, now.month,
+                  now.day, now.hour, now.minute, now.second, part);
+    return name;
 }

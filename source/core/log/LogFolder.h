@@ -25,4 +25,7 @@ public:
     // The name of the next part: the "(part).LOG" in the name becomes "(part + 1).LOG" and part is
     // incremented.
     static std::string nextPartName(const std::string &fileName, int &part);
+
+    // "<prefix>YYYY_MM_DD_hh_mm_ss(part).LOG" for the local time now.
+    static std::string datedName(const char *prefix, int part);
 };

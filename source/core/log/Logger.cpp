@@ -2,6 +2,7 @@
 
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogEntryText.h"
+#include "core/log/LogFolder.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/threads/Lock.h"
@@ -47,15 +48,6 @@ const char *modePrefix(int mode)
     default:
         return "OFF_";
     }
-}
-
-std::string datedName(const char *prefix, int part)
-{
-    const SystemTime now = DateTimestamp::localNow();
-    char name[96];
-    std::snprintf(name, sizeof name, "%s%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", prefix, now.year, now.month,
-                  now.day, now.hour, now.minute, now.second, part);
-    return name;
 }
 
 // The flag that shows a device family; -1 for a value that is none.
@@ -216,7 +208,7 @@ void Logger::store(const LogEntry &made)
 std::string Logger::newLogFileName(int mode)
 {
     Lock lock(m_lock);
-    m_logFile.begin(datedName(modePrefix(mode), 1));
+    m_logFile.begin(LogFolder::datedName(modePrefix(mode), 1));
     return m_logFile.name();
 }
 
@@ -226,7 +218,7 @@ std::string Logger::setRecording(bool on)
     m_recording = on;
     if (!on)
         return "Not selected";
-    m_recordFile.begin(datedName("5BYTE_", 1));
+    m_recordFile.begin(LogFolder::datedName("5BYTE_", 1));
     return m_recordFile.name();
 }
 

@@ -1,0 +1,7 @@
+# The IP link measured on loopback against the outstation simulator of the tests.
+if(TARGET quarnel_test_support)
+  target_link_libraries(${target} PRIVATE quarnel_test_support)
+  add_dependencies(${target} halvern)
+else()
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()

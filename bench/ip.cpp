@@ -1,0 +1,163 @@
+// The IP link on loopback against the outstation simulator (run inside a private network
+// namespace, as the tests are): the CPU of the whole process with 100 idle connected stations, the
+// time from a request handed to a station to the manager's reply callback, the frames per second
+// one connection takes in, and the memory of the process while a peer floods it.
+#include "support/IpLink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int idleStations = 100;
+constexpr int measureSeconds = 10;
+const Bytes statusRequest = {0x22, 0x00, 0x00};
+const Bytes statusReply = {0x23, 0x00, 0x00};
+
+double processCpuUs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
+           usage.ru_stime.tv_usec;
+}
+
+// A field of /proc/self/status in kB.
+long statusKb(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Counts what the station tells it and keeps nothing, so that only the link's own memory is seen.
+class CountingManager : public CommsManager {
+public:
+    explicit CountingManager(CommsDriver *driver) : CommsManager(driver, ltIP) {}
+    void abort() override {}
+    void onBroadcastSent() override {}
+    void onReplyFailed() override { ++failures; }
+    void onUnsolicitedMessage(const DataPacket &) override { ++unsolicited; }
+    void onReplyReceived(const DataPacket &) override { ++replies; }
+    void onTimerExpired() override {}
+    void onPacketSent() override {}
+
+    std::atomic<uint64_t> unsolicited{0};
+    std::atomic<uint64_t> replies{0};
+    std::atomic<uint64_t> failures{0};
+};
+
+IpLink::Options quiet(int outstations)
+{
+    IpLink::Options options;
+    options.outstations = outstations;
+    // The default keep-alive (300 s) stays: an idle link sends nothing within the measurement.
+    options.timing = "IPRetries=0\nIPReplyTimeout=2000\nKeepAliveTimeout=300\n";
+    return options;
+}
+
+void BM_IdleStationsProcessCpu(benchmark::State &state)
+{
+    for (auto _ : state) {
+        IpLink link(quiet(idleStations));
+        for (int i = 0; i < idleStations; ++i)
+            link.addStation(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double cpuStart = processCpuUs();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(measureSeconds));
+        const double cpu = processCpuUs() - cpuStart;
+        const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        int connected = 0;
+        for (auto &station : link.stations)
+            connected += station->isMainConnected();
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["connected"] = connected;
+        state.SetIterationTime(wall / 1e6);
+    }
+}
+BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_RequestToReplyLatency(benchmark::State &state)
+{
+    IpLink link(quiet(1));
+    IpSecondaryStation *station = link.addStation();
+    CountingManager manager(station);
+    manager.attachToDriver();
+    const DataPacket request(statusRequest.data(), 3);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const uint64_t before = manager.replies.load();
+        const auto sent = Clock::now();
+        station->send(request, true, link.address());
+        while (manager.replies.load() == before) {
+            if (Clock::now() - sent > std::chrono::seconds(2)) {
+                state.SkipWithError("no reply");
+                return;
+            }
+        }
+        const double latency = std::chrono::duration<double>(Clock::now() - sent).count();
+        latencies.push_back(latency * 1e6);
+        state.SetIterationTime(latency);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_us"] = latencies[latencies.size() / 2];
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+    state.counters["max_us"] = latencies.back();
+}
+BENCHMARK(BM_RequestToReplyLatency)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// frames: how many the peer sends in one go, back to back.
+void BM_FloodedConnection(benchmark::State &state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        IpLink link(quiet(1));
+        IpSecondaryStation *station = link.addStation();
+        CountingManager manager(station);
+        manager.attachToDriver();
+        // The test sink keeps every notice; the program's window takes them and keeps none.
+        Signaller::setSink(nullptr);
+        const long rssBefore = statusKb("VmRSS");
+        long rssPeak = rssBefore;
+        const auto start = Clock::now();
+        link.outstations[0]->flood(statusReply, frames);
+        while (manager.unsolicited.load() < static_cast<uint64_t>(frames)) {
+            rssPeak = std::max(rssPeak, statusKb("VmRSS"));
+            if (Clock::now() - start > std::chrono::seconds(300)) {
+                state.SkipWithError("frames lost");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["frames_per_second"] = frames / seconds;
+        state.counters["rss_before_kB"] = static_cast<double>(rssBefore);
+        state.counters["rss_peak_kB"] = static_cast<double>(rssPeak);
+        state.counters["rss_after_kB"] = static_cast<double>(statusKb("VmRSS"));
+        state.counters["still_connected"] = station->isMainConnected();
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FloodedConnection)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "support/IpLink.h"
+
+#include "core/settings/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Call = RecordingManager::Call;
+using Bytes = std::vector<uint8_t>;
+
+const Bytes statusRequest = {0x22, 0x00, 0x00};
+const Bytes statusReply = {0x23, 0x00, 0x00};
+
+uint64_t countOf(const std::string &name, int counter)
+{
+    return IpLink::statistics().getCountByName(name, counter);
+}
+
+IpLink::Options
+withFakeClock(const std::string &timing = "IPRetries=0\nIPReplyTimeout=300\nKeepAliveTimeout=0\n")
+{
+    IpLink::Options options;
+    options.fakeClock = true;
+    options.timing = timing;
+    return options;
+}
+
+} // namespace
+
+TEST(IpStreamTest, FramesSplitAcrossReadsAndFramesLongerThanAReadArriveWhole)
+{
+    struct Case {
+        const char *name;
+        Bytes request;
+        int pieces;
+        int gapMs;
+    };
+    Bytes multiMessage = {0x2C};
+    for (int i = 0; i < 600; ++i)
+        multiMessage.push_back(static_cast<uint8_t>(0x41 + i % 26));
+    const Case cases[] = {
+        {"reply in three writes", statusRequest, 3, 30},
+        {"reply of 627 bytes", multiMessage, 1, 0},
+        {"reply of 627 bytes in five writes", multiMessage, 5, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IpLink link;
+        link.outstations[0]->setSplitWrites(c.pieces, c.gapMs);
+        link.addStation();
+        link.request(c.request);
+        ASSERT_TRUE(link.manager().waitFor(Call::replyReceived));
+        EXPECT_EQ(link.manager().packets(Call::replyReceived).at(0).getLength(),
+                  static_cast<int>(c.request.size()));
+        EXPECT_EQ(countOf(link.address(), CommsStatistics::ShortPackets), 0u);
+        EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
+    }
+}
+
+TEST(IpStreamTest, FloodOfSmallFramesIsHandledWholeWithoutDroppingTheLink)
+{
+    IpLink link;
+    IpSecondaryStation *station = link.addStation();
+    constexpr int frames = 3000;
+    link.outstations[0]->flood(statusReply, frames);
+    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, 20000));
+    EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsRxedOK), static_cast<uint64_t>(frames));
+    EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
+    EXPECT_TRUE(link.outstations[0]->isConnected());
+    // The script's queue of status replies keeps only the newest.
+    std::size_t queued = 0;
+    DataPacket reply;
+    while (station->popStatusReply(reply))
+        ++queued;
+    EXPECT_EQ(queued, IpSecondaryStation::maxStatusReplies);
+}
+
+TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBackOff)
+{
+    struct Case {
+        const char *name;
+        // What the peer does to the stream: garbage, half a frame then close, half a frame then silence.
+        int kind;
+        int counter;
+    };
+    const Case cases[] = {
+        {"length that no frame can have", 0, CommsStatistics::PacketsWithBadData},
+        {"connection closed mid-frame", 1, CommsStatistics::ShortPackets},
+        {"frame never completed", 2, CommsStatistics::ShortPackets},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IpLink link(withFakeClock());
+        IpSecondaryStation *station = link.addStation();
+        IpOutstation &outstation = *link.outstations[0];
+        HalvernFrames halvern(HalvernFrames::builtLibrary());
+        const Bytes frame = halvern.wrap(statusReply);
+        if (c.kind == 0)
+            outstation.sendRaw({0x7F, 0xFF, 0xFF, 0xFF, 0x01, 0x02});
+        else
+            outstation.sendRaw(Bytes(frame.begin(), frame.begin() + 10));
+        if (c.kind == 1)
+            outstation.closeConnection();
+        if (c.kind == 2) {
+            ASSERT_TRUE(link.advanceUntil(IpConnection::insufficientBytesMs + 1,
+                                          [&] { return !station->isMainConnected(); }));
+        }
+        ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
+        EXPECT_EQ(countOf(link.address(), c.counter), 1u);
+        EXPECT_EQ(link.logger->getHistory().size(), 1u);
+
+        // Nothing happens until the back-off has run out; then the link comes back with an empty
+        // buffer, so the next frame reads whole.
+        link.advanceMs(IpConnection::backOffMs - 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(outstation.connectionsAccepted(), 1u);
+        link.advanceMs(1001);
+        ASSERT_TRUE(outstation.waitForConnections(2));
+        ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+        outstation.sendPlain(statusReply);
+        ASSERT_TRUE(link.manager().waitFor(Call::unsolicited));
+        EXPECT_EQ(link.manager().count(Call::replyFailed), 0u);
+    }
+}
+
+TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndConcernsNobodyElse)
+{
+    IpLink link(withFakeClock("IPRetries=1\nIPReplyTimeout=300\nKeepAliveTimeout=1\n"));
+    link.addStation();
+    IpOutstation &outstation = *link.outstations[0];
+
+    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 1; }));
+    EXPECT_EQ(outstation.received().at(0), statusRequest);
+    ASSERT_TRUE(
+        IpLink::waitUntil([&] { return countOf(link.address(), CommsStatistics::PacketsReplyOK) == 1; }));
+
+    // Unanswered: repeated as any request, then the link is made again, and the manager, which
+    // never asked, hears nothing.
+    link.devices.setSilent(1, true);
+    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 2; }));
+    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.received().size() >= 3; }));
+    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.connectionsAccepted() >= 2; }));
+    EXPECT_EQ(countOf(link.address(), CommsStatistics::FailuresToReply), 2u);
+    EXPECT_TRUE(link.manager().records().empty());
+}
+
+TEST(IpStreamTest, RefusedPeerIsTriedTwiceThenAfterEachBackOffUntilItListensAgain)
+{
+    IpLink link(withFakeClock());
+    IpSecondaryStation *station = link.addStation();
+    IpOutstation &outstation = *link.outstations[0];
+    outstation.refuse();
+    outstation.closeConnection();
+    ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
+
+    // Two refused attempts (each ends with a disconnected notice), then the next back-off; no request
+    // was waiting, so no failure is heard.
+    const std::size_t downs = link.sink->count(WM_IP_DISCONNECTED);
+    ASSERT_TRUE(link.advanceUntil(IpConnection::backOffMs + 1,
+                                  [&] { return link.sink->count(WM_IP_DISCONNECTED) >= downs + 2; }));
+    ASSERT_TRUE(outstation.listen());
+    link.advanceMs(IpConnection::backOffMs / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(outstation.connectionsAccepted(), 1u);
+    link.advanceMs(IpConnection::backOffMs / 2 + 1);
+    ASSERT_TRUE(outstation.waitForConnections(2));
+    EXPECT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+    EXPECT_EQ(link.manager().count(Call::replyFailed), 0u);
+}
+
+TEST(IpStreamTest, StationWhoseConnectFailedIsNotSteppedUntilItIsConnectedAgain)
+{
+    IpLink link(withFakeClock());
+    link.outstations[0]->refuse();
+    IpSecondaryStation *station = link.addStation(0, false);
+    station->connect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(station->isMainConnected());
+    ASSERT_TRUE(link.outstations[0]->listen());
+    link.advanceMs(IpConnection::backOffMs * 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 0u);
+    // Its manager timer still runs.
+    station->startTimer(10);
+    link.advanceMs(11);
+    EXPECT_TRUE(link.manager().waitFor(Call::timerExpired));
+
+    station->connect();
+    EXPECT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+}

@@ -1,0 +1,97 @@
+#include "comms/link/Socket.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const uint32_t loopback = makeIpAddress(127, 0, 0, 1);
+
+// A listening TCP socket on a loopback port of the system's choice.
+struct Listener {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port = 0;
+
+    Listener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(loopback);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(fd, 4);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+};
+
+} // namespace
+
+TEST(SocketTest, AddressesAreBuiltFirstOctetMostSignificant)
+{
+    EXPECT_EQ(makeIpAddress(224, 0, 0, 12), 3758096396u);
+    EXPECT_EQ(socketStartup(0x0202), 0);
+    EXPECT_EQ(socketCleanup(), 0);
+}
+
+TEST(SocketTest, OperationsWithoutASocketFail)
+{
+    Socket none;
+    uint8_t byte = 0;
+    EXPECT_EQ(none.close(), -1);
+    EXPECT_EQ(none.connect(loopback, 1, 100), -1);
+    EXPECT_EQ(none.send(&byte, 1), 0);
+    EXPECT_EQ(none.receive(&byte, 1), 0);
+    EXPECT_FALSE(none.sendTo(&byte, 1, loopback, 1));
+    EXPECT_FALSE(none.isReadable());
+    EXPECT_FALSE(none.setNonBlocking(true));
+
+    Socket one(Socket::kindUdp);
+    EXPECT_TRUE(one.isOpen());
+    EXPECT_EQ(one.close(), 0);
+    EXPECT_EQ(one.close(), -1);
+}
+
+TEST(SocketTest, ReceiveTellsNothingWaitingFromAPeerThatClosed)
+{
+    Listener listener;
+    Socket client(Socket::kindTcp);
+    ASSERT_EQ(client.connect(loopback, listener.port, 1000), 0);
+    const int server = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(server, 0);
+
+    uint8_t buffer[8];
+    EXPECT_FALSE(client.isReadable());
+    EXPECT_EQ(client.receive(buffer, sizeof buffer), 0);
+    EXPECT_EQ(socketLastError(), EAGAIN);
+
+    const uint8_t hello[] = {1, 2, 3};
+    ASSERT_EQ(::send(server, hello, sizeof hello, 0), 3);
+    ASSERT_TRUE(client.sendAll(hello, sizeof hello, 1000));
+    ::close(server);
+    ASSERT_TRUE(client.isReadable());
+    EXPECT_EQ(client.receive(buffer, sizeof buffer), 3);
+    EXPECT_TRUE(client.isReadable());
+    EXPECT_EQ(client.receive(buffer, sizeof buffer), 0);
+}
+
+TEST(SocketTest, ConnectToAPortWhereNothingListensFailsAtOnce)
+{
+    uint16_t port = 0;
+    {
+        Listener gone;
+        port = gone.port;
+    }
+    Socket client(Socket::kindTcp);
+    EXPECT_EQ(client.connect(loopback, port, 1000), -1);
+    Socket other(Socket::kindTcp);
+    const Socket::ConnectProgress progress = other.beginConnect(loopback, port);
+    EXPECT_TRUE(progress == Socket::ConnectProgress::failed ||
+                (progress == Socket::ConnectProgress::inProgress && !other.finishConnect()));
+}
