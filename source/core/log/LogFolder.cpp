@@ -59,7 +59,8 @@ std::string LogFolder::toFileText(const std::string &text)
     return out;
 }
 
-long long LogFolder::append(const std::string &fileName, const std::string &text, std::string &error)
+long long LogFolder::append(const std::string &fileName, std::span<const std::string> texts,
+                            std::string &error)
 {
     const std::string folder = path();
     const std::string filePath = folder + "/" + fileName;
@@ -82,9 +83,16 @@ long long LogFolder::append(const std::string &fileName, const std::string &text
         ::close(fd);
         return -1;
     }
-    const std::string fileText = toFileText(text);
-    bool ok = writeAll(fd, fileText.data(), fileText.size());
-    int failure = ok ? 0 : errno;
+    bool ok = true;
+    int failure = 0;
+    for (const std::string &text : texts) {
+        const std::string fileText = toFileText(text);
+        if (!writeAll(fd, fileText.data(), fileText.size())) {
+            ok = false;
+            failure = errno;
+            break;
+        }
+    }
     // A write cut short (a full disk) is taken back, so the file never ends in half a line.
     if (!ok && ::ftruncate(fd, before.st_size) != 0)
         platform::trace(describeErrno("Cannot cut back the log file", filePath, errno));

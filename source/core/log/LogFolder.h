@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 
 // The program's LOG folder and the files the loggers append to in it. Texts are written the way a
@@ -17,10 +18,17 @@ public:
     // platform's text-mode streams wrote it).
     static std::string toFileText(const std::string &text);
 
-    // Appends the text, with its line ends translated, to the named file in the LOG folder, which is
-    // created when missing. Returns the size of the file after the write, or -1 when the file could
-    // not be opened or written; error then tells why, and the file is as it was before the call.
-    static long long append(const std::string &fileName, const std::string &text, std::string &error);
+    // Appends the texts in order, with their line ends translated, to the named file in the LOG
+    // folder, which is created when missing. Returns the size of the file after the write, or -1
+    // when the file could not be opened or written; error then tells why, and the file is as it was
+    // before the call. Each text is translated only as it is written, so a file that cannot be
+    // opened costs nothing however much waits to be written.
+    static long long append(const std::string &fileName, std::span<const std::string> texts,
+                            std::string &error);
+    static long long append(const std::string &fileName, const std::string &text, std::string &error)
+    {
+        return append(fileName, std::span<const std::string>(&text, 1), error);
+    }
 
     // The name of the next part: the "(part).LOG" in the name becomes "(part + 1).LOG" and part is
     // incremented.

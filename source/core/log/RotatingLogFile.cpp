@@ -26,17 +26,19 @@ std::string RotatingLogFile::lostLine(long long count, const DateTimestamp &firs
 RotatingLogFile::Outcome RotatingLogFile::write(const std::string &text, const DateTimestamp &time)
 {
     Outcome outcome;
-    // What waits goes first, in one append: it reaches the file whole or not at all.
-    std::string all;
-    if (!m_waiting.empty() || m_lost > 0) {
-        for (const auto &waiting : m_waiting)
-            all += waiting;
+    long long size = -1;
+    if (m_waiting.empty() && m_lost == 0) {
+        size = LogFolder::append(m_name, text, outcome.error);
+    } else {
+        // What waits goes first, in the same append, so it reaches the file whole or not at all;
+        // the lost line and the entry are only lent to the list for the call.
+        const std::size_t waiting = m_waiting.size();
         if (m_lost > 0)
-            all += lostLine(m_lost, m_firstLost, m_lastLost);
+            m_waiting.push_back(lostLine(m_lost, m_firstLost, m_lastLost));
+        m_waiting.push_back(text);
+        size = LogFolder::append(m_name, m_waiting, outcome.error);
+        m_waiting.resize(waiting);
     }
-    const std::string &out = all.empty() ? text : (all += text);
-
-    const long long size = LogFolder::append(m_name, out, outcome.error);
     if (size < 0) {
         keep(text, time);
         return outcome;

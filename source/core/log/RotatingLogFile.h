@@ -2,8 +2,8 @@
 #include "core/threads/DateTimestamp.h"
 
 #include <cstddef>
-#include <deque>
 #include <string>
+#include <vector>
 
 // One file of the LOG folder that a logger appends its entries to, moving on to the file's next
 // part once it has grown past the rotation size.
@@ -52,7 +52,7 @@ private:
     std::size_t m_maxWaiting;
     std::string m_name;
     int m_part = 0;
-    std::deque<std::string> m_waiting;
+    std::vector<std::string> m_waiting;
     long long m_lost = 0;
     DateTimestamp m_firstLost;
     DateTimestamp m_lastLost;
