@@ -153,7 +153,6 @@ template <class Traits> void TwoPartSign<Traits>::buildTestStages(const ResetLoo
 {
     setStage(DynamicEMS::test1Name);
     setStage(std::string(DynamicEMS::test2StageName) + "1");
-    m_multiMessage.m_text.clear();
     if (lookup.configured != nullptr)
         m_signType = lookup.configured->getMnemonic();
     for (int stage = 2; stage <= lookup.type.test2Stages; ++stage)
