@@ -3,16 +3,13 @@
 #include "comms/codec/Rs485Decoder.h"
 #include "core/base/Utilities.h"
 #include "core/catalogue/Aspect.h"
-#include "core/catalogue/AspectDriveCode.h"
 #include "core/catalogue/ConfigurationManager.h"
-#include "core/catalogue/MatrixIndicator.h"
 #include "core/threads/Lock.h"
 #include "devices/FaultReport.h"
 #include "devices/Result.h"
 #include "devices/StaticEMI.h"
 #include "statistics/EMIStatistics.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -78,31 +75,10 @@ void DynamicEMI::buildTables(const StaticSign *sign)
     if (sign == nullptr)
         return;
     m_mnemonic = sign->getMnemonic();
-    const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(m_mnemonic);
-    if (type == nullptr)
-        return;
-    auto addToAll = [this](const std::string &name) {
-        addName(m_dimSetResults, name);
-        addName(m_brightSetResults, name);
-        addName(m_testResults, name);
-    };
-    if (type->hasAmberLanterns())
-        addToAll(amberLanternsKey);
-    if (type->hasRedLanterns())
-        addToAll(redLanternsKey);
-    if (ConfigurationManager::getInstance()->findAspect("STOP") != nullptr)
-        addToAll("STOP");
-    const int count = ConfigurationManager::getInstance()->getAspectDriveCodeCount();
-    for (int i = 0; i < count; ++i) {
-        const auto driveCode = ConfigurationManager::getInstance()->getAspectDriveCode(i);
-        if (driveCode == nullptr || driveCode->getIndicatorId() != type->getId())
-            continue;
-        const auto aspect =
-            ConfigurationManager::getInstance()->getIndicatorAspect(type->getId(), driveCode->getAspectId());
-        if (aspect == nullptr || aspect->getMnemonic() == "AMB")
-            continue;
-        addToAll(aspect->getMnemonic());
-        m_aspectNames[driveCode->getDriveCode()] = aspect->getMnemonic();
+    for (const std::string &key : m_aspects.load(m_mnemonic)) {
+        addName(m_dimSetResults, key);
+        addName(m_brightSetResults, key);
+        addName(m_testResults, key);
     }
 }
 
@@ -182,7 +158,8 @@ void DynamicEMI::handleTestResult(const Rs485Decoder &decoder, bool ip)
             count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AmberLanternTestFailures);
         } else {
             count(EMIStatistics::getInstance(), ip, address, EMIStatistics::AspectTestFailures);
-            const auto aspect = ConfigurationManager::getInstance()->findAspect(aspectName(m_test.driveCode));
+            const auto aspect =
+                ConfigurationManager::getInstance()->findAspect(m_aspects.name(m_test.driveCode));
             if (aspect != nullptr && aspect->getSac() >= firstCountedSac &&
                 aspect->getSac() <= lastCountedSac)
                 countAspect(ip, address, aspect->getSac() - 1);
@@ -241,22 +218,9 @@ void DynamicEMI::setTestResult(uint8_t first, uint8_t second)
     applyHdlcEntry(m_hdlcTestResult.valid, [&] { m_hdlcTestResult.take(first, second); });
 }
 
-std::string DynamicEMI::aspectName(uint8_t driveCode) const
-{
-    const auto found = m_aspectNames.find(driveCode);
-    return found != m_aspectNames.end() ? found->second : std::string();
-}
-
-std::string DynamicEMI::aspectText(uint8_t driveCode) const
-{
-    char text[16];
-    std::snprintf(text, sizeof text, " (%02XH)", driveCode);
-    return aspectName(driveCode) + text;
-}
-
 std::string DynamicEMI::setResultName(const MatrixIndicatorSet &record) const
 {
-    const std::string name = aspectName(record.driveCode);
+    const std::string name = m_aspects.name(record.driveCode);
     if (name == "OFF")
         return record.amber ? amberLanternsKey : record.red ? redLanternsKey : "OFF";
     if (name == "REDX" && record.driveCode == redxDriveCode && record.red)
@@ -268,7 +232,7 @@ std::string DynamicEMI::setResultName(const MatrixIndicatorSet &record) const
 
 std::vector<std::string> DynamicEMI::testResultNames(const MatrixIndicatorTest &record) const
 {
-    const std::string name = aspectName(record.driveCode);
+    const std::string name = m_aspects.name(record.driveCode);
     if (name == "OFF")
         return {record.amber ? amberLanternsKey : record.red ? redLanternsKey : "OFF"};
     if (name == "REDX" && record.driveCode == redxDriveCode)
@@ -278,26 +242,16 @@ std::vector<std::string> DynamicEMI::testResultNames(const MatrixIndicatorTest &
     return {name};
 }
 
-std::string DynamicEMI::lanternsText(bool amberLanterns, bool on) const
-{
-    const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(m_mnemonic);
-    if (type == nullptr)
-        return "";
-    if (!(amberLanterns ? type->hasAmberLanterns() : type->hasRedLanterns()))
-        return "NOT PRESENT";
-    return on ? "ON" : "OFF";
-}
-
 std::string DynamicEMI::getSetAspect() const
 {
     Lock lock(m_lock);
-    return aspectName(m_set.driveCode);
+    return m_aspects.name(m_set.driveCode);
 }
 
 std::string DynamicEMI::getSetAspectText() const
 {
     Lock lock(m_lock);
-    return aspectText(m_set.driveCode);
+    return m_aspects.text(m_set.driveCode);
 }
 
 std::string DynamicEMI::getSetDimBrightText() const
@@ -308,25 +262,25 @@ std::string DynamicEMI::getSetDimBrightText() const
 std::string DynamicEMI::getSetAmberLanternsText() const
 {
     Lock lock(m_lock);
-    return lanternsText(true, m_set.amber);
+    return m_aspects.lanternsText(true, m_set.amber);
 }
 
 std::string DynamicEMI::getSetRedLanternsText() const
 {
     Lock lock(m_lock);
-    return lanternsText(false, m_set.red);
+    return m_aspects.lanternsText(false, m_set.red);
 }
 
 std::string DynamicEMI::getStatusAspect() const
 {
     Lock lock(m_lock);
-    return aspectName(m_status.driveCode);
+    return m_aspects.name(m_status.driveCode);
 }
 
 std::string DynamicEMI::getStatusAspectText() const
 {
     Lock lock(m_lock);
-    return aspectText(m_status.driveCode);
+    return m_aspects.text(m_status.driveCode);
 }
 
 std::string DynamicEMI::getStatusDimBrightText() const
@@ -340,13 +294,13 @@ std::string DynamicEMI::getStatusDimBrightText() const
 std::string DynamicEMI::getStatusAmberLanternsText() const
 {
     Lock lock(m_lock);
-    return lanternsText(true, m_status.amber);
+    return m_aspects.lanternsText(true, m_status.amber);
 }
 
 std::string DynamicEMI::getStatusRedLanternsText() const
 {
     Lock lock(m_lock);
-    return lanternsText(false, m_status.red);
+    return m_aspects.lanternsText(false, m_status.red);
 }
 
 bool DynamicEMI::isAspectNotAsSet() const
@@ -376,7 +330,7 @@ bool DynamicEMI::isHeaterFailure() const
 std::string DynamicEMI::getTestAspect() const
 {
     Lock lock(m_lock);
-    return aspectName(m_test.driveCode);
+    return m_aspects.name(m_test.driveCode);
 }
 
 int DynamicEMI::getAspectSetResult(int dimBright, const std::string &aspectName) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "devices/DynamicSign.h"
 #include "devices/HdlcIndicatorEntries.h"
+#include "devices/MatrixIndicatorAspects.h"
 #include "devices/MatrixIndicatorRecords.h"
 
 #include <map>
@@ -111,13 +112,9 @@ private:
     void handleTestResult(const Rs485Decoder &decoder, bool ip) override;
     void countAspect(bool ip, uint8_t address, int aspect);
 
-    std::string aspectName(uint8_t driveCode) const;
-    // The aspect's name and its drive code as " (05H)".
-    std::string aspectText(uint8_t driveCode) const;
     static int sacText(bool known, uint8_t sac, std::string &text);
     std::string setResultName(const MatrixIndicatorSet &record) const;
     std::vector<std::string> testResultNames(const MatrixIndicatorTest &record) const;
-    std::string lanternsText(bool amberLanterns, bool on) const;
     static void addName(ResultTable &table, const std::string &name);
 
     MatrixIndicatorSet m_set;
@@ -129,7 +126,7 @@ private:
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;
     ResultTable m_testResults;
-    std::map<int, std::string> m_aspectNames;
+    MatrixIndicatorAspects m_aspects;
     std::string m_mnemonic;
     bool m_setPending = false;
     int m_defaultSac = 0;

@@ -1,16 +1,12 @@
 #include "devices/NormalTwoPartSign.h"
 
 #include "core/catalogue/Aspect.h"
-#include "core/catalogue/AspectDriveCode.h"
 #include "core/catalogue/ConfigurationManager.h"
-#include "core/catalogue/MatrixIndicator.h"
 #include "devices/DynamicMS3.h"
 #include "devices/DynamicMS4.h"
 #include "devices/Result.h"
 #include "devices/StaticMS3Normal.h"
 #include "devices/StaticMS4Normal.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -19,8 +15,6 @@ using namespace matrixIndicator;
 const char *const stopKey = "STOP";
 const char *const redxName = "REDX";
 const char *const offName = "OFF";
-// The amber aspect is shown through the lanterns and has no entry of its own.
-const char *const amberName = "AMB";
 
 } // namespace
 
@@ -63,27 +57,8 @@ void NormalTwoPartSign<Base, Configured>::buildAspectTables(const Configured *co
     if (configured == nullptr)
         return;
     this->m_emiType = configured->getEmiMnemonic();
-    ConfigurationManager *catalogue = ConfigurationManager::getInstance();
-    const auto type = catalogue->findMatrixIndicator(this->m_emiType);
-    if (type == nullptr)
-        return;
-    if (type->hasAmberLanterns())
-        setKey(amberLanternsKey);
-    if (type->hasRedLanterns())
-        setKey(redLanternsKey);
-    if (catalogue->findAspect(stopKey) != nullptr)
-        setKey(stopKey);
-    const int count = catalogue->getAspectDriveCodeCount();
-    for (int i = 0; i < count; ++i) {
-        const auto driveCode = catalogue->getAspectDriveCode(i);
-        if (driveCode == nullptr || driveCode->getIndicatorId() != type->getId())
-            continue;
-        const auto aspect = catalogue->getIndicatorAspect(type->getId(), driveCode->getAspectId());
-        if (aspect == nullptr || aspect->getMnemonic() == amberName)
-            continue;
-        setKey(aspect->getMnemonic());
-        m_aspectNames[driveCode->getDriveCode()] = aspect->getMnemonic();
-    }
+    for (const std::string &key : m_aspects.load(this->m_emiType))
+        setKey(key);
 }
 
 template <class Base, class Configured> void NormalTwoPartSign<Base, Configured>::reset()
@@ -177,7 +152,7 @@ void NormalTwoPartSign<Base, Configured>::processIndicatorTestResult(const Rs485
         } else {
             this->count(Statistics::getInstance(), ip, address, Statistics::AspectTestFailures);
             const auto aspect =
-                ConfigurationManager::getInstance()->findAspect(aspectName(m_testCommand.driveCode));
+                ConfigurationManager::getInstance()->findAspect(m_aspects.name(m_testCommand.driveCode));
             if (aspect != nullptr)
                 this->countAspect(Statistics::getInstance(), ip, address, aspect->getSac());
         }
@@ -191,24 +166,9 @@ void NormalTwoPartSign<Base, Configured>::processIndicatorTestResult(const Rs485
 // ---- Names and texts ------------------------------------------------------------------------------
 
 template <class Base, class Configured>
-std::string NormalTwoPartSign<Base, Configured>::aspectName(uint8_t driveCode) const
-{
-    const auto found = m_aspectNames.find(driveCode);
-    return found != m_aspectNames.end() ? found->second : std::string();
-}
-
-template <class Base, class Configured>
-std::string NormalTwoPartSign<Base, Configured>::aspectText(uint8_t driveCode) const
-{
-    char code[16];
-    std::snprintf(code, sizeof code, " (%02XH)", driveCode);
-    return aspectName(driveCode) + code;
-}
-
-template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::lanternKey(uint8_t driveCode, bool red, bool amber) const
 {
-    const std::string name = aspectName(driveCode);
+    const std::string name = m_aspects.name(driveCode);
     if (name == offName)
         return amber ? amberLanternsKey : red ? redLanternsKey : offName;
     return name;
@@ -223,30 +183,19 @@ std::string NormalTwoPartSign<Base, Configured>::setKeyOf(uint8_t driveCode, boo
     return key;
 }
 
-template <class Base, class Configured>
-std::string NormalTwoPartSign<Base, Configured>::lanternsText(bool amberLanterns, bool on) const
-{
-    const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(this->m_emiType);
-    if (type == nullptr)
-        return "";
-    if (!(amberLanterns ? type->hasAmberLanterns() : type->hasRedLanterns()))
-        return "NOT PRESENT";
-    return on ? "ON" : "OFF";
-}
-
 // ---- Accessors ------------------------------------------------------------------------------------
 
 template <class Base, class Configured> std::string NormalTwoPartSign<Base, Configured>::getSetAspect() const
 {
     Lock lock(this->m_lock);
-    return aspectName(m_setCommand.driveCode);
+    return m_aspects.name(m_setCommand.driveCode);
 }
 
 template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getSetAspectText() const
 {
     Lock lock(this->m_lock);
-    return aspectText(m_setCommand.driveCode);
+    return m_aspects.text(m_setCommand.driveCode);
 }
 
 template <class Base, class Configured>
@@ -259,14 +208,14 @@ template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getSetAmberLanternsText() const
 {
     Lock lock(this->m_lock);
-    return lanternsText(true, m_setCommand.amber);
+    return m_aspects.lanternsText(true, m_setCommand.amber);
 }
 
 template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getSetRedLanternsText() const
 {
     Lock lock(this->m_lock);
-    return lanternsText(false, m_setCommand.red);
+    return m_aspects.lanternsText(false, m_setCommand.red);
 }
 
 template <class Base, class Configured>
@@ -286,14 +235,14 @@ template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getStatusAspect() const
 {
     Lock lock(this->m_lock);
-    return aspectName(m_status.driveCode);
+    return m_aspects.name(m_status.driveCode);
 }
 
 template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getStatusAspectText() const
 {
     Lock lock(this->m_lock);
-    return aspectText(m_status.driveCode);
+    return m_aspects.text(m_status.driveCode);
 }
 
 template <class Base, class Configured>
@@ -309,14 +258,14 @@ template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getStatusAmberLanternsText() const
 {
     Lock lock(this->m_lock);
-    return lanternsText(true, m_status.amber);
+    return m_aspects.lanternsText(true, m_status.amber);
 }
 
 template <class Base, class Configured>
 std::string NormalTwoPartSign<Base, Configured>::getStatusRedLanternsText() const
 {
     Lock lock(this->m_lock);
-    return lanternsText(false, m_status.red);
+    return m_aspects.lanternsText(false, m_status.red);
 }
 
 template <class Base, class Configured> bool NormalTwoPartSign<Base, Configured>::isAspectNotAsSet() const
@@ -354,7 +303,7 @@ int NormalTwoPartSign<Base, Configured>::getAspectTestResult(const std::string &
 template <class Base, class Configured> std::string NormalTwoPartSign<Base, Configured>::getTestAspect() const
 {
     Lock lock(this->m_lock);
-    return aspectName(m_testCommand.driveCode);
+    return m_aspects.name(m_testCommand.driveCode);
 }
 
 template class NormalTwoPartSign<DynamicMS3, StaticMS3Normal>;

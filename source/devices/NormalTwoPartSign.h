@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/MatrixIndicatorAspects.h"
 #include "devices/MatrixIndicatorRecords.h"
 #include "devices/TwoPartSign.h"
 
@@ -60,12 +61,9 @@ private:
     void processIndicatorTestCommand(const Rs485Decoder &command, bool ip) override;
     void processIndicatorTestResult(const Rs485Decoder &reply, bool ip) override;
 
-    std::string aspectName(uint8_t driveCode) const;
-    std::string aspectText(uint8_t driveCode) const;
     // The key of an aspect with its lanterns: the lanterns alone for OFF.
     std::string lanternKey(uint8_t driveCode, bool red, bool amber) const;
     std::string setKeyOf(uint8_t driveCode, bool red, bool amber) const;
-    std::string lanternsText(bool amberLanterns, bool on) const;
     ResultTable &setResults(int dimBright);
 
     MatrixIndicatorSet m_setCommand;
@@ -75,5 +73,5 @@ private:
     ResultTable m_dimSetResults;
     ResultTable m_brightSetResults;
     ResultTable m_aspectTestResults;
-    std::map<int, std::string> m_aspectNames;
+    MatrixIndicatorAspects m_aspects;
 };

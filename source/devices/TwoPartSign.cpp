@@ -101,12 +101,16 @@ template <class Traits> std::string TwoPartSign<Traits>::getEmiName() const
     return configured != nullptr ? configured->getEmiName() : unknownName;
 }
 
-template <class Traits> typename TwoPartSign<Traits>::Parts TwoPartSign<Traits>::lookUpParts() const
+template <class Traits> typename TwoPartSign<Traits>::Parts TwoPartSign<Traits>::lookUpParts(bool ip) const
 {
+    // A message is placed by its own link's parts only, so one look-up per message does.
     Parts parts;
-    parts.emiAddress = getEmiAddress();
-    parts.emsAddress = getEmsAddress();
-    parts.emiName = getEmiName();
+    if (ip) {
+        parts.emiName = getEmiName();
+    } else if (const Static *configured = findConfiguredAt()) {
+        parts.emiAddress = configured->getEmiAddress();
+        parts.emsAddress = configured->getEmsAddress();
+    }
     return parts;
 }
 
@@ -149,7 +153,6 @@ template <class Traits> void TwoPartSign<Traits>::buildTestStages(const ResetLoo
 {
     setStage(DynamicEMS::test1Name);
     setStage(std::string(DynamicEMS::test2StageName) + "1");
-    m_multiMessage.m_text.clear();
     if (lookup.configured != nullptr)
         m_signType = lookup.configured->getMnemonic();
     for (int stage = 2; stage <= lookup.type.test2Stages; ++stage)
@@ -192,7 +195,7 @@ void TwoPartSign<Traits>::processRs485Message(const DataPacket *packet, int link
 {
     if (linkType != ltRS485 || packet == nullptr)
         return;
-    const Parts parts = lookUpParts();
+    const Parts parts = lookUpParts(false);
     Lock lock(m_lock);
     m_parts = parts;
     DynamicSign::processRs485Message(packet, linkType, timestamp);
@@ -204,7 +207,7 @@ void TwoPartSign<Traits>::processIpMessage(const std::string &name, const DataPa
 {
     if (linkType != ltIP || packet == nullptr)
         return;
-    const Parts parts = lookUpParts();
+    const Parts parts = lookUpParts(true);
     Lock lock(m_lock);
     m_parts = parts;
     // The sign stands under two names: replies and notifications go by the one the message bears.

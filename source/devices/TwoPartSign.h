@@ -144,7 +144,8 @@ protected:
     bool m_setPending = false;
 
 private:
-    // The two parts as the configured description gave them when a message arrived.
+    // The two parts as the configured description gave them when a message arrived: the addresses
+    // for a serial frame, the EMI part's name for an IP message.
     struct Parts {
         int emiAddress = 0;
         int emsAddress = 0;
@@ -157,7 +158,7 @@ private:
         bool powerFailure = false;
     };
 
-    Parts lookUpParts() const;
+    Parts lookUpParts(bool ip) const;
     // The stage table and the blank-message CRCs; the sign type is looked up beforehand.
     void buildTestStages(const ResetLookup &lookup);
     void setStage(const std::string &stageName);
