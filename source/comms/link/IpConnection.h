@@ -82,6 +82,7 @@ public:
     // Station thread. active: the station steps this connection (it was connected, or a connect is
     // being made); an inactive connection only reports requests that could not leave.
     // mayBeReadable false: the station's wait saw nothing arrive, so the socket is not looked at.
+    // wakeFd, when not -1, becomes readable on a stop and ends a send that waits for room.
     void step(bool active, std::vector<IpStepEvent> &events, int wakeFd = -1, bool mayBeReadable = true);
     // Begins connecting when idle; true when already connected.
     bool connect();
