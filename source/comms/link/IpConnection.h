@@ -109,7 +109,6 @@ public:
 
     bool isConnected() const { return m_connected.load(); }
     const std::string &getAddress() const { return m_address; }
-    IpStepOutcome getOutcome() const { return m_outcome; }
     DataPacket getReceived();
     DataPacket getLastSent();
     DataPacket getLastReceived();
@@ -172,7 +171,6 @@ private:
     // Station thread only.
     std::atomic<bool> m_connected{false};
     int m_state = stateIdle;
-    IpStepOutcome m_outcome = ipNothing;
     std::string m_buffer;
     IpMsgConverter m_converter;
     Socket m_socket;
