@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Call = RecordingManager::Call;
@@ -188,4 +194,71 @@ TEST(IpStreamTest, StationWhoseConnectFailedIsNotSteppedUntilItIsConnectedAgain)
 
     station->connect();
     EXPECT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+}
+
+TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
+{
+    IpLink::Options options;
+    options.broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=off\nIPBroadcastMethod=tcp\n";
+    IpLink link(options);
+    // A peer with a small receive window that reads nothing at first.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 1024;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
+    const std::string address = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
+
+    IpSecondaryStation station(address, nullptr, nullptr, nullptr);
+    station.start(0);
+    station.connect();
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(IpLink::waitUntil([&] { return station.isMainConnected(); }));
+
+    // Far more than the socket buffers hold: the station soon waits for room, while other work
+    // keeps waking it.
+    constexpr int frames = 6000;
+    Bytes message(900, 0x01);
+    message[0] = 0x27;
+    const DataPacket flasher(message.data(), static_cast<int>(message.size()));
+    for (int i = 0; i < frames; ++i)
+        station.sendBroadcastTo(flasher, address);
+    for (int i = 0; i < 30; ++i) {
+        station.wakeUp();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // The peer reads again well within the send time-out: every frame arrives on the one link.
+    const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
+    std::size_t received = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    uint8_t buffer[4096];
+    while (received < expected && std::chrono::steady_clock::now() < deadline) {
+        pollfd in{peer, POLLIN, 0};
+        if (::poll(&in, 1, 100) <= 0)
+            continue;
+        const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        received += static_cast<std::size_t>(count);
+    }
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(station.isMainConnected());
+
+    // A stop still ends such a wait at once, long before the send's own time-out.
+    for (int i = 0; i < frames; ++i)
+        station.sendBroadcastTo(flasher, address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stopStart = std::chrono::steady_clock::now();
+    EXPECT_TRUE(station.stop(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart,
+              std::chrono::milliseconds(IpConnection::sendTimeoutMs / 2));
+    ::close(peer);
+    ::close(listener);
 }

@@ -95,10 +95,13 @@ bool IpClientDriver::isDue(Broadcast &broadcast, const SystemTime &now)
     return true;
 }
 
-uint32_t IpClientDriver::waitMs(const Broadcast &broadcast) const
+uint32_t IpClientDriver::waitMs(const Broadcast &broadcast, const SystemTime &now) const
 {
-    if (broadcast.minuteSynchronised)
-        return minuteWaitMs;
+    if (broadcast.minuteSynchronised) {
+        // Asleep until the window opens at second 59.901, then short waits through it.
+        const int untilWindow = 59 * 1000 + lateMillisecond + 1 - (now.second * 1000 + now.millisecond);
+        return untilWindow > 0 ? std::min(static_cast<uint32_t>(untilWindow), idleWaitMs) : minuteWaitMs;
+    }
     if (broadcast.intervalMs == 0)
         return idleWaitMs;
     const uint64_t elapsed = broadcast.periodic.getElapsedMs();
@@ -119,7 +122,7 @@ int IpClientDriver::run()
             const SystemTime now = m_wallClock();
             flasherDue = isDue(m_flasher, now);
             luminanceDue = isDue(m_luminance, now);
-            wait = std::min(waitMs(m_flasher), waitMs(m_luminance));
+            wait = std::min(waitMs(m_flasher, now), waitMs(m_luminance, now));
         }
         if (flasherDue)
             sendFlasher();

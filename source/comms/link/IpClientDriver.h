@@ -28,7 +28,8 @@ public:
     static constexpr uint64_t earlyGuardMs = 200;
     // The longest wait between two looks at the stop flag and the clock.
     static constexpr uint32_t idleWaitMs = 100;
-    // Waits in the minute window, so that the 99 ms before the minute are not missed.
+    // Waits in the minute window, so that the 99 ms before the minute are not missed; before the
+    // window the thread sleeps until it opens.
     static constexpr uint32_t minuteWaitMs = 20;
 
     IpClientDriver(IpProcessor *processor, SettingsEvent *mainEvent, NotificationSink *mainWindow);
@@ -56,7 +57,7 @@ private:
     void sendFlasher();
     void sendLuminance();
     void sendBroadcastMessage(const DataPacket &message);
-    uint32_t waitMs(const Broadcast &broadcast) const;
+    uint32_t waitMs(const Broadcast &broadcast, const SystemTime &now) const;
 
     CriticalSection m_broadcastLock;
     Broadcast m_flasher;

@@ -210,7 +210,6 @@ void IpConnection::countFailure(unsigned attemptRow)
 
 void IpConnection::step(bool active, std::vector<IpStepEvent> &events, int wakeFd, bool mayBeReadable)
 {
-    const std::size_t before = events.size();
     {
         Lock lock(m_lock);
         for (; m_failedRequests > 0; --m_failedRequests)
@@ -233,7 +232,6 @@ void IpConnection::step(bool active, std::vector<IpStepEvent> &events, int wakeF
             break;
         }
     }
-    m_outcome = events.size() > before ? events.back().outcome : ipNothing;
 }
 
 int IpConnection::getPollFd(short &events) const

@@ -82,6 +82,7 @@ public:
     // Station thread. active: the station steps this connection (it was connected, or a connect is
     // being made); an inactive connection only reports requests that could not leave.
     // mayBeReadable false: the station's wait saw nothing arrive, so the socket is not looked at.
+    // wakeFd, when not -1, becomes readable on a stop and ends a send that waits for room.
     void step(bool active, std::vector<IpStepEvent> &events, int wakeFd = -1, bool mayBeReadable = true);
     // Begins connecting when idle; true when already connected.
     bool connect();
@@ -108,7 +109,6 @@ public:
 
     bool isConnected() const { return m_connected.load(); }
     const std::string &getAddress() const { return m_address; }
-    IpStepOutcome getOutcome() const { return m_outcome; }
     DataPacket getReceived();
     DataPacket getLastSent();
     DataPacket getLastReceived();
@@ -171,7 +171,6 @@ private:
     // Station thread only.
     std::atomic<bool> m_connected{false};
     int m_state = stateIdle;
-    IpStepOutcome m_outcome = ipNothing;
     std::string m_buffer;
     IpMsgConverter m_converter;
     Socket m_socket;

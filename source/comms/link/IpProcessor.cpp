@@ -26,7 +26,6 @@ void IpProcessor::sent(const std::string &address, const DataPacket &message, bo
         return;
     Lock lock(m_lock);
     Signaller::getInstance()->signalPacketSent();
-    const DataPacket frame = wireFrame(message);
     if (request)
         m_lastRequest = message;
     SentFrame sent;
@@ -35,8 +34,8 @@ void IpProcessor::sent(const std::string &address, const DataPacket &message, bo
     sent.request = request;
     if (m_receiver)
         m_receiver->ipFrameSent(sent, IpOrigin{address, false, false});
-    if (m_packetLogger)
-        m_packetLogger->logTransmitted(frame, address, sent.timestamp);
+    if (m_packetLogger && m_packetLogger->isEnabled())
+        m_packetLogger->logTransmitted(wireFrame(message), address, sent.timestamp);
 }
 
 void IpProcessor::processBroadcast(const std::string &address, const DataPacket &message)
@@ -56,16 +55,16 @@ bool IpProcessor::processReceived(const std::string &address, const DataPacket &
         return false;
     Lock lock(m_lock);
     Signaller::getInstance()->signalPacketReceived();
-    // The packet log shows the frame rebuilt from the plain message: bytes that could not be
-    // unwrapped are shown as they came.
-    const DataPacket frame = badData || incomplete ? message : wireFrame(message);
     ReceivedFrame received;
     received.packet = message;
     received.link = ltIP;
     const IpOrigin origin{address, badData, incomplete};
     const bool valid = m_receiver ? m_receiver->ipFrameReceived(received, origin) : !badData && !incomplete;
-    if (m_packetLogger)
-        m_packetLogger->logReceived(frame, address, received.timestamp);
+    // The packet log shows the frame rebuilt from the plain message: bytes that could not be
+    // unwrapped are shown as they came. The frame is only rebuilt while the log is on.
+    if (m_packetLogger && m_packetLogger->isEnabled())
+        m_packetLogger->logReceived(badData || incomplete ? message : wireFrame(message), address,
+                                    received.timestamp);
     return valid;
 }
 

@@ -13,6 +13,24 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace {
+
+void signalFd(int fd)
+{
+    if (fd < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+}
+
+void drainFd(int fd)
+{
+    uint64_t value = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(fd, &value, sizeof value);
+}
+
+} // namespace
+
 IpSecondaryStation::IpSecondaryStation(const std::string &address, IpProcessor *processor,
                                        SettingsEvent *mainEvent, NotificationSink *mainWindow)
     : IpSecondaryStation(address, noSecondAddress, processor, mainEvent, mainWindow)
@@ -26,6 +44,7 @@ IpSecondaryStation::IpSecondaryStation(const std::string &mainAddress, const std
       m_dual(secondAddress != noSecondAddress), m_processor(processor)
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     makeLink(m_main, m_mainAddress);
     if (m_dual)
         makeLink(m_second, m_secondAddress);
@@ -39,8 +58,9 @@ IpSecondaryStation::~IpSecondaryStation()
     m_second.recorded = false;
     m_main.connection.reset();
     m_second.connection.reset();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    for (const int fd : {m_wakeFd, m_stopFd})
+        if (fd >= 0)
+            ::close(fd);
 }
 
 void IpSecondaryStation::makeLink(Link &link, const std::string &address)
@@ -59,10 +79,7 @@ std::vector<IpSecondaryStation::Link *> IpSecondaryStation::links()
 
 void IpSecondaryStation::wake()
 {
-    if (m_wakeFd < 0)
-        return;
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+    signalFd(m_wakeFd);
 }
 
 void IpSecondaryStation::wakeUp()
@@ -78,6 +95,7 @@ void IpSecondaryStation::onTimerStarted()
 void IpSecondaryStation::requestStopAndWake()
 {
     requestStop();
+    signalFd(m_stopFd);
     wake();
 }
 
@@ -291,6 +309,8 @@ void IpSecondaryStation::clearStatusReplies()
 
 int IpSecondaryStation::run()
 {
+    // The stop of an earlier run is over.
+    drainFd(m_stopFd);
     applySettingsAndSignal();
     std::vector<IpStepEvent> events;
     while (!isStopRequested()) {
@@ -333,7 +353,7 @@ void IpSecondaryStation::handleRequests()
 void IpSecondaryStation::stepLink(Link &link, std::vector<IpStepEvent> &events)
 {
     IpConnection &connection = *link.connection;
-    connection.step(link.recorded || link.pending, events, m_wakeFd, link.mayBeReadable);
+    connection.step(link.recorded || link.pending, events, m_stopFd, link.mayBeReadable);
     if (!link.pending || connection.getFinishedAttempts() == link.attemptsAtRequest)
         return;
     // The station's connect has its answer: a connection that failed it is left alone until the
@@ -396,10 +416,8 @@ void IpSecondaryStation::waitForWork()
     if (waitMs == 0 || isStopRequested())
         return;
     const int ready = ::poll(fds, count, static_cast<int>(waitMs));
-    if (ready > 0 && fds[0].revents != 0) {
-        uint64_t value = 0;
-        [[maybe_unused]] const ssize_t drained = ::read(m_wakeFd, &value, sizeof value);
-    }
+    if (ready > 0 && fds[0].revents != 0)
+        drainFd(m_wakeFd);
     // An idle pass then costs no look at the sockets.
     if (ready >= 0) {
         for (nfds_t i = 1; i < count; ++i)

@@ -104,4 +104,7 @@ private:
     bool m_connectRequested = false;
     bool m_disconnectRequested = false;
     int m_wakeFd = -1;
+    // Readable once a stop was asked: it ends a send that waits for room at a slow peer, which any
+    // other work (and so the wake-up descriptor) must not cut short.
+    int m_stopFd = -1;
 };
