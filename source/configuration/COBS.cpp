@@ -121,8 +121,9 @@ bool COBS::loadConfiguration(CsvParser &parser, std::string &message, bool ipLay
         if (newLcc)
             lcc = std::make_shared<LCC>(this, 0);
         auto transponder = std::make_shared<Transponder>(lcc.get(), 0, Transponder::unknownName);
-        const bool loaded = transponder->loadConfiguration(parser, message, ipLayout);
-        m_lineNumber.store(transponder->getConfigLineNumber());
+        int lineNumber = 0;
+        const bool loaded = transponder->loadConfiguration(parser, message, ipLayout, lineNumber);
+        m_lineNumber.store(lineNumber);
         if (!loaded)
             return false;
         lcc->addTransponder(0, std::move(transponder));

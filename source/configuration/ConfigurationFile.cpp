@@ -159,8 +159,6 @@ bool Reader::take(const std::string &field, bool endOfLine, CsvParser &parser, s
             return fail("MS3/MS4 doesn't support this EMI sign type \"%s\"", field, message);
         if (field == emiIntegrated)
             m_entry.type = integratedKind(m_entry.type);
-        if (!DeviceFactory::hasType(m_entry.type))
-            return fail("MS3/MS4 doesn't support this EMI sign type \"%s\"", field, message);
         m_entry.emiMnemonic = field;
         m_state = State::EmiAddress;
         return true;
@@ -188,11 +186,7 @@ bool Reader::takeMnemonic(const std::string &field, bool endOfLine, std::string 
     m_cieMode = -1;
     int family = sfNone;
     DeviceType type = DeviceType::EMI;
-    // A type whose classes the program lacks is as unknown as one the catalogue lacks; a two-part
-    // sign is refused here when neither of its kinds can be made.
-    if (!parseSignFamily(field, family) || !typeOfFamily(family, field, type) ||
-        !(DeviceFactory::hasType(type) ||
-          (DeviceFactory::isTwoPart(type) && DeviceFactory::hasType(integratedKind(type)))))
+    if (!parseSignFamily(field, family) || !typeOfFamily(family, field, type))
         return fail("invalid or unknown sign type \"%s\"", field, message);
     m_entry.type = type;
     m_entry.family = family;

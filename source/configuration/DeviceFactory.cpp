@@ -115,27 +115,10 @@ const Row *rowOf(DeviceType type)
 
 } // namespace
 
-bool DeviceFactory::hasType(DeviceType type)
-{
-    return rowOf(type) != nullptr;
-}
-
 bool DeviceFactory::isTwoPart(DeviceType type)
 {
     return type == DeviceType::MS3Normal || type == DeviceType::MS3Int || type == DeviceType::MS4Normal ||
            type == DeviceType::MS4Int;
-}
-
-std::unique_ptr<StaticSign> DeviceFactory::makeConfigured(Transponder &transponder, const Entry &entry)
-{
-    const Row *row = rowOf(entry.type);
-    return row != nullptr ? row->makeConfigured(transponder, entry) : nullptr;
-}
-
-std::unique_ptr<DynamicSign> DeviceFactory::makeLive(Transponder &transponder, const Entry &entry)
-{
-    const Row *row = rowOf(entry.type);
-    return row != nullptr ? row->makeLive(transponder, entry) : nullptr;
 }
 
 DynamicSign *DeviceFactory::create(Transponder &transponder, const Entry &entry)

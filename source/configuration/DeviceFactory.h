@@ -31,14 +31,8 @@ public:
         int defaultSac = -1;
     };
 
-    // Whether the program has the classes of the type.
-    static bool hasType(DeviceType type);
     // Whether the type is an MS3 or MS4, made of an EMS part and an EMI part.
     static bool isTwoPart(DeviceType type);
-
-    // The two halves of the entry's device, not yet registered; null for a type without a row.
-    static std::unique_ptr<StaticSign> makeConfigured(Transponder &transponder, const Entry &entry);
-    static std::unique_ptr<DynamicSign> makeLive(Transponder &transponder, const Entry &entry);
 
     // Makes the pair and registers it at its address (and its EMI part's) or under its name (and
     // its EMI part's): the configured description first, then the live device, which may read it

@@ -1,15 +1,16 @@
 #pragma once
-#include <memory>
+#include "configuration/InstalledView.h"
 
 class DynamicSign;
 class StaticSign;
 class Transponder;
 
 // What the site model asks of the device status window. The GUI's status window implements it and
-// installs itself; tests install a recording fake. Calls come on the thread that resets the site
-// (the GUI thread in the program), while the caller holds the transponder's lock, so an
-// implementation may read the transponder and its devices but must not wait for another thread.
-class StatusView {
+// installs itself; tests install a recording fake; with none installed, calls are skipped. Calls
+// come on the thread that resets the site (the GUI thread in the program), while the caller holds
+// the transponder's lock, so an implementation may read the transponder and its devices but must
+// not wait for another thread.
+class StatusView : public InstalledView<StatusView> {
 public:
     virtual ~StatusView() = default;
 
@@ -22,8 +23,4 @@ public:
     virtual void UpdateDynamicData(const DynamicSign *sign) = 0;
     // Shows the configuration of the device when it is the one on display; with none, as above.
     virtual void UpdateStaticData(const StaticSign *sign) = 0;
-
-    // The installed status window; null (calls are skipped) when none is installed.
-    static void setInstance(std::shared_ptr<StatusView> view);
-    static std::shared_ptr<StatusView> getInstance();
 };

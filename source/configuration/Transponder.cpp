@@ -242,19 +242,9 @@ void Transponder::adoptDevices(std::unique_ptr<StaticSign> configured, std::uniq
         m_ownedDynamicSigns.push_back(std::move(live));
 }
 
-bool Transponder::loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout)
+bool Transponder::loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout, int &lineNumber)
 {
-    int lineNumber = 0;
-    const bool loaded = ConfigurationFile::load(*this, parser, message, ipLayout, lineNumber);
-    Lock lock(m_lock);
-    m_configLineNumber = lineNumber;
-    return loaded;
-}
-
-int Transponder::getConfigLineNumber() const
-{
-    Lock lock(m_lock);
-    return m_configLineNumber;
+    return ConfigurationFile::load(*this, parser, message, ipLayout, lineNumber);
 }
 
 bool Transponder::saveConfiguration(const std::string &fileName, std::string &message) const

@@ -233,9 +233,8 @@ public:
 
     // The tester configuration file (serial ".cfg" or IP ".ip" layout). A load fills this
     // transponder, which should be a new one: the site model swaps it in only when the load
-    // succeeded. The line number is the one the last load reached.
-    bool loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout);
-    int getConfigLineNumber() const;
+    // succeeded. The line number is the one the load reached.
+    bool loadConfiguration(CsvParser &parser, std::string &message, bool ipLayout, int &lineNumber);
     // Writes the registered devices in the layout of the file's extension; false with a message
     // when a device could not be read back or the file cannot be written (the old file then stays).
     bool saveConfiguration(const std::string &fileName, std::string &message) const;
@@ -318,7 +317,6 @@ private:
     std::array<std::unique_ptr<SerialRow>, 256> m_messages;
     SystemTime m_created;
     std::map<IpKey, Message, IpKeyLess> m_ipMessages;
-    int m_configLineNumber = 0;
     // Devices that loaders made for this transponder; declared last, so they go first, while the
     // transponder they point to is still whole.
     std::vector<std::unique_ptr<StaticSign>> m_ownedStaticSigns;
