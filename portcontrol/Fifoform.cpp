@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kClientWidth = 365;
 constexpr int kClientHeight = 175;
-constexpr int kListWidth = 105;
+constexpr int kListWidth = 85;
+constexpr int kMargin = 4;
 constexpr int kFontPoints = 8;
 constexpr int kUartTickInterval = 1;
 constexpr int kUartPageStep = 1;
@@ -27,6 +28,9 @@ constexpr int kLatencyPageStep = 10;
 const char *const kUnsupportedText = "This COM Port is attached to an unsupported converter type.";
 // A value the port does not offer, or that could not be read.
 const char *const kNotAvailableText = "N/A";
+const char *const kReceiveCaption = "Receive Buffer:";
+// Room for the widest value text, so that a value label never cuts its text.
+const char *const kWidestValueText = "0000";
 
 QSlider *makeSlider(QWidget *parent, int first, int last)
 {
@@ -61,12 +65,14 @@ TFormPellvane::TFormPellvane(std::filesystem::path root, UartIoctl &ioctl, PortM
     ListBox1 = new QListWidget(this);
     ListBox1->setFixedWidth(kListWidth);
     CheckBoxUseFIFOBuffer = new QCheckBox(QStringLiteral("Use FIFO buffer (16550 compatible UART)"), this);
-    LabelRxBuffer = new QLabel(QStringLiteral("Receive Buffer:"), this);
+    LabelRxBuffer = new QLabel(QString::fromLatin1(kReceiveCaption), this);
     Label3 = new QLabel(this);
+    Label3->setMinimumWidth(Label3->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestValueText)));
     TrackBarRxBuffer = makeSlider(this, PortSettings::firstPosition(PortSetting::ReceiveTrigger),
                                   PortSettings::lastPosition(PortSetting::ReceiveTrigger));
     LabelTxBuffer = new QLabel(QStringLiteral("Transmit Buffer:"), this);
     Label4 = new QLabel(this);
+    Label4->setMinimumWidth(Label3->minimumWidth());
     TrackBarTxBuffer = makeSlider(this, PortSettings::firstPosition(PortSetting::TransmitFifo),
                                   PortSettings::lastPosition(PortSetting::TransmitFifo));
     ButtonEnumerate = new QPushButton(QStringLiteral("Enumerate"), this);
@@ -90,7 +96,7 @@ TFormPellvane::TFormPellvane(std::filesystem::path root, UartIoctl &ioctl, PortM
     buttons->addWidget(ButtonClose);
     settings->addLayout(buttons);
     auto *window = new QHBoxLayout(this);
-    window->setContentsMargins(6, 6, 6, 6);
+    window->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     window->addWidget(ListBox1);
     window->addLayout(settings);
 
@@ -152,6 +158,8 @@ void TFormPellvane::ListBox1Click()
         showLatencyTimer();
         break;
     case PortKind::Unsupported:
+        // Back to the window's first look, every setting disabled.
+        showFifoLayout();
         enableSettings(false);
         Label3->clear();
         Label4->clear();
@@ -176,17 +184,30 @@ void TFormPellvane::setSlider(QSlider *slider, QLabel *label, PortSetting settin
     label->setText(value ? QString::number(*value) : QString::fromLatin1(kNotAvailableText));
 }
 
-void TFormPellvane::showUart()
+// The captions, scales and rows of a UART, which are also the window's first look.
+void TFormPellvane::showFifoLayout()
 {
-    LabelRxBuffer->setText(QStringLiteral("Receive Buffer:"));
+    LabelRxBuffer->setText(QString::fromLatin1(kReceiveCaption));
     TrackBarRxBuffer->setTickInterval(kUartTickInterval);
     TrackBarRxBuffer->setPageStep(kUartPageStep);
-    for (QWidget *control : std::initializer_list<QWidget *>{LabelTxBuffer, Label4, TrackBarTxBuffer})
-        control->setVisible(true);
+    showTransmitRow(true);
     setSlider(TrackBarTxBuffer, Label4, PortSetting::TransmitFifo);
     setSlider(TrackBarRxBuffer, Label3, PortSetting::ReceiveTrigger);
+}
+
+void TFormPellvane::showUart()
+{
+    showFifoLayout();
     CheckBoxUseFIFOBuffer->setChecked(m_settings.fifoInUse());
+    CheckBoxUseFIFOBuffer->setEnabled(m_settings.reading().transmitFifo ||
+                                      m_settings.reading().receiveTrigger);
     updateFifoSliders();
+}
+
+void TFormPellvane::showTransmitRow(bool visible)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{LabelTxBuffer, Label4, TrackBarTxBuffer})
+        control->setVisible(visible);
 }
 
 void TFormPellvane::updateFifoSliders()
@@ -204,8 +225,7 @@ void TFormPellvane::showLatencyTimer()
     LabelRxBuffer->setText(QStringLiteral("Latency Timer:"));
     TrackBarRxBuffer->setTickInterval(kLatencyTickInterval);
     TrackBarRxBuffer->setPageStep(kLatencyPageStep);
-    for (QWidget *control : std::initializer_list<QWidget *>{LabelTxBuffer, Label4, TrackBarTxBuffer})
-        control->setVisible(false);
+    showTransmitRow(false);
     TrackBarTxBuffer->setEnabled(false);
     setSlider(TrackBarRxBuffer, Label3, PortSetting::LatencyTimer);
     TrackBarRxBuffer->setEnabled(m_settings.reading().latencyTimer.has_value());

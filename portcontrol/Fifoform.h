@@ -50,8 +50,10 @@ protected:
 
 private:
     void enableSettings(bool enabled);
+    void showFifoLayout();
     void showUart();
     void showLatencyTimer();
+    void showTransmitRow(bool visible);
     void setSlider(QSlider *slider, QLabel *label, PortSetting setting);
     void updateFifoSliders();
     PortSetting receiveSetting() const;
