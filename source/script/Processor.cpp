@@ -1181,6 +1181,32 @@ bool Processor::getCommsError()
     return m_scriptManager && m_scriptManager->getCommsError();
 }
 
+void Processor::setPendingExchange(uint8_t address, const std::string &ipAddress, bool red, bool amber,
+                                   uint8_t bright, uint8_t driveCode)
+{
+    Lock lock(m_lock);
+    m_address = address;
+    m_ipAddress = ipAddress;
+    m_red = red;
+    m_amber = amber;
+    m_bright = bright;
+    m_driveCode = driveCode;
+}
+
+void Processor::sendMessage(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2, uint8_t check,
+                            bool awaitReply)
+{
+    Lock lock(m_lock);
+    if (!m_scriptManager) {
+        setStateNoLock(ProcessorState::LineDone);
+        return;
+    }
+    m_scriptManager->setRetries(awaitReply ? m_saved.serialRetries : 0);
+    // The waiting state first: the driver's packet-sent callback must find it.
+    setStateNoLock(awaitReply ? ProcessorState::AwaitSentThenReply : ProcessorState::AwaitSentNoReply);
+    m_scriptManager->sendFrame(address, code, data1, data2, check, awaitReply);
+}
+
 namespace {
 
 IpSecondaryStation *stationFor(IpSlaveLookup *slaves, const std::string &address)

@@ -143,6 +143,13 @@ public:
     int32_t isWin9x();
     int32_t isWinNt();
     bool getCommsError();
+    // What the exchange statements give the run loop before they move to an exchange's first
+    // state: the serial address or the station's text, the lanterns, brightness and drive code.
+    void setPendingExchange(uint8_t address, const std::string &ipAddress, bool red, bool amber,
+                            uint8_t bright, uint8_t driveCode);
+    // A five-byte frame on the serial line; state 3 (a reply awaited) or 2.
+    void sendMessage(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2, uint8_t check,
+                     bool awaitReply);
     void connect(const std::string &addressText);
     void disconnect(const std::string &addressText);
     void waitUsr(const std::string &literal, int32_t timeoutMs, int firstIndex, int secondIndex);

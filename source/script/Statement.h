@@ -1,6 +1,7 @@
 #pragma once
 #include "script/ExpressionNode.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ public:
     virtual std::string describe(Processor &processor) = 0;
 
 protected:
+    // Runs the evaluation for describe: empty when it passed, else the exception's text.
+    static std::string failureText(const std::function<void()> &evaluate);
     // The value of an operand for describe: the exception's text where evaluation fails.
     static std::string describeValue(ExpressionNode *expression, Processor &processor, int32_t &value);
 };

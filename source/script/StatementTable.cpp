@@ -1,5 +1,6 @@
 #include "script/StatementTable.h"
 
+#include "script/SendStatement.h"
 #include "script/Token.h"
 
 #include <cassert>
@@ -13,6 +14,7 @@ const StatementTable &StatementTable::get()
 StatementTable::StatementTable()
 {
     addFlowStatements(*this);
+    addRawMessageStatements(*this);
 }
 
 void StatementTable::addStatement(int code, StatementRoutine routine)

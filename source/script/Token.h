@@ -77,6 +77,20 @@ constexpr int THEN = 156;
 constexpr int WAITMILLI = 162;
 constexpr int WAITMINS = 163;
 constexpr int WAITSECS = 164;
+constexpr int ACK = 15;
+constexpr int DEVREP = 41;
+constexpr int DEVREQ = 42;
+constexpr int FLASHER = 59;
+constexpr int LUMINANCE = 109;
+constexpr int MMC = 115;
+constexpr int MMI = 116;
+constexpr int PACKET = 126;
+constexpr int REQTESTRES = 135;
+constexpr int SET = 139;
+constexpr int STATREP = 148;
+constexpr int STATREQ = 149;
+constexpr int TEST = 152;
+constexpr int TESTRES = 155;
 } // namespace TokenCode
 
 // One token of a script line: its code and the characters that formed it, exactly as written.
