@@ -90,5 +90,6 @@ inline constexpr const char *VmsCieNotConfiguredSuffix = " not configured as a V
 
 #include <string>
 
-// Fills a text of the list above; every argument is an int or a C string.
-std::string formatScriptError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Fills a text of the list above; every argument is an int or a C string. (No compile-time format
+// check: the texts keep their "%0.3o", whose '0' flag the compiler would call redundant.)
+std::string formatScriptError(const char *format, ...);
