@@ -155,21 +155,7 @@ StatementPtr Parser::parseStatement(const std::string &line)
     return (*routine)(*this);
 }
 
-bool Parser::checkSyntax(const std::string &line, Processor &processor)
-{
-    m_processor = &processor;
-    deleteStatement();
-    try {
-        m_statement = parseStatement(line);
-    } catch (const SyntaxException &e) {
-        m_statement.reset();
-        m_syntaxException = e;
-        return false;
-    }
-    return true;
-}
-
-bool Parser::parseAndExecute(const std::string &line, Processor &processor)
+bool Parser::parseLine(const std::string &line, Processor &processor)
 {
     m_processor = &processor;
     deleteStatement();
@@ -186,6 +172,18 @@ bool Parser::parseAndExecute(const std::string &line, Processor &processor)
         m_lastFailureSyntax = false;
         return false;
     }
+    return true;
+}
+
+bool Parser::checkSyntax(const std::string &line, Processor &processor)
+{
+    return parseLine(line, processor);
+}
+
+bool Parser::parseAndExecute(const std::string &line, Processor &processor)
+{
+    if (!parseLine(line, processor))
+        return false;
     if (!m_statement)
         return true;
     try {

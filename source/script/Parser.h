@@ -53,6 +53,8 @@ public:
     [[noreturn]] static void raise(const std::string &text);
 
 private:
+    // Parses the line into the current statement; false with the error kept.
+    bool parseLine(const std::string &line, Processor &processor);
     StatementPtr parseStatement(const std::string &line);
     ExpressionPtr parseLevel(int level);
     ExpressionPtr parseUnary();

@@ -461,14 +461,12 @@ bool Processor::hasRuntimeErrors()
 
 int Processor::getCurrentScript()
 {
-    Lock lock(m_lock);
-    return m_currentScript;
+    return readLocked(m_currentScript);
 }
 
 int Processor::getCurrentLine()
 {
-    Lock lock(m_lock);
-    return m_currentLine;
+    return readLocked(m_currentLine);
 }
 
 void Processor::setMode(int mode)
@@ -480,8 +478,7 @@ void Processor::setMode(int mode)
 
 int Processor::getMode()
 {
-    Lock lock(m_lock);
-    return m_mode;
+    return readLocked(m_mode);
 }
 
 bool Processor::isIpScript()
@@ -569,32 +566,27 @@ bool Processor::executeTerminalLine(const std::string &text)
 
 bool Processor::getAutoRunFlag()
 {
-    Lock lock(m_lock);
-    return m_autoRun;
+    return readLocked(m_autoRun);
 }
 
 void Processor::setAutoRunFlag(bool on)
 {
-    Lock lock(m_lock);
-    m_autoRun = on;
+    writeLocked(m_autoRun, on);
 }
 
 bool Processor::getExecuteProgramFlag()
 {
-    Lock lock(m_lock);
-    return m_executeProgram;
+    return readLocked(m_executeProgram);
 }
 
 void Processor::setExecuteProgramFlag(bool on)
 {
-    Lock lock(m_lock);
-    m_executeProgram = on;
+    writeLocked(m_executeProgram, on);
 }
 
 bool Processor::isHaltRequested()
 {
-    Lock lock(m_lock);
-    return m_haltRequested;
+    return readLocked(m_haltRequested);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -726,14 +718,12 @@ void Processor::startScript(bool step)
 
 void Processor::setPauseRequest(bool pause)
 {
-    Lock lock(m_lock);
-    m_pauseRequested = pause;
+    writeLocked(m_pauseRequested, pause);
 }
 
 bool Processor::isPauseRequested()
 {
-    Lock lock(m_lock);
-    return m_pauseRequested;
+    return readLocked(m_pauseRequested);
 }
 
 void Processor::halt()
@@ -745,8 +735,7 @@ void Processor::halt()
 
 ProcessorState Processor::getState()
 {
-    Lock lock(m_lock);
-    return m_state;
+    return readLocked(m_state);
 }
 
 void Processor::setState(ProcessorState state)

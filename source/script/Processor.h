@@ -1,6 +1,7 @@
 #pragma once
 #include "core/threads/Active.h"
 #include "core/threads/CriticalSection.h"
+#include "core/threads/Lock.h"
 #include "core/threads/Timer.h"
 #include "script/Parser.h"
 #include "script/ProcessorState.h"
@@ -169,6 +170,18 @@ protected:
 
 private:
     enum class Cycle { Sleep, NoSleep, End };
+
+    // One member read or written under the lock.
+    template <typename T> T readLocked(const T &member) const
+    {
+        Lock lock(m_lock);
+        return member;
+    }
+    template <typename T> void writeLocked(T &member, const T &value)
+    {
+        Lock lock(m_lock);
+        member = value;
+    }
 
     Cycle step(ProcessorState state, bool ipScript);
     void executeCurrentLine();
