@@ -139,13 +139,16 @@ BENCHMARK(BM_FastSequenceLinesPerSecond)
     ->Iterations(3);
 
 // Frames without a reply, one per line under FASTSEQ, to a silent device on the pty: the time
-// between the arrival of one frame and the next at the simulator.
+// between the arrival of one frame and the next at the simulator. Argument 1: RS485, where the
+// driver itself starts transmissions at least 7 ms apart; 0: RS232, where only the interpreter and
+// the driver's pass stand between two frames.
 void BM_FrameGapOnPty(benchmark::State &state)
 {
     constexpr int frames = 500;
     SerialLink::Options options;
     options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
-    options.serial = "CommsMode=RS485\nBaudRate=115200\nParity=NONE\nStopBits=1\n";
+    options.serial = std::string("CommsMode=") + (state.range(0) ? "RS485" : "RS232") +
+                     "\nBaudRate=115200\nParity=NONE\nStopBits=1\n";
     SerialLink link(options);
     link.devices.addDevice({.address = 10, .silent = true});
     Processor processor(nullptr, nullptr, nullptr, &link.settingsEvent);
@@ -181,6 +184,6 @@ void BM_FrameGapOnPty(benchmark::State &state)
     }
     link.driver->stop(5000);
 }
-BENCHMARK(BM_FrameGapOnPty)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameGapOnPty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

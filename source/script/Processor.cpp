@@ -936,11 +936,12 @@ void Processor::executeCurrentLine()
         slot = m_currentScript;
         line = m_currentLine;
         m_exchangeLine = line;
-        executable = slot >= 0 && slot < MaximumScripts && line >= 0 &&
-                     line < static_cast<int>(m_scripts[slot].size()) && m_scripts[slot][line].executable;
+        const int lineCount =
+            slot >= 0 && slot < MaximumScripts ? static_cast<int>(m_scripts[slot].size()) : 0;
+        executable = line >= 0 && line < lineCount && m_scripts[slot][line].executable;
         if (executable)
             text = m_scripts[slot][line].text;
-        else if (line >= static_cast<int>(m_scripts[slot].size()))
+        else if (line >= lineCount)
             setStateNoLock(ProcessorState::Halted);
     }
     if (executable && !m_parser.parseAndExecute(text, *this)) {
