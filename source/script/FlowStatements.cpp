@@ -119,6 +119,7 @@ void addFlowStatements(StatementTable &table)
     table.addStatement(TokenCode::FASTSEQ, withExpression<FastSequenceStatement>);
     table.addStatement(TokenCode::AUTOSTEP, bare<AutoStepStatement>);
     table.addStatement(TokenCode::CLEAR, bare<ClearStatement>);
+    table.addStatement(TokenCode::CLS, bare<ClearStatement>);
     table.addStatement(TokenCode::EXIT, bare<ExitStatement>);
     table.addStatement(TokenCode::ABORT, bare<AbortStatement>);
     table.addStatement(TokenCode::EXECUTEPROGRAM, bare<ExecuteProgramStatement>);

@@ -653,15 +653,10 @@ void Processor::restoreSettings()
         saved = m_saved;
     }
     Configuration &c = *Configuration::getInstance();
-    // A setter that is given the value it holds changes nothing (no needless reopen of the port).
-    if (c.getBaudRate() != saved.baudRate)
-        c.setBaudRate(saved.baudRate);
-    if (c.getParity() != saved.parity)
-        c.setParity(static_cast<uint8_t>(saved.parity));
-    if (c.getStopBits() != saved.stopBits)
-        c.setStopBits(static_cast<uint8_t>(saved.stopBits));
-    if (c.getDataBits() != saved.dataBits)
-        c.setDataBits(static_cast<uint8_t>(saved.dataBits));
+    c.setBaudRate(saved.baudRate);
+    c.setParity(static_cast<uint8_t>(saved.parity));
+    c.setStopBits(static_cast<uint8_t>(saved.stopBits));
+    c.setDataBits(static_cast<uint8_t>(saved.dataBits));
     c.setInterCharacterTimeout(saved.interCharacterTimeout);
     c.setInterPacketDelay(saved.interPacketDelay);
     c.setTurnaroundDelay(saved.turnaroundDelay);

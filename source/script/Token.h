@@ -50,6 +50,7 @@ constexpr int AUTOSTEP = 21;
 constexpr int CALL = 25;
 constexpr int CALLSCRIPT = 26;
 constexpr int CLEAR = 29;
+constexpr int CLS = 31;
 constexpr int DISPLAY = 45;
 constexpr int DUT = 46;
 constexpr int ELAPSED = 47;

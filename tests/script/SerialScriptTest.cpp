@@ -76,6 +76,12 @@ TEST_F(SerialScript, StatusPollSampleSendsEachRequestAfterTheLastReply)
     EXPECT_EQ(link.devices.repliesAnswered(), 10u);
     EXPECT_EQ(displayed(), std::vector<std::string>{"Status requested 10 times from device 012"});
     EXPECT_EQ(link.sink->count(WM_SCRIPT_ENDED), 1u);
+    // The last reply as the script's RX reads it: the status reply of device 012.
+    EXPECT_EQ(manager->getRxByte(0), 10);
+    EXPECT_EQ(manager->getRxByte(1), 0x23);
+    EXPECT_EQ(manager->getRxByte(5), -1);
+    EXPECT_EQ(manager->getRxByte(-1), -1);
+    EXPECT_EQ(manager->getTxByte(1), 0x22);
 }
 
 TEST_F(SerialScript, EmiExerciseSampleRunsItsSubScriptAgainstTheSimulator)
