@@ -25,7 +25,9 @@ std::string ScriptFolder::toNative(const std::string &folder)
 
 bool ScriptFolder::isSafeSubFolder(const std::string &folder)
 {
-    if (folder.find(':') != std::string::npos)
+    // The part is joined to the script folder as written: without a leading separator it would
+    // name a sibling folder ("Script" + "X"), and a drive names another place altogether.
+    if (folder.find(':') != std::string::npos || (!folder.empty() && folder[0] != '\\' && folder[0] != '/'))
         return false;
     std::size_t start = 0;
     const std::string native = toNative(folder);

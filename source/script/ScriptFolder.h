@@ -13,7 +13,8 @@ public:
     static PathParts split(const std::string &path);
     // A script's folder part with backslashes made slashes.
     static std::string toNative(const std::string &folder);
-    // A sub-folder part may name folders below the script folder only: no "..", no drive.
+    // A sub-folder part may name folders below the script folder only: it begins with a separator,
+    // and has no ".." and no drive.
     static bool isSafeSubFolder(const std::string &folder);
     // Depth-first through the folder and its sub-folders, each folder's entries in name order,
     // directory links not followed; the first file whose name matches ignoring case.

@@ -84,11 +84,16 @@ TEST(ProcessorLoad, SubScriptPathsStayInsideTheScriptFolder)
         std::ofstream outside(harness.folder.path() / "Data" / "outside.scr");
         outside << "DISPLAY \"escaped\"";
     }
+    fs::create_directories(harness.folder.path() / "Data" / "ScriptX");
+    {
+        std::ofstream sibling(harness.folder.path() / "Data" / "ScriptX" / "outside.scr");
+        sibling << "DISPLAY \"escaped\"";
+    }
     // A folder link back to its parent would make a walk that follows links go round for ever.
     fs::create_directories(harness.scriptFolder / "loop");
     fs::create_directory_symlink(harness.scriptFolder, harness.scriptFolder / "loop" / "again");
     const char *refused[] = {"\"\\..\\outside.scr\"", "\"\\loop\\..\\..\\outside.scr\"",
-                             "\"C:\\outside.scr\"", "\"outside.scr\""};
+                             "\"C:\\outside.scr\"", "\"outside.scr\"", "\"X\\outside.scr\""};
     for (const char *name : refused) {
         EXPECT_FALSE(harness.open({std::string("CALLSCRIPT ") + name})) << name;
         EXPECT_EQ(harness.processor->getScriptCount(), 1) << name;
