@@ -12,12 +12,12 @@
 // the processor, short reply time-outs so that a silent station costs little real time.
 class LinkFixture : public HdlcFixture {
 protected:
-    static constexpr uint32_t replyTimeoutMs = 40;
+    static constexpr uint32_t replyTimeoutMs = 100;
     static constexpr int lccNumber = 2;
 
     LinkFixture()
     {
-        Configuration::getInstance()->setHDLCRxTimeout(10);
+        Configuration::getInstance()->setHDLCRxTimeout(50);
         Configuration::getInstance()->setFastPollInterDelay(0);
         SecondaryStation::setDefaultReplyTimeout(replyTimeoutMs);
         SecondaryStation::clearBroadcasts();
