@@ -60,19 +60,61 @@ double idleCpuPercent()
     return 100.0 * (processCpuUs() - cpuBefore) / wall;
 }
 
-void BM_MonitorSaturatedLink(benchmark::State &state)
-{
+// A simulated link in a program folder of its own, with the adapter on the named end (the tap for
+// the monitor), a frame log that is off and a receiver that only counts.
+struct Rig {
+    explicit Rig(const char *end) : device(end, 0, 0, 3, 2, 0, 1)
+    {
+        Configuration::getInstance()->setFastPollInterDelay(0);
+        opened = device.open();
+    }
+
     TempProgramFolder folder;
     OutstationSimulator devices;
-    SdlcOutstation line(devices, "SeaMac0", "tap");
-    SccDevice device("tap", 0, 0, 3, 2, 0, 1);
-    SDLCLogger frameLog(nullptr);
+    SdlcOutstation line{devices, SccDevice::defaultDeviceName, "tap"};
+    SccDevice device;
+    SDLCLogger frameLog{nullptr};
     CountingReceiver receiver;
-    if (!device.open())
+    bool opened = false;
+};
+
+struct MonitorRig : Rig {
+    MonitorRig() : Rig("tap") { monitor.start(0); }
+    ~MonitorRig() { monitor.stop(5000); }
+    SnoopDriver monitor{receiver, frameLog, device};
+};
+
+// The polling driver over stations firstStation.. (count of them answering and enabled).
+struct PollingRig : Rig {
+    explicit PollingRig(int stations) : Rig(SccDevice::defaultDeviceName)
+    {
+        SecondaryStation::setSccDevice(&device);
+        lookup.createStations(&processor);
+        for (int i = 0; i < stations; ++i) {
+            line.addStation(static_cast<uint8_t>(firstStation + i), lcc);
+            lookup.enable(static_cast<uint8_t>(firstStation + i));
+        }
+        driver.applySettings();
+        lookup.connectAll();
+        driver.start(0);
+        for (int i = 0; i < stations; ++i)
+            line.waitForConnected(static_cast<uint8_t>(firstStation + i));
+    }
+    ~PollingRig()
+    {
+        driver.stop(5000);
+        SecondaryStation::setSccDevice(nullptr);
+    }
+    TPRProcessor processor{receiver, frameLog};
+    SlaveLookup lookup;
+    HDLCDriver driver{receiver, lookup};
+};
+
+void BM_MonitorSaturatedLink(benchmark::State &state)
+{
+    MonitorRig rig;
+    if (!rig.opened || !rig.line.waitForTapPeer())
         state.SkipWithError("no adapter");
-    SnoopDriver monitor(receiver, frameLog, device);
-    monitor.start(0);
-    line.waitForTapPeer();
     for (auto _ : state) {
         const int frames = framesPerSecond * saturatedSeconds;
         const auto start = Clock::now();
@@ -80,67 +122,42 @@ void BM_MonitorSaturatedLink(benchmark::State &state)
             // A poll and its answer in turn: an RR, then a station status reply.
             const uint8_t station = static_cast<uint8_t>(firstStation + i % stationCount);
             if (i % 2 == 0)
-                line.sendToTap({station, 0x11});
+                rig.line.sendToTap({station, 0x11});
             else
-                line.sendToTap({station, 0x10, lcc, station, 0, 0, 0x21, 0x12, 0x34});
+                rig.line.sendToTap({station, 0x10, lcc, station, 0, 0, 0x21, 0x12, 0x34});
             std::this_thread::sleep_until(start +
                                           std::chrono::microseconds(1'000'000 / framesPerSecond * (i + 1)));
         }
         const auto end = Clock::now() + std::chrono::seconds(2);
-        while (monitor.getFrameCount() < static_cast<uint64_t>(frames) && Clock::now() < end)
+        while (rig.monitor.getFrameCount() < static_cast<uint64_t>(frames) && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.counters["frames_sent"] = frames;
-        state.counters["frames_processed"] = static_cast<double>(monitor.getFrameCount());
-        state.counters["messages"] = static_cast<double>(receiver.messages.load());
+        state.counters["frames_processed"] = static_cast<double>(rig.monitor.getFrameCount());
+        state.counters["messages"] = static_cast<double>(rig.receiver.messages.load());
         state.SetIterationTime(seconds);
     }
-    monitor.stop(5000);
 }
 BENCHMARK(BM_MonitorSaturatedLink)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_MonitorIdleCpu(benchmark::State &state)
 {
-    TempProgramFolder folder;
-    OutstationSimulator devices;
-    SdlcOutstation line(devices, "SeaMac0", "tap");
-    SccDevice device("tap", 0, 0, 3, 2, 0, 1);
-    SDLCLogger frameLog(nullptr);
-    CountingReceiver receiver;
-    device.open();
-    SnoopDriver monitor(receiver, frameLog, device);
-    monitor.start(0);
+    MonitorRig rig;
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
     }
-    monitor.stop(5000);
 }
 BENCHMARK(BM_MonitorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The polling driver with no station enabled, waiting for its broadcast period.
 void BM_PollingDriverIdleCpu(benchmark::State &state)
 {
-    TempProgramFolder folder;
-    OutstationSimulator devices;
-    SdlcOutstation line(devices, "SeaMac0");
-    SccDevice device("SeaMac0", 0, 0, 3, 2, 0, 1);
-    device.open();
-    SecondaryStation::setSccDevice(&device);
-    SDLCLogger frameLog(nullptr);
-    CountingReceiver receiver;
-    TPRProcessor processor(receiver, frameLog);
-    SlaveLookup lookup;
-    lookup.createStations(&processor);
-    HDLCDriver driver(receiver, lookup);
-    driver.applySettings();
-    driver.start(0);
+    PollingRig rig(0);
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
     }
-    driver.stop(5000);
-    SecondaryStation::setSccDevice(nullptr);
 }
 BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -148,40 +165,17 @@ BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchma
 // (the software's part: the emulated adapter moves frames without the line's bit time).
 void BM_PollCycleTenStations(benchmark::State &state)
 {
-    TempProgramFolder folder;
-    Configuration::getInstance()->setFastPollInterDelay(0);
-    OutstationSimulator devices;
-    SdlcOutstation line(devices, "SeaMac0");
-    for (int i = 0; i < stationCount; ++i)
-        line.addStation(static_cast<uint8_t>(firstStation + i), lcc);
-    SccDevice device("SeaMac0", 0, 0, 3, 2, 0, 1);
-    device.open();
-    SecondaryStation::setSccDevice(&device);
-    SDLCLogger frameLog(nullptr);
-    CountingReceiver receiver;
-    TPRProcessor processor(receiver, frameLog);
-    SlaveLookup lookup;
-    lookup.createStations(&processor);
-    for (int i = 0; i < stationCount; ++i)
-        lookup.enable(static_cast<uint8_t>(firstStation + i));
-    HDLCDriver driver(receiver, lookup);
-    driver.applySettings();
-    lookup.connectAll();
-    driver.start(0);
-    for (int i = 0; i < stationCount; ++i)
-        line.waitForConnected(static_cast<uint8_t>(firstStation + i));
+    PollingRig rig(stationCount);
     for (auto _ : state) {
-        const std::size_t before = line.receivedCount();
+        const std::size_t before = rig.line.receivedCount();
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double polls = static_cast<double>(line.receivedCount() - before);
+        const double polls = static_cast<double>(rig.line.receivedCount() - before);
         state.counters["polls_per_second"] = polls / seconds;
         state.counters["cycle_per_station_ms"] = 1000.0 * seconds * stationCount / polls;
         state.SetIterationTime(seconds);
     }
-    driver.stop(5000);
-    SecondaryStation::setSccDevice(nullptr);
 }
 BENCHMARK(BM_PollCycleTenStations)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
