@@ -2,6 +2,7 @@
 
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/HDLCMsgEncoder.h"
+#include "comms/hdlc/SnoopDriver.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/log/Logger.h"
@@ -234,4 +235,31 @@ TEST_F(HDLCDriverTest, StopIsPromptWhileAReplyIsAwaited)
     ASSERT_TRUE(m_line.waitForReceived(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // well into the reply wait
     EXPECT_LT(timedStop(), 50);
+}
+
+// The monitor on the tap of a link the driver polls sees the requests and the replies.
+TEST_F(HDLCDriverTest, TheMonitorOnTheTapFollowsThePolledLink)
+{
+    SccDevice tap("tap", 0, 0, 3, 2, 0, 1);
+    ASSERT_TRUE(tap.open());
+    RecordingHdlcReceiver heard;
+    SnoopDriver monitor(heard, m_sdlcLogger, tap);
+    ASSERT_TRUE(monitor.start(0));
+    ASSERT_TRUE(m_line.waitForTapPeer());
+    m_lookup.enable(6);
+    start();
+    ASSERT_TRUE(m_line.waitForConnected(6));
+    ByteSequence field;
+    ByteSequence message;
+    HDLCMsgEncoder::encodeStationStatusRequest(field, message, 6, lccNumber, 0, 0);
+    m_driver.sendMessage(lccNumber, field, message, 6);
+    ASSERT_TRUE(waitFor([&] { return heard.received().size() >= 2; }));
+    m_driver.stop(5000);
+    monitor.stop(5000);
+    const auto messages = heard.received();
+    EXPECT_EQ(messages[0].bytes, (ByteSequence{6, lccNumber, 0x20}));
+    EXPECT_EQ(ByteSequence(messages[1].bytes.begin(), messages[1].bytes.begin() + 3),
+              (ByteSequence{6, lccNumber, 0x21}));
+    EXPECT_EQ(monitor.getLccNumber(), lccNumber);
+    EXPECT_GE(monitor.getFrameCount(), 4u); // SNRM, UA, the request and its reply
 }

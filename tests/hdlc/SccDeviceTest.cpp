@@ -5,7 +5,10 @@
 #include "support/SdlcOutstation.h"
 
 #include <chrono>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -173,4 +176,24 @@ TEST_F(SccDeviceTest, TheMonitorReadNeverWaits)
     ASSERT_TRUE(m_device.waitForFrame(1000));
     EXPECT_FALSE(m_device.receiveFramePassive(frame));
     EXPECT_EQ(lineCount(0, HDLCStatistics::InvalidFrames), 1u);
+}
+
+// A tty back-end needs the N_HDLC line discipline; where the kernel lacks it the adapter is missing.
+TEST_F(SccDeviceTest, ATtyWithoutTheHdlcLineDisciplineIsAMissingAdapter)
+{
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    int discipline = 13;
+    const bool available = ::ioctl(slave, TIOCSETD, &discipline) == 0;
+    ::close(slave);
+    if (available) {
+        ::close(master);
+        GTEST_SKIP() << "this kernel has N_HDLC";
+    }
+    SccDevice tty(name, 0, 0, handshakeMode, 0, 0, optionB);
+    EXPECT_FALSE(tty.open());
+    EXPECT_FALSE(tty.isOpen());
+    ::close(master);
 }
