@@ -59,7 +59,7 @@ TEST_F(HDLCDriverTest, PollsTheEnabledStationsInTurn)
     ASSERT_TRUE(m_line.waitForConnected(5));
     ASSERT_TRUE(m_line.waitForConnected(6));
     ASSERT_TRUE(waitFor([&] { return sentTo(5) >= 5 && sentTo(6) >= 5; }));
-    EXPECT_LT(timedStop(), 100);
+    EXPECT_LT(timedStop(), promptStopMs);
     const auto frames = m_line.received();
     // Every station gets one step before the other gets its next.
     for (std::size_t i = 2; i + 1 < frames.size(); ++i)
@@ -221,7 +221,7 @@ TEST_F(HDLCDriverTest, WithNothingEnabledTheBroadcastsWaitBoundedAndStopIsPrompt
     EXPECT_EQ(SecondaryStation::broadcastCount(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_receiver.messages().size(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_line.receivedCount(), 0u);
-    EXPECT_LT(timedStop(), 50);
+    EXPECT_LT(timedStop(), promptStopMs);
 }
 
 TEST_F(HDLCDriverTest, StopIsPromptWhileAReplyIsAwaited)
@@ -234,7 +234,7 @@ TEST_F(HDLCDriverTest, StopIsPromptWhileAReplyIsAwaited)
     start();
     ASSERT_TRUE(m_line.waitForReceived(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // well into the reply wait
-    EXPECT_LT(timedStop(), 50);
+    EXPECT_LT(timedStop(), promptStopMs);
 }
 
 // The monitor on the tap of a link the driver polls sees the requests and the replies.

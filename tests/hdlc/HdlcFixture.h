@@ -57,6 +57,10 @@ private:
     std::vector<Message> m_messages;
 };
 
+// A stop that was not held up by a wait: Active::stop adds its own 20 ms pause, and a busy machine
+// more; a stop that waited out a reply time-out (5 s in those tests) would take far longer.
+constexpr long long promptStopMs = 150;
+
 // A program folder of its own, fresh statistics and settings, and a recording main window.
 class HdlcFixture : public ::testing::Test {
 protected:

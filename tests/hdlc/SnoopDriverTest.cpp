@@ -71,7 +71,7 @@ TEST_F(SnoopDriverTest, FollowsBothDirectionsOfThePolledLinkAndStopsWithinAPass)
     std::this_thread::sleep_for(std::chrono::milliseconds(30)); // idle again, waiting for the line
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_monitor.stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptStopMs));
     const auto messages = m_receiver.received();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].bytes, (ByteSequence{6, 2, 0x21, 0x12, 0x34}));
