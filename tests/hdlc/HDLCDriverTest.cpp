@@ -263,3 +263,20 @@ TEST_F(HDLCDriverTest, TheMonitorOnTheTapFollowsThePolledLink)
     EXPECT_EQ(monitor.getLccNumber(), lccNumber);
     EXPECT_GE(monitor.getFrameCount(), 4u); // SNRM, UA, the request and its reply
 }
+
+TEST_F(HDLCDriverTest, NoPeriodicBroadcastWhenOffOrByTimeServer)
+{
+    FakeClock clock;
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        Configuration::getInstance()->setFlasherSyncBroadcast(mode);
+        Configuration::getInstance()->setFlasherSyncBroadcastInterval(60);
+        m_driver.applySettings();
+        start();
+        clock.advanceMs(120'000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * HDLCDriver::idleWaitMs));
+        EXPECT_LT(timedStop(), promptStopMs);
+        EXPECT_TRUE(m_receiver.messages().empty());
+        EXPECT_EQ(SecondaryStation::broadcastCount(), 0u);
+    }
+}
