@@ -51,8 +51,9 @@ TEST(HDLCMsgEncoder, SiteDataIsSplitAtTheFrameLength)
         const uint16_t crc = calculateCrc16(data);
         EXPECT_EQ(message[message.size() - 2], crc >> 8);
         EXPECT_EQ(message.back(), crc & 0xFF);
-        if (c.bytes == 1768)
+        if (c.bytes == 1768) {
             EXPECT_EQ(count, 30);
+        }
         for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
             EXPECT_EQ(parts[i].size(), c.partSizes[i]);
             EXPECT_EQ(parts[i][2], i); // PSN
