@@ -318,13 +318,22 @@ void DriveCodeWalkSequence::prepareSetAllAspectsStep()
             m_run.m_state = stAllPause;
         }
         const bool amberAspect = entry && entry->getDriveCode() == offDriveCode && entry->getAmberLanterns();
-        if ((!entry || amberAspect) && m_typeHasAmber) {
-            takeLanterns(true, false);
-            m_run.m_state = stAllAmber;
-        } else if (!entry) {
-            // Out of drive codes without amber lanterns: no step would follow.
-            m_run.endAborted();
-            return;
+        if (!entry || amberAspect) {
+            // The lantern steps follow the drive codes as far as the type has lanterns: amber,
+            // red, or neither (straight on to the bright pass or the closing Set).
+            if (m_typeHasAmber) {
+                takeLanterns(true, false);
+                m_run.m_state = stAllAmber;
+            } else if (m_typeHasRed) {
+                takeLanterns(false, true);
+                m_run.m_state = stAllRed;
+                if (m_run.m_bright == brightnessDim)
+                    m_driveCodeCursor = 0;
+            } else if (!entry) {
+                m_run.m_state = stAllLanternsWait;
+                lanternsStatus();
+                return;
+            }
         }
     } else if (m_run.m_state == stAllRed) {
         takeLanterns(false, true);
