@@ -138,8 +138,9 @@ TEST_F(ReplayFixture, GapsAreScaledBySpeedAcrossMidnightAndWithEitherLineEnd)
                   statusReply + " " + c.lineEnd,
               c.speed);
         ASSERT_EQ(receiver.deliveries.size(), 1u);
-        if (c.gapMs > 0)
+        if (c.gapMs > 0) {
             EXPECT_EQ(after(c.gapMs - 1), 1u);
+        }
         EXPECT_EQ(after(1), 2u);
         EXPECT_EQ(receiver.deliveries[1].bytes, OutstationSimulator::frame(1, 0x23, 0, 5));
         // The file ended with that record: playback is over and the window told once.
@@ -152,11 +153,13 @@ TEST_F(ReplayFixture, GapsAreScaledBySpeedAcrossMidnightAndWithEitherLineEnd)
 TEST_F(ReplayFixture, ASpeedThatIsNotPositiveIsRefusedAndThePreviousOneKept)
 {
     replayer->setReplaySpeed(4.0);
-    for (double bad : {0.0, -1.0, -0.0, std::nan(""), INFINITY}) {
+    for (double bad : std::vector<double>{0.0, -1.0, -0.0, std::nan(""), INFINITY}) {
         replayer->setReplaySpeed(bad);
         EXPECT_EQ(replayer->getReplaySpeed(), 4.0) << bad;
     }
-    start("12:00:00.000 TX " + statusRequest + "\n12:00:04.000 RX " + statusReply + "\n");
+    replayer->startReplay(
+        write("12:00:00.000 TX " + statusRequest + "\n12:00:04.000 RX " + statusReply + "\n"));
+    replayer->pollOnce();
     EXPECT_EQ(after(999), 1u);
     EXPECT_EQ(after(1), 2u);
 }

@@ -5,9 +5,22 @@
 #include "core/threads/Lock.h"
 
 BasicModeManager::BasicModeManager(CommsDriver *driver, LinkType linkType)
-    : CommsManager(driver, linkType), m_frames(std::make_unique<Rs485BasicModeFrames>(*this, getEncoder())),
+    : BasicModeManager(driver, linkType, [](CommsManager &link, Rs485Encoder *encoder) {
+          return std::make_unique<Rs485BasicModeFrames>(link, encoder);
+      })
+{
+}
+
+BasicModeManager::BasicModeManager(CommsDriver *driver, LinkType linkType, const FramesMaker &makeFrames)
+    : CommsManager(driver, linkType), m_frames(makeFrames(*this, getEncoder())),
       m_sequencer(std::make_unique<BasicModeSequencer>(*this, *m_frames))
 {
+}
+
+void BasicModeManager::underLock(const std::function<void(BasicModeSequencer &)> &action)
+{
+    Lock lock(m_lock);
+    action(*m_sequencer);
 }
 
 BasicModeManager::~BasicModeManager() = default;

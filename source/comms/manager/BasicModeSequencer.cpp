@@ -10,14 +10,23 @@ BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &fram
     m_outsideRuns.define(
         {
             // A single request leaves the state as it was: its reply ends it here.
-            {stIdle, Sequence::Reply | Sequence::Timer, [this] { m_run.complete(); }},
-            {stAbortPending, Sequence::Reply | Sequence::Timer,
+            {stIdle, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
              [this] {
+                 m_run.stopTimer();
+                 m_run.complete();
+             }},
+            {stAbortPending, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
+             [this] {
+                 m_run.stopTimer();
                  m_run.m_state = stIdle;
                  m_run.aborted();
              }},
+            {stStatusReplyWait, Sequence::StatusReply, [this] { m_run.endStatusReplyWait(false); }},
+            {stStatusReplyWait, Sequence::Timer, [this] { m_run.endStatusReplyWait(true); }},
         },
-        {{stIdle, Sequence::OnAbort::Nothing}, {stAbortPending, Sequence::OnAbort::Nothing}});
+        {{stIdle, Sequence::OnAbort::Nothing},
+         {stAbortPending, Sequence::OnAbort::Nothing},
+         {stStatusReplyWait, Sequence::OnAbort::EndNow}});
 
     for (Sequence *sequence : std::initializer_list<Sequence *>{&m_outsideRuns, &m_singleRequests, &m_walks,
                                                                 &m_messages, &m_twoPartSigns, &m_faces}) {
@@ -35,6 +44,8 @@ void BasicModeSequencer::handle(BasicModeSequence::Event event)
 {
     if (event == BasicModeSequence::Reply || event == BasicModeSequence::NoReply)
         m_run.m_replyOutstanding = false;
+    if (event == BasicModeSequence::BoxDone)
+        m_run.progressBoxDone();
     const uint32_t state = m_run.m_state;
     BasicModeSequence *owner = ownerOf(state);
     if (owner && owner->take(state, event))

@@ -17,7 +17,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
         {
             // SET ALL aspectKind of a matrix indicator: each drive code with its status, then the
             // lanterns, dim and then bright.
-            waitOnReply(stAllSet, statusDelay, stAllSetWait),
+            waitForStatusOnReply(stAllSet, statusDelay, stAllSetWait),
             requestOn(stAllSetWait, Timer, status, stAllStatus),
             {stAllStatus, Reply, [this] { prepareSetAllAspectsStep(); }},
             {stAllPause, Timer | Step,
@@ -69,11 +69,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
             {stTaLastWait, Reply, [this] { m_sequencer.twoPartSigns().messageRunEnd(); }},
 
             // Intelligent indicators: the same by standard aspect code.
-            {stSacSet, Reply,
-             [this] {
-                 m_run.wait(m_run.statusWaitMs());
-                 m_run.m_state = stSacWait;
-             }},
+            {stSacSet, Reply, [this] { m_run.waitForStatus(m_run.statusWaitMs(), stSacWait); }},
             requestOn(stSacWait, Timer, status, stSacStatus),
             {stSacStatus, Reply,
              [this] {
@@ -289,8 +285,8 @@ void DriveCodeWalkSequence::setAspect()
 
 void DriveCodeWalkSequence::lanternsSet()
 {
-    m_run.wait(settings().getStatusReplyDelay());
-    m_run.m_state = m_run.m_state == stAllAmber && m_typeHasRed ? stAllAmberWait : stAllLanternsWait;
+    m_run.waitForStatus(settings().getStatusReplyDelay(),
+                        m_run.m_state == stAllAmber && m_typeHasRed ? stAllAmberWait : stAllLanternsWait);
 }
 
 void DriveCodeWalkSequence::lanternsStatus()

@@ -49,7 +49,7 @@ TwoPartSignSequence::TwoPartSignSequence(BasicModeSequencer &sequencer) : BasicM
                  m_run.m_state = states->pairSet;
                  setCompanion();
              }},
-            waitOnReply(states->pairSet, &Configuration::getStatusReplyDelay, states->pairWait),
+            waitForStatusOnReply(states->pairSet, &Configuration::getStatusReplyDelay, states->pairWait),
             {states->pairWait, Timer,
              [this] {
                  m_sequencer.singleRequests().sendStatusRequestPair(m_run.m_address,
@@ -165,8 +165,7 @@ void TwoPartSignSequence::messageRunEnd()
         m_run.m_state = states->companion;
         setCompanion();
     } else if (m_run.isAutoStep()) {
-        m_run.wait(settings().getStatusReplyDelay());
-        m_run.m_state = states->setAllWait;
+        m_run.waitForStatus(settings().getStatusReplyDelay(), states->setAllWait);
     } else {
         m_run.m_state = states->setAllPause;
         m_run.askForStep();
