@@ -3,6 +3,8 @@
 #include "comms/manager/BasicModeState.h"
 #include "comms/manager/IpBasicModeFrames.h"
 #include "comms/manager/IpModeManager.h"
+#include "core/events/EventListManager.h"
+#include "core/events/EventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,7 @@ TEST(IpModeManager, AWholeMultiMessageCarriesItsDataAndTheCrcOfExactlyThoseBytes
                  {1200, IpBasicModeFrames::maxMultiMessageData}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
+        EventListManager::destroyInstance();
         IpHarness h;
         std::string data(c.length, '\0');
         for (size_t i = 0; i < data.size(); ++i)
@@ -154,7 +157,14 @@ TEST(IpModeManager, AWholeMultiMessageCarriesItsDataAndTheCrcOfExactlyThoseBytes
         Rs485Encoder(&expected).encodeIpMultiMessage(sign, nullptr, 0, true, crc);
         EXPECT_EQ(frame[frame.getLength() - 2], expected[1]);
         EXPECT_EQ(frame[frame.getLength() - 1], expected[2]);
+        // A message that was cut says so in the IP mode's events.
+        const auto *events = EventListManager::getInstance();
+        ASSERT_EQ(events->getEventCount(1), c.sent < c.length ? 1u : 0u);
+        if (c.sent < c.length) {
+            EXPECT_EQ(events->getEvent(1, 0)->getDescription(), "Multi-message text cut");
+        }
     }
+    EventListManager::destroyInstance();
 }
 
 TEST(IpModeManager, RunsWalkTheSerialStepsWithTheIpStateNumbersAndWaits)
@@ -218,6 +228,27 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
                                               1, 2, true);
     };
     const Start poll = [](auto &h) { h.manager->startFastPollStatus(sign); };
+    const Start testAuto = [](auto &h) { h.manager->sendTest(sign, false, false, 3, true); };
+    const Start stageAuto = [](auto &h) { h.manager->sendTestStage(sign, 3, true); };
+    const Start testAll = [](auto &h) { h.manager->startTestAllAspects(sign, "EMIAR"); };
+    const Start getAll = [](auto &h) { h.manager->startGetAllStatus(sign, "EMIAR"); };
+    const Start getAllText = [](auto &h) { h.manager->startGetAllStatusText(sign, "EMS2x12"); };
+    const Start sequence = [](auto &h) { h.manager->startTestSequence(sign, "EMS2x12", 1); };
+    const Start face = [](auto &h) { h.manager->sendSetFace(sign, 3, "VMS_SET", 0, 0, false, false); };
+    const Start ms4Auto = [](auto &h) {
+        h.manager->sendMultiMessageWithSac(sign, indicator, "MS4_2", "EMI94xx", "AB", false, 7, true);
+    };
+    const Start ms3Pair = [](auto &h) {
+        h.manager->setMs3PairRecall(sign, indicator, "MS3_2x16", 2, "EMIA");
+    };
+    const Start ms4Pair = [](auto &h) {
+        h.manager->setMs4PairTestPicture(sign, indicator, "MS4_2", 1, "EMIA");
+    };
+    const Start ms3PairManual = [](auto &h) {
+        h.setManual(false);
+        h.manager->setMs3PairRecall(sign, indicator, "MS3_2x16", 2, "EMIA");
+    };
+    const Start sacTest = [](auto &h) { h.manager->startTestAllSacs(sign, "EMI94xx"); };
 
     const Log atOnce = {"abort", "end", "state 0"};
     const Log onReply = {"abort", "state 1", "end"};
@@ -230,13 +261,66 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         Start start;
         Log after;
     } cases[] = {
-        {3, setAuto, onReply},     {6, setAuto, atOnce},       {4, setAuto, closed},
-        {5, setAuto, onReply},     {7, setAll, onReply},       {9, setAll, atOnce},
-        {8, setAll, atOnce},       {10, setAll, onReply},      {16, setAll, atOnce},
-        {18, setAll, atOnce},      {50, message, onReply},     {48, message, atOnce},
-        {47, message, closed},     {53, faceAuto, boxRunsOut}, {52, faceAuto, closed},
-        {57, faceRun, boxRunsOut}, {56, faceRun, closed},      {107, sacSet, atOnce},
-        {106, sacSet, atOnce},     {67, ms3Auto, atOnce},      {113, poll, atOnceThenLateReply},
+        {3, setAuto, onReply},
+        {6, setAuto, atOnce},
+        {4, setAuto, closed},
+        {5, setAuto, onReply},
+        {7, setAll, onReply},
+        {9, setAll, atOnce},
+        {8, setAll, atOnce},
+        {10, setAll, onReply},
+        {16, setAll, atOnce},
+        {18, setAll, atOnce},
+        {50, message, onReply},
+        {48, message, atOnce},
+        {47, message, closed},
+        {53, faceAuto, boxRunsOut},
+        {52, faceAuto, closed},
+        {57, faceRun, boxRunsOut},
+        {56, faceRun, closed},
+        {107, sacSet, atOnce},
+        {106, sacSet, atOnce},
+        {67, ms3Auto, atOnce},
+        {113, poll, atOnceThenLateReply},
+        {2, [](auto &h) { h.manager->sendFlasherSynchronisation(sign, false); }, atOnce},
+        {11, setAll, atOnce},
+        {12, setAll, atOnce},
+        {13, setAll, atOnce},
+        {14, setAll, atOnce},
+        {15, setAll, atOnce},
+        {17, setAll, atOnce},
+        {21, testAuto, onReply},
+        {22, testAuto, closed},
+        {24, testAll, onReply},
+        {25, testAll, atOnce},
+        {27, testAll, atOnce},
+        {32, getAll, onReply},
+        {34, stageAuto, onReply},
+        {35, stageAuto, closed},
+        {38, getAllText, atOnceThenLateReply},
+        {41, sequence, onReply},
+        {42, sequence, atOnce},
+        {49, message, onReply},
+        {51, faceAuto, onReply},
+        {55, faceRun, onReply},
+        {58, faceRun, onReply},
+        {61, face, onReply},
+        {62, face, {"abort", "state 62", "boxdone", "end"}},
+        {65, ms3Auto, onReply},
+        {68, ms3Auto, atOnce},
+        {71, ms3Auto, onReply},
+        {79, ms3Pair, atOnce},
+        {81, ms3Pair, onReply},
+        {82, ms3PairManual, closed},
+        {87, ms4Auto, onReply},
+        {89, ms4Auto, atOnce},
+        {90, ms4Auto, atOnce},
+        {99, ms4Pair, atOnce},
+        {105, sacSet, onReply},
+        {108, sacSet, onReply},
+        {109, sacSet, atOnce},
+        {111, sacTest, atOnce},
+        {112, [](auto &h) { h.manager->startFastPollDeviceModification(sign); }, atOnceThenLateReply},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);

@@ -101,32 +101,33 @@ void Replayer::setReplaySpeed(double factor)
 
 double Replayer::getReplaySpeed()
 {
+    return readLocked(m_speed);
+}
+
+template <typename T> T Replayer::readLocked(const T &field)
+{
     Lock lock(m_lock);
-    return m_speed;
+    return field;
 }
 
 bool Replayer::isOpen()
 {
-    Lock lock(m_lock);
-    return m_open;
+    return readLocked(m_open);
 }
 
 bool Replayer::isPlaying()
 {
-    Lock lock(m_lock);
-    return m_playing;
+    return readLocked(m_playing);
 }
 
 int Replayer::getRecordNumber()
 {
-    Lock lock(m_lock);
-    return m_recordNumber;
+    return readLocked(m_recordNumber);
 }
 
 std::string Replayer::getCorruptFileText()
 {
-    Lock lock(m_lock);
-    return m_corruptText;
+    return readLocked(m_corruptText);
 }
 
 std::string Replayer::corruptFileText(const std::string &fileName, int recordNumber)

@@ -71,6 +71,8 @@ private:
     // How long the thread may wait for a command before the next record is due.
     uint32_t idleWaitMs();
     int64_t recordTimeMs() const;
+    // A field the GUI thread reads too, read under the lock.
+    template <typename T> T readLocked(const T &field);
 
     FrameReceiver *m_receiver;
     // Guards the file name, the speed and what the GUI thread reads back.

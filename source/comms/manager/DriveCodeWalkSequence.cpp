@@ -193,6 +193,21 @@ void DriveCodeWalkSequence::takeTypeLanterns()
     }
 }
 
+bool DriveCodeWalkSequence::enterLanternStep(uint32_t amberState, uint32_t redState)
+{
+    if (m_typeHasAmber) {
+        takeLanterns(true, false);
+        m_run.m_state = amberState;
+        return true;
+    }
+    if (m_typeHasRed) {
+        takeLanterns(false, true);
+        m_run.m_state = redState;
+        return true;
+    }
+    return false;
+}
+
 void DriveCodeWalkSequence::takeLanterns(bool amber, bool red)
 {
     m_run.m_amber = amber;
@@ -314,22 +329,11 @@ void DriveCodeWalkSequence::prepareSetAllAspectsStep()
             m_run.m_state = stAllPause;
         }
         const bool amberAspect = entry && entry->getDriveCode() == offDriveCode && entry->getAmberLanterns();
-        if (!entry || amberAspect) {
-            // The lantern steps follow the drive codes as far as the type has lanterns: amber,
-            // red, or neither (straight on to the bright pass or the closing Set).
-            if (m_typeHasAmber) {
-                takeLanterns(true, false);
-                m_run.m_state = stAllAmber;
-            } else if (m_typeHasRed) {
-                takeLanterns(false, true);
-                m_run.m_state = stAllRed;
-                if (m_run.m_bright == brightnessDim)
-                    m_driveCodeCursor = 0;
-            } else if (!entry) {
-                m_run.m_state = stAllLanternsWait;
-                lanternsStatus();
-                return;
-            }
+        // Without lanterns the drive codes lead straight on to the bright pass or the closing Set.
+        if ((!entry || amberAspect) && !enterLanternStep(stAllAmber, stAllRed) && !entry) {
+            m_run.m_state = stAllLanternsWait;
+            lanternsStatus();
+            return;
         }
     } else if (m_run.m_state == stAllRed) {
         takeLanterns(false, true);
@@ -368,18 +372,10 @@ void DriveCodeWalkSequence::prepareTestAllAspectsStep()
             m_run.m_state = stTaPause;
         }
         const bool amberAspect = entry && entry->getDriveCode() == offDriveCode && entry->getAmberLanterns();
-        if (!entry || amberAspect) {
-            if (m_typeHasAmber) {
-                takeLanterns(true, false);
-                m_run.m_state = stTaAmber;
-            } else if (m_typeHasRed) {
-                takeLanterns(false, true);
-                m_run.m_state = stTaRed;
-            } else if (!entry) {
-                // Out of drive codes and no lanterns to test: no step would follow.
-                m_run.endAborted();
-                return;
-            }
+        if ((!entry || amberAspect) && !enterLanternStep(stTaAmber, stTaRed) && !entry) {
+            // Out of drive codes and no lanterns to test: no step would follow.
+            m_run.endAborted();
+            return;
         }
     } else if (m_run.m_state == stTaRed) {
         takeLanterns(false, true);

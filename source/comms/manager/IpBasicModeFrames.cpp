@@ -3,10 +3,21 @@
 #include "comms/codec/Rs485Encoder.h"
 #include "comms/link/CommsManager.h"
 #include "core/base/Crc.h"
+#include "core/events/EventListManager.h"
+#include "core/events/EventLog.h"
+#include "core/events/EventState.h"
 #include "core/settings/Configuration.h"
-#include "platform/Trace.h"
+#include "core/threads/DateTimestamp.h"
 
 #include <algorithm>
+#include <memory>
+
+namespace {
+
+// The tester mode of IP basic control, whose event list hears of a message that was cut.
+constexpr int ipBasicControlMode = 1;
+
+} // namespace
 
 IpBasicModeFrames::IpBasicModeFrames(CommsManager &link, Rs485Encoder *encoder)
     : m_link(link), m_encoder(encoder)
@@ -111,9 +122,15 @@ void IpBasicModeFrames::wholeMultiMessage(uint8_t address, const std::string &da
 {
     // The sign checks the CRC against what it received, so it covers exactly the bytes sent.
     const std::string sent = fittingData(data);
-    if (sent.size() < data.size())
-        platform::tracef("Multi-message cut to %zu of its %zu bytes: the rest does not fit one IP message",
-                         sent.size(), data.size());
+    if (sent.size() < data.size()) {
+        EventListManager::getInstance()->addEvent(
+            ipBasicControlMode,
+            std::make_shared<EventLog>(
+                ipBasicControlMode, "Multi-message text cut", DateTimestamp(), EVENT_WARNING,
+                "Sent " + std::to_string(sent.size()) + " of " + std::to_string(data.size()) + " bytes to " +
+                    textOf(address) + ": the rest does not fit one IP message",
+                0));
+    }
     const int length = static_cast<int>(sent.size());
     requestTo(address, [&](const std::string &text) {
         m_encoder->encodeIpMultiMessage(text, reinterpret_cast<const uint8_t *>(sent.data()), length,
