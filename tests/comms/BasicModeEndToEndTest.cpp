@@ -1,8 +1,8 @@
 #include "support/SerialLink.h"
 
+#include "comms/manager/BasicModeManager.h"
 #include "comms/codec/MultiMessageEncoder.h"
 #include "comms/codec/Rs485Encoder.h"
-#include "comms/manager/BasicModeManager.h"
 #include "core/base/Crc.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"

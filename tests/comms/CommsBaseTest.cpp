@@ -1,7 +1,7 @@
 #include "support/RecordingManager.h"
 
-#include "comms/codec/Rs485Encoder.h"
 #include "comms/link/CommsDriver.h"
+#include "comms/codec/Rs485Encoder.h"
 
 #include <gtest/gtest.h>
 
