@@ -113,33 +113,19 @@ constexpr uint32_t WM_REQUEST_REPLAY_CORRUPT = WM_APP + 83;
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)
 {
     switch (controlCode) {
-    case 0x20:
-        return WM_IP_DEVICE_SET;
-    case 0x21:
-        return WM_IP_DEVICE_ACKNOWLEDGEMENT;
-    case 0x22:
-        return WM_IP_DEVICE_STATUS_REQUEST;
-    case 0x23:
-        return WM_IP_DEVICE_STATUS_REPLY;
-    case 0x24:
-        return WM_IP_DEVICE_TEST;
-    case 0x25:
-        return WM_IP_DEVICE_REQUEST_TEST_RESULT;
-    case 0x26:
-        return WM_IP_DEVICE_TEST_RESULT;
-    case 0x27:
-        return WM_IP_DEVICE_FLASHER_SYNC;
-    case 0x2A:
-        return WM_IP_DEVICE_LUMINANCE;
-    case 0x2B:
-        return WM_IP_DEVICE_MULTI_MESSAGE_INCOMPLETE;
-    case 0x2C:
-        return WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE;
-    case 0x30:
-        return WM_IP_DEVICE_MODIFICATION_REQUEST;
-    case 0x31:
-        return WM_IP_DEVICE_MODIFICATION_REPLY;
-    default:
-        return WM_IP_DEVICE_OTHER;
+    case 0x20: return WM_IP_DEVICE_SET;
+    case 0x21: return WM_IP_DEVICE_ACKNOWLEDGEMENT;
+    case 0x22: return WM_IP_DEVICE_STATUS_REQUEST;
+    case 0x23: return WM_IP_DEVICE_STATUS_REPLY;
+    case 0x24: return WM_IP_DEVICE_TEST;
+    case 0x25: return WM_IP_DEVICE_REQUEST_TEST_RESULT;
+    case 0x26: return WM_IP_DEVICE_TEST_RESULT;
+    case 0x27: return WM_IP_DEVICE_FLASHER_SYNC;
+    case 0x2A: return WM_IP_DEVICE_LUMINANCE;
+    case 0x2B: return WM_IP_DEVICE_MULTI_MESSAGE_INCOMPLETE;
+    case 0x2C: return WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE;
+    case 0x30: return WM_IP_DEVICE_MODIFICATION_REQUEST;
+    case 0x31: return WM_IP_DEVICE_MODIFICATION_REPLY;
+    default: return WM_IP_DEVICE_OTHER;
     }
 }
