@@ -32,6 +32,7 @@ constexpr long long twoMegabytes = 2'000'000;
 constexpr int timedFrames = 1000;
 constexpr int timedGapMs = 5;
 constexpr int devices = 8;
+constexpr int offMode = 11;
 
 std::string line(int ms, const char *direction, uint8_t address, uint8_t control, uint8_t d1, uint8_t d2)
 {
@@ -91,7 +92,9 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
     for (auto _ : state) {
         ReplaySite site;
         Logger logger(nullptr, nullptr, std::make_shared<Nmcs2FrameDescriber>());
-        logger.newLogFileName(11);
+        // The OFF mode's traffic log file, as the main window names one for every mode.
+        if (state.range(0) != 0)
+            logger.newLogFileName(offMode);
         TrafficReceiver receiver(&logger);
         Replayer replayer(&receiver, nullptr);
         replayer.setReplaySpeed(1e9);
@@ -104,7 +107,13 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
         replayer.stop(5000);
     }
 }
-BENCHMARK(BM_ReplayTwoMegabytesAtTopSpeed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 1: the log file is written too; 0: the log's history and display only.
+BENCHMARK(BM_ReplayTwoMegabytesAtTopSpeed)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // When each frame reached the receiver.
 class TimingReceiver : public FrameReceiver {
@@ -137,6 +146,8 @@ void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
         state.counters["frames"] = static_cast<double>(receiver.at.size());
         state.counters["median_error_ms"] = errors.empty() ? 0 : errors[errors.size() / 2];
         state.counters["worst_error_ms"] = errors.empty() ? 0 : errors.back();
+        state.counters["gaps_over_5ms"] =
+            static_cast<double>(errors.end() - std::upper_bound(errors.begin(), errors.end(), 5.0));
     }
 }
 BENCHMARK(BM_DeliveryTimingAtSpeedOne)->Unit(benchmark::kMillisecond)->Iterations(1);
