@@ -9,7 +9,8 @@ BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &fram
     using Sequence = BasicModeSequence;
     m_outsideRuns.define(
         {
-            // A single request leaves the state as it was: its reply ends it here.
+            // A single request leaves the state as it was: its reply ends it here, and so does the
+            // status a device sends of its own accord after a Set alone.
             {stIdle, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
              [this] {
                  m_run.stopTimer();
@@ -21,6 +22,7 @@ BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &fram
                  m_run.m_state = stIdle;
                  m_run.aborted();
              }},
+            // The device's own status, or the end of the wait for it, lets the run go on.
             {stStatusReplyWait, Sequence::StatusReply, [this] { m_run.endStatusReplyWait(false); }},
             {stStatusReplyWait, Sequence::Timer, [this] { m_run.endStatusReplyWait(true); }},
         },
