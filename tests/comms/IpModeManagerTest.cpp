@@ -334,3 +334,18 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         EXPECT_EQ(h.manager->getState(), 0u);
     }
 }
+
+TEST(IpModeManager, TheTextOfATwoPartSignsSetAllGoesWithoutLanterns)
+{
+    IpHarness h;
+    h.manager->sendMultiMessage(sign, "EMS2x12", "AB", true, false);
+    h.run();
+    h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "CD", "EMIA");
+    h.run(30000);
+    std::vector<bool> lanterns;
+    for (const DataPacket &frame : h.driver.sentFrames())
+        if (frame[0] == 0x2C)
+            lanterns.push_back((frame[frame.getLength() - 2] & 0x80) != 0);
+    EXPECT_EQ(lanterns, (std::vector<bool>{true, false}));
+    EXPECT_EQ(h.manager->getState(), 0u);
+}

@@ -269,7 +269,8 @@ void BasicModeManager::setMs3PairText(uint8_t address, uint8_t companion, const 
                                       const std::string &data, const std::string &companionType)
 {
     Lock lock(m_lock);
-    m_sequencer->twoPartSigns().setMs3PairText(address, companion, signType, data, companionType);
+    m_sequencer->twoPartSigns().setMs3PairText(address, companion, signType, data,
+                                               m_sequencer->messages().lanterns(), companionType);
 }
 
 void BasicModeManager::setMs4PairTestPicture(uint8_t address, uint8_t companion, const std::string &signType,
@@ -284,7 +285,8 @@ void BasicModeManager::setMs4PairText(uint8_t address, uint8_t companion, const 
                                       const std::string &data, const std::string &companionType)
 {
     Lock lock(m_lock);
-    m_sequencer->twoPartSigns().setMs4PairText(address, companion, signType, data, companionType);
+    m_sequencer->twoPartSigns().setMs4PairText(address, companion, signType, data,
+                                               m_sequencer->messages().lanterns(), companionType);
 }
 
 // ---- VMS faces --------------------------------------------------------------------------------

@@ -374,7 +374,13 @@ void IpModeManager::setMs3PairText(const std::string &address, const std::string
                                    const std::string &signType, const std::string &data,
                                    const std::string &companionType)
 {
-    BasicModeManager::setMs3PairText(handleOf(address), handleOf(companion), signType, data, companionType);
+    const uint8_t handle = handleOf(address);
+    const uint8_t companionHandle = handleOf(companion);
+    // Over IP the text of a two-part sign's SET ALL goes without lanterns.
+    underLock([&](BasicModeSequencer &sequencer) {
+        sequencer.twoPartSigns().setMs3PairText(handle, companionHandle, signType, data, false,
+                                                companionType);
+    });
 }
 
 void IpModeManager::setMs4PairTestPicture(const std::string &address, const std::string &companion,
@@ -389,7 +395,13 @@ void IpModeManager::setMs4PairText(const std::string &address, const std::string
                                    const std::string &signType, const std::string &data,
                                    const std::string &companionType)
 {
-    BasicModeManager::setMs4PairText(handleOf(address), handleOf(companion), signType, data, companionType);
+    const uint8_t handle = handleOf(address);
+    const uint8_t companionHandle = handleOf(companion);
+    // Over IP the text of a two-part sign's SET ALL goes without lanterns.
+    underLock([&](BasicModeSequencer &sequencer) {
+        sequencer.twoPartSigns().setMs4PairText(handle, companionHandle, signType, data, false,
+                                                companionType);
+    });
 }
 
 void IpModeManager::startFastPollDeviceModification(const std::string &address)

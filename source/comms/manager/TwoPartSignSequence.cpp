@@ -108,10 +108,10 @@ void TwoPartSignSequence::setMs3PairRecall(uint8_t address, uint8_t companion, c
 }
 
 void TwoPartSignSequence::setMs3PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                                         const std::string &data, const std::string &companionType)
+                                         const std::string &data, bool lanterns,
+                                         const std::string &companionType)
 {
-    setPair(&BasicModeRun::m_ms3Pair, address, companion, signType, data, m_sequencer.messages().lanterns(),
-            companionType);
+    setPair(&BasicModeRun::m_ms3Pair, address, companion, signType, data, lanterns, companionType);
 }
 
 void TwoPartSignSequence::setMs4PairTestPicture(uint8_t address, uint8_t companion,
@@ -123,10 +123,10 @@ void TwoPartSignSequence::setMs4PairTestPicture(uint8_t address, uint8_t compani
 }
 
 void TwoPartSignSequence::setMs4PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                                         const std::string &data, const std::string &companionType)
+                                         const std::string &data, bool lanterns,
+                                         const std::string &companionType)
 {
-    setPair(&BasicModeRun::m_ms4Pair, address, companion, signType, data, m_sequencer.messages().lanterns(),
-            companionType);
+    setPair(&BasicModeRun::m_ms4Pair, address, companion, signType, data, lanterns, companionType);
 }
 
 void TwoPartSignSequence::startGetAllStatusPair(uint8_t address, uint8_t companion,
