@@ -167,6 +167,18 @@ void IpModeManager::onUnsolicitedMessage(const DataPacket &packet)
     underLock([](BasicModeSequencer &sequencer) { sequencer.handle(BasicModeSequence::StatusReply); });
 }
 
+void IpModeManager::setPairText(PairText set, const std::string &address, const std::string &companion,
+                                const std::string &signType, const std::string &data,
+                                const std::string &companionType)
+{
+    const uint8_t handle = handleOf(address);
+    const uint8_t companionHandle = handleOf(companion);
+    // Over IP the text of a two-part sign's SET ALL goes without lanterns.
+    underLock([&](BasicModeSequencer &sequencer) {
+        (sequencer.twoPartSigns().*set)(handle, companionHandle, signType, data, false, companionType);
+    });
+}
+
 void IpModeManager::sendRequestAllTestResults(const std::string &address)
 {
     const uint8_t handle = handleOf(address);
@@ -374,13 +386,7 @@ void IpModeManager::setMs3PairText(const std::string &address, const std::string
                                    const std::string &signType, const std::string &data,
                                    const std::string &companionType)
 {
-    const uint8_t handle = handleOf(address);
-    const uint8_t companionHandle = handleOf(companion);
-    // Over IP the text of a two-part sign's SET ALL goes without lanterns.
-    underLock([&](BasicModeSequencer &sequencer) {
-        sequencer.twoPartSigns().setMs3PairText(handle, companionHandle, signType, data, false,
-                                                companionType);
-    });
+    setPairText(&TwoPartSignSequence::setMs3PairText, address, companion, signType, data, companionType);
 }
 
 void IpModeManager::setMs4PairTestPicture(const std::string &address, const std::string &companion,
@@ -395,13 +401,7 @@ void IpModeManager::setMs4PairText(const std::string &address, const std::string
                                    const std::string &signType, const std::string &data,
                                    const std::string &companionType)
 {
-    const uint8_t handle = handleOf(address);
-    const uint8_t companionHandle = handleOf(companion);
-    // Over IP the text of a two-part sign's SET ALL goes without lanterns.
-    underLock([&](BasicModeSequencer &sequencer) {
-        sequencer.twoPartSigns().setMs4PairText(handle, companionHandle, signType, data, false,
-                                                companionType);
-    });
+    setPairText(&TwoPartSignSequence::setMs4PairText, address, companion, signType, data, companionType);
 }
 
 void IpModeManager::startFastPollDeviceModification(const std::string &address)

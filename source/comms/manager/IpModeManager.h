@@ -5,6 +5,7 @@
 #include <string>
 
 class IpBasicModeFrames;
+class TwoPartSignSequence;
 
 // The mode manager of IP basic control: the basic-mode sequencer behind the same command buttons,
 // for a device reached over IP through its station. A device is named by its address text
@@ -99,7 +100,12 @@ public:
     void onUnsolicitedMessage(const DataPacket &packet) override;
 
 private:
+    using PairText = void (TwoPartSignSequence::*)(uint8_t, uint8_t, const std::string &, const std::string &,
+                                                   bool, const std::string &);
+
     uint8_t handleOf(const std::string &address);
+    void setPairText(PairText set, const std::string &address, const std::string &companion,
+                     const std::string &signType, const std::string &data, const std::string &companionType);
 
     // Owned by the base; made by the constructor.
     IpBasicModeFrames *m_ipFrames = nullptr;
