@@ -1,7 +1,7 @@
 // Cuts frames off an arbitrary byte stream the way an IP connection does, and checks that every
 // frame found is a prefix of the stream, agrees with its length prefix and fits a packet.
-#include "core/base/DataPacket.h"
 #include "comms/codec/IpMessageAssembler.h"
+#include "core/base/DataPacket.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 //
 // Input: records of [selector][length][bytes]; selector bits 0-1 choose serial frame, IP message,
 // HDLC message or site data values, bit 2 the IP name or the site data operation.
-#include "core/base/DataPacket.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/SiteData.h"
 #include "configuration/Transponder.h"
+#include "core/base/DataPacket.h"
 #include "core/log/LinkType.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"

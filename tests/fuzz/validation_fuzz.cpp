@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     uint8_t cobs = 1, lcc = 1, transponder = 1, device = 1;
-    if (!parseElectronicAddress(text, cobs, lcc, transponder, device) && (cobs | lcc | transponder | device) != 0)
+    if (!parseElectronicAddress(text, cobs, lcc, transponder, device) &&
+        (cobs | lcc | transponder | device) != 0)
         std::abort();
 
     (void)isValidGeographicAddress(text);
