@@ -1,0 +1,225 @@
+#include "components/TEMSMimic.h"
+
+#include <QPainter>
+
+using namespace mimicColour;
+
+TEMSMimic::TEMSMimic(QWidget *parent) : TMimicFrame(parent) {}
+
+void TEMSMimic::SetLine(int index, const std::string &text)
+{
+    const bool tooLong = static_cast<int>(text.size()) > m_text.CharsPerLine + 1;
+    m_text.storeLine(index, tooLong ? std::string() : text);
+    CreateMessageBuffer();
+    Paint();
+}
+
+void TEMSMimic::Clear()
+{
+    m_text.clear();
+    CreateMessageBuffer();
+    Paint();
+}
+
+void TEMSMimic::setLayout(int &member, int value, bool accepted)
+{
+    if (!accepted)
+        return;
+    member = value;
+    SetsMinSize();
+}
+
+void TEMSMimic::SetCharsPerLine(int value)
+{
+    setLayout(m_text.CharsPerLine, value, value >= 1 && value <= TDotMatrixText::maxCharsPerLine);
+}
+void TEMSMimic::SetCharLines(int value)
+{
+    setLayout(m_text.CharLines, value, value >= 1 && value <= TDotMatrixText::maxLines);
+}
+void TEMSMimic::SetCellWidth(int value)
+{
+    setLayout(m_text.CellWidth, value, value > 0);
+}
+void TEMSMimic::SetCellHeight(int value)
+{
+    setLayout(m_text.CellHeight, value, value > 0);
+}
+void TEMSMimic::SetCellHSpacing(int value)
+{
+    setLayout(m_text.CellHSpacing, value, value >= 0);
+}
+void TEMSMimic::SetCellVSpacing(int value)
+{
+    setLayout(m_text.CellVSpacing, value, value >= 0);
+}
+void TEMSMimic::SetCharGap(int value)
+{
+    setLayout(m_text.CharGap, value, value >= 0);
+}
+void TEMSMimic::SetLineGap(int value)
+{
+    setLayout(m_text.LineGap, value, value >= 0);
+}
+void TEMSMimic::SetMessageHMargin(int value)
+{
+    setLayout(m_messageHMargin, value, value >= 0);
+}
+void TEMSMimic::SetMessageVMargin(int value)
+{
+    setLayout(m_messageVMargin, value, value >= 0);
+}
+
+void TEMSMimic::SetCharStyle(csStyle style)
+{
+    m_text.Style = style;
+    SetsMinSize();
+}
+
+void TEMSMimic::SetBoardColor(TColor colour)
+{
+    m_boardColor = colour;
+    SetsMinSize();
+}
+
+void TEMSMimic::SetCharColor(TColor colour)
+{
+    m_text.CharColor = colour;
+    CreateMessageBuffer();
+    Paint();
+}
+
+void TEMSMimic::SetLanternsOn(bool on)
+{
+    m_lanternsOn = on;
+    UpdateLanternTimer();
+}
+
+void TEMSMimic::SetLanternInterval(int interval)
+{
+    if (interval < lowestInterval)
+        return;
+    m_lanternInterval = interval;
+    UpdateLanternTimer();
+}
+
+void TEMSMimic::SetLuminanceLevel(int level)
+{
+    if (validLuminance(level))
+        m_text.LuminanceLevel = level;
+}
+
+void TEMSMimic::SetLanternHMargin(int value)
+{
+    if (value >= 0)
+        m_lanternHMargin = value;
+}
+
+void TEMSMimic::SetLanternVMargin(int value)
+{
+    if (value >= 0)
+        m_lanternVMargin = value;
+}
+
+void TEMSMimic::UpdateLanternTimer()
+{
+    if (m_lanternsOn) {
+        startFlashing();
+        return;
+    }
+    stopFlashing();
+    Paint();
+}
+
+QSize TEMSMimic::computedMinSize() const
+{
+    return m_text.textAreaSize() + QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
+}
+
+void TEMSMimic::SetsMinSize()
+{
+    if (!m_offlineUpdate)
+        GraphicUpdate();
+}
+
+void TEMSMimic::GraphicUpdate()
+{
+    m_minSize = computedMinSize();
+    if (windowCreated())
+        setMinimumSize(m_minSize);
+    setClientSize(m_minSize);
+    CreateMessageBuffer();
+    Paint();
+}
+
+void TEMSMimic::CreateMessageBuffer()
+{
+    const QSize size = m_minSize - QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
+    if (size.isEmpty())
+        return;
+    if (m_message.size() != size)
+        m_message = QImage(size, QImage::Format_RGB32);
+    m_message.fill(toQColor(m_text.Style == csStyle::csSolid ? m_boardColor : clBlack));
+    m_text.PaintMessage(m_message);
+}
+
+QRect TEMSMimic::messageRect() const
+{
+    const int W = width();
+    const int H = height();
+    const int minW = m_minSize.width();
+    const int minH = m_minSize.height();
+    return QRect(QPoint(W * (m_messageHMargin + 1) / minW, H * (m_messageVMargin + 1) / minH),
+                 QPoint(W - W * m_messageHMargin / minW - 1, H - H * m_messageVMargin / minH - 1));
+}
+
+void TEMSMimic::DrawContent()
+{
+    if (m_message.isNull())
+        return;
+    QPainter p(&m_canvas);
+    p.drawImage(messageRect(), m_message);
+}
+
+void TEMSMimic::DrawLanterns()
+{
+    const int W = width();
+    const int H = height();
+    const int minW = m_minSize.width();
+    const int minH = m_minSize.height();
+    const int D = m_lanternDiameter;
+    const int left = W * m_lanternHMargin / minW;
+    const int right = W - W * (D + m_lanternHMargin) / minW;
+    const int top = H * m_lanternVMargin / minH;
+    const int bottom = H - H * (D + m_lanternVMargin) / minH;
+    const int w = W * D / minW;
+    const int h = H * D / minH;
+    const TColor lit = addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright));
+    const bool topLit = m_lanternsOn && flashPhase();
+    const bool bottomLit = m_lanternsOn && !flashPhase();
+    const struct {
+        int x, y;
+        bool lit;
+    } lanterns[] = {
+        {left, top, topLit}, {right, top, topLit}, {right, bottom, bottomLit}, {left, bottom, bottomLit}};
+    for (const auto &lantern : lanterns)
+        DrawLantern(lantern.x, lantern.x + w, lantern.y, lantern.y + h, lantern.lit ? lit : clGray);
+}
+
+QSize TEMSMimic::keepShape(QSize client) const
+{
+    const QSize design = computedMinSize();
+    if (design.height() < client.height())
+        return QSize(client.height() * design.width() / design.height(), client.height());
+    if (design.width() < client.width())
+        return QSize(client.width(), client.width() * design.height() / design.width());
+    return design;
+}
+
+void TEMSMimic::CreateWnd()
+{
+    if (width() <= defaultWidth || height() <= defaultHeight)
+        resize(defaultWidth, defaultHeight);
+    CreateMessageBuffer();
+    TMimicFrame::CreateWnd();
+}
