@@ -52,7 +52,6 @@ void TDotMatrixText::clear()
     for (auto &line : m_codes)
         line.fill(0);
     m_lineFit.fill(true);
-    m_fit = true;
 }
 
 QSize TDotMatrixText::textAreaSize() const

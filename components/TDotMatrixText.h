@@ -25,6 +25,7 @@ public:
     // Stores a prepared line under the line store rule: a refused line, or an index outside the
     // shown lines, clears that line's fit, and an unfit message is blanked whole.
     void storeLine(int index, const std::string &text);
+    // Blanks every line and marks every line fitting; GetFit keeps what the last line left.
     void clear();
     bool GetFit() const { return m_fit; }
     int code(int line, int position) const { return m_codes[line][position]; }

@@ -43,10 +43,15 @@ bool TEMIMimic::SetAspect(const std::string &mnemonic, LanternState lanternState
         message = QString::asprintf("aspect '%s' not found.", mnemonic.c_str()).toStdString();
         return false;
     }
-    m_shown = found;
     m_lanterns = lanternState;
-    Paint();
+    showPicture(found);
     return true;
+}
+
+void TEMIMimic::showPicture(const QImage *picture)
+{
+    m_shown = picture;
+    Paint();
 }
 
 void TEMIMimic::SetBitmap(const QImage &bitmap)

@@ -34,6 +34,8 @@ public:
     QRect aspectRect() const;
 
 protected:
+    // Shows a picture that stays its owner's.
+    void showPicture(const QImage *picture);
     void DrawLanterns() override;
     void DrawContent() override;
     QSize keepShape(QSize client) const override;

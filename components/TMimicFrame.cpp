@@ -152,7 +152,8 @@ void TMimicFrame::mousePressEvent(QMouseEvent *event)
 {
     if (!m_draggable)
         return;
-    m_tracked = size();
+    if (refreshTrackedOnPress())
+        m_tracked = size();
     m_lastPos = event->position().toPoint();
     m_resizing = inResizeCorner(m_lastPos);
     m_moving = !m_resizing;

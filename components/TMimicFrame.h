@@ -70,6 +70,9 @@ protected:
     virtual void CreateWnd();
     // A mouse resize has ended (the text kinds rebuild their text then).
     virtual void mouseResizeEnded() {}
+    // Whether a mouse press takes the present size as the start of a corner drag; the intelligent
+    // indicator keeps the size of its window creation or last drag instead.
+    virtual bool refreshTrackedOnPress() const { return true; }
 
     void DrawBackground();
     void DrawLantern(int x1, int x2, int y1, int y2, mimicColour::TColor colour);

@@ -48,6 +48,8 @@ TEST(DotMatrixText, OneRefusedLineBlanksTheMessageUntilItIsSetAgain)
     text.storeLine(3, "AT CHARLINES");
     EXPECT_FALSE(text.GetFit()) << "a line index equal to CharLines does not fit";
     text.clear();
+    EXPECT_FALSE(text.GetFit()) << "clearing leaves the fit as the last line left it";
+    text.storeLine(0, "FITS");
     EXPECT_TRUE(text.GetFit());
     text.storeLine(7, "NO FLAG");
     EXPECT_FALSE(text.GetFit());

@@ -56,9 +56,13 @@ TEST_F(EMSMimic, OfflineUpdateDefersTheRelayout)
 TEST_F(EMSMimic, ShapeKeepsTheRatioAndTheMessageScales)
 {
     formValues();
-    mimic->resize(976, 300);
+    mimic->resize(976, 368);
     EXPECT_EQ(mimic->size(), QSize(976, 368));
     EXPECT_EQ(mimic->messageRect(), QRect(QPoint(62, 62), QPoint(915, 307)));
+    // Taller than the design: the height decides.
+    mimic->resize(976, 300);
+    EXPECT_EQ(mimic->size(), QSize(300 * 488 / 184, 300));
+    EXPECT_EQ(mimic->messageRect(), QRect(QPoint(50, 50), QPoint(746, 251)));
     EXPECT_EQ(mimic->minimumSize(), QSize(488, 184));
 }
 

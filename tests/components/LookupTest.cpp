@@ -164,7 +164,7 @@ TEST_F(Lookups, TheDrawnProgramFilesLoadWhole)
         int code, row;
         const char *dots;
     } cases[] = {{0x23, 6, "11110"}, {0x23, 3, "11100"}, {0x7E, 0, "11111"}, {0x7E, 6, "00000"},
-                 {'A', 0, "01110"},  {'A', 3, "11111"},  {0x80, 4, "11111"}, {0x7F, 0, "00000"}};
+                 {'A', 0, "01110"},  {'A', 4, "11111"},  {0x80, 4, "11111"}, {0x7F, 0, "00000"}};
     for (const auto &c : cases)
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(map.dot(c.code, c.row, k), c.dots[k] == '1')

@@ -1,0 +1,110 @@
+#pragma once
+#include "components/TAspectLookup.h"
+#include "components/TDotMatrixText.h"
+#include "components/TMimicFrame.h"
+
+// An MS3 sign: dot-matrix text and, at the right-hand end of the same board, an indicator's aspect
+// picture, with ten lanterns in three groups (a left pair, a group beside the aspect, a right
+// group). The display state chooses text across the whole width, nothing, or a 12-column text
+// beside the aspect.
+class TMS3Mimic : public TMimicFrame {
+    Q_OBJECT
+public:
+    enum MS3State { MS3AllText, MS3Off, MS3PartEMI, MS3Both };
+    enum MS3LanternState { lsMS3Off, lsMS3Red, lsMS3Amber };
+    using csStyle = TDotMatrixText::CharStyle;
+
+    static constexpr int defaultWidth = 226;
+    static constexpr int defaultHeight = 120;
+    static constexpr int columnsBesideAspect = 12;
+    static constexpr int lowestInterval = 400;
+
+    explicit TMS3Mimic(QWidget *parent = nullptr);
+
+    void SetLine(int index, const std::string &text);
+    void Clear();
+    bool GetFit() const { return m_text.GetFit(); }
+    const TDotMatrixText &text() const { return m_text; }
+    // Chooses the picture from the lookup; shown from the next paint.
+    bool SetAspect(const std::string &mnemonic, std::string &message);
+    void SetBitmap(const QImage &bitmap);
+    const QImage *GetAspectBmp() const { return m_shownAspect; }
+
+    MS3State GetMS3State() const { return m_display; }
+    void SetMS3State(MS3State display);
+    MS3LanternState GetLanternState() const { return m_lanterns; }
+    void SetLanternState(MS3LanternState lanterns);
+    void SetLanternDiameter(int value) { m_lanternDiameter = value; }
+    void SetLanternHMargin(int value);
+    void SetLanternVMargin(int value);
+    void SetLanternInterval(int interval);
+    void SetLuminanceLevel(int level);
+    void SetDimBright(mimicColour::DimBright dimBright) { m_text.DimBright = dimBright; }
+    void SetBoardColor(mimicColour::TColor colour);
+    void SetMessageHMargin(int value);
+    void SetMessageVMargin(int value);
+    void SetCharColor(mimicColour::TColor colour) { m_text.CharColor = colour; }
+    void SetCharStyle(csStyle style);
+    void SetLineGap(int value);
+    void SetCharGap(int value);
+    void SetCharsPerLine(int value);
+    int GetCharsPerLine() const { return m_charsPerLine; }
+    void SetCharLines(int value);
+    void SetCellHSpacing(int value);
+    void SetCellVSpacing(int value);
+    void SetCellWidth(int value);
+    void SetCellHeight(int value);
+    void SetBS4730Lookup(const TBS4730LookUp *lookup) { m_text.BS4730Lookup = lookup; }
+    void SetAspectLookup(const TAspectLookup *lookup) { m_aspectLookup = lookup; }
+    const TAspectLookup *GetAspectLookup() const { return m_aspectLookup; }
+    void SetOffLineUpdate(bool offline) { m_offlineUpdate = offline; }
+    // Takes the matrix-style smallest size whatever OfflineUpdate says, and updates the display.
+    void GraphicUpdate();
+
+    int GetMinMS3Width() const { return m_minSize.width(); }
+    int aspectAreaWidth() const { return m_aspectAreaWidth; }
+    QSize designSize() const override { return m_minSize; }
+    // Where the text and the aspect go at the present size.
+    QRect messageRect() const;
+    QRect aspectRect() const;
+
+protected:
+    void DrawLanterns() override;
+    void DrawContent() override;
+    QSize keepShape(QSize client) const override;
+    bool paintsBeforeCreation() const override { return false; }
+    void CreateWnd() override;
+    void mouseResizeEnded() override { CreateMessageBuffer(); }
+    // Shows a picture that stays its owner's.
+    void showPicture(const QImage *picture) { m_shownAspect = picture; }
+
+private:
+    QSize computedMinSize(bool matrix) const;
+    int textWidth() const;
+    void SetsMinSize();
+    void UpdateMS3();
+    void CreateMessageBuffer();
+    void setLayout(int &member, int value, bool accepted);
+
+    TDotMatrixText m_text;
+    QImage m_message;
+    QSize m_minSize{defaultWidth, defaultHeight};
+    MS3State m_display = MS3AllText;
+    MS3LanternState m_lanterns = lsMS3Off;
+    int m_charsPerLine = 16;
+    int m_lanternDiameter = 15;
+    int m_lanternHMargin = 5;
+    int m_lanternVMargin = 5;
+    int m_messageHMargin = 25;
+    int m_messageVMargin = 45;
+    int m_aspectAreaWidth = 96;
+    int m_textInset = 25;
+    mimicColour::TColor m_boardColor = mimicColour::clBlack;
+    bool m_offlineUpdate = false;
+    bool m_leftPair = false;
+    bool m_aspectLanterns = false;
+    bool m_rightLanterns = false;
+    const TAspectLookup *m_aspectLookup = nullptr;
+    QImage m_ownAspect;
+    const QImage *m_shownAspect = &m_ownAspect;
+};
