@@ -164,11 +164,13 @@ struct Layouter {
     {
         int widest = 0;
         int heights = 0;
+        std::vector<Size> sizes;
         for (int k = 0; k < result.lineCount; ++k) {
-            const Size s = size(k);
-            widest = std::max(widest, s.width);
-            heights += s.height;
+            sizes.push_back(size(k));
+            widest = std::max(widest, sizes.back().width);
+            heights += sizes.back().height;
         }
+        result.blockHeight = blockHeight(sizes);
         const int room = (faceWidth - widest) / 2;
         const bool needsLanternRoom =
             in.lanternsOn && (in.state == MS4State::MS4LP || in.state == MS4State::MS4LP1Text ||

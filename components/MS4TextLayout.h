@@ -72,6 +72,8 @@ struct Result {
     std::vector<Glyph> glyphs; // empty unless the text fits
     // The lantern step found no glyph on any counted line of an all-text message.
     bool lanternsSwitchedOff = false;
+    // The height of the counted lines as a block, each without its blank rows (lantern step).
+    int blockHeight = 0;
 };
 
 struct Size {

@@ -44,11 +44,11 @@ bool TEMIMimic::SetAspect(const std::string &mnemonic, LanternState lanternState
         return false;
     }
     m_lanterns = lanternState;
-    showPicture(found);
+    showSequencedPicture(found);
     return true;
 }
 
-void TEMIMimic::showPicture(const QImage *picture)
+void TEMIMimic::showSequencedPicture(const QImage *picture)
 {
     m_shown = picture;
     Paint();

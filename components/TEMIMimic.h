@@ -34,8 +34,10 @@ public:
     QRect aspectRect() const;
 
 protected:
-    // Shows a picture that stays its owner's.
-    void showPicture(const QImage *picture);
+    // Shows a picture that stays its owner's (a step of the intelligent indicator's sequencing).
+    void showSequencedPicture(const QImage *picture);
+    int lanternValue() const { return m_lanterns; }
+    void setLanternValue(int lanterns) { m_lanterns = static_cast<LanternState>(lanterns); }
     void DrawLanterns() override;
     void DrawContent() override;
     QSize keepShape(QSize client) const override;

@@ -75,8 +75,15 @@ protected:
     bool paintsBeforeCreation() const override { return false; }
     void CreateWnd() override;
     void mouseResizeEnded() override { CreateMessageBuffer(); }
-    // Shows a picture that stays its owner's.
-    void showPicture(const QImage *picture) { m_shownAspect = picture; }
+    // Shows a step of the intelligent indicator's sequencing at once (a plain MS3's aspect waits
+    // for the next paint).
+    void showSequencedPicture(const QImage *picture)
+    {
+        m_shownAspect = picture;
+        Paint();
+    }
+    int lanternValue() const { return m_lanterns; }
+    void setLanternValue(int lanterns) { SetLanternState(static_cast<MS3LanternState>(lanterns)); }
 
 private:
     QSize computedMinSize(bool matrix) const;

@@ -41,26 +41,32 @@ void TMimicFrame::Paint()
         return;
     // Each composition starts from the button face, which stays visible outside the rounded panel.
     m_canvas.fill(toQColor(clBtnFace));
+    compose();
+    update();
+}
+
+void TMimicFrame::compose()
+{
     DrawBackground();
     DrawLanterns();
     DrawContent();
     DrawHeaderFooter();
-    update();
 }
 
 void TMimicFrame::sizeCanvas()
 {
-    if (m_canvas.size() != size() && !size().isEmpty())
-        m_canvas = QImage(size(), QImage::Format_RGB32);
+    const QSize wanted = canvasSize();
+    if (m_canvas.size() != wanted && !wanted.isEmpty())
+        m_canvas = QImage(wanted, QImage::Format_RGB32);
 }
 
 void TMimicFrame::DrawBackground()
 {
-    const int r = width() * cornerConstant / designSize().width();
+    const int r = m_canvas.width() * cornerConstant / designSize().width();
     QPainter p(&m_canvas);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawRoundedRect(QRect(0, 0, width(), height()), r / 2.0, r / 2.0);
+    p.drawRoundedRect(m_canvas.rect(), r / 2.0, r / 2.0);
 }
 
 void TMimicFrame::DrawLantern(int x1, int x2, int y1, int y2, TColor colour)
@@ -73,18 +79,19 @@ void TMimicFrame::DrawLantern(int x1, int x2, int y1, int y2, TColor colour)
 
 void TMimicFrame::DrawHeaderFooter()
 {
+    const int W = m_canvas.width();
+    const int H = m_canvas.height();
     QFont font = m_font;
-    font.setPixelSize(std::max(1, m_font.pixelSize() * width() / designSize().width()));
+    font.setPixelSize(std::max(1, m_font.pixelSize() * W / designSize().width()));
     QPainter p(&m_canvas);
     p.setFont(font);
     p.setPen(Qt::white);
     const QFontMetrics metrics(font);
     if (!m_header.isEmpty())
-        p.drawText(width() / 2 - metrics.horizontalAdvance(m_header) / 2, textMargin + metrics.ascent(),
-                   m_header);
+        p.drawText(W / 2 - metrics.horizontalAdvance(m_header) / 2, textMargin + metrics.ascent(), m_header);
     if (!m_footer.isEmpty())
-        p.drawText(width() / 2 - metrics.horizontalAdvance(m_footer) / 2,
-                   height() - metrics.height() - textMargin + metrics.ascent(), m_footer);
+        p.drawText(W / 2 - metrics.horizontalAdvance(m_footer) / 2,
+                   H - metrics.height() - textMargin + metrics.ascent(), m_footer);
 }
 
 void TMimicFrame::setClientSize(QSize size)
@@ -96,7 +103,8 @@ void TMimicFrame::setClientSize(QSize size)
 void TMimicFrame::CreateWnd()
 {
     m_created = true;
-    setMinimumSize(designSize());
+    if (refusesBelowDesign())
+        setMinimumSize(designSize());
     setClientSize(keepShape(size()));
     m_tracked = size();
     startFlashing();

@@ -64,6 +64,12 @@ protected:
     virtual QSize keepShape(QSize client) const = 0;
     // The size a mouse drag of the corner asks for, from the tracked size.
     virtual QSize MouseResize(int dx, int dy) const;
+    // The composition of one picture, into the canvas (already at canvasSize()).
+    virtual void compose();
+    // The size the picture is composed at; shown stretched to the client size.
+    virtual QSize canvasSize() const { return size(); }
+    // Whether the picture refuses to shrink below its design size once its window exists.
+    virtual bool refusesBelowDesign() const { return true; }
     // Whether the kind paints before its window is created.
     virtual bool paintsBeforeCreation() const { return true; }
     // The window has been created (first shown); the kind may set its starting size.
@@ -78,6 +84,7 @@ protected:
     void DrawLantern(int x1, int x2, int y1, int y2, mimicColour::TColor colour);
     void DrawHeaderFooter();
     void setFlashInterval(int interval);
+    void setFlashPhase(bool on) { m_flashPhase = on; }
     void stopFlashing() { m_flashTimer.stop(); }
     void startFlashing() { m_flashTimer.start(m_lanternInterval); }
     // Sets the client size and the canvas to it.
