@@ -6,8 +6,14 @@
 #include "components/TEMSMimic.h"
 #include "components/TMS3IntMimic.h"
 #include "components/TMS3Mimic.h"
+#include "components/TMS4IntMimic.h"
+#include "components/TMS4Mimic.h"
+#include "components/TPictogramLookup.h"
+#include "support/TempProgramFolder.h"
 
 namespace {
+
+using ms4layout::MS4State;
 
 class Gallery : public MimicFixture {};
 
@@ -115,6 +121,72 @@ TEST_F(Gallery, MS3Pictures)
     int delay = 0;
     ASSERT_TRUE(ms3Int.SetAspect(37, TMS3IntMimic::lsMS3IntAmber, delay, message));
     EXPECT_TRUE(saveToGallery(ms3Int.canvas(), QStringLiteral("ms3int_partemi_countdown")));
+}
+
+TEST_F(Gallery, MS4Pictures)
+{
+    const std::filesystem::path bin = QUARNEL_BIN_DIR;
+    TMS4FontLookUp font;
+    font.SetMS4FontFile((bin / "MS4Font.ini").string());
+    TPictogramLookup large, small;
+    std::string message;
+    large.addPictogram("Queue_large", (bin / "Aspects" / "Queue_large.bmp").string(), message);
+    small.addPictogram("Roadworks_small", (bin / "Aspects" / "Roadworks_small.bmp").string(), message);
+    TMS4Mimic ms4(&host);
+    ms4.SetMS4FontLookup(&font);
+    ms4.SetLPLookup(&large);
+    ms4.SetSPLookup(&small);
+    ms4.SetAspectLookup(&aspects);
+    ms4.SetStrHeader(QStringLiteral("MS4 0x40"));
+    ms4.show();
+    ms4.resize(504, 376);
+    ASSERT_TRUE(ms4.SetLP("Queue_large", message));
+    ASSERT_TRUE(ms4.SetSP("Roadworks_small", message));
+    ASSERT_TRUE(ms4.SetAspect("50R", message));
+    const struct {
+        MS4State state;
+        std::array<const char *, 4> text;
+        int lanterns;
+        const char *name;
+    } states[] = {
+        {MS4State::MS4AllText,
+         {"QUEUE", "AHEAD", "SLOW DOWN", "J12-J13"},
+         TMS4Mimic::lanternsAmber,
+         "ms4_alltext"},
+        {MS4State::MS4LP, {"", "", "", ""}, TMS4Mimic::lanternsRed, "ms4_lp"},
+        {MS4State::MS4SP2Text, {"WORKS", "2 MILES", "", ""}, TMS4Mimic::lanternsAmber, "ms4_sp2text"},
+        {MS4State::MS4SPA1Text, {"WORKS", "", "", ""}, TMS4Mimic::lanternsRed, "ms4_spa1text"},
+        {MS4State::MS4A2Text, {"SLOW", "DOWN", "", ""}, TMS4Mimic::lanternsOff, "ms4_a2text"},
+        {MS4State::MS4AllText,
+         {"THIS LINE IS FAR TOO WIDE", "", "", ""},
+         TMS4Mimic::lanternsOff,
+         "ms4_too_big"},
+    };
+    for (const auto &s : states) {
+        ms4.Clear();
+        for (int line = 0; line < 4; ++line)
+            ms4.SetStrText(line + 1, s.text[line]);
+        ms4.SetMS4State(s.state);
+        ms4.SetLanternsOn(s.lanterns);
+        ms4.FlasherSynch();
+        EXPECT_TRUE(saveToGallery(ms4, QString::fromLatin1(s.name)));
+    }
+    TempProgramFolder folder;
+    std::filesystem::create_directories(folder.path() / "TestBitmaps");
+    folder.install(bin / "TestBitmaps" / "Test5.bmp", "TestBitmaps/Test5.bmp");
+    ms4.SetMS4State(MS4State::MS4Test);
+    ASSERT_TRUE(ms4.SetTest(5, message)) << message;
+    EXPECT_TRUE(saveToGallery(ms4, QStringLiteral("ms4_test5")));
+
+    TMS4IntMimic ms4Int(&host);
+    ms4Int.SetMS4IntFontLookup(&font);
+    ms4Int.SetAspectLookup(&aspects);
+    ms4Int.show();
+    ms4Int.SetMS4State(MS4State::MS4A1Text);
+    ms4Int.SetStrText(1, "QUEUE");
+    int delay = 0;
+    ASSERT_TRUE(ms4Int.SetAspect(37, TMS4IntMimic::lsMS4IntRed, delay, message));
+    EXPECT_TRUE(saveToGallery(ms4Int, QStringLiteral("ms4int_a1text_countdown")));
 }
 
 } // namespace
