@@ -183,37 +183,14 @@ void TEMSMimic::DrawContent()
 
 void TEMSMimic::DrawLanterns()
 {
-    const int W = width();
-    const int H = height();
-    const int minW = m_minSize.width();
-    const int minH = m_minSize.height();
-    const int D = m_lanternDiameter;
-    const int left = W * m_lanternHMargin / minW;
-    const int right = W - W * (D + m_lanternHMargin) / minW;
-    const int top = H * m_lanternVMargin / minH;
-    const int bottom = H - H * (D + m_lanternVMargin) / minH;
-    const int w = W * D / minW;
-    const int h = H * D / minH;
-    const TColor lit = addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright));
-    const bool topLit = m_lanternsOn && flashPhase();
-    const bool bottomLit = m_lanternsOn && !flashPhase();
-    const struct {
-        int x, y;
-        bool lit;
-    } lanterns[] = {
-        {left, top, topLit}, {right, top, topLit}, {right, bottom, bottomLit}, {left, bottom, bottomLit}};
-    for (const auto &lantern : lanterns)
-        DrawLantern(lantern.x, lantern.x + w, lantern.y, lantern.y + h, lantern.lit ? lit : clGray);
+    DrawCornerLanterns(m_minSize, m_lanternDiameter, m_lanternHMargin, m_lanternVMargin, m_lanternsOn,
+                       addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright)),
+                       clGray);
 }
 
 QSize TEMSMimic::keepShape(QSize client) const
 {
-    const QSize design = computedMinSize();
-    if (design.height() < client.height())
-        return QSize(client.height() * design.width() / design.height(), client.height());
-    if (design.width() < client.width())
-        return QSize(client.width(), client.width() * design.height() / design.width());
-    return design;
+    return keepRatio(computedMinSize(), client);
 }
 
 void TEMSMimic::CreateWnd()

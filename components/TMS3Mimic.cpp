@@ -163,17 +163,13 @@ void TMS3Mimic::SetCellHeight(int value)
 // One character gap per character and one line gap per line.
 QSize TMS3Mimic::computedMinSize(bool matrix) const
 {
-    const int hPitch = m_text.CellWidth + (matrix ? m_text.CellHSpacing : 0);
-    const int vPitch = m_text.CellHeight + (matrix ? m_text.CellVSpacing : 0);
-    return QSize(2 * m_messageHMargin + m_charsPerLine * (TBS4730LookUp::columns * hPitch + m_text.CharGap),
-                 2 * m_messageVMargin + m_text.CharLines * (TBS4730LookUp::rows * vPitch + m_text.LineGap));
+    return m_text.gapPerCharacterSize(m_charsPerLine, matrix) +
+           QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
 }
 
 int TMS3Mimic::textWidth() const
 {
-    const bool matrix = m_text.Style == csStyle::csMatrix;
-    const int hPitch = m_text.CellWidth + (matrix ? m_text.CellHSpacing : 0);
-    return columnsBesideAspect * (TBS4730LookUp::columns * hPitch + m_text.CharGap);
+    return m_text.gapPerCharacterSize(columnsBesideAspect, m_text.Style == csStyle::csMatrix).width();
 }
 
 void TMS3Mimic::SetsMinSize()
@@ -335,12 +331,7 @@ void TMS3Mimic::DrawLanterns()
 
 QSize TMS3Mimic::keepShape(QSize client) const
 {
-    const QSize design = computedMinSize(m_text.Style == csStyle::csMatrix);
-    if (design.height() < client.height())
-        return QSize(design.width() * client.height() / design.height(), client.height());
-    if (design.width() < client.width())
-        return QSize(client.width(), design.height() * client.width() / design.width());
-    return design;
+    return keepRatio(computedMinSize(m_text.Style == csStyle::csMatrix), client);
 }
 
 void TMS3Mimic::CreateWnd()

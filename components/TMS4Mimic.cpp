@@ -415,12 +415,7 @@ void TMS4Mimic::compose()
 
 QSize TMS4Mimic::keepShape(QSize client) const
 {
-    const QSize design = designSize();
-    if (client.height() > design.height())
-        return QSize(client.height() * design.width() / design.height(), client.height());
-    if (client.width() > design.width())
-        return QSize(client.width(), client.width() * design.height() / design.width());
-    return design;
+    return keepRatio(designSize(), client);
 }
 
 void TMS4Mimic::CreateWnd()

@@ -65,8 +65,39 @@ void TMimicFrame::DrawBackground()
     const int r = m_canvas.width() * cornerConstant / designSize().width();
     QPainter p(&m_canvas);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(toQColor(panelColour()));
     p.drawRoundedRect(m_canvas.rect(), r / 2.0, r / 2.0);
+}
+
+void TMimicFrame::DrawCornerLanterns(QSize design, int D, int hMargin, int vMargin, bool lanternsOn,
+                                     TColor lit, TColor unlit)
+{
+    const int W = m_canvas.width();
+    const int H = m_canvas.height();
+    const int left = W * hMargin / design.width();
+    const int right = W - W * (D + hMargin) / design.width();
+    const int top = H * vMargin / design.height();
+    const int bottom = H - H * (D + vMargin) / design.height();
+    const int w = W * D / design.width();
+    const int h = H * D / design.height();
+    const bool topLit = lanternsOn && m_flashPhase;
+    const bool bottomLit = lanternsOn && !m_flashPhase;
+    const struct {
+        int x, y;
+        bool lit;
+    } lanterns[] = {
+        {left, top, topLit}, {right, top, topLit}, {right, bottom, bottomLit}, {left, bottom, bottomLit}};
+    for (const auto &lantern : lanterns)
+        DrawLantern(lantern.x, lantern.x + w, lantern.y, lantern.y + h, lantern.lit ? lit : unlit);
+}
+
+QSize TMimicFrame::keepRatio(QSize design, QSize client)
+{
+    if (design.height() < client.height())
+        return QSize(client.height() * design.width() / design.height(), client.height());
+    if (design.width() < client.width())
+        return QSize(client.width(), client.width() * design.height() / design.width());
+    return design;
 }
 
 void TMimicFrame::DrawLantern(int x1, int x2, int y1, int y2, TColor colour)

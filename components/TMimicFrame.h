@@ -81,6 +81,15 @@ protected:
     virtual bool refreshTrackedOnPress() const { return true; }
 
     void DrawBackground();
+    // The panel's colour behind everything (black but for the variable message sign).
+    virtual mimicColour::TColor panelColour() const { return mimicColour::clBlack; }
+    // Four round lanterns in the corners, the top pair lit in the on phase and the bottom pair in
+    // the off phase; sizes in design units of `design`, scaled to the canvas.
+    void DrawCornerLanterns(QSize design, int diameter, int hMargin, int vMargin, bool lanternsOn,
+                            mimicColour::TColor lit, mimicColour::TColor unlit);
+    // The text signs keep the ratio of their design size: a taller client decides the width, else
+    // a wider one the height, else the design size itself.
+    static QSize keepRatio(QSize design, QSize client);
     void DrawLantern(int x1, int x2, int y1, int y2, mimicColour::TColor colour);
     void DrawHeaderFooter();
     void setFlashInterval(int interval);

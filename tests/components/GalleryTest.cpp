@@ -9,6 +9,7 @@
 #include "components/TMS4IntMimic.h"
 #include "components/TMS4Mimic.h"
 #include "components/TPictogramLookup.h"
+#include "components/TVMSMimic.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -187,6 +188,23 @@ TEST_F(Gallery, MS4Pictures)
     int delay = 0;
     ASSERT_TRUE(ms4Int.SetAspect(37, TMS4IntMimic::lsMS4IntRed, delay, message));
     EXPECT_TRUE(saveToGallery(ms4Int, QStringLiteral("ms4int_a1text_countdown")));
+}
+
+TEST_F(Gallery, VariableMessageSignPictures)
+{
+    TVMSMimic vms(&host);
+    vms.SetBS4730Lookup(&map);
+    vms.SetStrHeader(QStringLiteral("VMS 0x50"));
+    vms.show();
+    vms.SetCharsPerLine(7);
+    vms.resize(428, 268);
+    vms.SetLine(0, "FACE 07");
+    vms.SetLanternsOn(true);
+    vms.FlasherSynch();
+    EXPECT_TRUE(saveToGallery(vms, QStringLiteral("vms_face07_lanterns")));
+    vms.Clear();
+    vms.SetLanternsOn(false);
+    EXPECT_TRUE(saveToGallery(vms, QStringLiteral("vms_cleared")));
 }
 
 } // namespace

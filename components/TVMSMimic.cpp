@@ -1,0 +1,325 @@
+#include "components/TVMSMimic.h"
+
+#include <QPainter>
+
+using namespace mimicColour;
+
+namespace {
+
+constexpr char escapeStart = '#';
+constexpr char hashStandIn = '?';
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+TVMSMimic::TVMSMimic(QWidget *parent) : TMimicFrame(parent)
+{
+    m_text.CharsPerLine = 7;
+    m_text.CharLines = 1;
+    m_text.CellWidth = 1;
+    m_text.CellHeight = 1;
+}
+
+bool TVMSMimic::PreProcessLine(const std::string &raw, std::string &prepared, int charsPerLine)
+{
+    enum { plain, firstDigit, secondDigit } state = plain;
+    bool ok = true;
+    int code = 0;
+    std::string decoded;
+    for (char c : raw) {
+        switch (state) {
+        case plain:
+            if (c == escapeStart)
+                state = firstDigit;
+            else if (c == hashStandIn)
+                decoded += escapeStart;
+            else if (c != '\n' && c != '\r')
+                decoded += c;
+            break;
+        case firstDigit:
+            ok = ok && hexDigit(c) >= 0;
+            code = std::max(0, hexDigit(c)) << 4;
+            state = secondDigit;
+            break;
+        case secondDigit:
+            ok = ok && hexDigit(c) >= 0;
+            decoded += static_cast<char>(code | std::max(0, hexDigit(c)));
+            state = plain;
+            break;
+        }
+    }
+    const bool fits = TDotMatrixText::fitAndCentre(decoded, prepared, charsPerLine);
+    return ok && fits;
+}
+
+void TVMSMimic::SetLine(int index, const std::string &text)
+{
+    std::string prepared;
+    if (PreProcessLine(text, prepared, m_text.CharsPerLine) && index >= 0 && index < m_text.CharLines)
+        m_text.setCodes(index, prepared);
+    rebuild();
+}
+
+void TVMSMimic::Clear()
+{
+    m_text.clear();
+    rebuild();
+}
+
+void TVMSMimic::rebuild()
+{
+    CreateMessageBuffer();
+    Paint();
+}
+
+void TVMSMimic::setLayout(int &member, int value, bool accepted)
+{
+    if (!accepted)
+        return;
+    member = value;
+    SetsMinSize();
+}
+
+void TVMSMimic::SetCharColor(TColor colour)
+{
+    m_text.CharColor = colour;
+    rebuild();
+}
+
+void TVMSMimic::SetBoardColor(TColor colour)
+{
+    m_boardColor = colour;
+    rebuild();
+}
+
+void TVMSMimic::SetCharStyle(csStyle style)
+{
+    m_text.Style = style;
+    SetsMinSize();
+}
+
+void TVMSMimic::SetLanternHMargin(int value)
+{
+    if (value >= 0)
+        m_lanternHMargin = value;
+}
+
+void TVMSMimic::SetLanternVMargin(int value)
+{
+    if (value >= 0)
+        m_lanternVMargin = value;
+}
+
+// The board lies inside the message margins, so each margin keeps to its side of the other.
+void TVMSMimic::SetMessageHMargin(int value)
+{
+    setLayout(m_messageHMargin, value, value >= 0 && value >= m_boardHMargin);
+}
+void TVMSMimic::SetMessageVMargin(int value)
+{
+    setLayout(m_messageVMargin, value, value >= 0 && value >= m_boardVMargin);
+}
+void TVMSMimic::SetBoardHMargin(int value)
+{
+    setLayout(m_boardHMargin, value, value <= m_messageHMargin);
+}
+void TVMSMimic::SetBoardVMargin(int value)
+{
+    setLayout(m_boardVMargin, value, value <= m_messageVMargin);
+}
+void TVMSMimic::SetBorderHSize(int value)
+{
+    setLayout(m_borderHSize, value, true);
+}
+void TVMSMimic::SetBorderVSize(int value)
+{
+    setLayout(m_borderVSize, value, true);
+}
+void TVMSMimic::SetCharsPerLine(int value)
+{
+    setLayout(m_text.CharsPerLine, value, value >= 1 && value <= TDotMatrixText::maxCharsPerLine);
+}
+void TVMSMimic::SetCharLines(int value)
+{
+    setLayout(m_text.CharLines, value, value >= 1 && value <= TDotMatrixText::maxLines);
+}
+void TVMSMimic::SetCellHSpacing(int value)
+{
+    setLayout(m_text.CellHSpacing, value, value >= 0);
+}
+void TVMSMimic::SetCellVSpacing(int value)
+{
+    setLayout(m_text.CellVSpacing, value, value >= 0);
+}
+void TVMSMimic::SetLineGap(int value)
+{
+    setLayout(m_text.LineGap, value, value >= 0);
+}
+void TVMSMimic::SetCharGap(int value)
+{
+    setLayout(m_text.CharGap, value, value >= 0);
+}
+void TVMSMimic::SetCellWidth(int value)
+{
+    setLayout(m_text.CellWidth, value, value >= 1);
+}
+void TVMSMimic::SetCellHeight(int value)
+{
+    setLayout(m_text.CellHeight, value, value >= 1);
+}
+
+void TVMSMimic::SetBorderColor(TColor colour)
+{
+    m_borderColor = colour;
+    Paint();
+}
+
+void TVMSMimic::SetBackgroundColor(TColor colour)
+{
+    m_backgroundColor = colour;
+    Paint();
+}
+
+void TVMSMimic::SetLuminanceLevel(int level)
+{
+    if (validLuminance(level))
+        m_text.LuminanceLevel = level;
+}
+
+void TVMSMimic::SetLanternsOn(bool on)
+{
+    m_lanternsOn = on;
+    UpdateLanternTimer();
+}
+
+void TVMSMimic::SetLanternInterval(int interval)
+{
+    if (interval < lowestInterval)
+        return;
+    m_lanternInterval = interval;
+    if (m_lanternsOn)
+        UpdateLanternTimer();
+}
+
+void TVMSMimic::UpdateLanternTimer()
+{
+    if (m_lanternsOn) {
+        startFlashing();
+        return;
+    }
+    stopFlashing();
+    Paint();
+}
+
+QSize TVMSMimic::computedMinSize() const
+{
+    return m_text.textAreaSize() + QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
+}
+
+void TVMSMimic::takeMinSize(QSize size)
+{
+    m_minSize = size;
+    if (windowCreated())
+        setMinimumSize(m_minSize);
+    setClientSize(m_minSize);
+    rebuild();
+}
+
+void TVMSMimic::SetsMinSize()
+{
+    if (!m_offlineUpdate)
+        takeMinSize(computedMinSize());
+}
+
+void TVMSMimic::GraphicUpdate()
+{
+    takeMinSize(m_text.gapPerCharacterSize(m_text.CharsPerLine, m_text.Style == csStyle::csMatrix) +
+                QSize(2 * m_messageHMargin, 2 * m_messageVMargin));
+}
+
+void TVMSMimic::CreateMessageBuffer()
+{
+    const QSize size = m_minSize - QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
+    if (size.isEmpty()) {
+        m_message = QImage();
+        return;
+    }
+    if (m_message.size() != size)
+        m_message = QImage(size, QImage::Format_RGB32);
+    m_message.fill(toQColor(m_boardColor));
+    // Only the lit dots, in the character colour itself.
+    m_text.paintDots(m_message, toRgb(m_text.CharColor), nullptr);
+}
+
+int TVMSMimic::cornerRadius() const
+{
+    return width() * cornerConstant / m_minSize.width();
+}
+
+QRect TVMSMimic::boardRect() const
+{
+    const int BW = width(), BH = height(), MW = m_minSize.width(), MH = m_minSize.height();
+    const int left = BW * (m_boardHMargin + 1) / MW;
+    const int top = BH * (m_boardVMargin + 1) / MH;
+    return QRect(left, top, BW - BW * m_boardHMargin / MW - left, BH - BH * m_boardVMargin / MH - top);
+}
+
+QRect TVMSMimic::borderRect() const
+{
+    const QRect board = boardRect();
+    const int sh = width() * m_borderHSize / m_minSize.width();
+    const int sv = height() * m_borderVSize / m_minSize.height();
+    const int xb = board.left() >= sh ? board.left() - sh : 0;
+    const int yb = board.top() >= sv ? board.top() - sv : 0;
+    return QRect(xb, yb, width() - 2 * xb, height() - 2 * yb);
+}
+
+QRect TVMSMimic::messageRect() const
+{
+    const int BW = width(), BH = height(), MW = m_minSize.width(), MH = m_minSize.height();
+    const int left = BW * (m_messageHMargin + 1) / MW;
+    const int top = BH * (m_messageVMargin + 1) / MH;
+    return QRect(left, top, BW - BW * m_messageHMargin / MW - left, BH - BH * m_messageVMargin / MH - top);
+}
+
+void TVMSMimic::DrawContent()
+{
+    const qreal r = cornerRadius() / 2.0;
+    QPainter p(&m_canvas);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toQColor(m_borderColor));
+    p.drawRoundedRect(borderRect(), r, r);
+    p.setBrush(toQColor(m_boardColor));
+    p.drawRoundedRect(boardRect(), r, r);
+    if (!m_message.isNull())
+        p.drawImage(messageRect(), m_message);
+}
+
+void TVMSMimic::DrawLanterns()
+{
+    DrawCornerLanterns(m_minSize, m_lanternDiameter, m_lanternHMargin, m_lanternVMargin, m_lanternsOn,
+                       addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright)),
+                       clOlive);
+}
+
+QSize TVMSMimic::keepShape(QSize client) const
+{
+    return keepRatio(computedMinSize(), client);
+}
+
+void TVMSMimic::CreateWnd()
+{
+    if (width() <= defaultWidth || height() <= defaultHeight)
+        resize(defaultWidth, defaultHeight);
+    TMimicFrame::CreateWnd();
+}
