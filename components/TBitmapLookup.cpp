@@ -48,6 +48,19 @@ bool TBitmapLookup::add(const std::string &key, const std::string &fileName, std
     return add(key, bitmap, message);
 }
 
+const QImage *TBitmapLookup::pick(const TBitmapLookup *lookup, const std::string &key, const char *kind,
+                                  std::string &message)
+{
+    if (!lookup) {
+        message = std::string(kind) + " lookup is not defined.";
+        return nullptr;
+    }
+    const QImage *found = lookup->lookup(key);
+    if (!found)
+        message = QString::asprintf("%s '%s' not found.", kind, key.c_str()).toStdString();
+    return found;
+}
+
 const QImage *TBitmapLookup::lookup(const std::string &key) const
 {
     const auto found = m_bitmaps.find(key);

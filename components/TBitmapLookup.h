@@ -24,6 +24,10 @@ public:
     bool add(const std::string &key, const std::string &fileName, std::string &message);
     // The picture, or nullptr; it stays the lookup's.
     const QImage *lookup(const std::string &key) const;
+    // What a sign picture shows for a key: the picture, or nullptr with "<kind> lookup is not
+    // defined." or "<kind> '<key>' not found." in message.
+    static const QImage *pick(const TBitmapLookup *lookup, const std::string &key, const char *kind,
+                              std::string &message);
     size_t size() const { return m_bitmaps.size(); }
 
 private:

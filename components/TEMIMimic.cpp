@@ -34,15 +34,9 @@ TEMIMimic::TEMIMimic(QWidget *parent) : TMimicFrame(parent) {}
 
 bool TEMIMimic::SetAspect(const std::string &mnemonic, LanternState lanternState, std::string &message)
 {
-    if (!m_aspectLookup) {
-        message = "aspect lookup is not defined.";
+    const QImage *found = TBitmapLookup::pick(m_aspectLookup, mnemonic, "aspect", message);
+    if (!found)
         return false;
-    }
-    const QImage *found = m_aspectLookup->lookupAspect(mnemonic);
-    if (!found) {
-        message = QString::asprintf("aspect '%s' not found.", mnemonic.c_str()).toStdString();
-        return false;
-    }
     m_lanterns = lanternState;
     showSequencedPicture(found);
     return true;

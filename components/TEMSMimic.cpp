@@ -4,7 +4,7 @@
 
 using namespace mimicColour;
 
-TEMSMimic::TEMSMimic(QWidget *parent) : TMimicFrame(parent) {}
+TEMSMimic::TEMSMimic(QWidget *parent) : TTextMimic(parent) {}
 
 void TEMSMimic::SetLine(int index, const std::string &text)
 {
@@ -19,61 +19,6 @@ void TEMSMimic::Clear()
     m_text.clear();
     CreateMessageBuffer();
     Paint();
-}
-
-void TEMSMimic::setLayout(int &member, int value, bool accepted)
-{
-    if (!accepted)
-        return;
-    member = value;
-    SetsMinSize();
-}
-
-void TEMSMimic::SetCharsPerLine(int value)
-{
-    setLayout(m_text.CharsPerLine, value, value >= 1 && value <= TDotMatrixText::maxCharsPerLine);
-}
-void TEMSMimic::SetCharLines(int value)
-{
-    setLayout(m_text.CharLines, value, value >= 1 && value <= TDotMatrixText::maxLines);
-}
-void TEMSMimic::SetCellWidth(int value)
-{
-    setLayout(m_text.CellWidth, value, value > 0);
-}
-void TEMSMimic::SetCellHeight(int value)
-{
-    setLayout(m_text.CellHeight, value, value > 0);
-}
-void TEMSMimic::SetCellHSpacing(int value)
-{
-    setLayout(m_text.CellHSpacing, value, value >= 0);
-}
-void TEMSMimic::SetCellVSpacing(int value)
-{
-    setLayout(m_text.CellVSpacing, value, value >= 0);
-}
-void TEMSMimic::SetCharGap(int value)
-{
-    setLayout(m_text.CharGap, value, value >= 0);
-}
-void TEMSMimic::SetLineGap(int value)
-{
-    setLayout(m_text.LineGap, value, value >= 0);
-}
-void TEMSMimic::SetMessageHMargin(int value)
-{
-    setLayout(m_messageHMargin, value, value >= 0);
-}
-void TEMSMimic::SetMessageVMargin(int value)
-{
-    setLayout(m_messageVMargin, value, value >= 0);
-}
-
-void TEMSMimic::SetCharStyle(csStyle style)
-{
-    m_text.Style = style;
-    SetsMinSize();
 }
 
 void TEMSMimic::SetBoardColor(TColor colour)
@@ -91,44 +36,14 @@ void TEMSMimic::SetCharColor(TColor colour)
 
 void TEMSMimic::SetLanternsOn(bool on)
 {
-    m_lanternsOn = on;
-    UpdateLanternTimer();
+    switchLanterns(on);
 }
 
+// A new interval also stops the timer of lanterns that are off.
 void TEMSMimic::SetLanternInterval(int interval)
 {
-    if (interval < lowestInterval)
-        return;
-    m_lanternInterval = interval;
-    UpdateLanternTimer();
-}
-
-void TEMSMimic::SetLuminanceLevel(int level)
-{
-    if (validLuminance(level))
-        m_text.LuminanceLevel = level;
-}
-
-void TEMSMimic::SetLanternHMargin(int value)
-{
-    if (value >= 0)
-        m_lanternHMargin = value;
-}
-
-void TEMSMimic::SetLanternVMargin(int value)
-{
-    if (value >= 0)
-        m_lanternVMargin = value;
-}
-
-void TEMSMimic::UpdateLanternTimer()
-{
-    if (m_lanternsOn) {
-        startFlashing();
-        return;
-    }
-    stopFlashing();
-    Paint();
+    if (changeLanternInterval(interval, false))
+        switchLanterns(m_lanternsOn);
 }
 
 QSize TEMSMimic::computedMinSize() const

@@ -13,8 +13,12 @@ constexpr double aspectProportion = 15.0 / 13.0;
 
 } // namespace
 
-TMS3Mimic::TMS3Mimic(QWidget *parent) : TMimicFrame(parent)
+TMS3Mimic::TMS3Mimic(QWidget *parent) : TTextMimic(parent)
 {
+    m_lanternHMargin = 5;
+    m_lanternVMargin = 5;
+    m_messageHMargin = 25;
+    m_messageVMargin = 45;
     m_text.CharsPerLine = m_charsPerLine;
     m_text.CharLines = 2;
     m_text.CellWidth = 1;
@@ -39,15 +43,9 @@ void TMS3Mimic::Clear()
 
 bool TMS3Mimic::SetAspect(const std::string &mnemonic, std::string &message)
 {
-    if (!m_aspectLookup) {
-        message = "aspect lookup is not defined.";
+    const QImage *found = TBitmapLookup::pick(m_aspectLookup, mnemonic, "aspect", message);
+    if (!found)
         return false;
-    }
-    const QImage *found = m_aspectLookup->lookupAspect(mnemonic);
-    if (!found) {
-        message = QString::asprintf("aspect '%s' not found.", mnemonic.c_str()).toStdString();
-        return false;
-    }
     m_shownAspect = found;
     return true;
 }
@@ -72,92 +70,15 @@ void TMS3Mimic::SetLanternState(MS3LanternState lanterns)
     UpdateMS3();
 }
 
-void TMS3Mimic::SetLanternHMargin(int value)
-{
-    if (value >= 0)
-        m_lanternHMargin = value;
-}
-
-void TMS3Mimic::SetLanternVMargin(int value)
-{
-    if (value >= 0)
-        m_lanternVMargin = value;
-}
-
 void TMS3Mimic::SetLanternInterval(int interval)
 {
-    if (interval < lowestInterval)
-        return;
-    m_lanternInterval = interval;
-    if (m_lanterns != lsMS3Off)
-        startFlashing();
-}
-
-void TMS3Mimic::SetLuminanceLevel(int level)
-{
-    if (validLuminance(level))
-        m_text.LuminanceLevel = level;
-}
-
-void TMS3Mimic::setLayout(int &member, int value, bool accepted)
-{
-    if (!accepted)
-        return;
-    member = value;
-    SetsMinSize();
+    changeLanternInterval(interval, m_lanterns != lsMS3Off);
 }
 
 void TMS3Mimic::SetBoardColor(TColor colour)
 {
     m_boardColor = colour;
     SetsMinSize();
-}
-
-void TMS3Mimic::SetCharStyle(csStyle style)
-{
-    m_text.Style = style;
-    SetsMinSize();
-}
-
-void TMS3Mimic::SetMessageHMargin(int value)
-{
-    setLayout(m_messageHMargin, value, value >= 0);
-}
-void TMS3Mimic::SetMessageVMargin(int value)
-{
-    setLayout(m_messageVMargin, value, value >= 0);
-}
-void TMS3Mimic::SetLineGap(int value)
-{
-    setLayout(m_text.LineGap, value, value >= 0);
-}
-void TMS3Mimic::SetCharGap(int value)
-{
-    setLayout(m_text.CharGap, value, value >= 0);
-}
-void TMS3Mimic::SetCharsPerLine(int value)
-{
-    setLayout(m_charsPerLine, value, value >= 1 && value <= TDotMatrixText::maxCharsPerLine);
-}
-void TMS3Mimic::SetCharLines(int value)
-{
-    setLayout(m_text.CharLines, value, value >= 1 && value <= TDotMatrixText::maxLines);
-}
-void TMS3Mimic::SetCellHSpacing(int value)
-{
-    setLayout(m_text.CellHSpacing, value, value >= 0);
-}
-void TMS3Mimic::SetCellVSpacing(int value)
-{
-    setLayout(m_text.CellVSpacing, value, value >= 0);
-}
-void TMS3Mimic::SetCellWidth(int value)
-{
-    setLayout(m_text.CellWidth, value, value >= 1);
-}
-void TMS3Mimic::SetCellHeight(int value)
-{
-    setLayout(m_text.CellHeight, value, value >= 1);
 }
 
 // One character gap per character and one line gap per line.

@@ -1,30 +1,25 @@
 #pragma once
 #include "components/TAspectLookup.h"
-#include "components/TDotMatrixText.h"
-#include "components/TMimicFrame.h"
+#include "components/TTextMimic.h"
 
 // An MS3 sign: dot-matrix text and, at the right-hand end of the same board, an indicator's aspect
 // picture, with ten lanterns in three groups (a left pair, a group beside the aspect, a right
 // group). The display state chooses text across the whole width, nothing, or a 12-column text
 // beside the aspect.
-class TMS3Mimic : public TMimicFrame {
+class TMS3Mimic : public TTextMimic {
     Q_OBJECT
 public:
     enum MS3State { MS3AllText, MS3Off, MS3PartEMI, MS3Both };
     enum MS3LanternState { lsMS3Off, lsMS3Red, lsMS3Amber };
-    using csStyle = TDotMatrixText::CharStyle;
 
     static constexpr int defaultWidth = 226;
     static constexpr int defaultHeight = 120;
     static constexpr int columnsBesideAspect = 12;
-    static constexpr int lowestInterval = 400;
 
     explicit TMS3Mimic(QWidget *parent = nullptr);
 
     void SetLine(int index, const std::string &text);
     void Clear();
-    bool GetFit() const { return m_text.GetFit(); }
-    const TDotMatrixText &text() const { return m_text; }
     // Chooses the picture from the lookup; shown from the next paint.
     bool SetAspect(const std::string &mnemonic, std::string &message);
     void SetBitmap(const QImage &bitmap);
@@ -34,30 +29,12 @@ public:
     void SetMS3State(MS3State display);
     MS3LanternState GetLanternState() const { return m_lanterns; }
     void SetLanternState(MS3LanternState lanterns);
-    void SetLanternDiameter(int value) { m_lanternDiameter = value; }
-    void SetLanternHMargin(int value);
-    void SetLanternVMargin(int value);
     void SetLanternInterval(int interval);
-    void SetLuminanceLevel(int level);
-    void SetDimBright(mimicColour::DimBright dimBright) { m_text.DimBright = dimBright; }
     void SetBoardColor(mimicColour::TColor colour);
-    void SetMessageHMargin(int value);
-    void SetMessageVMargin(int value);
     void SetCharColor(mimicColour::TColor colour) { m_text.CharColor = colour; }
-    void SetCharStyle(csStyle style);
-    void SetLineGap(int value);
-    void SetCharGap(int value);
-    void SetCharsPerLine(int value);
     int GetCharsPerLine() const { return m_charsPerLine; }
-    void SetCharLines(int value);
-    void SetCellHSpacing(int value);
-    void SetCellVSpacing(int value);
-    void SetCellWidth(int value);
-    void SetCellHeight(int value);
-    void SetBS4730Lookup(const TBS4730LookUp *lookup) { m_text.BS4730Lookup = lookup; }
     void SetAspectLookup(const TAspectLookup *lookup) { m_aspectLookup = lookup; }
     const TAspectLookup *GetAspectLookup() const { return m_aspectLookup; }
-    void SetOffLineUpdate(bool offline) { m_offlineUpdate = offline; }
     // Takes the matrix-style smallest size whatever OfflineUpdate says, and updates the display.
     void GraphicUpdate();
 
@@ -69,6 +46,8 @@ public:
     QRect aspectRect() const;
 
 protected:
+    void SetsMinSize() override;
+    void storeCharsPerLine(int value) override { m_charsPerLine = value; }
     void DrawLanterns() override;
     void DrawContent() override;
     QSize keepShape(QSize client) const override;
@@ -88,26 +67,16 @@ protected:
 private:
     QSize computedMinSize(bool matrix) const;
     int textWidth() const;
-    void SetsMinSize();
     void UpdateMS3();
     void CreateMessageBuffer();
-    void setLayout(int &member, int value, bool accepted);
 
-    TDotMatrixText m_text;
-    QImage m_message;
     QSize m_minSize{defaultWidth, defaultHeight};
     MS3State m_display = MS3AllText;
     MS3LanternState m_lanterns = lsMS3Off;
     int m_charsPerLine = 16;
-    int m_lanternDiameter = 15;
-    int m_lanternHMargin = 5;
-    int m_lanternVMargin = 5;
-    int m_messageHMargin = 25;
-    int m_messageVMargin = 45;
     int m_aspectAreaWidth = 96;
     int m_textInset = 25;
     mimicColour::TColor m_boardColor = mimicColour::clBlack;
-    bool m_offlineUpdate = false;
     bool m_leftPair = false;
     bool m_aspectLanterns = false;
     bool m_rightLanterns = false;

@@ -40,22 +40,14 @@ bool aspectAlone(MS4State s)
     return s == MS4State::MS4Aspect || s == MS4State::MS4A1Text || s == MS4State::MS4A2Text;
 }
 
-// Looks a picture up for SetLP, SetSP and SetAspect, with their texts.
-template <typename Lookup, typename Find>
-bool choose(const Lookup *lookup, Find find, const std::string &key, const char *kind, const QImage *&shown,
+// Shows the picture a lookup holds under the key, with the kind's texts on failure.
+bool choose(const TBitmapLookup *lookup, const std::string &key, const char *kind, const QImage *&shown,
             std::string &message)
 {
-    if (!lookup) {
-        message = std::string(kind) + " lookup is not defined.";
-        return false;
-    }
-    const QImage *found = (lookup->*find)(key);
-    if (!found) {
-        message = QString::asprintf("%s '%s' not found.", kind, key.c_str()).toStdString();
-        return false;
-    }
-    shown = found;
-    return true;
+    const QImage *found = TBitmapLookup::pick(lookup, key, kind, message);
+    if (found)
+        shown = found;
+    return found != nullptr;
 }
 
 } // namespace
@@ -167,7 +159,7 @@ void TMS4Mimic::showSequencedPicture(const QImage *picture)
 
 bool TMS4Mimic::SetLP(const std::string &name, std::string &message)
 {
-    if (!choose(m_lpLookup, &TPictogramLookup::lookupPictogram, name, "LP", m_shownLP, message))
+    if (!choose(m_lpLookup, name, "LP", m_shownLP, message))
         return false;
     Paint();
     return true;
@@ -175,7 +167,7 @@ bool TMS4Mimic::SetLP(const std::string &name, std::string &message)
 
 bool TMS4Mimic::SetSP(const std::string &name, std::string &message)
 {
-    if (!choose(m_spLookup, &TPictogramLookup::lookupPictogram, name, "SP", m_shownSP, message))
+    if (!choose(m_spLookup, name, "SP", m_shownSP, message))
         return false;
     Paint();
     return true;
@@ -183,7 +175,7 @@ bool TMS4Mimic::SetSP(const std::string &name, std::string &message)
 
 bool TMS4Mimic::SetAspect(const std::string &mnemonic, std::string &message)
 {
-    if (!choose(m_aspectLookup, &TAspectLookup::lookupAspect, mnemonic, "aspect", m_shownAspect, message))
+    if (!choose(m_aspectLookup, mnemonic, "aspect", m_shownAspect, message))
         return false;
     Paint();
     return true;

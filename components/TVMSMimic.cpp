@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <cctype>
+#include <string>
+
 using namespace mimicColour;
 
 namespace {
@@ -11,19 +14,17 @@ constexpr char hashStandIn = '?';
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    static const std::string digits = "0123456789abcdef";
+    const auto at = digits.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 
 } // namespace
 
-TVMSMimic::TVMSMimic(QWidget *parent) : TMimicFrame(parent)
+TVMSMimic::TVMSMimic(QWidget *parent) : TTextMimic(parent)
 {
+    m_messageHMargin = 60;
+    m_messageVMargin = 60;
     m_text.CharsPerLine = 7;
     m_text.CharLines = 1;
     m_text.CellWidth = 1;
@@ -82,14 +83,6 @@ void TVMSMimic::rebuild()
     Paint();
 }
 
-void TVMSMimic::setLayout(int &member, int value, bool accepted)
-{
-    if (!accepted)
-        return;
-    member = value;
-    SetsMinSize();
-}
-
 void TVMSMimic::SetCharColor(TColor colour)
 {
     m_text.CharColor = colour;
@@ -102,80 +95,38 @@ void TVMSMimic::SetBoardColor(TColor colour)
     rebuild();
 }
 
-void TVMSMimic::SetCharStyle(csStyle style)
+// The board lies inside the message margins, so each margin keeps to its side of the other.
+bool TVMSMimic::acceptsMessageMargin(bool horizontal, int value) const
 {
-    m_text.Style = style;
+    return value >= 0 && value >= (horizontal ? m_boardHMargin : m_boardVMargin);
+}
+
+void TVMSMimic::SetBoardHMargin(int value)
+{
+    if (value <= m_messageHMargin) {
+        m_boardHMargin = value;
+        SetsMinSize();
+    }
+}
+
+void TVMSMimic::SetBoardVMargin(int value)
+{
+    if (value <= m_messageVMargin) {
+        m_boardVMargin = value;
+        SetsMinSize();
+    }
+}
+
+void TVMSMimic::SetBorderHSize(int value)
+{
+    m_borderHSize = value;
     SetsMinSize();
 }
 
-void TVMSMimic::SetLanternHMargin(int value)
-{
-    if (value >= 0)
-        m_lanternHMargin = value;
-}
-
-void TVMSMimic::SetLanternVMargin(int value)
-{
-    if (value >= 0)
-        m_lanternVMargin = value;
-}
-
-// The board lies inside the message margins, so each margin keeps to its side of the other.
-void TVMSMimic::SetMessageHMargin(int value)
-{
-    setLayout(m_messageHMargin, value, value >= 0 && value >= m_boardHMargin);
-}
-void TVMSMimic::SetMessageVMargin(int value)
-{
-    setLayout(m_messageVMargin, value, value >= 0 && value >= m_boardVMargin);
-}
-void TVMSMimic::SetBoardHMargin(int value)
-{
-    setLayout(m_boardHMargin, value, value <= m_messageHMargin);
-}
-void TVMSMimic::SetBoardVMargin(int value)
-{
-    setLayout(m_boardVMargin, value, value <= m_messageVMargin);
-}
-void TVMSMimic::SetBorderHSize(int value)
-{
-    setLayout(m_borderHSize, value, true);
-}
 void TVMSMimic::SetBorderVSize(int value)
 {
-    setLayout(m_borderVSize, value, true);
-}
-void TVMSMimic::SetCharsPerLine(int value)
-{
-    setLayout(m_text.CharsPerLine, value, value >= 1 && value <= TDotMatrixText::maxCharsPerLine);
-}
-void TVMSMimic::SetCharLines(int value)
-{
-    setLayout(m_text.CharLines, value, value >= 1 && value <= TDotMatrixText::maxLines);
-}
-void TVMSMimic::SetCellHSpacing(int value)
-{
-    setLayout(m_text.CellHSpacing, value, value >= 0);
-}
-void TVMSMimic::SetCellVSpacing(int value)
-{
-    setLayout(m_text.CellVSpacing, value, value >= 0);
-}
-void TVMSMimic::SetLineGap(int value)
-{
-    setLayout(m_text.LineGap, value, value >= 0);
-}
-void TVMSMimic::SetCharGap(int value)
-{
-    setLayout(m_text.CharGap, value, value >= 0);
-}
-void TVMSMimic::SetCellWidth(int value)
-{
-    setLayout(m_text.CellWidth, value, value >= 1);
-}
-void TVMSMimic::SetCellHeight(int value)
-{
-    setLayout(m_text.CellHeight, value, value >= 1);
+    m_borderVSize = value;
+    SetsMinSize();
 }
 
 void TVMSMimic::SetBorderColor(TColor colour)
@@ -190,35 +141,14 @@ void TVMSMimic::SetBackgroundColor(TColor colour)
     Paint();
 }
 
-void TVMSMimic::SetLuminanceLevel(int level)
-{
-    if (validLuminance(level))
-        m_text.LuminanceLevel = level;
-}
-
 void TVMSMimic::SetLanternsOn(bool on)
 {
-    m_lanternsOn = on;
-    UpdateLanternTimer();
+    switchLanterns(on);
 }
 
 void TVMSMimic::SetLanternInterval(int interval)
 {
-    if (interval < lowestInterval)
-        return;
-    m_lanternInterval = interval;
-    if (m_lanternsOn)
-        UpdateLanternTimer();
-}
-
-void TVMSMimic::UpdateLanternTimer()
-{
-    if (m_lanternsOn) {
-        startFlashing();
-        return;
-    }
-    stopFlashing();
-    Paint();
+    changeLanternInterval(interval, m_lanternsOn);
 }
 
 QSize TVMSMimic::computedMinSize() const

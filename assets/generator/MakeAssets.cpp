@@ -96,6 +96,17 @@ bool saveBmp(const QImage &image, const QString &path)
     return true;
 }
 
+// A picture named by the catalogue goes into the Aspects folder and nowhere else.
+bool saveAspectsPicture(const QImage &image, const QString &folder, const QString &file)
+{
+    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+        file.contains(QLatin1String(".."))) {
+        std::fprintf(stderr, "refusing the picture name %s\n", qPrintable(file));
+        return false;
+    }
+    return saveBmp(image, folder + QStringLiteral("/Aspects/") + file);
+}
+
 bool writeCharacterMap(const QString &folder)
 {
     QString text = QStringLiteral("[HEADER]\r\nTYPE=BS4730\r\n");
@@ -446,20 +457,16 @@ int main(int argc, char **argv)
     for (const QString &entry : aspects) {
         const QString mnemonic = entry.section(QLatin1Char('|'), 0, 0);
         const QString file = entry.section(QLatin1Char('|'), 1);
-        if (file.contains(QLatin1Char('/')) || file.contains(QLatin1String(".."))) {
-            std::fprintf(stderr, "refusing the picture name %s\n", qPrintable(file));
-            return 1;
-        }
-        ok = ok && saveBmp(drawAspect(mnemonic, family), folder + QStringLiteral("/Aspects/") + file);
+        ok = ok && saveAspectsPicture(drawAspect(mnemonic, family), folder, file);
     }
     for (const auto &record :
          catalogueRecords(QString::fromLocal8Bit(argv[2]), QStringLiteral("Pictogram"))) {
         if (record.size() < 4)
             continue;
-        ok = ok && saveBmp(drawPictogram(record[1], smallPictogramHeight, family),
-                           folder + QStringLiteral("/Aspects/") + record[2]);
-        ok = ok && saveBmp(drawPictogram(record[1], largePictogramHeight, family),
-                           folder + QStringLiteral("/Aspects/") + record[3]);
+        ok = ok &&
+             saveAspectsPicture(drawPictogram(record[1], smallPictogramHeight, family), folder, record[2]);
+        ok = ok &&
+             saveAspectsPicture(drawPictogram(record[1], largePictogramHeight, family), folder, record[3]);
     }
     for (int n = 1; n <= testPictureCount; ++n)
         ok = ok && saveBmp(drawTestPicture(n), folder + QStringLiteral("/TestBitmaps/Test%1.bmp").arg(n));

@@ -74,7 +74,7 @@ TEST(MS4TextLayout, LinesAreCentredAndAWidthOf194DoesNotFit)
     } cases[] = {{193, true, 30}, {194, false, 0}, {100, true, 30 + 46}};
     for (const auto &c : cases) {
         Input input;
-        input.text[0] = "A";
+        input.text[0] = std::string("A");
         const Result result = layout(input, testFont(c.glyphWidth));
         EXPECT_EQ(result.fit, c.fit) << c.glyphWidth;
         if (c.fit) {
@@ -128,14 +128,14 @@ TEST(MS4TextLayout, LargePictogramLeavesRoomForOneLineOnly)
 {
     Input input;
     input.state = MS4State::MS4LP1Text;
-    input.text[0] = "A";
+    input.text[0] = std::string("A");
     const Font small = testFont(10, 28); // 28 + 90 + 10 = 128 fits exactly
     Result result = layout(input, small);
     EXPECT_TRUE(result.fit);
     ASSERT_EQ(result.glyphs.size(), 1u);
     EXPECT_EQ(result.glyphs[0].y1, 130);
     EXPECT_EQ(result.glyphs[0].y2, 158);
-    input.text[1] = " ";
+    input.text[1] = std::string(" ");
     EXPECT_FALSE(layout(input, small).fit) << "a second line of one space is too big";
 }
 
@@ -157,7 +157,7 @@ TEST(MS4TextLayout, LineCountAndLanterns)
     input = Input{};
     input.state = MS4State::MS4LP;
     input.lanternsOn = true;
-    input.text[0] = "A";
+    input.text[0] = std::string("A");
     EXPECT_FALSE(layout(input, testFont(173)).fit);
     EXPECT_TRUE(layout(input, testFont(172)).fit);
     input.lanternsOn = false;
