@@ -3,13 +3,18 @@
 // freed here, while the registry still exists, instead of at exit.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointingDevice>
 
 namespace {
 
 class PointingDeviceCleanup : public ::testing::Environment {
 public:
-    void TearDown() override { delete QPointingDevice::primaryPointingDevice(); }
+    void TearDown() override
+    {
+        if (QCoreApplication::instance())
+            delete QPointingDevice::primaryPointingDevice();
+    }
 };
 
 const auto *const cleanup = ::testing::AddGlobalTestEnvironment(new PointingDeviceCleanup);
