@@ -4,7 +4,10 @@
 
 using namespace mimicColour;
 
-TEMSMimic::TEMSMimic(QWidget *parent) : TTextMimic(parent) {}
+TEMSMimic::TEMSMimic(QWidget *parent) : TTextMimic(parent)
+{
+    m_minSize = QSize(defaultWidth, defaultHeight);
+}
 
 void TEMSMimic::SetLine(int index, const std::string &text)
 {
@@ -46,11 +49,6 @@ void TEMSMimic::SetLanternInterval(int interval)
         switchLanterns(m_lanternsOn);
 }
 
-QSize TEMSMimic::computedMinSize() const
-{
-    return m_text.textAreaSize() + QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
-}
-
 void TEMSMimic::SetsMinSize()
 {
     if (!m_offlineUpdate)
@@ -59,7 +57,7 @@ void TEMSMimic::SetsMinSize()
 
 void TEMSMimic::GraphicUpdate()
 {
-    m_minSize = computedMinSize();
+    m_minSize = textMinSize();
     if (windowCreated())
         setMinimumSize(m_minSize);
     setClientSize(m_minSize);
@@ -78,16 +76,6 @@ void TEMSMimic::CreateMessageBuffer()
     m_text.PaintMessage(m_message);
 }
 
-QRect TEMSMimic::messageRect() const
-{
-    const int W = width();
-    const int H = height();
-    const int minW = m_minSize.width();
-    const int minH = m_minSize.height();
-    return QRect(QPoint(W * (m_messageHMargin + 1) / minW, H * (m_messageVMargin + 1) / minH),
-                 QPoint(W - W * m_messageHMargin / minW - 1, H - H * m_messageVMargin / minH - 1));
-}
-
 void TEMSMimic::DrawContent()
 {
     if (m_message.isNull())
@@ -98,20 +86,17 @@ void TEMSMimic::DrawContent()
 
 void TEMSMimic::DrawLanterns()
 {
-    DrawCornerLanterns(m_minSize, m_lanternDiameter, m_lanternHMargin, m_lanternVMargin, m_lanternsOn,
-                       addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright)),
-                       clGray);
+    drawSwitchedLanterns(clGray);
 }
 
 QSize TEMSMimic::keepShape(QSize client) const
 {
-    return keepRatio(computedMinSize(), client);
+    return keepRatio(textMinSize(), client);
 }
 
 void TEMSMimic::CreateWnd()
 {
-    if (width() <= defaultWidth || height() <= defaultHeight)
-        resize(defaultWidth, defaultHeight);
+    enforceDefaultSize(QSize(defaultWidth, defaultHeight));
     CreateMessageBuffer();
     TMimicFrame::CreateWnd();
 }

@@ -24,10 +24,6 @@ public:
     // Recomputes the smallest size and takes it, whatever OfflineUpdate says.
     void GraphicUpdate();
 
-    int GetMinWidth() const { return m_minSize.width(); }
-    QSize designSize() const override { return m_minSize; }
-    // The rectangle the message is stretched into at the present size.
-    QRect messageRect() const;
     const QImage &messageBitmap() const { return m_message; }
 
 protected:
@@ -41,8 +37,6 @@ protected:
 
 private:
     void CreateMessageBuffer();
-    QSize computedMinSize() const;
 
-    QSize m_minSize{defaultWidth, defaultHeight};
     mimicColour::TColor m_boardColor = mimicColour::clBlack;
 };

@@ -15,6 +15,7 @@ constexpr double aspectProportion = 15.0 / 13.0;
 
 TMS3Mimic::TMS3Mimic(QWidget *parent) : TTextMimic(parent)
 {
+    m_minSize = QSize(defaultWidth, defaultHeight);
     m_lanternHMargin = 5;
     m_lanternVMargin = 5;
     m_messageHMargin = 25;
@@ -82,7 +83,7 @@ void TMS3Mimic::SetBoardColor(TColor colour)
 }
 
 // One character gap per character and one line gap per line.
-QSize TMS3Mimic::computedMinSize(bool matrix) const
+QSize TMS3Mimic::ms3MinSize(bool matrix) const
 {
     return m_text.gapPerCharacterSize(m_charsPerLine, matrix) +
            QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
@@ -97,7 +98,7 @@ void TMS3Mimic::SetsMinSize()
 {
     if (m_offlineUpdate)
         return;
-    m_minSize = computedMinSize(m_text.Style == csStyle::csMatrix);
+    m_minSize = ms3MinSize(m_text.Style == csStyle::csMatrix);
     if (windowCreated())
         setMinimumSize(m_minSize);
     setClientSize(m_minSize);
@@ -109,7 +110,7 @@ void TMS3Mimic::SetsMinSize()
 
 void TMS3Mimic::GraphicUpdate()
 {
-    m_minSize = computedMinSize(true);
+    m_minSize = ms3MinSize(true);
     if (windowCreated())
         setMinimumSize(m_minSize);
     setClientSize(m_minSize);
@@ -252,12 +253,11 @@ void TMS3Mimic::DrawLanterns()
 
 QSize TMS3Mimic::keepShape(QSize client) const
 {
-    return keepRatio(computedMinSize(m_text.Style == csStyle::csMatrix), client);
+    return keepRatio(ms3MinSize(m_text.Style == csStyle::csMatrix), client);
 }
 
 void TMS3Mimic::CreateWnd()
 {
-    if (width() <= defaultWidth || height() <= defaultHeight)
-        resize(defaultWidth, defaultHeight);
+    enforceDefaultSize(QSize(defaultWidth, defaultHeight));
     TMimicFrame::CreateWnd();
 }

@@ -40,7 +40,6 @@ public:
 
     int GetMinMS3Width() const { return m_minSize.width(); }
     int aspectAreaWidth() const { return m_aspectAreaWidth; }
-    QSize designSize() const override { return m_minSize; }
     // Where the text and the aspect go at the present size.
     QRect messageRect() const;
     QRect aspectRect() const;
@@ -65,12 +64,11 @@ protected:
     void setLanternValue(int lanterns) { SetLanternState(static_cast<MS3LanternState>(lanterns)); }
 
 private:
-    QSize computedMinSize(bool matrix) const;
+    QSize ms3MinSize(bool matrix) const;
     int textWidth() const;
     void UpdateMS3();
     void CreateMessageBuffer();
 
-    QSize m_minSize{defaultWidth, defaultHeight};
     MS3State m_display = MS3AllText;
     MS3LanternState m_lanterns = lsMS3Off;
     int m_charsPerLine = 16;

@@ -100,6 +100,34 @@ bool TTextMimic::changeLanternInterval(int interval, bool restart)
     return true;
 }
 
+void TTextMimic::drawSwitchedLanterns(TColor unlit)
+{
+    DrawCornerLanterns(m_minSize, m_lanternDiameter, m_lanternHMargin, m_lanternVMargin, m_lanternsOn,
+                       litLanternColour(), unlit);
+}
+
+QSize TTextMimic::textMinSize() const
+{
+    return m_text.textAreaSize() + QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
+}
+
+void TTextMimic::enforceDefaultSize(QSize defaultSize)
+{
+    if (width() <= defaultSize.width() || height() <= defaultSize.height())
+        resize(defaultSize);
+}
+
+QRect TTextMimic::messageRect() const
+{
+    const int W = width();
+    const int H = height();
+    const int minW = m_minSize.width();
+    const int minH = m_minSize.height();
+    const int left = W * (m_messageHMargin + 1) / minW;
+    const int top = H * (m_messageVMargin + 1) / minH;
+    return QRect(left, top, W - W * m_messageHMargin / minW - left, H - H * m_messageVMargin / minH - top);
+}
+
 TColor TTextMimic::litLanternColour() const
 {
     return addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright));

@@ -35,6 +35,10 @@ public:
     void SetBS4730Lookup(const TBS4730LookUp *lookup) { m_text.BS4730Lookup = lookup; }
     void SetOffLineUpdate(bool offline) { m_offlineUpdate = offline; }
     bool GetOffLineUpdate() const { return m_offlineUpdate; }
+    int GetMinWidth() const { return m_minSize.width(); }
+    QSize designSize() const override { return m_minSize; }
+    // The rectangle the message is stretched into at the present size (inside the message margins).
+    QRect messageRect() const;
 
 protected:
     virtual void SetsMinSize() = 0;
@@ -44,6 +48,12 @@ protected:
     virtual bool acceptsMessageMargin(bool, int value) const { return value >= 0; }
     // The lit lantern colour: the fixed amber plus the luminance step.
     mimicColour::TColor litLanternColour() const;
+    // The four corner lanterns of the EMS and VMS, lit while on.
+    void drawSwitchedLanterns(mimicColour::TColor unlit);
+    // The smallest size from the text area and the message margins.
+    QSize textMinSize() const;
+    // A window created smaller than the kind's default takes the default first.
+    void enforceDefaultSize(QSize defaultSize);
     // Lanterns that are only on or off (EMS, VMS): on restarts the flash timer, off stops it and
     // paints them unlit.
     void switchLanterns(bool on);
@@ -56,6 +66,7 @@ protected:
 
     TDotMatrixText m_text;
     QImage m_message;
+    QSize m_minSize;
     int m_lanternDiameter = 15;
     int m_lanternHMargin = 10;
     int m_lanternVMargin = 10;

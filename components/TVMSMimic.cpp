@@ -23,6 +23,7 @@ int hexDigit(char c)
 
 TVMSMimic::TVMSMimic(QWidget *parent) : TTextMimic(parent)
 {
+    m_minSize = QSize(defaultWidth, defaultHeight);
     m_messageHMargin = 60;
     m_messageVMargin = 60;
     m_text.CharsPerLine = 7;
@@ -151,11 +152,6 @@ void TVMSMimic::SetLanternInterval(int interval)
     changeLanternInterval(interval, m_lanternsOn);
 }
 
-QSize TVMSMimic::computedMinSize() const
-{
-    return m_text.textAreaSize() + QSize(2 * m_messageHMargin, 2 * m_messageVMargin);
-}
-
 void TVMSMimic::takeMinSize(QSize size)
 {
     m_minSize = size;
@@ -168,7 +164,7 @@ void TVMSMimic::takeMinSize(QSize size)
 void TVMSMimic::SetsMinSize()
 {
     if (!m_offlineUpdate)
-        takeMinSize(computedMinSize());
+        takeMinSize(textMinSize());
 }
 
 void TVMSMimic::GraphicUpdate()
@@ -214,14 +210,6 @@ QRect TVMSMimic::borderRect() const
     return QRect(xb, yb, width() - 2 * xb, height() - 2 * yb);
 }
 
-QRect TVMSMimic::messageRect() const
-{
-    const int BW = width(), BH = height(), MW = m_minSize.width(), MH = m_minSize.height();
-    const int left = BW * (m_messageHMargin + 1) / MW;
-    const int top = BH * (m_messageVMargin + 1) / MH;
-    return QRect(left, top, BW - BW * m_messageHMargin / MW - left, BH - BH * m_messageVMargin / MH - top);
-}
-
 void TVMSMimic::DrawContent()
 {
     const qreal r = cornerRadius() / 2.0;
@@ -237,19 +225,16 @@ void TVMSMimic::DrawContent()
 
 void TVMSMimic::DrawLanterns()
 {
-    DrawCornerLanterns(m_minSize, m_lanternDiameter, m_lanternHMargin, m_lanternVMargin, m_lanternsOn,
-                       addSaturated(signAmber, luminanceStep(m_text.LuminanceLevel, m_text.DimBright)),
-                       clOlive);
+    drawSwitchedLanterns(clOlive);
 }
 
 QSize TVMSMimic::keepShape(QSize client) const
 {
-    return keepRatio(computedMinSize(), client);
+    return keepRatio(textMinSize(), client);
 }
 
 void TVMSMimic::CreateWnd()
 {
-    if (width() <= defaultWidth || height() <= defaultHeight)
-        resize(defaultWidth, defaultHeight);
+    enforceDefaultSize(QSize(defaultWidth, defaultHeight));
     TMimicFrame::CreateWnd();
 }

@@ -33,11 +33,8 @@ public:
     // says.
     void GraphicUpdate();
 
-    int GetMinWidth() const { return m_minSize.width(); }
-    QSize designSize() const override { return m_minSize; }
     QRect boardRect() const;
     QRect borderRect() const;
-    QRect messageRect() const;
     const QImage &messageBitmap() const { return m_message; }
 
 protected:
@@ -52,13 +49,11 @@ protected:
     void mouseResizeEnded() override { CreateMessageBuffer(); }
 
 private:
-    QSize computedMinSize() const;
     void takeMinSize(QSize size);
     void CreateMessageBuffer();
     void rebuild();
     int cornerRadius() const;
 
-    QSize m_minSize{defaultWidth, defaultHeight};
     int m_borderHSize = 5;
     int m_borderVSize = 5;
     int m_boardHMargin = 30;
