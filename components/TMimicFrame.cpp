@@ -1,0 +1,236 @@
+#include "components/TMimicFrame.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace mimicColour;
+
+TMimicFrame::TMimicFrame(QWidget *parent) : QWidget(parent)
+{
+    m_font.setPixelSize(defaultFontPixels);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    connect(&m_flashTimer, &QTimer::timeout, this, &TMimicFrame::flashTick);
+}
+
+void TMimicFrame::FlasherSynch()
+{
+    m_flashPhase = true;
+    startFlashing();
+    Paint();
+}
+
+void TMimicFrame::flashTick()
+{
+    m_flashPhase = !m_flashPhase;
+    Paint();
+}
+
+void TMimicFrame::setFlashInterval(int interval)
+{
+    m_lanternInterval = interval;
+    m_flashTimer.start(interval);
+}
+
+void TMimicFrame::Paint()
+{
+    if (!m_created && !paintsBeforeCreation())
+        return;
+    sizeCanvas();
+    if (m_canvas.isNull())
+        return;
+    // Each composition starts from the button face, which stays visible outside the rounded panel.
+    m_canvas.fill(toQColor(clBtnFace));
+    compose();
+    update();
+}
+
+void TMimicFrame::compose()
+{
+    DrawBackground();
+    DrawLanterns();
+    DrawContent();
+    DrawHeaderFooter();
+}
+
+void TMimicFrame::sizeCanvas()
+{
+    const QSize wanted = canvasSize();
+    if (m_canvas.size() != wanted && !wanted.isEmpty())
+        m_canvas = QImage(wanted, QImage::Format_RGB32);
+}
+
+void TMimicFrame::DrawBackground()
+{
+    const int r = m_canvas.width() * cornerConstant / designSize().width();
+    QPainter p(&m_canvas);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toQColor(panelColour()));
+    p.drawRoundedRect(m_canvas.rect(), r / 2.0, r / 2.0);
+}
+
+void TMimicFrame::DrawCornerLanterns(QSize design, int D, int hMargin, int vMargin, bool lanternsOn,
+                                     TColor lit, TColor unlit)
+{
+    const int W = m_canvas.width();
+    const int H = m_canvas.height();
+    const int left = W * hMargin / design.width();
+    const int right = W - W * (D + hMargin) / design.width();
+    const int top = H * vMargin / design.height();
+    const int bottom = H - H * (D + vMargin) / design.height();
+    const int w = W * D / design.width();
+    const int h = H * D / design.height();
+    const bool topLit = lanternsOn && m_flashPhase;
+    const bool bottomLit = lanternsOn && !m_flashPhase;
+    const struct {
+        int x, y;
+        bool lit;
+    } lanterns[] = {
+        {left, top, topLit}, {right, top, topLit}, {right, bottom, bottomLit}, {left, bottom, bottomLit}};
+    for (const auto &lantern : lanterns)
+        DrawLantern(lantern.x, lantern.x + w, lantern.y, lantern.y + h, lantern.lit ? lit : unlit);
+}
+
+QSize TMimicFrame::keepRatio(QSize design, QSize client)
+{
+    if (design.height() < client.height())
+        return QSize(client.height() * design.width() / design.height(), client.height());
+    if (design.width() < client.width())
+        return QSize(client.width(), client.width() * design.height() / design.width());
+    return design;
+}
+
+void TMimicFrame::DrawLantern(int x1, int x2, int y1, int y2, TColor colour)
+{
+    QPainter p(&m_canvas);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toQColor(colour));
+    p.drawEllipse(QRect(x1, y1, x2 - x1, y2 - y1));
+}
+
+void TMimicFrame::DrawHeaderFooter()
+{
+    const int W = m_canvas.width();
+    const int H = m_canvas.height();
+    QFont font = m_font;
+    font.setPixelSize(std::max(1, m_font.pixelSize() * W / designSize().width()));
+    QPainter p(&m_canvas);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QFontMetrics metrics(font);
+    if (!m_header.isEmpty())
+        p.drawText(W / 2 - metrics.horizontalAdvance(m_header) / 2, textMargin + metrics.ascent(), m_header);
+    if (!m_footer.isEmpty())
+        p.drawText(W / 2 - metrics.horizontalAdvance(m_footer) / 2,
+                   H - metrics.height() - textMargin + metrics.ascent(), m_footer);
+}
+
+void TMimicFrame::setClientSize(QSize size)
+{
+    resize(size);
+    sizeCanvas();
+}
+
+void TMimicFrame::CreateWnd()
+{
+    m_created = true;
+    if (refusesBelowDesign())
+        setMinimumSize(designSize());
+    setClientSize(keepShape(size()));
+    m_tracked = size();
+    startFlashing();
+}
+
+bool TMimicFrame::event(QEvent *event)
+{
+    // The window is created when the picture is first shown; it refuses to shrink below its design
+    // size from then on.
+    if (event->type() == QEvent::Show && !m_created)
+        CreateWnd();
+    return QWidget::event(event);
+}
+
+void TMimicFrame::paintEvent(QPaintEvent *)
+{
+    if (m_canvas.isNull())
+        Paint();
+    QPainter p(this);
+    p.drawImage(rect(), m_canvas);
+}
+
+void TMimicFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_created && !m_resizing) {
+        const QSize shaped = keepShape(size());
+        if (shaped != size()) {
+            setClientSize(shaped);
+            return;
+        }
+    }
+    Paint();
+}
+
+bool TMimicFrame::inResizeCorner(QPoint at) const
+{
+    return QRect(width() - resizeCorner, height() - resizeCorner, resizeCorner, resizeCorner).contains(at);
+}
+
+QSize TMimicFrame::MouseResize(int dx, int dy) const
+{
+    const QSize design = designSize();
+    if (dy < dx) {
+        const int h = std::max(m_tracked.height(), design.height());
+        return QSize(h * design.width() / design.height(), h);
+    }
+    const int w = std::max(m_tracked.width(), design.width());
+    return QSize(w, w * design.height() / design.width());
+}
+
+void TMimicFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_draggable)
+        return;
+    if (refreshTrackedOnPress())
+        m_tracked = size();
+    m_lastPos = event->position().toPoint();
+    m_resizing = inResizeCorner(m_lastPos);
+    m_moving = !m_resizing;
+    if (m_moving)
+        setCursor(Qt::SizeAllCursor);
+    emit mousePressed();
+    Paint();
+}
+
+void TMimicFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_moving)
+        setCursor(inResizeCorner(at) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    if (m_resizing) {
+        const QSize design = designSize();
+        const int dx = at.x() - m_lastPos.x();
+        const int dy = at.y() - m_lastPos.y();
+        m_tracked += QSize(dx, dy);
+        if (m_tracked.width() <= design.width() || m_tracked.height() <= design.height())
+            m_tracked = design;
+        m_lastPos = at;
+        if (m_created)
+            setClientSize(MouseResize(dx, dy));
+    } else if (m_moving) {
+        // The picture moves with the mouse, so the remembered point stays where it was.
+        move(pos() + at - m_lastPos);
+    }
+    Paint();
+}
+
+void TMimicFrame::mouseReleaseEvent(QMouseEvent *)
+{
+    const bool wasResizing = m_resizing;
+    m_resizing = false;
+    m_moving = false;
+    unsetCursor();
+    if (wasResizing)
+        mouseResizeEnded();
+    Paint();
+}
