@@ -135,6 +135,7 @@ bool Parser::prepass(const std::string &line, Processor &processor)
 StatementPtr Parser::parseStatement(const std::string &line)
 {
     m_scanner.setLine(line);
+    m_operandCount = 0;
     advance();
     switch (m_token.getType()) {
     case TokenCode::EndOfLine:
@@ -221,6 +222,11 @@ ExpressionPtr Parser::parseLevel(int level)
 
 ExpressionPtr Parser::parseUnary()
 {
+    // Every operand, unary operator and bracket passes here and takes at least one character, so a
+    // line within the length limit never gets this far; a longer one (still parsed, and reported
+    // as too long when read) could otherwise nest or chain deep enough to exhaust the stack.
+    if (++m_operandCount > Processor::MaximumLineLength)
+        raise(ScriptError::StatementTooLong);
     for (const auto &rule : unaryRules)
         if (m_token.is(rule.token)) {
             advance();

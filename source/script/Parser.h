@@ -66,6 +66,8 @@ private:
     SyntaxException m_syntaxException;
     RuntimeException m_runtimeException;
     bool m_lastFailureSyntax = false;
+    // Operands read on the current line; see parseUnary.
+    std::size_t m_operandCount = 0;
     bool m_ipScript = false;
     int m_mode = 0;
     Processor *m_processor = nullptr;

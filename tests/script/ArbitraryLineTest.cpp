@@ -1,5 +1,7 @@
 #include "ScriptHarness.h"
 
+#include "script/ScriptError.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -95,6 +97,28 @@ TEST(ArbitraryLine, EveryPassReportsOrAcceptsIt)
     const std::string deep = "@A := " + std::string(240, '(') + "1" + std::string(240, ')');
     EXPECT_TRUE(parser.parseAndExecute(deep, *harness.processor));
     EXPECT_TRUE(parser.parseAndExecute("@A := " + std::string(240, '-') + "1", *harness.processor));
+}
+
+// A line far over the length limit still goes through the passes; nested or chained deeply
+// enough, its operands must be refused before the parser's recursion (or the tree it builds)
+// exhausts the stack.
+TEST(ArbitraryLine, OperandsBeyondAnyLegalLineAreRefused)
+{
+    std::string chain = "WAITMILLI 1";
+    for (int i = 0; i < 100000; ++i)
+        chain += "+1";
+    const std::string lines[] = {"@A := " + std::string(200000, '(') + "1",
+                                 "@A := " + std::string(200000, '-') + "1", chain};
+    const std::string tooLong = std::string("0 ") + ScriptError::StatementTooLong;
+    for (const std::string &line : lines) {
+        ScriptHarness harness(Parser::SerialScriptMode, false);
+        EXPECT_FALSE(harness.open({line})) << line.substr(0, 12);
+        EXPECT_EQ(harness.syntaxErrors(), (std::vector<std::string>{tooLong, tooLong})) << line.substr(0, 12);
+
+        ScriptHarness terminal(Parser::TerminalMode, false);
+        EXPECT_FALSE(terminal.processor->executeTerminalLine(line)) << line.substr(0, 12);
+        EXPECT_EQ(terminal.syntaxErrors(), std::vector<std::string>{tooLong}) << line.substr(0, 12);
+    }
 }
 
 } // namespace
