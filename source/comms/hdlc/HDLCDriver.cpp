@@ -31,6 +31,8 @@ void HDLCDriver::applySettings()
     if (settings->getFlasherSyncBroadcast() == broadcastOn) {
         m_broadcastTimer.setDuration(m_broadcastPeriodMs);
         m_broadcastTimer.start();
+    } else {
+        m_broadcastTimer.stop();
     }
 }
 
