@@ -267,6 +267,9 @@ TEST_F(HDLCDriverTest, TheMonitorOnTheTapFollowsThePolledLink)
 TEST_F(HDLCDriverTest, NoPeriodicBroadcastWhenOffOrByTimeServer)
 {
     FakeClock clock;
+    // On at first: switching it off must stop the timer the first settings started.
+    Configuration::getInstance()->setFlasherSyncBroadcast(HDLCDriver::broadcastOn);
+    m_driver.applySettings();
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         Configuration::getInstance()->setFlasherSyncBroadcast(mode);

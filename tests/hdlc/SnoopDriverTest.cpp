@@ -6,6 +6,7 @@
 #include "support/SdlcOutstation.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 class SnoopDriverTest : public HdlcFixture {
@@ -77,4 +78,29 @@ TEST_F(SnoopDriverTest, FollowsBothDirectionsOfThePolledLinkAndStopsWithinAPass)
     EXPECT_EQ(messages[1].bytes, (ByteSequence{6, 2, 0x21, 0x12, 0x34}));
     EXPECT_EQ(m_monitor.getLccNumber(), 2);
     EXPECT_EQ(HDLCStatistics::getInstance()->getTotal(HDLCStatistics::InvalidFrames), 1u);
+}
+
+// A line whose far end has gone stays readable as dead: the monitor waits between its reads
+// instead of spinning on it, and still stops at once.
+TEST_F(SnoopDriverTest, AVanishedLineIsWaitedOnNotSpunOn)
+{
+    auto line = std::make_unique<SdlcOutstation>(m_devices, "SeaMac1", "tap1");
+    SccDevice device{"tap1", 0, 0, 3, 2, 0, 1};
+    ASSERT_TRUE(device.open());
+    SnoopDriver monitor(m_receiver, m_sdlcLogger, device);
+    ASSERT_TRUE(monitor.start(0));
+    ASSERT_TRUE(line->waitForTapPeer());
+    line.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * SnoopDriver::idleWaitMs));
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(monitor.stop(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptStopMs));
+    // About one failed read per idle wait, not thousands.
+    EXPECT_LE(HDLCStatistics::getInstance()->getTotal(HDLCStatistics::ReceiveFailures), 6u);
+
+    // Without a device the wait is kept too.
+    device.close();
+    const auto closedAt = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device.waitForFrame(20));
+    EXPECT_GE(std::chrono::steady_clock::now() - closedAt, std::chrono::milliseconds(20));
 }

@@ -58,7 +58,6 @@ public:
     std::vector<Bytes> messages(uint8_t address, uint8_t ci) const;
     bool isConnected(uint8_t address) const;
     bool waitForConnected(uint8_t address, int timeoutMs = 3000) const;
-    bool hasPeer() const { return m_peer >= 0; }
     bool waitForTapPeer(int timeoutMs = 3000) const;
 
     static Bytes withFcs(const Bytes &frame);

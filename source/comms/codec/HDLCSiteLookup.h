@@ -17,5 +17,6 @@ public:
 
     virtual ~HDLCSiteLookup() = default;
     virtual bool hasTransponder(uint8_t lcc, uint8_t transponder) const = 0;
+    // The default Device when the LCC holds no such transponder or device.
     virtual Device findDevice(uint8_t lcc, uint8_t transponder, uint8_t address) const = 0;
 };

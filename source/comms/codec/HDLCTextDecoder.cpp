@@ -159,7 +159,8 @@ bool HDLCTextDecoder::transponderKnown() const
 
 HDLCTextDecoder::Device HDLCTextDecoder::device(int address) const
 {
-    if (!transponderKnown())
+    // The site answers an unknown transponder with an unknown device: no look-up of it first.
+    if (!m_site)
         return Device();
     return m_site->findDevice(m_decoder->getLccAddress(), m_decoder->getDestinationAddress(),
                               static_cast<uint8_t>(address));

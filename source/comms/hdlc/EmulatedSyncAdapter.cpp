@@ -51,7 +51,7 @@ bool EmulatedSyncAdapter::open(const std::string &deviceName)
         return false;
     }
     m_socket = fd;
-    m_echoes.clear();
+    m_peerGone = false;
     return true;
 }
 
@@ -60,6 +60,7 @@ void EmulatedSyncAdapter::close()
     if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
+    m_echoes.clear();
 }
 
 bool EmulatedSyncAdapter::echoes() const
@@ -89,14 +90,11 @@ bool EmulatedSyncAdapter::read(uint8_t *buffer, std::size_t capacity, std::size_
     }
     uint8_t packet[maxPacket];
     const ssize_t got = ::recv(m_socket, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC);
-    if (got < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            return true;
-        error = lineFailure;
-        return false;
-    }
-    if (got == 0) {
-        // The peer has gone: a line that has died.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    if (got <= 0) {
+        // The peer has gone: a line that has died, and stays readable as such.
+        m_peerGone = true;
         error = lineFailure;
         return false;
     }
@@ -151,7 +149,6 @@ bool EmulatedSyncAdapter::write(const uint8_t *bytes, std::size_t length, std::s
 
 bool EmulatedSyncAdapter::waitReadable(int ms)
 {
-    if (!isOpen())
-        return false;
-    return !m_echoes.empty() || waitOn(m_socket, ms);
+    // A dead line would report itself readable at once: wait on the wake-up alone.
+    return !m_echoes.empty() || waitOn(m_peerGone ? -1 : m_socket, ms);
 }

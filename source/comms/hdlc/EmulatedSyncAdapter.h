@@ -41,6 +41,7 @@ private:
     bool echoes() const;
 
     int m_socket = -1;
+    bool m_peerGone = false;
     std::deque<std::vector<uint8_t>> m_echoes;
     int m_echoCut = 0;
     int m_echoFlip = -1;

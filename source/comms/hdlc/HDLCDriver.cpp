@@ -31,6 +31,8 @@ void HDLCDriver::applySettings()
     if (settings->getFlasherSyncBroadcast() == broadcastOn) {
         m_broadcastTimer.setDuration(m_broadcastPeriodMs);
         m_broadcastTimer.start();
+    } else {
+        m_broadcastTimer.stop();
     }
 }
 
@@ -59,22 +61,22 @@ void HDLCDriver::sendMessages(int lcc, const ByteSequence parts[], int count, co
 
 bool HDLCDriver::stop(uint32_t timeoutMs)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        m_stopping = true;
+    if (isRunning()) {
+        requestStop();
+        {
+            // Taken so that the request cannot fall between pause()'s check and its wait.
+            std::lock_guard<std::mutex> lock(m_waitMutex);
+        }
+        m_wake.notify_all();
+        SecondaryStation::interruptDevice();
     }
-    m_wake.notify_all();
-    SecondaryStation::interruptDevice();
-    const bool stopped = Active::stop(timeoutMs);
-    std::lock_guard<std::mutex> lock(m_waitMutex);
-    m_stopping = false;
-    return stopped;
+    return Active::stop(timeoutMs);
 }
 
 void HDLCDriver::pause(uint32_t ms)
 {
     std::unique_lock<std::mutex> lock(m_waitMutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping || isStopRequested(); });
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isStopRequested(); });
 }
 
 void HDLCDriver::checkBroadcastTimer()

@@ -71,5 +71,4 @@ private:
 
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
-    bool m_stopping = false;
 };

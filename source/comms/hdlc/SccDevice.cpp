@@ -3,13 +3,12 @@
 #include "comms/hdlc/SDLCFrame.h"
 #include "core/settings/Configuration.h"
 #include "core/threads/CurrentWorker.h"
+#include "platform/Clock.h"
 #include "statistics/HDLCStatistics.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -76,14 +75,6 @@ void put(SyncAdapter::ConfigBlock &block, const BlockField &field, int mode)
 }
 
 } // namespace
-
-void busyWait(uint32_t ms)
-{
-    using clock = std::chrono::steady_clock;
-    const clock::time_point target = clock::now() + std::chrono::milliseconds(ms);
-    while (clock::now() < target) {
-    }
-}
 
 SccDevice::SccDevice(const std::string &deviceName, int clockMode, uint8_t clockValue, int interfaceMode,
                      int speedIndex, int optionA, int optionB)
@@ -243,7 +234,8 @@ bool SccDevice::keyedTransmit()
     m_transmitTimeout.setDuration(keyedWriteTimeoutMs[speed]);
     if (!m_adapter->setTransmitKey(SyncAdapter::keyTransmitter))
         return false;
-    busyWait(keyWaitMs[speed]);
+    // A sleep is precise enough: the thread wakes within its timer slack (50 us by default).
+    platform::sleepMs(keyWaitMs[speed]);
     return m_adapter->setTransmitKey(SyncAdapter::releaseTransmitter);
 }
 

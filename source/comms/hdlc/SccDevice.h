@@ -9,9 +9,6 @@
 
 class SDLCFrame;
 
-// Waits on the monotonic clock without sleeping (the keyed transmitter's pre-transmit wait).
-void busyWait(uint32_t ms);
-
 // The synchronous serial adapter of the transponder link: opens the adapter's device by name,
 // programs the line through the driver's configuration block and line settings, writes one SDLC
 // frame at a time (keyed and echo-checked where the line needs it), reads replies with a time-out

@@ -82,7 +82,9 @@ public:
     virtual bool read(uint8_t *buffer, std::size_t capacity, std::size_t &count, int &error) = 0;
     virtual bool write(const uint8_t *bytes, std::size_t length, std::size_t &written, int &error) = 0;
 
-    // Waits up to ms for a frame to read; false when none came (time-out, wake, no device).
+    // Waits up to ms for a frame to read; false when none came (time-out, wake). Without a device
+    // (and on the emulated line once its peer has gone) it waits out ms all the same, so that a
+    // reader never spins.
     virtual bool waitReadable(int ms) = 0;
     void wake();
 
@@ -95,7 +97,7 @@ public:
     bool dtr() const { return m_dtr; }
 
 protected:
-    // Waits for the descriptor to become readable or for wake().
+    // Waits for the descriptor to become readable or for wake(); a negative fd waits for wake() alone.
     bool waitOn(int fd, int ms);
 
 private:

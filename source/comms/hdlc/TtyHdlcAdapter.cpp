@@ -120,5 +120,5 @@ bool TtyHdlcAdapter::write(const uint8_t *bytes, std::size_t length, std::size_t
 
 bool TtyHdlcAdapter::waitReadable(int ms)
 {
-    return isOpen() && waitOn(m_fd, ms);
+    return waitOn(m_fd, ms);
 }
