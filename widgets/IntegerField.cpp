@@ -41,13 +41,18 @@ void IntegerField::commitTyped()
         onUserChange(typed);
 }
 
+void IntegerField::step(int delta)
+{
+    if (onUserChange)
+        onUserChange(m_value + delta);
+}
+
 void IntegerField::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (onUserChange)
-            onUserChange(m_value + (event->key() == Qt::Key_Up ? 1 : -1));
+        step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -18,6 +18,10 @@ public:
     // The value the user asked for (not yet set: the handler calls setValue).
     std::function<void(int)> onUserChange;
 
+    // What the arrow keys and Enter do: report value + delta, or the typed value.
+    void step(int delta);
+    void commitTyped();
+
     // The text of a value in this field's base and width.
     QString format(int value) const;
 
@@ -26,8 +30,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void commitTyped();
-
     int m_base;
     int m_digits;
     int m_value = 0;

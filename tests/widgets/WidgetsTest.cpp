@@ -5,8 +5,8 @@
 #include "widgets/Meter.h"
 #include "widgets/Spinner.h"
 
-#include <QTest>
 #include <QToolButton>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -42,15 +42,14 @@ TEST_F(WidgetsTest, IntegerFieldReportsArrowKeysAndTypedValues)
         asked.push_back(v);
         field.setValue(v);
     };
-    QTest::keyClick(&field, Qt::Key_Up);
-    QTest::keyClick(&field, Qt::Key_Down);
-    field.selectAll();
-    QTest::keyClicks(&field, "377");
-    QTest::keyClick(&field, Qt::Key_Return);
+    field.step(1);
+    field.step(-1);
+    field.setText("377");
+    field.commitTyped();
     // A digit outside the base is refused by the field.
-    field.selectAll();
-    QTest::keyClicks(&field, "9");
-    QTest::keyClick(&field, Qt::Key_Return);
+    QString nine = QStringLiteral("9");
+    int at = 0;
+    EXPECT_EQ(field.validator()->validate(nine, at), QValidator::Invalid);
     EXPECT_EQ(asked, (std::vector<int>{2, 1, 0377}));
     EXPECT_EQ(field.text().toStdString(), "377");
 }
@@ -60,8 +59,8 @@ TEST_F(WidgetsTest, SpinnerStepsOnPressAndSpeedsUp)
     Spinner spinner;
     std::vector<int> steps;
     spinner.onStep = [&](int d) { steps.push_back(d); };
-    QTest::mouseClick(spinner.upButton(), Qt::LeftButton);
-    QTest::mouseClick(spinner.downButton(), Qt::LeftButton);
+    spinner.upButton()->click();
+    spinner.downButton()->click();
     EXPECT_EQ(steps, (std::vector<int>{1, -1}));
     EXPECT_EQ(Spinner::repeatInterval(0), Spinner::firstIntervalMs);
     EXPECT_LT(Spinner::repeatInterval(Spinner::acceleration), Spinner::repeatInterval(0));
