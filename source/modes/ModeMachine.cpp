@@ -28,20 +28,21 @@ void ModeMachine::abortRun()
 
 void ModeMachine::stopDrivers()
 {
-    // The manager first lets go of the driver, so nothing of the old mode can reach a deleted
-    // driver through it. An abort that waits for the old driver's outstanding exchange ends at
-    // once: that exchange fails, as the driver that would have answered it is going.
+    // The driver stops calling the manager first; then the run ends and the manager lets go of
+    // the driver, so nothing of the old mode can reach a deleted driver through it. An abort that
+    // waits for the old driver's outstanding exchange ends at once: nothing will answer it now.
+    if (m_driver)
+        m_driver->setListener(nullptr);
     if (m_manager == m_basicManager.get()) {
         m_basicManager->abort();
         m_basicManager->setDriver(nullptr);
         if (m_basicManager->getState() != 0)
-            m_basicManager->onReplyFailed();
+            m_basicManager->onTimerExpired();
     } else if (m_manager) {
         m_manager->abort();
     }
     m_manager = nullptr;
     if (m_driver) {
-        m_driver->setListener(nullptr);
         if (!m_driver->stop(stopTimeoutMs))
             platform::trace("mode: a driver did not stop in time; waiting for it before it goes");
         m_driver.reset();
