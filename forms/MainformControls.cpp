@@ -277,6 +277,8 @@ void TFormMain::buildStatusBar()
         panel = new QLabel(this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
+    // The log file's name is the longest text.
+    m_statusPanels[3]->setMinimumWidth(280);
     // Panel 0 carries the hints: the status bar's own message area stands in for it.
     for (std::size_t i = 1; i < m_statusPanels.size(); ++i)
         statusBar()->addPermanentWidget(m_statusPanels[i]);

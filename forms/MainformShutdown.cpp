@@ -69,8 +69,8 @@ void TFormMain::FormDestroy()
     if (m_modes)
         m_modes->shutdown();
     if (m_ipStations) {
-        m_ipStations->disconnectAll();
         m_ipStations->stopAll();
+        m_ipStations->disconnectAll();
         m_ipStations->clear();
     }
     if (m_ipBroadcaster)

@@ -23,21 +23,6 @@ constexpr std::array<const char *, CM::commandCount> designCaptions = {"SET",
                                                                        "CAPTIONL",
                                                                        "CAPTIONM"};
 
-// OFF gives every command but H and M its basic caption back (nullptr: keep).
-constexpr std::array<const char *, CM::commandCount> offCaptions = {"SET",
-                                                                    "STATUS REQUEST",
-                                                                    "TEST",
-                                                                    "REQUEST TEST RESULT",
-                                                                    "FLASHER SYNCHRONISATION",
-                                                                    "LUMINANCE",
-                                                                    "DEVICE MODIFICATION REQUEST",
-                                                                    nullptr,
-                                                                    "TEST ALL ASPECTS && LANTERNS",
-                                                                    "GET ALL STATUS && TEST RESULTS",
-                                                                    "CLEAR",
-                                                                    "FAST POLL",
-                                                                    nullptr};
-
 constexpr std::array<const char *, CM::commandCount> lccCaptions = {"SET DEVICES",
                                                                     "REQUEST DEVICE STATUS",
                                                                     "TEST DEVICES",
@@ -246,7 +231,10 @@ void ControlMatrix::perModeStep(const State &s, Controls &c)
         break;
     }
     case modeOff:
-        setCaptions(c, offCaptions);
+        // The basic captions back for every command but H and M, which keep theirs; L is FAST POLL.
+        for (int i = 0; i < commandCount; ++i)
+            if (i != index('H') && i != index('M'))
+                c.commands[i].caption = i == index('L') ? "FAST POLL" : designCaptions[i];
         enableCommands(s, c, false);
         setLetterShortCuts(c, !scriptWindow);
         if (scriptWindow)

@@ -48,8 +48,10 @@ void ModeMachine::stopDrivers()
         m_driver.reset();
     }
     if (m_links.ipStations) {
-        m_links.ipStations->disconnectAll();
+        // A running station only takes a disconnect on its next pass, which a stop may cut short;
+        // once stopped, the disconnect closes its connections at once.
         m_links.ipStations->stopAll();
+        m_links.ipStations->disconnectAll();
     }
     if (m_links.ipBroadcaster && m_broadcasterRunning) {
         m_links.ipBroadcaster->stop(stopTimeoutMs);

@@ -1,6 +1,7 @@
-#include "MainWindowFixture.h"
-
+#include "support/HalvernFrames.h"
+#include "support/IpOutstation.h"
 #include "support/qt/Gallery.h"
+#include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/manager/BasicModeManager.h"
@@ -63,6 +64,19 @@ struct ConfiguredEmi {
     std::unique_ptr<DynamicEMI> device;
 };
 
+// The same EMI answering on the simulator's line, and the window in TPR mode.
+std::unique_ptr<ConfiguredEmi> enterTprWithEmi(MainWindowFixture &f, uint8_t address)
+{
+    auto emi = std::make_unique<ConfiguredEmi>(address);
+    OutstationSimulator::Device d;
+    d.address = address;
+    d.kind = OutstationSimulator::DeviceKind::emi;
+    f.devices.addDevice(d);
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[ControlMatrix::actF2]->trigger();
+    return emi;
+}
+
 TEST(MainWindowStartUp, MissingFilesGiveTheirBoxesAndStartUpGoesOnToReady)
 {
     MainWindowFixture f(false);
@@ -94,6 +108,8 @@ protected:
         f.window->FormCreate();
         f.boxes.shown.clear();
     }
+    // Outlives the window: the site model and the driver thread may reach the device to the end.
+    std::unique_ptr<ConfiguredEmi> emi;
     MainWindowFixture f;
 };
 
@@ -155,13 +171,7 @@ TEST_F(MainWindowTest, LinksNotInThisBuildSayTheirTextAndStayOff)
 // A command in TPR mode goes to the device on the pty and its end comes back through the Qt sink.
 TEST_F(MainWindowTest, TprRequestTravelsToTheDeviceAndItsEndReachesTheWindow)
 {
-    ConfiguredEmi emi(9);
-    OutstationSimulator::Device d;
-    d.address = 9;
-    d.kind = OutstationSimulator::DeviceKind::emi;
-    f.devices.addDevice(d);
-    f.links.answers = {LinkChooser::TprSign};
-    f.window->m_actions[CM::actF2]->trigger();
+    emi = enterTprWithEmi(f, 9);
     f.window->iIntegerOutputOctAddressChangeUser(011);
     EXPECT_EQ(f.window->m_deviceAddress, 9);
     EXPECT_EQ(f.window->m_deviceKind, sfEMI);
@@ -181,13 +191,7 @@ TEST_F(MainWindowTest, TprRequestTravelsToTheDeviceAndItsEndReachesTheWindow)
 // the new one.
 TEST_F(MainWindowTest, LeavingMidRunEndsTheRunAndDropsTheOldModesNotifications)
 {
-    ConfiguredEmi emi(9);
-    OutstationSimulator::Device d;
-    d.address = 9;
-    d.kind = OutstationSimulator::DeviceKind::emi;
-    f.devices.addDevice(d);
-    f.links.answers = {LinkChooser::TprSign};
-    f.window->m_actions[CM::actF2]->trigger();
+    emi = enterTprWithEmi(f, 9);
     f.window->modes().basicManager().startSetAllAspects(9, "EMI447");
     ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(9, 0x20) >= 1; }));
     // A mode key mid-run (F2 is off in the basic modes; F5 leaves too).
@@ -310,6 +314,37 @@ TEST_F(MainWindowTest, Gallery)
     offer.preselected = LinkChooser::TprSign;
     select.prepare(offer);
     saveToGallery(select, "select-link");
+}
+
+} // namespace
+
+namespace {
+
+// IP mode against the simulator's IP face on loopback: the station of the device on display
+// connects, and the window shows it.
+TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
+{
+    MainWindowFixture f;
+    f.window->FormCreate();
+    ASSERT_TRUE(f.folder.installHalvern());
+    IpOutstation peer(f.devices, 9, HalvernFrames::builtLibrary());
+    ASSERT_TRUE(peer.listen());
+    const std::string station = peer.addressText();
+    ASSERT_TRUE(f.window->AddIpStation(station));
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    EXPECT_EQ(f.window->m_ipStation, station);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->stConnectivity->text() == QStringLiteral("CONNECTED"); }));
+    EXPECT_TRUE(peer.waitForConnections(1));
+    EXPECT_FALSE(f.window->m_actions[CM::actConnect]->isEnabled());
+
+    // Leaving disconnects and stops the stations.
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.window->ipLink());
+    EXPECT_TRUE(f.window->RadioButtonIPConfig->isChecked());
+    EXPECT_TRUE(f.pumpUntil([&] { return !peer.isConnected(); }));
 }
 
 } // namespace

@@ -62,6 +62,20 @@ public:
                 return window ? window->Dispatch(message, wParam, lParam, epoch) : 0;
             });
         Signaller::setSink(sink);
+        openWindow();
+    }
+
+    ~MainWindowFixture()
+    {
+        closeWindow();
+        Signaller::setSink(nullptr);
+        sink->detach();
+        outstation.reset();
+        linksite::destroySingletons();
+    }
+
+    void openWindow()
+    {
         TFormMain::Services services;
         services.boxes = &boxes;
         services.links = &links;
@@ -71,15 +85,13 @@ public:
         window->resize(900, 640);
     }
 
-    ~MainWindowFixture()
+    // The window's workers stop before it goes; then nothing more reaches it.
+    void closeWindow()
     {
-        // The window's workers stop before it goes; then nothing more reaches it.
+        if (!window)
+            return;
         window->FormDestroy();
         delete window.data();
-        Signaller::setSink(nullptr);
-        sink->detach();
-        outstation.reset();
-        linksite::destroySingletons();
     }
 
     // Handles the GUI thread's events until the condition holds (bounded, real time).
