@@ -6,14 +6,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
-// The Qt end of the worker-to-window channel. Posts become custom events delivered in order on the
-// GUI thread; a send from a worker posts the same event and waits for the handler's answer (the
-// wait ends early when the worker is asked to stop); a send made on the GUI thread calls the
-// handler directly, so the GUI never waits on itself. Every event carries the mode epoch current
+// The Qt end of the worker-to-window channel. Posts join one queue that the GUI thread drains in
+// order (one Qt event wakes it for a whole burst); a send from a worker posts the same event and waits for
+// the handler's answer (the wait ends early when the worker is asked to stop); a send made on the GUI thread
+// calls the handler directly, so the GUI never waits on itself. Every event carries the mode epoch current
 // when it was made, so the window can drop what an earlier mode left in the queue.
+class PendingSend;
+
 class QtNotificationSink : public NotificationSink {
 public:
     // What the window does with one message: (message, wParam, lParam, epoch) -> answer.
@@ -39,10 +43,24 @@ public:
 private:
     class Receiver;
     friend class Receiver;
+    struct Item {
+        uint32_t message = 0;
+        intptr_t wParam = 0;
+        intptr_t lParam = 0;
+        uint64_t epoch = 0;
+        std::shared_ptr<PendingSend> pending; // a send's answer goes here
+    };
+
+    bool enqueue(Item item);
+    void drain();
     intptr_t deliver(uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch);
 
     std::mutex m_mutex;
     Handler m_handler;
     QPointer<QObject> m_receiver;
+    std::deque<Item> m_queue;
+    bool m_wakeQueued = false;
+    std::deque<Item> m_batch; // taken from the queue by the GUI thread; only it touches this
+    std::atomic<bool> m_attached{true};
     std::atomic<uint64_t> m_epoch{0};
 };

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -102,3 +104,15 @@ void BM_NotificationLatencyUnderBurst(benchmark::State &state)
 BENCHMARK(BM_NotificationLatencyUnderBurst)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+// The application object of the window helpers is a static that Qt's own globals do not outlive:
+// the program ends without running static destructors once the figures are out.
+int main(int argc, char **argv)
+{
+    qtTestApp();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
+}

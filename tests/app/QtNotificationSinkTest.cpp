@@ -76,6 +76,26 @@ TEST_F(QtNotificationSinkTest, WorkerSendWaitsForTheAnswer)
     EXPECT_TRUE(seen[0].onGuiThread);
 }
 
+// A handler that runs a nested event loop (a modal box does) lets the messages behind it through
+// in their order, also one posted meanwhile.
+TEST_F(QtNotificationSinkTest, ANestedEventLoopKeepsTheOrder)
+{
+    std::vector<intptr_t> order;
+    std::shared_ptr<QtNotificationSink> sink;
+    sink = std::make_shared<QtNotificationSink>([&](uint32_t, intptr_t w, intptr_t, uint64_t) -> intptr_t {
+        order.push_back(w);
+        if (w == 0) {
+            sink->post(WM_APP + 1, 3, 0);
+            QCoreApplication::processEvents();
+        }
+        return 0;
+    });
+    for (intptr_t i = 0; i < 3; ++i)
+        sink->post(WM_APP + 1, i, 0);
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<intptr_t>{0, 1, 2, 3}));
+}
+
 TEST_F(QtNotificationSinkTest, SendOnTheGuiThreadCallsTheHandlerDirectly)
 {
     auto sink = makeSink(5);
