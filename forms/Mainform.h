@@ -193,6 +193,10 @@ private:
     ControlMatrix::State controlState() const;
     bool ipStationConnected() const;
     void showBox(const std::string &text, int icon);
+    void removeIpStation(const std::string &name);
+    void registerIpStation(std::unique_ptr<IpSecondaryStation> station, const std::string &name,
+                           const std::string &secondName);
+    bool isMulticastAddress(const std::string &text, const char *refusal);
 
     // Notification handlers.
     void OnManagerDone(intptr_t, intptr_t);

@@ -3,12 +3,14 @@
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/manager/BasicModeManager.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
+#include "devices/StaticMS3Normal.h"
 #include "forms/Splashdlg.h"
 #include "forms/TFormSelMode.h"
 #include "forms/Warnform.h"
@@ -64,6 +66,29 @@ struct ConfiguredEmi {
     std::unique_ptr<DynamicEMI> device;
 };
 
+// IP-configured devices, known by their address and port texts.
+struct IpDevices {
+    void addEmi(const std::string &name)
+    {
+        auto tpr = linksite::transponder();
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+    }
+    // An MS3 with its EMI part at a name of its own.
+    void addMs3(const std::string &signName, const std::string &emiName)
+    {
+        auto tpr = linksite::transponder();
+        auto ms3 = std::make_unique<StaticMS3Normal>(tpr.get(), "A1/0003", sfMS3, "MS3", "SN8", signName);
+        ms3->setEmiName(emiName);
+        tpr->addStaticSignByName(ms3.get());
+        statics.push_back(std::move(ms3));
+    }
+    std::vector<std::unique_ptr<StaticSign>> statics;
+    std::vector<std::unique_ptr<DynamicSign>> dynamics;
+};
+
 // The same EMI answering on the simulator's line, and the window in TPR mode.
 std::unique_ptr<ConfiguredEmi> enterTprWithEmi(MainWindowFixture &f, uint8_t address)
 {
@@ -108,8 +133,9 @@ protected:
         f.window->FormCreate();
         f.boxes.shown.clear();
     }
-    // Outlives the window: the site model and the driver thread may reach the device to the end.
+    // Outlive the window: the site model and the driver threads may reach the devices to the end.
     std::unique_ptr<ConfiguredEmi> emi;
+    IpDevices ip;
     MainWindowFixture f;
 };
 
@@ -249,16 +275,39 @@ TEST_F(MainWindowTest, OnlyHandledMessagesAreDispatchedAndLampsLight)
     EXPECT_TRUE(f.pumpUntil([&] { return !f.window->m_txLamp->isLit(); }, 1000));
 }
 
-TEST_F(MainWindowTest, MulticastAddressIsRefusedAsADevice)
+TEST_F(MainWindowTest, TheIpListTakesConfiguredDevicesOnceAndRefusesTheMulticastAddress)
 {
     EXPECT_FALSE(f.window->AddIpStation(Configuration::defaultMulticastAddress));
     EXPECT_TRUE(
         mentions(f.boxes, "Device IP Address should NOT be the same as the UDP Multicast IP address."));
-    EXPECT_EQ(f.window->ComboBoxIP->count(), 0);
+    // Not a configured device: nothing to add.
+    EXPECT_FALSE(f.window->AddIpStation("127.0.0.1:40009"));
+    ip.addEmi("127.0.0.1:40001");
     EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40001"));
     EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40001"));
     EXPECT_EQ(f.window->ComboBoxIP->count(), 1);
-    EXPECT_NE(f.window->ipStations().find("127.0.0.1:40001"), nullptr);
+    IpSecondaryStation *station = f.window->ipStations().find("127.0.0.1:40001");
+    ASSERT_NE(station, nullptr);
+    EXPECT_FALSE(station->isDual());
+}
+
+TEST_F(MainWindowTest, AnMs3WithItsOwnEmiNameGetsOneDualStationUnderBothNames)
+{
+    ip.addMs3("127.0.0.1:40010", "127.0.0.1:40011");
+    EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40010"));
+    EXPECT_EQ(f.window->ComboBoxIP->count(), 2);
+    IpSecondaryStation *main = f.window->ipStations().find("127.0.0.1:40010");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isDual());
+    EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40011"), main);
+    EXPECT_EQ(main->getSecondAddress(), "127.0.0.1:40011");
+
+    // An EMI part at the multicast address is refused.
+    ip.addMs3("127.0.0.1:40020", Configuration::defaultMulticastAddress);
+    EXPECT_FALSE(f.window->AddIpStation("127.0.0.1:40020"));
+    EXPECT_TRUE(
+        mentions(f.boxes, "EMI part IP Address should NOT be the same as the UDP Multicast IP address."));
+    EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40020"), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingLeavesTheModeAndAsks)
@@ -294,6 +343,7 @@ TEST_F(MainWindowTest, Gallery)
     f.window->m_actions[CM::actF5]->trigger();
     saveToGallery(*f.window, "main-window-monitor");
     f.links.answers = {LinkChooser::IpSign};
+    ip.addEmi("127.0.0.1:40002");
     f.window->AddIpStation("127.0.0.1:40002");
     f.window->m_actions[CM::actF2]->trigger();
     f.window->FormWarning->hide();
@@ -324,12 +374,14 @@ namespace {
 // connects, and the window shows it.
 TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
 {
+    IpDevices ip;
     MainWindowFixture f;
     f.window->FormCreate();
     ASSERT_TRUE(f.folder.installHalvern());
     IpOutstation peer(f.devices, 9, HalvernFrames::builtLibrary());
     ASSERT_TRUE(peer.listen());
     const std::string station = peer.addressText();
+    ip.addEmi(station);
     ASSERT_TRUE(f.window->AddIpStation(station));
     f.links.answers = {LinkChooser::IpSign};
     f.window->m_actions[CM::actF2]->trigger();
