@@ -193,6 +193,7 @@ private:
     ControlMatrix::State controlState() const;
     bool ipStationConnected() const;
     void showBox(const std::string &text, int icon);
+    bool enterMode(int mode);
     void removeIpStation(const std::string &name);
     void registerIpStation(std::unique_ptr<IpSecondaryStation> station, const std::string &name,
                            const std::string &secondName);

@@ -46,23 +46,27 @@ void TFormMain::LeaveMode()
     UpdateControls();
 }
 
+// Into a mode from OFF; when it cannot run here the reason is shown and the program stays in OFF.
+bool TFormMain::enterMode(int mode)
+{
+    std::string error;
+    if (m_modes->enter(mode, error))
+        return true;
+    showBox(error, static_cast<int>(MessageBox::Icon::Error));
+    UpdateControls();
+    return false;
+}
+
 // A mode whose link is not in this build: said plainly, and the program stays in OFF.
 void TFormMain::EnterLinkNotBuilt(int mode)
 {
-    std::string error;
-    if (!m_modes->enter(mode, error))
-        showBox(error, static_cast<int>(MessageBox::Icon::Error));
-    UpdateControls();
+    enterMode(mode);
 }
 
 void TFormMain::EnterBasicMode()
 {
-    std::string error;
-    if (!m_modes->enter(modeTpr, error)) {
-        showBox(error, static_cast<int>(MessageBox::Icon::Error));
-        UpdateControls();
+    if (!enterMode(modeTpr))
         return;
-    }
     RadioButtonIPConfig->setChecked(false);
     RadioButtonSerialConfig->setChecked(true);
     m_logFileName = m_logger->newLogFileName(modeTpr);
@@ -76,12 +80,8 @@ void TFormMain::EnterIpMode()
     prepareDefaultSiteRecord();
     if (ComboBoxIP->count() == 0)
         m_ipStation = "UNKNOWN";
-    std::string error;
-    if (!m_modes->enter(modeIp, error)) {
-        showBox(error, static_cast<int>(MessageBox::Icon::Error));
-        UpdateControls();
+    if (!enterMode(modeIp))
         return;
-    }
     ComboBoxIPChange();
     m_logFileName = m_logger->newLogFileName(modeIp);
     UpdateControls();
@@ -90,12 +90,8 @@ void TFormMain::EnterIpMode()
 
 void TFormMain::EnterMonitorMode()
 {
-    std::string error;
-    if (!m_modes->enter(modeMonitor5Byte, error)) {
-        showBox(error, static_cast<int>(MessageBox::Icon::Error));
-        UpdateControls();
+    if (!enterMode(modeMonitor5Byte))
         return;
-    }
     m_logFileName = m_logger->newLogFileName(modeMonitor5Byte);
     prepareDefaultSiteRecord();
     UpdateControls();

@@ -1,10 +1,10 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
 #include "core/threads/Active.h"
+#include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,14 +35,9 @@ protected:
             });
     }
 
-    // Handles the GUI thread's events until the condition holds (bounded).
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 2000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
+        return pumpEventsUntil(done, limitMs);
     }
 
     std::vector<Seen> seen;

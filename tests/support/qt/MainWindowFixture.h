@@ -3,6 +3,7 @@
 #include "support/OutstationSimulator.h"
 #include "support/SerialOutstation.h"
 #include "support/TempProgramFolder.h"
+#include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ScriptedMessageBox.h"
 
@@ -13,7 +14,6 @@
 #include "forms/Mainform.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <deque>
@@ -94,14 +94,9 @@ public:
         delete window.data();
     }
 
-    // Handles the GUI thread's events until the condition holds (bounded, real time).
     template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
+        return pumpEventsUntil(done, limitMs);
     }
 
     TempProgramFolder folder;
