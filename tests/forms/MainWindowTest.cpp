@@ -310,6 +310,18 @@ TEST_F(MainWindowTest, AnMs3WithItsOwnEmiNameGetsOneDualStationUnderBothNames)
     EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40020"), nullptr);
 }
 
+// ABORT where no manager runs (OFF, the monitor between runs) finds nothing to end and is harmless.
+TEST_F(MainWindowTest, AbortWithoutARunIsHarmless)
+{
+    f.window->ActionTExecute();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF5]->trigger();
+    f.window->ActionTExecute();
+    EXPECT_EQ(f.window->mode(), modeMonitor5Byte);
+    EXPECT_EQ(f.window->modes().basicManager().getState(), 0u);
+}
+
 TEST_F(MainWindowTest, ClosingLeavesTheModeAndAsks)
 {
     f.links.answers = {LinkChooser::TprSign};
