@@ -827,6 +827,12 @@ void Transponder::getIpMessageTime(const std::string &name, uint8_t code, DateTi
     time = record != nullptr ? record->m_time : DateTimestamp();
 }
 
+std::size_t Transponder::ipMessageCount() const
+{
+    Lock lock(m_lock);
+    return m_ipMessages.size();
+}
+
 // ---- HDLC receive ---------------------------------------------------------------------------
 
 void Transponder::processHDLCMessage(const ByteSequence &message, int linkType, DateTimestamp)

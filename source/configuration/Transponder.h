@@ -192,6 +192,8 @@ public:
     void getIpMessageData2(const std::string &name, uint8_t code, uint8_t &data) const;
     void getIpMessagePayload(const std::string &name, uint8_t code, std::string &payload) const;
     void getIpMessageTime(const std::string &name, uint8_t code, DateTimestamp &time) const;
+    // Records kept of IP messages: one per configured station name and message code.
+    std::size_t ipMessageCount() const;
 
     // State of the transponder's own HDLC link in LCC mode.
     void setLinkConnected(bool connected);

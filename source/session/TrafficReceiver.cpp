@@ -257,3 +257,33 @@ void TrafficReceiver::ipStationNotResponding(const std::string &station)
     if (DynamicSign *sign = transponder->getDynamicSignByName(station))
         sign->setResponding(false);
 }
+
+namespace {
+
+// The site model's LCC of an HDLC message, when the site has one with that number.
+void toLcc(const ByteSequence &message, int lccNumber, const DateTimestamp &timestamp)
+{
+    if (lccNumber < 0)
+        return;
+    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(lccNumber))
+        lcc->processHDLCMessage(message, ltRS232HDLC, timestamp);
+}
+
+} // namespace
+
+void TrafficReceiver::hdlcMessageSent(const ByteSequence &message, int lccNumber,
+                                      const DateTimestamp &timestamp)
+{
+    if (m_logger)
+        m_logger->logHdlcTransmitted(message, timestamp);
+    toLcc(message, lccNumber, timestamp);
+}
+
+void TrafficReceiver::hdlcMessageReceived(const ByteSequence &message, int lccNumber, bool toSite,
+                                          const DateTimestamp &timestamp)
+{
+    if (m_logger)
+        m_logger->logHdlcReceived(message, timestamp);
+    if (toSite)
+        toLcc(message, lccNumber, timestamp);
+}

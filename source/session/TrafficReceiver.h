@@ -28,6 +28,9 @@ public:
     bool ipFrameReceived(const ReceivedFrame &frame, const IpOrigin &origin) override;
     void ipStationConnected(const std::string &station, bool connected) override;
     void ipStationNotResponding(const std::string &station) override;
+    void hdlcMessageSent(const ByteSequence &message, int lccNumber, const DateTimestamp &timestamp) override;
+    void hdlcMessageReceived(const ByteSequence &message, int lccNumber, bool toSite,
+                             const DateTimestamp &timestamp) override;
 
     // What the log and the data checks know of the device at a serial address.
     static DeviceDescription describeDevice(const Transponder *transponder, uint8_t address);

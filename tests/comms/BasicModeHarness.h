@@ -1,10 +1,10 @@
 #pragma once
-#include "comms/manager/BasicModeManager.h"
 #include "comms/codec/Rs485Encoder.h"
+#include "comms/manager/BasicModeManager.h"
 #include "comms/manager/VmsProgressRequest.h"
-#include "core/settings/Configuration.h"
-#include "core/catalogue/ConfigurationManager.h"
 #include "core/base/Crc.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 #include "support/FakeClock.h"
@@ -122,32 +122,35 @@ inline std::string completeText(uint8_t address, const std::string &data, bool l
 }
 
 // Stands in for the main window, its manual-advance dialog and the VMS progress box around a
-// BasicModeManager driven by a ScriptedCommsDriver on the fake clock. Everything happens on the
+// basic-mode manager (BasicModeManager, or IpModeManager with its frames described by the IP
+// formatter) driven by a ScriptedCommsDriver on the fake clock. Everything happens on the
 // test thread; run() writes one log of what the manager did:
 //   a frame line (frameText) for every frame written, "restart@a" for the driver's restart frame,
 //   "noreply" where the driver reported a failure, "~N" where the manager timer ran out N ms after
 //   the last event, "step?" for a manual-advance request (WM_APP+3), "box N" / "close" /
-//   "boxdone" for the progress box, "abort" where the test aborted, "end" for WM_APP+2.
-class BasicModeHarness {
+//   "boxdone" for the progress box, "abort" where the test aborted, "end" for WM_APP+2, and
+//   "own status" where the device sent its Status Reply of its own accord (sendOwnStatus).
+template <typename ManagerBase> class ModeHarness {
 public:
-    class Manager : public BasicModeManager {
+    // A frame written, and the device it was handed to (IP), as a log line.
+    using Describe = std::function<std::string(const DataPacket &, const std::string &to)>;
+
+    class Manager : public ManagerBase {
     public:
-        Manager(CommsDriver *driver, BasicModeHarness &harness) : BasicModeManager(driver), m_harness(harness)
-        {
-        }
+        Manager(CommsDriver *driver, ModeHarness &harness) : ManagerBase(driver), m_harness(harness) {}
         void onTimerExpired() override
         {
             m_harness.noteTimer();
-            BasicModeManager::onTimerExpired();
+            ManagerBase::onTimerExpired();
         }
 
     private:
-        BasicModeHarness &m_harness;
+        ModeHarness &m_harness;
     };
 
     class Sink : public NotificationSink {
     public:
-        explicit Sink(BasicModeHarness &harness) : m_harness(harness) {}
+        explicit Sink(ModeHarness &harness) : m_harness(harness) {}
         void post(uint32_t message, intptr_t wParam, intptr_t) override
         {
             m_harness.notified(message, wParam);
@@ -159,10 +162,12 @@ public:
         }
 
     private:
-        BasicModeHarness &m_harness;
+        ModeHarness &m_harness;
     };
 
-    BasicModeHarness()
+    explicit ModeHarness(Describe describe = [](const DataPacket &frame, const std::string &) {
+        return frameText(frame);
+    })
     {
         const auto catalogue = m_folder.path() / "test.csv";
         std::ofstream(catalogue) << basicModeCatalogue();
@@ -176,19 +181,22 @@ public:
         settings->setEMITestSequenceDelay(BasicModeDelays::emiTestSequence);
         settings->setFastPollInterDelay(BasicModeDelays::fastPollInter);
         Signaller::setSink(std::make_shared<Sink>(*this));
-        driver.setObserver([this](const DataPacket &frame, bool) {
+        driver.setObserver([this, describe](const DataPacket &frame, bool) {
             // The restart frame is the one Multi-Message (Complete) with both data bytes 0.
             if (frame[1] == 0x2C && frame[2] == 0 && frame[3] == 0)
                 add("restart@" + std::to_string(frame[0]));
             else
-                add(frameText(frame));
+                add(describe(frame, driver.lastAddressText()));
+            // The device answers a Set, a face or a whole multi-message with its own status.
+            if (m_ownStatusMs >= 0 && (frame[0] == 0x20 || frame[0] == 0x2C))
+                m_ownStatusAt = now() + static_cast<uint64_t>(m_ownStatusMs);
         });
         manager = std::make_unique<Manager>(&driver, *this);
         manager->attachToDriver();
         m_lastEvent = now();
     }
 
-    ~BasicModeHarness()
+    ~ModeHarness()
     {
         manager.reset();
         Signaller::setSink(nullptr);
@@ -217,6 +225,10 @@ public:
         });
     }
 
+    // The device sends its Status Reply of its own accord this long after each IP Set, face or
+    // multi-message; -1: never.
+    void sendOwnStatus(int afterMs) { m_ownStatusMs = afterMs; }
+
     // Runs until nothing has happened for idleMs of fake time, or for at most forMs; returns the
     // log.
     std::vector<std::string> run(uint64_t idleMs = 20000, uint64_t forMs = UINT64_MAX)
@@ -229,6 +241,17 @@ public:
                 continue;
             if (driver.answerNext()) {
                 m_lastEvent = now();
+                continue;
+            }
+            if (m_ownStatusAt != 0 && now() >= m_ownStatusAt) {
+                m_ownStatusAt = 0;
+                add("own status");
+                m_lastEvent = now();
+                DataPacket status;
+                status.append(0x23);
+                status.append(0);
+                status.append(0);
+                manager->onUnsolicitedMessage(status);
                 continue;
             }
             if (m_stepsWaiting > 0 && m_answerSteps) {
@@ -335,4 +358,8 @@ private:
     uint32_t m_abortState = 0;
     bool m_boxOpen = false;
     uint64_t m_boxDeadline = 0;
+    int m_ownStatusMs = -1;
+    uint64_t m_ownStatusAt = 0;
 };
+
+using BasicModeHarness = ModeHarness<BasicModeManager>;

@@ -95,7 +95,7 @@ TEST_F(LogDisplayerTest, HdlcLinesNameTheTransponderAndTheMessage)
     m_displayer.showSelectedDetail();
     EXPECT_EQ(m_view.detail,
               "12:00:00.00 TX TRANSPONDER 010 STATION STATUS REQUEST\r\n\r\nHEX:\r\n\r\n08 01 20"
-              "\r\n\r\nDescription:\r\n\r\nSTATION STATUS REQUEST");
+              "\r\n\r\nDescription:\r\n\r\nRequest Tranpsonder status\r\n");
 }
 
 TEST_F(LogDisplayerTest, WithAutoScrollOffTheUsersLineStays)

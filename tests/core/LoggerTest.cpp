@@ -214,9 +214,9 @@ TEST_F(LoggerTest, LogFileRecordsAreHeaderDetailAndThreeEmptyLines)
         "12:00:00.00 127.0.0.1:5000 TX [22 00 00] Status Request\r\n"
         "\r\nHEX:22 00 00\r\n\r\n\r\n"
         "12:00:00.00 TX TRANSPONDER 012 STATION STATUS REQUEST\r\n"
-        "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\r\nSTATION STATUS REQUEST\r\n\r\n\r\n"
+        "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\r\nRequest Tranpsonder status\r\r\n\r\n\r\n\r\n"
         "12:00:00.00 TX BROADCAST DIM SIGNALS\r\n"
-        "\r\nHEX:FF 01 47\r\n\r\nDescription:\r\r\nDIM SIGNALS\r\n\r\n\r\n"
+        "\r\nHEX:FF 01 47\r\n\r\nDescription:\r\r\nDim the light output.\r\r\n\r\n\r\n\r\n"
         "12:00:00.00 RX INVALID\r\n"
         "\r\nHEX:0A 01 20\r\n\r\nDescription:\r\nInvalid Message\r\n\r\n\r\n";
     EXPECT_EQ(readFile(logFolder() / name), expected);

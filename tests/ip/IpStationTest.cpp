@@ -180,3 +180,32 @@ TEST(IpStationTest, BroadcastsReportSentOnlyWhenTheyLeft)
     EXPECT_EQ(link.manager().count(Call::replyFailed), 2u);
     EXPECT_EQ(group.datagrams().size(), 1u);
 }
+
+TEST(IpStationTest, ReconnectingFromNewSourcePortsAddsNoRecordsToTheTransponder)
+{
+    // Every connection leaves from a new source port; the records stay keyed by the configured
+    // address, so the transponder keeps one record per message code however often the link drops.
+    IpLink link;
+    DynamicEMI *emi = link.addEmi();
+    link.devices.setStatus(1, 0x40, 0x15);
+    IpSecondaryStation *station = link.addStation();
+    IpOutstation &peer = *link.outstations[0];
+    constexpr std::size_t connections = 25;
+    for (std::size_t i = 1; i <= connections; ++i) {
+        link.request(statusRequest);
+        ASSERT_TRUE(link.manager().waitFor(Call::replyReceived, i)) << "connection " << i;
+        if (i == connections)
+            break;
+        station->disconnect();
+        ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
+        station->connect();
+        ASSERT_TRUE(peer.waitForConnections(i + 1));
+        ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected() && peer.isConnected(); }));
+    }
+    EXPECT_TRUE(emi->isLampFailure());
+    // The status request sent and the reply received: one record each, under the one name.
+    EXPECT_EQ(linksite::transponder()->ipMessageCount(), 2u);
+    bool valid = false;
+    linksite::transponder()->isIpMessageValid(link.address(), 0x23, valid);
+    EXPECT_TRUE(valid);
+}

@@ -1,7 +1,7 @@
 #pragma once
+#include "comms/codec/Rs485Encoder.h"
 #include "comms/link/CommsDriver.h"
 #include "core/base/DataPacket.h"
-#include "comms/codec/Rs485Encoder.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,11 +40,23 @@ public:
         m_observer = std::move(observer);
     }
 
-    void send(const DataPacket &packet, bool expectReply, const std::string &) override
+    void send(const DataPacket &packet, bool expectReply, const std::string &addressText) override
     {
+        setAddressText(addressText);
         write(packet, false, expectReply);
     }
     void sendBroadcast(const DataPacket &packet, bool) override { write(packet, true, false); }
+    void sendBroadcastTo(const DataPacket &packet, const std::string &addressText) override
+    {
+        setAddressText(addressText);
+        write(packet, true, false);
+    }
+    // The device an IP frame was last handed to (empty on the serial line).
+    std::string lastAddressText()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_addressText;
+    }
     bool isMultiMessageRestart() override { return m_restart.load(); }
     void clearMultiMessageRestart() override { m_restart = false; }
 
@@ -128,6 +140,12 @@ private:
         bool expectReply = false;
     };
 
+    void setAddressText(const std::string &addressText)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_addressText = addressText;
+    }
+
     void write(const DataPacket &packet, bool broadcast, bool expectReply)
     {
         {
@@ -154,5 +172,6 @@ private:
     Observer m_observer;
     std::vector<DataPacket> m_sent;
     std::deque<Pending> m_pending;
+    std::string m_addressText;
     std::atomic<bool> m_restart{false};
 };

@@ -2,9 +2,14 @@
 
 #include "comms/codec/ControlField.h"
 #include "comms/codec/HDLCDecoder.h"
+#include "comms/codec/HDLCTextDecoder.h"
 #include "comms/codec/Nmcs2TextDecoder.h"
 #include "comms/codec/Rs485Decoder.h"
 #include "core/log/LogEntry.h"
+
+Nmcs2FrameDescriber::Nmcs2FrameDescriber(std::shared_ptr<const HDLCSiteLookup> site) : m_site(std::move(site))
+{
+}
 
 FrameReading Nmcs2FrameDescriber::read(const LogEntry &entry) const
 {
@@ -63,8 +68,8 @@ std::string Nmcs2FrameDescriber::describe(const LogEntry &entry, bool aspectNotA
                                                      entry.getIndicatorMnemonic(), aspectNotAsSet);
     }
     if (link == ltRS232HDLC) {
-        // The name of the message until the HDLC message texts are in place.
-        return "\r\n" + HDLCDecoder(entry.getRawBytes()).getCIName();
+        const HDLCDecoder decoder(entry.getRawBytes());
+        return HDLCTextDecoder(&decoder, m_site.get()).getText();
     }
     return std::string();
 }

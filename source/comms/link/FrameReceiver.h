@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/ByteSequence.h"
 #include "core/base/DataPacket.h"
 #include "core/log/LineErrors.h"
 #include "core/log/LinkType.h"
@@ -72,4 +73,23 @@ public:
         (void)connected;
     }
     virtual void ipStationNotResponding(const std::string &station) { (void)station; }
+
+    // Whole HDLC messages of the transponder link ([transponder, LCC, CI, data]) for the LCC with
+    // that number: one the tester sends (lccNumber negative: not given to the site model, as the
+    // periodic broadcasts), and one joined from received frames (toSite false for the bytes of a
+    // frame that carries no message code, which are only logged).
+    virtual void hdlcMessageSent(const ByteSequence &message, int lccNumber, const DateTimestamp &timestamp)
+    {
+        (void)message;
+        (void)lccNumber;
+        (void)timestamp;
+    }
+    virtual void hdlcMessageReceived(const ByteSequence &message, int lccNumber, bool toSite,
+                                     const DateTimestamp &timestamp)
+    {
+        (void)message;
+        (void)lccNumber;
+        (void)toSite;
+        (void)timestamp;
+    }
 };

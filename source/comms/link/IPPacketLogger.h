@@ -1,7 +1,6 @@
 #pragma once
 #include "core/base/DataPacket.h"
-#include "core/log/RotatingLogFile.h"
-#include "core/threads/CriticalSection.h"
+#include "core/log/SwitchedLogFile.h"
 #include "core/threads/DateTimestamp.h"
 
 #include <memory>
@@ -17,7 +16,7 @@ class NotificationSink;
 class IPPacketLogger {
 public:
     static constexpr const char *filePrefix = "IP_PKT_";
-    static constexpr const char *notSelected = "Not selected";
+    static constexpr const char *notSelected = SwitchedLogFile::notSelected;
 
     // The rotation notice goes to the sink (none when null).
     explicit IPPacketLogger(std::shared_ptr<NotificationSink> sink);
@@ -26,9 +25,9 @@ public:
     IPPacketLogger &operator=(const IPPacketLogger &) = delete;
 
     // On: the new file's name (part 1), returned; off: "Not selected".
-    std::string setEnabled(bool enabled);
-    bool isEnabled() const;
-    std::string getFileName() const;
+    std::string setEnabled(bool enabled) { return m_file.setEnabled(enabled); }
+    bool isEnabled() const { return m_file.isEnabled(); }
+    std::string getFileName() const { return m_file.getFileName(); }
 
     void logTransmitted(const DataPacket &frame, const std::string &address, const DateTimestamp &time);
     void logReceived(const DataPacket &frame, const std::string &address, const DateTimestamp &time);
@@ -37,8 +36,5 @@ private:
     void writeLine(const DataPacket &frame, const std::string &address, const DateTimestamp &time,
                    const char *direction);
 
-    mutable CriticalSection m_lock;
-    bool m_enabled = false;
-    RotatingLogFile m_file;
-    std::shared_ptr<NotificationSink> m_sink;
+    SwitchedLogFile m_file;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The frames of the basic-mode sequences as one link writes and sends them. The sequences decide
 // what goes out and when; a link's frames decide how it is framed and to whom it is handed, so the
@@ -24,4 +25,13 @@ public:
     // Broadcasts: no reply; the link reports when one has gone.
     virtual void flasherSynchronisation(int bright) = 0;
     virtual void luminance(int bright, uint8_t level) = 0;
+
+    // What a link does apart from the serial line. Its devices send a Status Reply of their own
+    // accord after a Set, a multi-message or a face, which a run waits for before it goes on.
+    virtual bool sendsStatusOfItsOwn() const;
+    // A multi-message goes as one message with all its data instead of two bytes a part.
+    virtual bool sendsWholeMultiMessages() const;
+    virtual void wholeMultiMessage(uint8_t address, const std::string &data, bool lanterns);
+    // The pause between the requests of a fast poll.
+    virtual int fastPollInterDelay() const;
 };

@@ -5,9 +5,22 @@
 #include "core/threads/Lock.h"
 
 BasicModeManager::BasicModeManager(CommsDriver *driver, LinkType linkType)
-    : CommsManager(driver, linkType), m_frames(std::make_unique<Rs485BasicModeFrames>(*this, getEncoder())),
+    : BasicModeManager(driver, linkType, [](CommsManager &link, Rs485Encoder *encoder) {
+          return std::make_unique<Rs485BasicModeFrames>(link, encoder);
+      })
+{
+}
+
+BasicModeManager::BasicModeManager(CommsDriver *driver, LinkType linkType, const FramesMaker &makeFrames)
+    : CommsManager(driver, linkType), m_frames(makeFrames(*this, getEncoder())),
       m_sequencer(std::make_unique<BasicModeSequencer>(*this, *m_frames))
 {
+}
+
+void BasicModeManager::underLock(const std::function<void(BasicModeSequencer &)> &action)
+{
+    Lock lock(m_lock);
+    action(*m_sequencer);
 }
 
 BasicModeManager::~BasicModeManager() = default;
@@ -256,7 +269,8 @@ void BasicModeManager::setMs3PairText(uint8_t address, uint8_t companion, const 
                                       const std::string &data, const std::string &companionType)
 {
     Lock lock(m_lock);
-    m_sequencer->twoPartSigns().setMs3PairText(address, companion, signType, data, companionType);
+    m_sequencer->twoPartSigns().setMs3PairText(address, companion, signType, data,
+                                               m_sequencer->messages().lanterns(), companionType);
 }
 
 void BasicModeManager::setMs4PairTestPicture(uint8_t address, uint8_t companion, const std::string &signType,
@@ -271,7 +285,8 @@ void BasicModeManager::setMs4PairText(uint8_t address, uint8_t companion, const 
                                       const std::string &data, const std::string &companionType)
 {
     Lock lock(m_lock);
-    m_sequencer->twoPartSigns().setMs4PairText(address, companion, signType, data, companionType);
+    m_sequencer->twoPartSigns().setMs4PairText(address, companion, signType, data,
+                                               m_sequencer->messages().lanterns(), companionType);
 }
 
 // ---- VMS faces --------------------------------------------------------------------------------

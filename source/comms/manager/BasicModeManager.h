@@ -3,13 +3,15 @@
 #include "core/threads/CriticalSection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+class BasicModeFrames;
 class BasicModeSequencer;
 class CommsDriver;
 class DataPacket;
-class Rs485BasicModeFrames;
+class Rs485Encoder;
 
 // The mode manager of serial basic control and of the five-byte monitor: the request/reply
 // sequencer behind the main window's command buttons on an RS485 line. Each entry point builds a
@@ -114,8 +116,16 @@ public:
     void onTimerExpired() override;
     void onPacketSent() override;
 
+protected:
+    using FramesMaker = std::function<std::unique_ptr<BasicModeFrames>(CommsManager &, Rs485Encoder *)>;
+    // The same sequencer on another link, with that link's frames.
+    BasicModeManager(CommsDriver *driver, LinkType linkType, const FramesMaker &makeFrames);
+    BasicModeFrames &frames() { return *m_frames; }
+    // Runs the action under the manager lock.
+    void underLock(const std::function<void(BasicModeSequencer &)> &action);
+
 private:
     CriticalSection m_lock;
-    std::unique_ptr<Rs485BasicModeFrames> m_frames;
+    std::unique_ptr<BasicModeFrames> m_frames;
     std::unique_ptr<BasicModeSequencer> m_sequencer;
 };

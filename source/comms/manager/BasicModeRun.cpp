@@ -122,6 +122,17 @@ void BasicModeRun::sendSetFaceFrame(uint8_t address, uint8_t face, int bright, b
     m_frames.setFace(address, face, bright, lanterns);
 }
 
+void BasicModeRun::sendWholeMultiMessage(uint8_t address, const std::string &data, bool lanterns)
+{
+    expectReply();
+    m_frames.wholeMultiMessage(address, data, lanterns);
+}
+
+bool BasicModeRun::sendsWholeMultiMessages() const
+{
+    return m_frames.sendsWholeMultiMessages();
+}
+
 void BasicModeRun::broadcastFlasherSynchronisation(bool bright)
 {
     m_frames.flasherSynchronisation(bright ? brightnessBright : brightnessDim);
@@ -164,13 +175,57 @@ void BasicModeRun::askForStep()
     Signaller::getInstance()->requestManualAdvance();
 }
 
+void BasicModeRun::waitForStatus(int ms, uint32_t next)
+{
+    if (m_frames.sendsStatusOfItsOwn()) {
+        awaitStatusReply(next, ms);
+        return;
+    }
+    wait(ms);
+    m_state = next;
+}
+
+void BasicModeRun::moveOnAfterStatus(uint32_t next, int ms)
+{
+    if (m_frames.sendsStatusOfItsOwn())
+        awaitStatusReply(next, ms);
+    else
+        m_state = next;
+}
+
+void BasicModeRun::awaitStatusReply(uint32_t next, int ms)
+{
+    m_statusWaitFrom = m_state;
+    m_statusWaitNext = next;
+    m_statusWaitMs = ms;
+    m_state = stStatusReplyWait;
+    wait(Configuration::ipStatusReplyWait);
+}
+
+void BasicModeRun::endStatusReplyWait(bool timedOut)
+{
+    stopTimer();
+    // A box still open after the whole wait has long run its interval.
+    if (timedOut && m_progressBoxOpen)
+        closeProgressBox();
+    wait(m_statusWaitMs);
+    m_state = m_statusWaitNext;
+}
+
+int BasicModeRun::fastPollDelayMs() const
+{
+    return m_frames.fastPollInterDelay();
+}
+
 void BasicModeRun::showProgressBox()
 {
+    m_progressBoxOpen = true;
     VmsProgressRequest::show(Configuration::getInstance()->getVMSStatusReplyDelay());
 }
 
 void BasicModeRun::closeProgressBox()
 {
+    m_progressBoxOpen = false;
     VmsProgressRequest::close();
 }
 

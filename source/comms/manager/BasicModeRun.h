@@ -32,6 +32,9 @@ public:
     void sendMultiMessagePart(uint8_t address, uint8_t first, uint8_t second);
     void sendMultiMessageComplete(uint8_t address, bool lanterns, uint16_t crc);
     void sendSetFaceFrame(uint8_t address, uint8_t face, int bright, bool lanterns);
+    // The whole multi-message in one message, on a link that sends it so.
+    void sendWholeMultiMessage(uint8_t address, const std::string &data, bool lanterns);
+    bool sendsWholeMultiMessages() const;
     // Broadcasts, ended by the link's report that they went.
     void broadcastFlasherSynchronisation(bool bright);
     void broadcastLuminance(bool bright, uint8_t level);
@@ -42,10 +45,23 @@ public:
     void wait(int ms);
     void stopTimer();
     void askForStep();
+    // After the reply to a Set, a multi-message or a face: wait ms, then `next` takes the timer.
+    // Where the device sends its status of its own accord, that Status Reply is waited for first.
+    void waitForStatus(int ms, uint32_t next);
+    // The same where the serial line goes on to `next` at once (the progress box ends its wait):
+    // ms is waited only after a Status Reply of the device's own accord.
+    void moveOnAfterStatus(uint32_t next, int ms);
+    // The device's own Status Reply came, or the wait for it ran out.
+    void endStatusReplyWait(bool timedOut);
+    // The state whose reply began the wait for the device's own Status Reply.
+    uint32_t statusWaitFrom() const { return m_statusWaitFrom; }
+    int fastPollDelayMs() const;
 
     // The VMS progress box, open for the VMS status reply delay.
     void showProgressBox();
     void closeProgressBox();
+    // The box has run its interval and closed itself.
+    void progressBoxDone() { m_progressBoxOpen = false; }
 
     void complete();
     // Ends the run normally.
@@ -86,11 +102,17 @@ public:
     // for it, and only for it.
     bool m_replyOutstanding = false;
 
-private:
-    SignFamily family() const;
     // The next frame is a request handed to the driver, if there is one.
     void expectReply();
 
+private:
+    SignFamily family() const;
+    void awaitStatusReply(uint32_t next, int ms);
+
     CommsManager &m_link;
     BasicModeFrames &m_frames;
+    bool m_progressBoxOpen = false;
+    uint32_t m_statusWaitFrom = 0;
+    uint32_t m_statusWaitNext = 0;
+    int m_statusWaitMs = 0;
 };

@@ -64,6 +64,13 @@ BasicModeSequence::Row BasicModeSequence::waitOnReply(uint32_t state, Delay dela
             }};
 }
 
+BasicModeSequence::Row BasicModeSequence::waitForStatusOnReply(uint32_t state, Delay delay,
+                                                               uint32_t waitState)
+{
+    return {state, Reply,
+            [this, delay, waitState] { m_run.waitForStatus((settings().*delay)(), waitState); }};
+}
+
 BasicModeSequence::Row BasicModeSequence::requestOn(uint32_t state, unsigned events, Request request,
                                                     uint32_t next)
 {

@@ -21,6 +21,8 @@ public:
         // The driver gave up on the outstanding request.
         NoReply = 1u << 4,
         BroadcastSent = 1u << 5,
+        // A Status Reply the device sent of its own accord (not the reply to a request).
+        StatusReply = 1u << 6,
     };
 
     // What an abort does in a state: nothing; close the progress box and end; end at once; or wait
@@ -61,6 +63,8 @@ protected:
 
     // The steps most states take. The reply in `state` starts a wait of the delay in `waitState`.
     Row waitOnReply(uint32_t state, Delay delay, uint32_t waitState);
+    // The same after a Set, whose device may first send its status of its own accord.
+    Row waitForStatusOnReply(uint32_t state, Delay delay, uint32_t waitState);
     // On `events` in `state`, the request to the run's address, moving on to `next` or staying.
     Row requestOn(uint32_t state, unsigned events, Request request, uint32_t next);
     Row requestOn(uint32_t state, unsigned events, Request request);

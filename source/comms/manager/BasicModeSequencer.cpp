@@ -9,15 +9,26 @@ BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &fram
     using Sequence = BasicModeSequence;
     m_outsideRuns.define(
         {
-            // A single request leaves the state as it was: its reply ends it here.
-            {stIdle, Sequence::Reply | Sequence::Timer, [this] { m_run.complete(); }},
-            {stAbortPending, Sequence::Reply | Sequence::Timer,
+            // A single request leaves the state as it was: its reply ends it here, and so does the
+            // status a device sends of its own accord after a Set alone.
+            {stIdle, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
              [this] {
+                 m_run.stopTimer();
+                 m_run.complete();
+             }},
+            {stAbortPending, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
+             [this] {
+                 m_run.stopTimer();
                  m_run.m_state = stIdle;
                  m_run.aborted();
              }},
+            // The device's own status, or the end of the wait for it, lets the run go on.
+            {stStatusReplyWait, Sequence::StatusReply, [this] { m_run.endStatusReplyWait(false); }},
+            {stStatusReplyWait, Sequence::Timer, [this] { m_run.endStatusReplyWait(true); }},
         },
-        {{stIdle, Sequence::OnAbort::Nothing}, {stAbortPending, Sequence::OnAbort::Nothing}});
+        {{stIdle, Sequence::OnAbort::Nothing},
+         {stAbortPending, Sequence::OnAbort::Nothing},
+         {stStatusReplyWait, Sequence::OnAbort::EndNow}});
 
     for (Sequence *sequence : std::initializer_list<Sequence *>{&m_outsideRuns, &m_singleRequests, &m_walks,
                                                                 &m_messages, &m_twoPartSigns, &m_faces}) {
@@ -35,6 +46,8 @@ void BasicModeSequencer::handle(BasicModeSequence::Event event)
 {
     if (event == BasicModeSequence::Reply || event == BasicModeSequence::NoReply)
         m_run.m_replyOutstanding = false;
+    if (event == BasicModeSequence::BoxDone)
+        m_run.progressBoxDone();
     const uint32_t state = m_run.m_state;
     BasicModeSequence *owner = ownerOf(state);
     if (owner && owner->take(state, event))

@@ -88,7 +88,11 @@ enum BasicModeState : uint32_t {
     stSacTestPause = 95,
     stFastPollModification = 96,
     stFastPollStatus = 97,
+    // On a link whose devices send their status of their own accord: waiting for that Status Reply
+    // (at most Configuration::ipStatusReplyWait) before the step that follows a Set, a
+    // multi-message or a face.
+    stStatusReplyWait = 98,
 };
 
 // One more than the highest state number.
-constexpr uint32_t basicModeStateCount = stFastPollStatus + 1;
+constexpr uint32_t basicModeStateCount = stStatusReplyWait + 1;

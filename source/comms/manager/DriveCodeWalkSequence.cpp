@@ -17,7 +17,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
         {
             // SET ALL aspectKind of a matrix indicator: each drive code with its status, then the
             // lanterns, dim and then bright.
-            waitOnReply(stAllSet, statusDelay, stAllSetWait),
+            waitForStatusOnReply(stAllSet, statusDelay, stAllSetWait),
             requestOn(stAllSetWait, Timer, status, stAllStatus),
             {stAllStatus, Reply, [this] { prepareSetAllAspectsStep(); }},
             {stAllPause, Timer | Step,
@@ -69,11 +69,7 @@ DriveCodeWalkSequence::DriveCodeWalkSequence(BasicModeSequencer &sequencer) : Ba
             {stTaLastWait, Reply, [this] { m_sequencer.twoPartSigns().messageRunEnd(); }},
 
             // Intelligent indicators: the same by standard aspect code.
-            {stSacSet, Reply,
-             [this] {
-                 m_run.wait(m_run.statusWaitMs());
-                 m_run.m_state = stSacWait;
-             }},
+            {stSacSet, Reply, [this] { m_run.waitForStatus(m_run.statusWaitMs(), stSacWait); }},
             requestOn(stSacWait, Timer, status, stSacStatus),
             {stSacStatus, Reply,
              [this] {
@@ -197,6 +193,21 @@ void DriveCodeWalkSequence::takeTypeLanterns()
     }
 }
 
+bool DriveCodeWalkSequence::enterLanternStep(uint32_t amberState, uint32_t redState)
+{
+    if (m_typeHasAmber) {
+        takeLanterns(true, false);
+        m_run.m_state = amberState;
+        return true;
+    }
+    if (m_typeHasRed) {
+        takeLanterns(false, true);
+        m_run.m_state = redState;
+        return true;
+    }
+    return false;
+}
+
 void DriveCodeWalkSequence::takeLanterns(bool amber, bool red)
 {
     m_run.m_amber = amber;
@@ -289,8 +300,8 @@ void DriveCodeWalkSequence::setAspect()
 
 void DriveCodeWalkSequence::lanternsSet()
 {
-    m_run.wait(settings().getStatusReplyDelay());
-    m_run.m_state = m_run.m_state == stAllAmber && m_typeHasRed ? stAllAmberWait : stAllLanternsWait;
+    m_run.waitForStatus(settings().getStatusReplyDelay(),
+                        m_run.m_state == stAllAmber && m_typeHasRed ? stAllAmberWait : stAllLanternsWait);
 }
 
 void DriveCodeWalkSequence::lanternsStatus()
@@ -318,12 +329,10 @@ void DriveCodeWalkSequence::prepareSetAllAspectsStep()
             m_run.m_state = stAllPause;
         }
         const bool amberAspect = entry && entry->getDriveCode() == offDriveCode && entry->getAmberLanterns();
-        if ((!entry || amberAspect) && m_typeHasAmber) {
-            takeLanterns(true, false);
-            m_run.m_state = stAllAmber;
-        } else if (!entry) {
-            // Out of drive codes without amber lanterns: no step would follow.
-            m_run.endAborted();
+        // Without lanterns the drive codes lead straight on to the bright pass or the closing Set.
+        if ((!entry || amberAspect) && !enterLanternStep(stAllAmber, stAllRed) && !entry) {
+            m_run.m_state = stAllLanternsWait;
+            lanternsStatus();
             return;
         }
     } else if (m_run.m_state == stAllRed) {
@@ -363,18 +372,10 @@ void DriveCodeWalkSequence::prepareTestAllAspectsStep()
             m_run.m_state = stTaPause;
         }
         const bool amberAspect = entry && entry->getDriveCode() == offDriveCode && entry->getAmberLanterns();
-        if (!entry || amberAspect) {
-            if (m_typeHasAmber) {
-                takeLanterns(true, false);
-                m_run.m_state = stTaAmber;
-            } else if (m_typeHasRed) {
-                takeLanterns(false, true);
-                m_run.m_state = stTaRed;
-            } else if (!entry) {
-                // Out of drive codes and no lanterns to test: no step would follow.
-                m_run.endAborted();
-                return;
-            }
+        if ((!entry || amberAspect) && !enterLanternStep(stTaAmber, stTaRed) && !entry) {
+            // Out of drive codes and no lanterns to test: no step would follow.
+            m_run.endAborted();
+            return;
         }
     } else if (m_run.m_state == stTaRed) {
         takeLanterns(false, true);

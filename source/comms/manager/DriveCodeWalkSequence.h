@@ -35,6 +35,9 @@ private:
     void takeTypeLanterns();
     // The OFF drive code with these lanterns.
     void takeLanterns(bool amber, bool red);
+    // The first lantern step after the drive codes, as far as the type has lanterns: amber, else
+    // red. False when it has neither.
+    bool enterLanternStep(uint32_t amberState, uint32_t redState);
     bool isIntelligentIndicator() const;
     bool isKnownMatrixIndicator() const;
 

@@ -81,6 +81,12 @@ void MultiMessageSequence::beginMultiMessage(uint8_t address, const std::string 
     m_run.m_address = address;
     m_messageData = data;
     m_lanterns = lanterns;
+    if (m_run.sendsWholeMultiMessages()) {
+        // One message with all the data: the states are those that follow the last part.
+        enterCompleteState(autoStatus);
+        m_run.sendWholeMultiMessage(m_run.m_address, m_messageData, m_lanterns);
+        return;
+    }
     m_run.m_state = autoStatus ? stMmPartFollowUp : stMmPart;
     m_run.sendMultiMessagePart(m_run.m_address, dataByte(m_messageData, firstDataPosition),
                                dataByte(m_messageData, firstDataPosition + 1));
@@ -171,6 +177,12 @@ void MultiMessageSequence::sendNextMultiMessagePart(bool followUp)
         return;
     }
     const uint16_t crc = calculateCrc12(m_messageData.data(), length);
+    enterCompleteState(followUp);
+    m_run.sendMultiMessageComplete(m_run.m_address, m_lanterns, crc);
+}
+
+void MultiMessageSequence::enterCompleteState(bool followUp)
+{
     if (!followUp)
         m_run.m_state = stMmComplete;
     else if (const auto pairState = m_sequencer.twoPartSigns().completeState())
@@ -179,20 +191,17 @@ void MultiMessageSequence::sendNextMultiMessagePart(bool followUp)
         // VMS and EMS ask the status after the Complete; any other type ends with its
         // acknowledgement instead of sending the Complete again and again.
         m_run.m_state = stMmCompleteFollowUp;
-    m_run.sendMultiMessageComplete(m_run.m_address, m_lanterns, crc);
 }
 
 void MultiMessageSequence::completeFollowUp()
 {
     if (m_run.m_vmsRun || m_run.m_singleFace) {
-        m_run.wait(settings().getVMSStatusReplyDelay());
         m_run.showProgressBox();
         if (!m_run.m_vmsRun)
             m_run.m_singleFace = false;
-        m_run.m_state = stMmStatusWait;
+        m_run.waitForStatus(settings().getVMSStatusReplyDelay(), stMmStatusWait);
     } else if (m_run.isEms() || m_run.isMs3() || m_run.isMs4()) {
-        m_run.wait(settings().getStatusReplyDelay());
-        m_run.m_state = stMmStatusWait;
+        m_run.waitForStatus(settings().getStatusReplyDelay(), stMmStatusWait);
     } else {
         m_run.finish();
     }

@@ -44,6 +44,8 @@ private:
     void takeCompanion(uint8_t companion, const std::string &companionType);
     void takeAspect(bool red, bool amber, int bright, uint8_t driveCode);
     void sendNextMultiMessagePart(bool followUp);
+    // The state whose reply follows the message's last frame.
+    void enterCompleteState(bool followUp);
     void restartMultiMessageIfAsked();
     void completeFollowUp();
 

@@ -16,11 +16,7 @@ SingleRequestSequence::SingleRequestSequence(BasicModeSequencer &sequencer) : Ba
             {stBroadcast, BroadcastSent, [this] { m_run.finish(); }},
 
             // Set with auto status: the status after the status delay and the Set's count-down.
-            {stSetAutoStatus, Reply,
-             [this] {
-                 m_run.wait(m_run.statusWaitMs());
-                 m_run.m_state = stSetWait;
-             }},
+            {stSetAutoStatus, Reply, [this] { m_run.waitForStatus(m_run.statusWaitMs(), stSetWait); }},
             requestOn(stSetWait, Timer, status, stSetStatus),
             {stSetStatus, Reply, [this] { endAutoRequest(); }},
 
@@ -78,7 +74,7 @@ void SingleRequestSequence::endAutoRequest()
 
 void SingleRequestSequence::waitFastPoll()
 {
-    m_run.wait(settings().getFastPollInterDelay());
+    m_run.wait(m_run.fastPollDelayMs());
 }
 
 void SingleRequestSequence::sendStatusRequestPair(uint8_t address, uint8_t companion)

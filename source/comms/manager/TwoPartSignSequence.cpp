@@ -49,7 +49,7 @@ TwoPartSignSequence::TwoPartSignSequence(BasicModeSequencer &sequencer) : BasicM
                  m_run.m_state = states->pairSet;
                  setCompanion();
              }},
-            waitOnReply(states->pairSet, &Configuration::getStatusReplyDelay, states->pairWait),
+            waitForStatusOnReply(states->pairSet, &Configuration::getStatusReplyDelay, states->pairWait),
             {states->pairWait, Timer,
              [this] {
                  m_sequencer.singleRequests().sendStatusRequestPair(m_run.m_address,
@@ -108,10 +108,10 @@ void TwoPartSignSequence::setMs3PairRecall(uint8_t address, uint8_t companion, c
 }
 
 void TwoPartSignSequence::setMs3PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                                         const std::string &data, const std::string &companionType)
+                                         const std::string &data, bool lanterns,
+                                         const std::string &companionType)
 {
-    setPair(&BasicModeRun::m_ms3Pair, address, companion, signType, data, m_sequencer.messages().lanterns(),
-            companionType);
+    setPair(&BasicModeRun::m_ms3Pair, address, companion, signType, data, lanterns, companionType);
 }
 
 void TwoPartSignSequence::setMs4PairTestPicture(uint8_t address, uint8_t companion,
@@ -123,10 +123,10 @@ void TwoPartSignSequence::setMs4PairTestPicture(uint8_t address, uint8_t compani
 }
 
 void TwoPartSignSequence::setMs4PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                                         const std::string &data, const std::string &companionType)
+                                         const std::string &data, bool lanterns,
+                                         const std::string &companionType)
 {
-    setPair(&BasicModeRun::m_ms4Pair, address, companion, signType, data, m_sequencer.messages().lanterns(),
-            companionType);
+    setPair(&BasicModeRun::m_ms4Pair, address, companion, signType, data, lanterns, companionType);
 }
 
 void TwoPartSignSequence::startGetAllStatusPair(uint8_t address, uint8_t companion,
@@ -165,8 +165,7 @@ void TwoPartSignSequence::messageRunEnd()
         m_run.m_state = states->companion;
         setCompanion();
     } else if (m_run.isAutoStep()) {
-        m_run.wait(settings().getStatusReplyDelay());
-        m_run.m_state = states->setAllWait;
+        m_run.waitForStatus(settings().getStatusReplyDelay(), states->setAllWait);
     } else {
         m_run.m_state = states->setAllPause;
         m_run.askForStep();

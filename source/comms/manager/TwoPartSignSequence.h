@@ -16,12 +16,13 @@ public:
 
     void setMs3PairRecall(uint8_t address, uint8_t companion, const std::string &signType,
                           uint8_t messageNumber, const std::string &companionType);
+    // The message's lanterns are those given (the serial manager keeps the last message's).
     void setMs3PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                        const std::string &data, const std::string &companionType);
+                        const std::string &data, bool lanterns, const std::string &companionType);
     void setMs4PairTestPicture(uint8_t address, uint8_t companion, const std::string &signType,
                                int pictureNumber, const std::string &companionType);
     void setMs4PairText(uint8_t address, uint8_t companion, const std::string &signType,
-                        const std::string &data, const std::string &companionType);
+                        const std::string &data, bool lanterns, const std::string &companionType);
     void startGetAllStatusPair(uint8_t address, uint8_t companion, const std::string &signType,
                                const std::string &companionType);
     void startTestSequencePair(uint8_t address, uint8_t companion, const std::string &signType,

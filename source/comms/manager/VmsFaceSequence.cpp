@@ -15,9 +15,8 @@ VmsFaceSequence::VmsFaceSequence(BasicModeSequencer &sequencer) : BasicModeSeque
             // One face.
             {stFaceAutoStatus, Reply,
              [this] {
-                 m_run.wait(settings().getVMSStatusReplyDelay());
                  m_run.showProgressBox();
-                 m_run.m_state = stFaceWait;
+                 m_run.waitForStatus(settings().getVMSStatusReplyDelay(), stFaceWait);
              }},
             {stFaceWait, Timer,
              [this] {
@@ -34,13 +33,10 @@ VmsFaceSequence::VmsFaceSequence(BasicModeSequencer &sequencer) : BasicModeSeque
             {stFaceBox, BoxDone, [this] { m_run.finish(); }},
 
             // SET ALL FACES.
-            {stRunFace, Reply,
-             [this] {
-                 m_run.showProgressBox();
-                 m_run.m_state = stRunBox;
-             }},
+            {stRunFace, Reply, [this] { showRunBox(); }},
             {stRunFace, NoReply, [this] { faceDone(); }},
-            requestOn(stRunBox, BoxDone, &BasicModeRun::requestStatus, stRunStatus),
+            // The timer ends the box's wait where the device's own status was waited for first.
+            requestOn(stRunBox, BoxDone | Timer, &BasicModeRun::requestStatus, stRunStatus),
             {stRunStatus, Reply, [this] { faceDone(); }},
             {stRunWait, Timer, [this] { nextFace(); }},
             {stRunPause, Step, [this] { nextFace(); }},
@@ -107,8 +103,7 @@ void VmsFaceSequence::startSetAllFaces(uint8_t address, const std::string &signT
 bool VmsFaceSequence::showBoxAfterMessage()
 {
     if (m_run.m_vmsRun) {
-        m_run.showProgressBox();
-        m_run.m_state = stRunBox;
+        showRunBox();
         return true;
     }
     if (m_run.m_singleFace) {
@@ -118,6 +113,12 @@ bool VmsFaceSequence::showBoxAfterMessage()
         return true;
     }
     return false;
+}
+
+void VmsFaceSequence::showRunBox()
+{
+    m_run.showProgressBox();
+    m_run.moveOnAfterStatus(stRunBox, settings().getVMSStatusReplyDelay());
 }
 
 void VmsFaceSequence::faceDone()

@@ -20,6 +20,8 @@ public:
     bool showBoxAfterMessage();
 
 private:
+    // The face is set: the box runs, and its end asks for the status.
+    void showRunBox();
     void faceDone();
     void nextFace();
 

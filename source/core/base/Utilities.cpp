@@ -1,5 +1,8 @@
 #include "core/base/Utilities.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -166,4 +169,21 @@ std::string windowsVersionName(int platformId, int major, int minor)
     default:
         return "Unknown";
     }
+}
+
+std::string formatText(const char *pattern, ...)
+{
+    va_list arguments;
+    va_start(arguments, pattern);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, pattern, measuring);
+    va_end(measuring);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, pattern, arguments);
+    }
+    va_end(arguments);
+    return text;
 }

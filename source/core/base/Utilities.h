@@ -16,6 +16,8 @@ std::string toHex4(uint16_t value);
 std::string toBinary(uint32_t value, int minimumDigits);
 // Every byte as "%02X", separated by single blanks; empty for an empty text.
 std::string toHexString(const std::string &bytes);
+// printf into a text of any length.
+std::string formatText(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
 // The value of the hexadecimal digits of a text, every other character skipped; 32-bit wrapping.
 int hexToInt(const std::string &text);
 // True when the path exists and is a folder.

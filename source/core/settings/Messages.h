@@ -105,6 +105,9 @@ constexpr uint32_t WM_SERIAL_PORT_UNAVAILABLE = WM_APP + 80;
 // an interval (wParam, ms), after which it posts WM_VMS_PROGRESS_ELAPSED; close it at once.
 constexpr uint32_t WM_REQUEST_VMS_PROGRESS_SHOW = WM_APP + 81;
 constexpr uint32_t WM_REQUEST_VMS_PROGRESS_CLOSE = WM_APP + 82;
+// The replayer met a corrupt record (wParam: its number): the GUI shows the replayer's
+// corrupt-file box (Replayer::getCorruptFileText); playback has already ended.
+constexpr uint32_t WM_REQUEST_REPLAY_CORRUPT = WM_APP + 83;
 
 // The IP device-changed message number for an NMCS2 control code.
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)

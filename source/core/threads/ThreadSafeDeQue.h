@@ -27,6 +27,16 @@ public:
         out = m_queue.front();
         return true;
     }
+    // Copies the oldest element out and removes it, in one step.
+    bool popFront(T &out)
+    {
+        Lock lock(m_lock);
+        if (m_queue.empty())
+            return false;
+        out = m_queue.front();
+        m_queue.pop_front();
+        return true;
+    }
     bool popFront()
     {
         Lock lock(m_lock);

@@ -1,0 +1,155 @@
+#include "PortSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// The receive FIFO trigger levels of the 16550, in bytes, one per slider position.
+constexpr int kReceiveTriggerLevels[] = {1, 4, 8, 14};
+// Switching the FIFO off leaves one byte on each side.
+constexpr int kFifoOffBytes = 1;
+
+struct SettingRow {
+    int firstPosition;
+    int lastPosition;
+    std::optional<int> PortReading::*stored;
+    const char *name; // in failure texts
+};
+
+// By PortSetting. The transmit FIFO and the latency timer slide over their values themselves, the
+// receive trigger over the positions of its levels.
+constexpr SettingRow kSettings[kPortSettingCount] = {
+    {1, 16, &PortReading::transmitFifo, "transmit FIFO size"},
+    {0, static_cast<int>(std::size(kReceiveTriggerLevels)) - 1, &PortReading::receiveTrigger,
+     "receive FIFO trigger level"},
+    {1, 255, &PortReading::latencyTimer, "latency timer"},
+};
+
+const SettingRow &rowOf(PortSetting setting)
+{
+    return kSettings[static_cast<std::size_t>(setting)];
+}
+
+std::string failureText(const std::string &port, const PortWrite &write, int error)
+{
+    std::string text =
+        port + ": the " + rowOf(write.setting).name + " was not set to " + std::to_string(write.value) + ": ";
+    if (error == EACCES || error == EPERM)
+        return text + "permission denied (changing port settings needs root rights).";
+    return text + std::generic_category().message(error) + ".";
+}
+
+} // namespace
+
+PortSettings::PortSettings(PortReading reading) : m_reading(std::move(reading)) {}
+
+int PortSettings::firstPosition(PortSetting setting)
+{
+    return rowOf(setting).firstPosition;
+}
+
+int PortSettings::lastPosition(PortSetting setting)
+{
+    return rowOf(setting).lastPosition;
+}
+
+int PortSettings::valueAt(PortSetting setting, int position)
+{
+    position = std::clamp(position, firstPosition(setting), lastPosition(setting));
+    if (setting == PortSetting::ReceiveTrigger)
+        return kReceiveTriggerLevels[position];
+    return position;
+}
+
+int PortSettings::positionOf(PortSetting setting, int value)
+{
+    if (setting != PortSetting::ReceiveTrigger)
+        return std::clamp(value, firstPosition(setting), lastPosition(setting));
+    const auto above =
+        std::upper_bound(std::begin(kReceiveTriggerLevels), std::end(kReceiveTriggerLevels), value);
+    return std::max(0, static_cast<int>(std::distance(std::begin(kReceiveTriggerLevels), above)) - 1);
+}
+
+std::optional<int> PortSettings::stored(PortSetting setting) const
+{
+    return m_reading.*rowOf(setting).stored;
+}
+
+bool PortSettings::fifoInUse() const
+{
+    if (m_fifoInUse)
+        return *m_fifoInUse;
+    return m_reading.transmitFifo.value_or(0) > kFifoOffBytes ||
+           m_reading.receiveTrigger.value_or(0) > kFifoOffBytes;
+}
+
+void PortSettings::chooseFifoInUse(bool inUse)
+{
+    m_fifoInUse = inUse;
+}
+
+bool PortSettings::choosePosition(PortSetting setting, int position)
+{
+    if (position < firstPosition(setting) || position > lastPosition(setting))
+        return false;
+    m_chosen[static_cast<std::size_t>(setting)] = valueAt(setting, position);
+    return true;
+}
+
+std::optional<int> PortSettings::shown(PortSetting setting) const
+{
+    const std::optional<int> &choice = m_chosen[static_cast<std::size_t>(setting)];
+    return choice ? choice : stored(setting);
+}
+
+std::vector<PortWrite> PortSettings::pendingWrites() const
+{
+    std::vector<PortWrite> writes;
+    const auto add = [&](PortSetting setting, std::optional<int> target) {
+        // A value the port does not offer is never written.
+        const std::optional<int> now = stored(setting);
+        if (now && target && *target != *now)
+            writes.push_back({setting, *target});
+    };
+    const auto choice = [&](PortSetting setting) { return m_chosen[static_cast<std::size_t>(setting)]; };
+    switch (m_reading.kind) {
+    case PortKind::StandardUart:
+        // Switching the FIFO off stands: both sizes go to one byte, whatever the sliders say.
+        for (PortSetting setting : {PortSetting::TransmitFifo, PortSetting::ReceiveTrigger})
+            add(setting, fifoInUse() ? choice(setting) : std::optional<int>(kFifoOffBytes));
+        break;
+    case PortKind::UsbConverter:
+        add(PortSetting::LatencyTimer, choice(PortSetting::LatencyTimer));
+        break;
+    case PortKind::Unsupported:
+        break;
+    }
+    return writes;
+}
+
+std::vector<std::string> PortSettings::apply(const std::string &port, const SerialPortTree &tree,
+                                             UartIoctl &ioctl) const
+{
+    std::vector<std::string> failures;
+    for (const PortWrite &write : pendingWrites()) {
+        int error = 0;
+        switch (write.setting) {
+        case PortSetting::TransmitFifo:
+            error = ioctl.setTransmitFifoSize(tree.devicePath(port), write.value);
+            break;
+        case PortSetting::ReceiveTrigger:
+            error = tree.writeReceiveTrigger(port, write.value);
+            break;
+        case PortSetting::LatencyTimer:
+            error = tree.writeLatencyTimer(port, write.value);
+            break;
+        }
+        if (error != 0)
+            failures.push_back(failureText(port, write, error));
+    }
+    return failures;
+}

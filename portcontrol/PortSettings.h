@@ -1,0 +1,56 @@
+#pragma once
+#include "SerialPortTree.h"
+#include "UartIoctl.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <array>
+
+enum class PortSetting { TransmitFifo, ReceiveTrigger, LatencyTimer };
+constexpr std::size_t kPortSettingCount = 3;
+
+struct PortWrite {
+    PortSetting setting;
+    int value;
+    bool operator==(const PortWrite &) const = default;
+};
+
+// The value rules of one selected port: the sliders' scales, what the user chose, and which values
+// a Set writes. Only what the user changed is written, so a value read from the port that is not on
+// a scale (or could not be read) is shown as it is and never replaced behind the user's back.
+class PortSettings {
+public:
+    explicit PortSettings(PortReading reading = {});
+
+    const PortReading &reading() const { return m_reading; }
+
+    // The slider scale of each setting: its positions and the value each stands for.
+    static int firstPosition(PortSetting setting);
+    static int lastPosition(PortSetting setting);
+    static int valueAt(PortSetting setting, int position);
+    // The position of a value; for one between the scale's values, the nearest below it.
+    static int positionOf(PortSetting setting, int value);
+
+    // FIFO in use, as chosen, else as read (in use while either size is above one byte).
+    bool fifoInUse() const;
+    void chooseFifoInUse(bool inUse);
+    // False, and nothing chosen, for a position outside the setting's scale.
+    bool choosePosition(PortSetting setting, int position);
+    // What the value label shows: the chosen value, else the one read (empty: not available).
+    std::optional<int> shown(PortSetting setting) const;
+
+    // The writes a Set makes, in the order made.
+    std::vector<PortWrite> pendingWrites() const;
+    // Makes them; every write is tried, and each one that fails gives a text for the user.
+    std::vector<std::string> apply(const std::string &port, const SerialPortTree &tree,
+                                   UartIoctl &ioctl) const;
+
+private:
+    std::optional<int> stored(PortSetting setting) const;
+
+    PortReading m_reading;
+    std::optional<bool> m_fifoInUse;
+    std::array<std::optional<int>, kPortSettingCount> m_chosen; // by PortSetting
+};

@@ -1,0 +1,277 @@
+#pragma once
+#include "core/threads/Active.h"
+#include "core/threads/CriticalSection.h"
+#include "core/threads/Lock.h"
+#include "core/threads/Timer.h"
+#include "script/Parser.h"
+#include "script/ProcessorState.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+class IpClientDriver;
+class IpProcessor;
+class IpSecondaryStation;
+class IpSlaveLookup;
+class ScriptManager;
+class SettingsEvent;
+
+// Orders script names ignoring case, as the file names they stand for are matched.
+struct NoCaseLess {
+    bool operator()(const std::string &a, const std::string &b) const;
+};
+
+// The script interpreter: the loaded scripts (the main script and its sub-scripts), the Parser,
+// the variables, the error and DISPLAY lists, and the run state that its own thread drives.
+//
+// Threads: loading runs on the GUI thread while no run goes on; a run's lines, statements and
+// sends run on the interpreter thread; the driver's callbacks arrive on the driver's thread
+// through the ScriptManager. m_lock guards the state, position, tables and flags. Lock order:
+// ScriptManager, then Processor. Nothing waits while holding m_lock (no settings event, no send
+// to the window, no station stop), and every wait wakes on a stop request.
+class Processor : public Active {
+public:
+    static constexpr int MaximumScripts = Parser::MaximumScripts;
+    static constexpr std::size_t MaximumLineLength = 255;
+    static constexpr int VariableCount = 27;
+    static constexpr int OffMode = 11;
+    // How long the end of a run waits for the driver to apply the restored settings.
+    static constexpr uint32_t SettingsWaitMs = 5000;
+    static constexpr uint32_t StationStopMs = 5000;
+
+    struct Line {
+        bool executable = false;
+        int32_t number = 0;
+        std::string text;
+    };
+    struct Exception {
+        int32_t line = 0;
+        std::string text;
+    };
+
+    Processor(IpProcessor *ipProcessor, IpClientDriver *ipClientDriver, IpSlaveLookup *ipSlaves,
+              SettingsEvent *settingsEvent);
+    ~Processor() override;
+
+    // Loading and the store.
+    bool openScript(const std::string &path);
+    bool loadScript(const std::string &nameText);
+    bool findScriptFile(const std::string &folder, const std::string &name, std::string &path);
+    void setScriptFolder(const std::string &folder);
+    void clearScripts();
+    void registerScript(const std::string &name);
+    bool findScript(const std::string &name, int &slot);
+    bool isScriptLoaded(const std::string &nameText);
+    int getScriptCount();
+    std::string getScriptName(int slot);
+    int getLineCount(int slot);
+    void addLabel(const std::string &name);
+    bool labelExists(const std::string &name);
+    bool findLabel(const std::string &name, int &line);
+    bool findLabelInScript(int slot, const std::string &name, int &line);
+    std::string getLineText(int slot, int line);
+    std::string peekLineText(int slot, int line);
+    bool isExecutableLine(int slot, int line);
+    void setBreakpoint(int slot, int line, bool on);
+    bool isBreakpoint(int slot, int line);
+    void clearBreakpoints();
+    bool getSyntaxError(int index, int &line, std::string &text);
+    bool getRuntimeError(int index, int &line, std::string &text);
+    bool hasSyntaxErrors();
+    bool hasRuntimeErrors();
+    int getCurrentScript();
+    int getCurrentLine();
+    void setMode(int mode);
+    int getMode();
+    bool isIpScript();
+    void setIpScript(bool ipScript);
+
+    // Variables: @A..@Z are 0..25, DUT 26.
+    void clearVariables();
+    int32_t getVariable(int index);
+    void assignVariable(int index, int32_t value);
+    void setDut(int32_t value);
+
+    // Terminal.
+    bool executeTerminalLine(const std::string &text);
+    bool getAutoRunFlag();
+    void setAutoRunFlag(bool on);
+    bool getExecuteProgramFlag();
+    void setExecuteProgramFlag(bool on);
+    bool isHaltRequested();
+
+    // Runs.
+    void reset();
+    void startScript(bool step);
+    void setPauseRequest(bool pause);
+    bool isPauseRequested();
+    void halt();
+    ProcessorState getState();
+    void setState(ProcessorState state);
+    void setStateNoLock(ProcessorState state);
+    int32_t getElapsedTime();
+    bool findNextLine(int start, int &slot, int &line);
+    bool moveToNextLine();
+    void setScriptManager(ScriptManager *manager);
+
+    // Statement operations.
+    void wait(int64_t milliseconds);
+    bool isWaitOver();
+    void completeStatement();
+    void proceed();
+    void setNoStep(bool on);
+    void setFastSequence(bool on);
+    void autoStep();
+    void resume();
+    std::string expandText(const std::string &literal);
+    void display(const std::string &literal);
+    std::string getDisplayMessage(int index);
+    int getDisplayMessageCount();
+    void gotoLabel(const std::string &label);
+    void call(const std::string &label);
+    void returnFromCall();
+    void callScript(const std::string &fileLiteral, const std::string &label, bool labelGiven);
+    void clearScreen();
+    void exitScript();
+    void abort();
+    void autoRun();
+    void executeProgram();
+    int32_t getVersion();
+    int32_t isWin9x();
+    int32_t isWinNt();
+    bool getCommsError();
+    // What the exchange statements give the run loop before they move to an exchange's first
+    // state: the serial address or the station's text, the lanterns, brightness and drive code.
+    void setPendingExchange(uint8_t address, const std::string &ipAddress, bool red, bool amber,
+                            uint8_t bright, uint8_t driveCode);
+    // A five-byte frame on the serial line; state 3 (a reply awaited) or 2.
+    void sendMessage(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2, uint8_t check,
+                     bool awaitReply);
+    void connect(const std::string &addressText);
+    void disconnect(const std::string &addressText);
+    void waitUsr(const std::string &literal, int32_t timeoutMs, int firstIndex, int secondIndex);
+    void closeIpConnections();
+
+    // Driver callbacks (driver thread, ScriptManager lock held).
+    void onPacketSent();
+    void onReplyReceived();
+    void onStatusReply();
+    void onReplyFailed();
+
+    // The settings saved at reset go back to the settings and the driver at the end of a run.
+    void restoreSettings();
+
+protected:
+    int run() override;
+
+private:
+    enum class Cycle { Sleep, NoSleep, End };
+
+    // One member read or written under the lock.
+    template <typename T> T readLocked(const T &member) const
+    {
+        Lock lock(m_lock);
+        return member;
+    }
+    template <typename T> void writeLocked(T &member, const T &value)
+    {
+        Lock lock(m_lock);
+        member = value;
+    }
+
+    Cycle step(ProcessorState state, bool ipScript);
+    void executeCurrentLine();
+    Cycle lineDone();
+    void failLine(int line, const std::string &text);
+    void addSyntaxError(int line, const std::string &text, int slot);
+    bool readScript(const std::string &path, int slot);
+    bool openScriptFile(const std::string &path);
+    void closeScriptFile();
+    bool readScriptLine(std::string &text, bool &more);
+    void prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine);
+    void startDelay(int64_t milliseconds, ProcessorState next);
+    // Finds the station of an IP exchange and makes it the manager's driver; throws 134/140/136.
+    void bindIpStation(const std::string &addressText);
+    void sendExchange(ProcessorState state, bool ipScript);
+    void multiMessageStep();
+    void awaitUsrStep();
+    Cycle connectStep();
+    Cycle disconnectStep();
+    void saveSettings();
+    void endOfRun();
+
+    mutable CriticalSection m_lock;
+    IpProcessor *m_ipProcessor;
+    IpClientDriver *m_ipClientDriver;
+    IpSlaveLookup *m_ipSlaves;
+    IpSecondaryStation *m_ipStation = nullptr;
+    ScriptManager *m_scriptManager = nullptr;
+    SettingsEvent *m_settingsEvent;
+    Parser m_parser;
+
+    std::array<std::vector<Line>, MaximumScripts> m_scripts;
+    std::array<std::map<std::string, int>, MaximumScripts> m_labels;
+    std::map<std::string, int, NoCaseLess> m_scriptNames;
+    std::array<std::map<int, bool>, MaximumScripts> m_breakpoints;
+    std::ifstream m_scriptFile;
+    std::string m_scriptFileName;
+    std::string m_scriptFolder;
+    bool m_subScriptFailed = false;
+
+    int m_currentScript = 0;
+    int m_currentLine = 0;
+    // The line whose statement began the exchange under way (run-loop failures are its errors).
+    int m_exchangeLine = 0;
+    std::array<int32_t, VariableCount> m_variables{};
+    std::vector<Exception> m_syntaxErrors;
+    std::vector<Exception> m_runtimeErrors;
+    std::vector<std::string> m_displayMessages;
+    std::vector<int> m_callStack;
+    std::vector<int> m_callScriptStack;
+    std::vector<int> m_returnLineStack;
+
+    ProcessorState m_state = ProcessorState::Idle;
+    bool m_continuousRun = false;
+    bool m_pauseRequested = false;
+    bool m_noStep = false;
+    bool m_fastSequence = false;
+    bool m_haltRequested = false;
+    bool m_autoRun = true;
+    bool m_executeProgram = false;
+    int m_mode = OffMode;
+    Timer m_waitTimer;
+    int64_t m_waitDuration = 0;
+    Timer m_elapsedTimer;
+
+    // The exchange the run loop carries on.
+    uint8_t m_address = 0;
+    std::string m_ipAddress;
+    bool m_amber = false;
+    bool m_red = false;
+    uint8_t m_bright = 0;
+    uint8_t m_driveCode = 0;
+    bool m_lanterns = false;
+    bool m_partFailed = false;
+    int m_messagePosition = 1;
+    std::string m_messageData;
+    // WAITUSR.
+    std::string m_usrAddress;
+    int64_t m_usrTimeoutMs = 0;
+    int m_usrFirst = 0;
+    int m_usrSecond = 0;
+    Timer m_usrTimer;
+
+    struct SavedSettings {
+        int serialRetries = 0, ipRetries = 0, replyTimeout = 0;
+        int baudRate = 0, parity = 0, stopBits = 0, dataBits = 0;
+        int interCharacterTimeout = 0, interPacketDelay = 0, turnaroundDelay = 0;
+        int flasherSync = 0, flasherSyncInterval = 0, flasherSyncDimBright = 0;
+        int luminance = 0, luminanceInterval = 0, luminanceLevel = 0, luminanceDimBright = 0;
+        int ipBroadcastMethod = 0;
+        std::string multicastAddress;
+    } m_saved;
+};

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+// The interpreter's states; the numbers are fixed (the script view and the logs show them).
+enum class ProcessorState : int32_t {
+    Idle = 0,
+    ExecuteLine = 1,
+    AwaitSentNoReply = 2,
+    AwaitSentThenReply = 3,
+    AwaitReply = 4,
+    Wait = 5,
+    AwaitIpSent = 6,
+    AwaitIpReply = 7,
+    SetAspectSend = 9,
+    SetAspectAwaitSent = 10,
+    SetAspectAwaitReply = 11,
+    StatusDelay = 12,
+    IpSetAspectSend = 13,
+    IpSetAspectAwaitSent = 14,
+    IpSetAspectAwaitReply = 15,
+    StatusRequestSend = 17,
+    StatusRequestAwaitSent = 18,
+    StatusRequestAwaitReply = 19,
+    TestSend = 20,
+    TestAwaitSent = 21,
+    TestAwaitReply = 22,
+    TestResultDelay = 23,
+    TestResultRequestSend = 24,
+    TestResultRequestAwaitSent = 25,
+    TestResultRequestAwaitReply = 26,
+    MessageStep = 27,
+    MessagePartAwaitSent = 28,
+    MessagePartAwaitReply = 29,
+    MessageEnded = 30,
+    MessageEndAwaitSent = 31,
+    MessageEndAwaitReply = 32,
+    IpMessageAwaitSent = 33,
+    IpMessageAwaitReply = 34,
+    AwaitManualAdvance = 35,
+    LineDone = 36,
+    StartRun = 37,
+    Halted = 40,
+    Connect = 41,
+    Disconnect = 42,
+    AwaitUsr = 43,
+};
+
+constexpr int32_t LastProcessorState = 43;

@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Token codes of the script language. The numbers are fixed: the parser dispatches on them and the
+// statement table of every statement family is keyed by them.
+namespace TokenCode {
+constexpr int Illegal = 0;
+constexpr int Assign = 1;
+constexpr int BitAnd = 2;
+constexpr int BitOr = 3;
+constexpr int BitXor = 4;
+constexpr int CloseBracket = 5;
+constexpr int CloseSquare = 6;
+constexpr int Comma = 7;
+constexpr int Tilde = 8;
+constexpr int Divide = 9;
+constexpr int Equal = 10;
+constexpr int Greater = 11;
+constexpr int GreaterEqual = 12;
+constexpr int Mnemonic = 13;
+constexpr int FirstKeyword = 14;
+constexpr int LastKeyword = 165;
+constexpr int Label = 166;
+constexpr int Less = 167;
+constexpr int LessEqual = 168;
+constexpr int LogicalAnd = 169;
+constexpr int Not = 170;
+constexpr int LogicalOr = 171;
+constexpr int Minus = 172;
+constexpr int Modulo = 173;
+constexpr int Multiply = 174;
+constexpr int NotEqual = 175;
+constexpr int Number = 176;
+constexpr int OpenBracket = 177;
+constexpr int OpenSquare = 178;
+constexpr int Plus = 179;
+constexpr int Question = 180;
+constexpr int ShiftLeft = 181;
+constexpr int ShiftRight = 182;
+constexpr int String = 183;
+constexpr int Variable = 184;
+constexpr int EndOfLine = 185;
+constexpr int Count = 186;
+
+// The keywords the engine core refers to by name.
+constexpr int ABORT = 14;
+constexpr int AUTORUN = 20;
+constexpr int AUTOSTEP = 21;
+constexpr int CALL = 25;
+constexpr int CALLSCRIPT = 26;
+constexpr int CLEAR = 29;
+constexpr int CLS = 31;
+constexpr int DISPLAY = 45;
+constexpr int DUT = 46;
+constexpr int ELAPSED = 47;
+constexpr int EXECUTEPROGRAM = 56;
+constexpr int EXIT = 57;
+constexpr int FASTSEQ = 58;
+constexpr int GETVERSION = 64;
+constexpr int GOTO = 67;
+constexpr int IF = 68;
+constexpr int IP = 77;
+constexpr int ISWIN9X = 86;
+constexpr int ISWINNT = 87;
+constexpr int LABEL = 88;
+constexpr int LOGCLOSE = 91;
+constexpr int LOGEVENT = 99;
+constexpr int LOGOPEN = 106;
+constexpr int LOGRENAME = 107;
+constexpr int NOSTEP = 119;
+constexpr int OFF = 122;
+constexpr int ON = 123;
+constexpr int REM = 133;
+constexpr int RETURN = 137;
+constexpr int TESTER = 154;
+constexpr int THEN = 156;
+constexpr int WAITMILLI = 162;
+constexpr int WAITMINS = 163;
+constexpr int WAITSECS = 164;
+constexpr int ACK = 15;
+constexpr int DEVREP = 41;
+constexpr int DEVREQ = 42;
+constexpr int FLASHER = 59;
+constexpr int LUMINANCE = 109;
+constexpr int MMC = 115;
+constexpr int MMI = 116;
+constexpr int PACKET = 126;
+constexpr int REQTESTRES = 135;
+constexpr int SET = 139;
+constexpr int STATREP = 148;
+constexpr int STATREQ = 149;
+constexpr int TEST = 152;
+constexpr int TESTRES = 155;
+} // namespace TokenCode
+
+// One token of a script line: its code and the characters that formed it, exactly as written.
+class Token {
+public:
+    Token() = default;
+    Token(int kind, std::string text) : m_kind(kind), m_text(std::move(text)) {}
+    virtual ~Token() = default;
+    Token(const Token &) = default;
+    Token &operator=(const Token &) = default;
+
+    int getType() const { return m_kind; }
+    bool is(int kind) const { return m_kind == kind; }
+    // The end-of-line token reads "end of line" (for the parser's messages).
+    std::string getText() const;
+    // The display name of a code; "illegal token" for a code outside the table.
+    static std::string getTypeName(int kind);
+    // A number token's value in 32-bit two's complement (larger numbers keep their low 32 bits).
+    int32_t getValue() const;
+    // 0 for @A .. 25 for @Z.
+    int getVariableIndex() const;
+
+private:
+    int m_kind = TokenCode::Illegal;
+    std::string m_text;
+};

@@ -1,0 +1,182 @@
+#include "portcontrol/Fifoform.h"
+#include "support/FakeSysfsTree.h"
+#include "support/RecordingUartIoctl.h"
+#include "support/TempProgramFolder.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/QtTestApp.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+class RecordingMessages : public PortMessages {
+public:
+    void showMessage(const std::string &text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+const std::string kUnsupported = "This COM Port is attached to an unsupported converter type.";
+
+class FifoformTest : public ::testing::Test {
+protected:
+    FifoformTest() { qtTestApp(); }
+
+    // Shows the window, which lists the ports and selects the first.
+    TFormPellvane &show()
+    {
+        window = std::make_unique<TFormPellvane>(folder.path(), ioctl, messages);
+        window->show();
+        return *window;
+    }
+    void select(const QString &port)
+    {
+        const auto found = window->ListBox1->findItems(port, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        window->ListBox1->setCurrentItem(found.front());
+    }
+
+    TempProgramFolder folder;
+    FakeSysfsTree sysfs{folder.path()};
+    RecordingUartIoctl ioctl;
+    RecordingMessages messages;
+    std::unique_ptr<TFormPellvane> window;
+};
+
+TEST_F(FifoformTest, ShowingListsThePortsAndShowsTheFirst)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    TFormPellvane &form = show();
+
+    EXPECT_EQ(form.windowTitle(), "Port Control");
+    ASSERT_EQ(form.ListBox1->count(), 2);
+    EXPECT_EQ(form.ListBox1->currentRow(), 0);
+    EXPECT_FALSE(form.ButtonEnumerate->isVisible());
+    EXPECT_TRUE(form.ButtonSet->isEnabled());
+    EXPECT_EQ(form.LabelRxBuffer->text(), "Receive Buffer:");
+    EXPECT_EQ(form.Label3->text(), "8");
+    EXPECT_EQ(form.TrackBarRxBuffer->value(), 2);
+    EXPECT_EQ(form.Label4->text(), "16");
+    EXPECT_EQ(form.TrackBarTxBuffer->value(), 16);
+    EXPECT_TRUE(form.CheckBoxUseFIFOBuffer->isChecked());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(FifoformTest, NoPortsLeaveTheListEmptyAndSetDoesNothing)
+{
+    TFormPellvane &form = show();
+    EXPECT_EQ(form.ListBox1->count(), 0);
+    form.ButtonSet->click();
+    EXPECT_TRUE(ioctl.calls.empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(FifoformTest, AnUnsupportedPortSaysSoAndDisablesTheSettings)
+{
+    sysfs.addOther("ttyACM0", "usb", "cdc_acm");
+    TFormPellvane &form = show();
+
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kUnsupported});
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             form.CheckBoxUseFIFOBuffer, form.TrackBarRxBuffer, form.TrackBarTxBuffer, form.ButtonSet})
+        EXPECT_FALSE(control->isEnabled());
+}
+
+TEST_F(FifoformTest, ALatencyConverterShowsAndWritesItsTimerAlone)
+{
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16\n");
+    TFormPellvane &form = show();
+
+    EXPECT_EQ(form.LabelRxBuffer->text(), "Latency Timer:");
+    EXPECT_FALSE(form.CheckBoxUseFIFOBuffer->isEnabled());
+    EXPECT_FALSE(form.TrackBarTxBuffer->isVisible());
+    EXPECT_FALSE(form.Label4->isVisible());
+    EXPECT_EQ(form.Label3->text(), "16");
+    EXPECT_EQ(form.TrackBarRxBuffer->maximum(), 255);
+
+    form.TrackBarRxBuffer->setValue(2);
+    EXPECT_EQ(form.Label3->text(), "2");
+    form.ButtonSet->click();
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.latencyFile("ttyUSB0")), "2\n");
+    EXPECT_TRUE(ioctl.calls.empty());
+    EXPECT_EQ(form.Label3->text(), "2"); // read again after the Set
+}
+
+TEST_F(FifoformTest, ValuesOffTheScaleAreShownAsTheyAreAndNotWrittenUnlessChanged)
+{
+    sysfs.addUart("ttyS0", "64", "16");
+    TFormPellvane &form = show();
+
+    EXPECT_EQ(form.Label4->text(), "64");
+    EXPECT_EQ(form.Label3->text(), "16");
+    form.ButtonSet->click();
+    EXPECT_TRUE(ioctl.calls.empty());
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "16");
+
+    form.TrackBarRxBuffer->setValue(1);
+    form.ButtonSet->click();
+    EXPECT_TRUE(ioctl.calls.empty());
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "4\n");
+}
+
+TEST_F(FifoformTest, SwitchingTheFifoOffSetsOneByteEachWhateverTheSliders)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    TFormPellvane &form = show();
+
+    form.TrackBarTxBuffer->setValue(8);
+    form.CheckBoxUseFIFOBuffer->click();
+    EXPECT_FALSE(form.TrackBarTxBuffer->isEnabled());
+    EXPECT_FALSE(form.TrackBarRxBuffer->isEnabled());
+    form.ButtonSet->click();
+
+    EXPECT_EQ(ioctl.calls, (std::vector<RecordingUartIoctl::Call>{{(folder.path() / "dev/ttyS0").string(), 1}}));
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "1\n");
+}
+
+TEST_F(FifoformTest, AFailedWriteIsReported)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    ioctl.result = EACCES;
+    TFormPellvane &form = show();
+
+    form.TrackBarTxBuffer->setValue(4);
+    form.ButtonSet->click();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("permission denied"), std::string::npos) << messages.texts[0];
+    EXPECT_EQ(form.Label4->text(), "16"); // what the port still holds
+}
+
+TEST_F(FifoformTest, TheProgramIsLaidWhereTheMainWindowStartsIt)
+{
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QUARNEL_BIN_DIR) / "FIFO/pellvane"));
+}
+
+TEST_F(FifoformTest, GalleryOfEachPortKind)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUart("ttyS1", "64", std::nullopt);
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addOther("ttyACM0", "usb", "cdc_acm");
+    show();
+
+    const std::pair<const char *, const char *> views[] = {{"ttyS0", "pellvane-uart"},
+                                                           {"ttyS1", "pellvane-uart-not-available"},
+                                                           {"ttyUSB0", "pellvane-usb-latency"},
+                                                           {"ttyACM0", "pellvane-unsupported"}};
+    for (const auto &[port, name] : views) {
+        select(port);
+        EXPECT_TRUE(saveToGallery(*window, name)) << name;
+    }
+}
+
+} // namespace
