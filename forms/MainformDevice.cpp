@@ -184,6 +184,7 @@ void TFormMain::ComboBoxIPChange()
         m_ipStation = ComboBoxIP->currentText().toLatin1().toStdString();
     }
     IpSecondaryStation *station = m_ipStations->find(m_ipStation);
+    m_modes->bindIpStation(station);
     const bool connected = station && station->isMainConnected();
     stConnectivity->setText(connected ? QStringLiteral("CONNECTED") : QStringLiteral("NOT CONNECTED"));
     stConnectivity->setStyleSheet(connected ? QStringLiteral("color: green") : QStringLiteral("color: red"));

@@ -2,16 +2,20 @@
 
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpSlaveLookup.h"
+#include "comms/link/Replayer.h"
 #include "comms/link/Rs485Driver.h"
 #include "comms/manager/BasicModeManager.h"
+#include "comms/manager/IpModeManager.h"
 #include "core/settings/Configuration.h"
 #include "platform/ThreadPriority.h"
 #include "platform/Trace.h"
 
 ModeMachine::ModeMachine(const Links &links, std::function<void()> onNewEpoch)
     : m_links(links), m_onNewEpoch(std::move(onNewEpoch)),
-      m_basicManager(std::make_unique<BasicModeManager>(nullptr, ltRS485))
+      m_basicManager(std::make_unique<BasicModeManager>(nullptr, ltRS485)),
+      m_ipManager(std::make_unique<IpModeManager>(nullptr))
 {
+    startReplayer();
 }
 
 ModeMachine::~ModeMachine()
@@ -33,14 +37,20 @@ void ModeMachine::stopDrivers()
     // waits for the old driver's outstanding exchange ends at once: nothing will answer it now.
     if (m_driver)
         m_driver->setListener(nullptr);
-    if (m_manager == m_basicManager.get()) {
-        m_basicManager->abort();
-        m_basicManager->setDriver(nullptr);
-        if (m_basicManager->getState() != 0)
-            m_basicManager->onTimerExpired();
+    if (m_ipStation)
+        m_ipStation->setListener(nullptr);
+    BasicModeManager *sequencing = m_manager == m_basicManager.get() ? m_basicManager.get()
+                                   : m_manager == m_ipManager.get()  ? m_ipManager.get()
+                                                                     : nullptr;
+    if (sequencing) {
+        sequencing->abort();
+        sequencing->setDriver(nullptr);
+        if (sequencing->BasicModeManager::getState() != 0)
+            sequencing->onTimerExpired();
     } else if (m_manager) {
         m_manager->abort();
     }
+    m_ipStation = nullptr;
     m_manager = nullptr;
     if (m_driver) {
         if (!m_driver->stop(stopTimeoutMs))
@@ -71,7 +81,28 @@ void ModeMachine::leave()
     Configuration::getInstance()->setMode(modeOff);
     if (m_onNewEpoch)
         m_onNewEpoch();
-    // OFF's replayer belongs to the replay controls, which come with it.
+    startReplayer();
+}
+
+// OFF plays record files; its replayer calls no manager.
+void ModeMachine::startReplayer()
+{
+    m_driver = std::make_unique<Replayer>(m_links.receiver, m_links.mainWindow);
+    m_driver->start(0);
+}
+
+void ModeMachine::bindIpStation(CommsDriver *station)
+{
+    if (m_mode != modeIp)
+        return;
+    if (m_ipStation && m_ipStation != station)
+        m_ipStation->setListener(nullptr);
+    m_ipStation = station;
+    m_ipManager->setDriver(station);
+    if (station) {
+        station->setListener(m_ipManager.get());
+        m_ipManager->attachToDriver();
+    }
 }
 
 void ModeMachine::raiseTiming()
@@ -99,6 +130,8 @@ bool ModeMachine::enter(int mode, std::string &error)
     }
     if (m_mode != modeOff)
         leave();
+    // The OFF mode's replayer goes first.
+    stopDrivers();
     if (m_onNewEpoch)
         m_onNewEpoch();
     if (info->raisesTiming)
@@ -109,6 +142,7 @@ bool ModeMachine::enter(int mode, std::string &error)
         bindSerialDriver();
         break;
     case ModeDriver::IpStations:
+        m_manager = m_ipManager.get();
         if (m_links.ipBroadcaster) {
             m_broadcasterRunning =
                 m_links.ipBroadcaster->start(Configuration::getInstance()->getCommsThreadPriority());
@@ -120,6 +154,7 @@ bool ModeMachine::enter(int mode, std::string &error)
         break;
     default:
         error = notBuiltText;
+        startReplayer();
         return false;
     }
     m_mode = mode;

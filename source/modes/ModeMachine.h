@@ -7,6 +7,7 @@
 #include <string>
 
 class BasicModeManager;
+class IpModeManager;
 class CommsDriver;
 class CommsManager;
 class FrameReceiver;
@@ -44,8 +45,12 @@ public:
     CommsDriver *driver() const { return m_driver.get(); }
     CommsManager *manager() const { return m_manager; }
     BasicModeManager &basicManager() const { return *m_basicManager; }
+    IpModeManager &ipManager() const { return *m_ipManager; }
 
-    // Into OFF from any mode (also from OFF: the OFF driver is renewed).
+    // In IP mode the IP manager works through the station of the device on display (null: none).
+    void bindIpStation(CommsDriver *station);
+
+    // Into OFF from any mode (also from OFF: the OFF mode's replayer is renewed).
     void leave();
     // From OFF into a mode. False with the reason when the mode cannot run here; the mode is then
     // still OFF.
@@ -57,12 +62,15 @@ public:
 
 private:
     void stopDrivers();
+    void startReplayer();
     void bindSerialDriver();
     static void raiseTiming();
 
     Links m_links;
     std::function<void()> m_onNewEpoch;
     std::unique_ptr<BasicModeManager> m_basicManager;
+    std::unique_ptr<IpModeManager> m_ipManager;
+    CommsDriver *m_ipStation = nullptr; // the station the IP manager is bound to (not owned)
     std::unique_ptr<CommsDriver> m_driver;
     CommsManager *m_manager = nullptr;
     int m_mode = modeOff;

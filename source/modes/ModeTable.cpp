@@ -2,8 +2,8 @@
 
 namespace {
 
-// The HDLC link and the script interpreter are not part of this build yet: their modes keep their
-// rows so the controls and the step order are complete, and the driver factory refuses them.
+// The HDLC link's and the script interpreter's modes are not wired into the mode machine yet: they
+// keep their rows so the controls and the step order are complete, and entering them is refused.
 constexpr bool hdlcBuilt = false;
 constexpr bool scriptBuilt = false;
 

@@ -5,7 +5,9 @@
 
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
+#include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
+#include "comms/manager/IpModeManager.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
@@ -158,7 +160,7 @@ TEST_F(MainWindowTest, BasicModeIsEnteredAndLeftThroughOff)
 
     f.window->m_actions[CM::actF7]->trigger();
     EXPECT_EQ(f.window->mode(), modeOff);
-    EXPECT_EQ(f.window->modes().driver(), nullptr);
+    EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
     EXPECT_TRUE(f.window->PanelOff->isVisibleTo(f.window));
     EXPECT_TRUE(f.window->RadioButtonSerialConfig->isChecked());
 }
@@ -390,6 +392,10 @@ TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
     MainWindowFixture f;
     f.window->FormCreate();
     ASSERT_TRUE(f.folder.installHalvern());
+    OutstationSimulator::Device emi;
+    emi.address = 9;
+    emi.kind = OutstationSimulator::DeviceKind::emi;
+    f.devices.addDevice(emi);
     IpOutstation peer(f.devices, 9, HalvernFrames::builtLibrary());
     ASSERT_TRUE(peer.listen());
     const std::string station = peer.addressText();
@@ -402,6 +408,12 @@ TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
     ASSERT_TRUE(f.pumpUntil([&] { return f.window->stConnectivity->text() == QStringLiteral("CONNECTED"); }));
     EXPECT_TRUE(peer.waitForConnections(1));
     EXPECT_FALSE(f.window->m_actions[CM::actConnect]->isEnabled());
+
+    // The IP manager works through the station on display, and its end reaches the window.
+    f.window->m_busy = true;
+    f.window->modes().ipManager().sendStatusRequest(station);
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    EXPECT_FALSE(peer.received().empty());
 
     // Leaving disconnects and stops the stations.
     f.window->m_actions[CM::actF7]->trigger();

@@ -1,5 +1,6 @@
 #include "support/SerialLink.h"
 
+#include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
 #include "core/settings/Messages.h"
 #include "modes/ModeMachine.h"
@@ -61,7 +62,8 @@ TEST_F(ModeMachineTest, TprModeRunsTheBasicManagerOverTheSerialDriver)
     machine->leave();
     EXPECT_EQ(machine->mode(), modeOff);
     EXPECT_EQ(machine->previousMode(), modeTpr);
-    EXPECT_EQ(machine->driver(), nullptr);
+    // OFF runs the replayer.
+    EXPECT_NE(dynamic_cast<Replayer *>(machine->driver()), nullptr);
     EXPECT_EQ(machine->manager(), nullptr);
     EXPECT_FALSE(machine->ipLink());
 }
