@@ -1,7 +1,64 @@
-#include <cstdio>
+#include "app/QtNotificationSink.h"
+#include "app/SingleInstance.h"
+#include "core/settings/Signaller.h"
+#include "forms/Mainform.h"
+#include "forms/QtMessageBox.h"
+#include "forms/TFormSelMode.h"
 
-int main()
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+int main(int argc, char *argv[])
 {
-    std::puts("Quarnel: the main window is not built yet.");
-    return 0;
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Quarnel"));
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
+                                 QStringLiteral("Quarnel is already running!"));
+        return 0;
+    }
+    // A peer that goes away mid-send must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QPointer<TFormMain> window;
+    auto sink = std::make_shared<QtNotificationSink>(
+        [&window](uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch) -> intptr_t {
+            return window ? window->Dispatch(message, wParam, lParam, epoch) : 0;
+        });
+    Signaller::setSink(sink);
+
+    QtMessageBox boxes;
+    TFormSelMode linkDialog;
+    TFormMain::Services services;
+    services.boxes = &boxes;
+    services.links = &linkDialog;
+    services.sink = sink;
+    services.nextEpoch = [sink] { return sink->nextEpoch(); };
+    services.sleepMs = [](int ms) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    int result = 0;
+    {
+        TFormMain main(services);
+        window = &main;
+        linkDialog.setParent(&main, linkDialog.windowFlags());
+        main.FormCreate();
+        main.show();
+        result = application.exec();
+        // The workers stop before the window's objects go; nothing reaches the window after this.
+        main.FormDestroy();
+        linkDialog.setParent(nullptr);
+    }
+    Signaller::setSink(nullptr);
+    sink->detach();
+    instance.release();
+    return result;
 }

@@ -39,6 +39,7 @@ const std::map<std::string, int> layerOf = {
     {"configuration", 12},
     {"session", 13},
     {"script", 14},
+    {"modes", 15},
     // The windows: Qt from here up.
     {"widgets", 20},
     {"components", 21},

@@ -1,0 +1,118 @@
+// The main window's figures: start-up to the ready window, a mode switch with cooperative
+// drivers (OFF -> TPR -> OFF on a pty to the outstation simulator), and the latency from a
+// worker's post to its handler on the GUI thread under a burst of 10,000 posts.
+#include "support/qt/MainWindowFixture.h"
+
+#include "forms/Warnform.h"
+#include "modes/ModeMachine.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// From the window's construction through the start-up sequence (no pauses) to the shown window.
+void BM_StartUpToReadyWindow(benchmark::State &state)
+{
+    MainWindowFixture program;
+    program.closeWindow();
+    for (auto _ : state) {
+        program.openWindow();
+        program.window->FormCreate();
+        program.window->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        program.closeWindow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToReadyWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One switch is OFF -> TPR (driver made, port opened, manager bound) and TPR -> OFF (run ended,
+// manager unbound, driver stopped and deleted).
+void BM_ModeSwitchOffTprOff(benchmark::State &state)
+{
+    MainWindowFixture program;
+    program.window->FormCreate();
+    program.window->show();
+    for (auto _ : state) {
+        program.links.answers = {LinkChooser::TprSign};
+        program.window->ActionF2Execute();
+        program.window->FormWarning->hide();
+        program.window->ActionF7Execute();
+    }
+    if (program.window->mode() != modeOff)
+        state.SkipWithError("the window did not come back to OFF");
+}
+BENCHMARK(BM_ModeSwitchOffTprOff)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A worker posts 10,000 notifications as fast as it can; the GUI thread handles them. Reported:
+// the median and the largest latency and how many were lost.
+void BM_NotificationLatencyUnderBurst(benchmark::State &state)
+{
+    qtTestApp();
+    constexpr int burst = 10000;
+    std::vector<Clock::time_point> posted(burst);
+    std::vector<double> latencyUs(burst, -1);
+    int handled = 0;
+    QtNotificationSink sink([&](uint32_t, intptr_t index, intptr_t, uint64_t) -> intptr_t {
+        if (index >= 0 && index < burst) {
+            latencyUs[index] =
+                std::chrono::duration<double, std::micro>(Clock::now() - posted[index]).count();
+            ++handled;
+        }
+        return 0;
+    });
+    double median = 0;
+    double worst = 0;
+    int lost = 0;
+    for (auto _ : state) {
+        handled = 0;
+        std::fill(latencyUs.begin(), latencyUs.end(), -1);
+        std::thread worker([&] {
+            for (int i = 0; i < burst; ++i) {
+                posted[i] = Clock::now();
+                sink.post(WM_APP + 9, i, 0);
+            }
+        });
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (handled < burst && Clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        worker.join();
+        QCoreApplication::processEvents();
+        std::vector<double> sorted = latencyUs;
+        lost = static_cast<int>(std::count(sorted.begin(), sorted.end(), -1.0));
+        std::sort(sorted.begin(), sorted.end());
+        median = sorted[burst / 2];
+        worst = sorted.back();
+    }
+    state.counters["median_us"] = median;
+    state.counters["max_us"] = worst;
+    state.counters["lost"] = lost;
+}
+BENCHMARK(BM_NotificationLatencyUnderBurst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+// The application object of the window helpers is a static that Qt's own globals do not outlive:
+// the program ends without running static destructors once the figures are out.
+int main(int argc, char **argv)
+{
+    qtTestApp();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
+}

@@ -1,0 +1,236 @@
+#pragma once
+#include "modes/ControlMatrix.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class IPPacketLogger;
+class IntegerField;
+class IpClientDriver;
+class IpProcessor;
+class IpSecondaryStation;
+class IpSlaveLookup;
+class Lamp;
+class LinkChooser;
+class Logger;
+class MessageBox;
+class ModeMachine;
+class NotificationSink;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class SettingsEvent;
+class Spinner;
+class TFormWarning;
+class TSplashDialog;
+class TrafficReceiver;
+
+// The main window. It owns the comms objects of every mode and the mode machine, and asks the
+// plain C++ pieces (mode table, control matrix, mode machine) for every decision; its handlers are
+// split over source files by concern: construction and start-up (Mainform.cpp), notifications
+// (MainformNotify.cpp), modes (MainformModes.cpp), controls (MainformControls.cpp), device
+// selection (MainformDevice.cpp) and shutdown (MainformShutdown.cpp).
+class TFormMain : public QMainWindow {
+public:
+    // What the window is given rather than makes, so that tests can answer for the operator.
+    struct Services {
+        MessageBox *boxes = nullptr;
+        LinkChooser *links = nullptr;
+        // The channel from the workers; its handler calls Dispatch.
+        std::shared_ptr<NotificationSink> sink;
+        // Starts a new notification epoch and returns it.
+        std::function<uint64_t()> nextEpoch;
+        // The pauses of the splash sequence (none in tests).
+        std::function<void(int)> sleepMs;
+    };
+
+    static constexpr uint32_t stopTimeoutMs = 5000;
+    static constexpr int lampHoldMs = 40;
+    static constexpr int splashReadyMs = 1500;
+
+    explicit TFormMain(const Services &services, QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // Construction and start-up.
+    void FormCreate();
+    void FormShow();
+    void CreateCommsObjects();
+    void ButtonLoadCsvClick();
+    static bool ParseIpAddress(const std::string &text, uint32_t &address, uint16_t &port);
+
+    // Worker notifications: every message of the table reaches its handler here, on the GUI thread.
+    intptr_t Dispatch(uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch);
+    // The numbers that have a handler.
+    static std::vector<uint32_t> handledMessages();
+
+    // Modes.
+    void LeaveMode();
+    void EnterBasicMode();
+    void EnterIpMode();
+    void EnterMonitorMode();
+    void EnterLinkNotBuilt(int mode);
+    void ActionF2Execute();
+    void ActionF3Execute();
+    void ActionF4Execute();
+    void ActionF5Execute();
+    void ActionF6Execute();
+    void ActionF7Execute();
+    void ActionShowTerminalExecute();
+    void ActionTExecute();
+
+    // Shutdown.
+    bool FormCloseQuery();
+    void FormDestroy();
+    void Exit1Click();
+
+    // Controls.
+    void UpdateControls();
+    void UpdateStatusBar();
+    void ApplyDeviceAddress(bool addressChanged);
+    void EnableLetterShortCuts(bool on);
+
+    // Device selection.
+    void OvcSpinnerOctAddressClick(int step);
+    void OvcSpinnerHexAddressClick(int step);
+    void iIntegerOutputOctAddressChangeUser(int value);
+    void iIntegerOutputHexAddressChangeUser(int value);
+    // Adds the IP device of that address text to the list (and its station); false when refused.
+    bool AddIpStation(const std::string &text);
+    void ComboBoxIPChange();
+    void ConnectClick();
+
+    // State the other parts read (names as the window has always had them).
+    int mode() const;
+    bool hdlcLink() const;
+    bool ipLink() const;
+    bool m_busy = false;
+    bool m_closing = false;
+    bool m_cobsLoaded = false;
+    bool m_serialConfigLoaded = false;
+    bool m_ipConfigLoaded = false;
+    bool m_configChanged = false;
+    bool m_configSaved = false;
+    bool m_replaying = false;
+    bool m_replayLogOpen = false;
+    bool m_scriptOpen = false;
+    bool m_ipScript = false;
+    bool m_terminalFocused = false;
+    uint8_t m_deviceAddress = 1;
+    int m_deviceKind = 8;
+    std::string m_ipStation = "UNKNOWN";
+    std::string m_configName = "Not configured";
+    std::string m_logFileName = "No Log selected";
+
+    // Widgets the tests and the gallery look at.
+    TSplashDialog *SplashDialog = nullptr;
+    TFormWarning *FormWarning = nullptr;
+    std::array<QAction *, ControlMatrix::commandCount> m_commandActions{};
+    std::array<QLabel *, ControlMatrix::commandCount> m_commandLabels{};
+    std::array<QPushButton *, ControlMatrix::commandCount> m_commandButtons{};
+    std::map<ControlMatrix::Action, QAction *> m_actions;
+    QGroupBox *PanelSign = nullptr;
+    QGroupBox *PanelTransponder = nullptr;
+    QGroupBox *PanelOff = nullptr;
+    QGroupBox *PanelIP = nullptr;
+    IntegerField *iIntegerOutputOctAddress = nullptr;
+    IntegerField *iIntegerOutputHexAddress = nullptr;
+    Spinner *OvcSpinnerOctAddress = nullptr;
+    Spinner *OvcSpinnerHexAddress = nullptr;
+    QComboBox *ComboBoxTPRAddress = nullptr;
+    QComboBox *ComboBoxIP = nullptr;
+    QLabel *stConnectivity = nullptr;
+    QCheckBox *NoConnection = nullptr;
+    QRadioButton *RadioButtonIPConfig = nullptr;
+    QRadioButton *RadioButtonSerialConfig = nullptr;
+    QLabel *LabelAddr = nullptr;
+    QLabel *stAddr = nullptr;
+    QLabel *stDevType = nullptr;
+    QLabel *stGeogAddr = nullptr;
+    QLabel *stSerialNum = nullptr;
+    std::array<QLabel *, 5> m_statusPanels{};
+    Lamp *m_txLamp = nullptr;
+    Lamp *m_rxLamp = nullptr;
+    QWidget *m_signPicture = nullptr; // the mimic of the device on display goes here
+
+    IpSlaveLookup &ipStations() { return *m_ipStations; }
+    ModeMachine &modes() { return *m_modes; }
+    Logger &logger() { return *m_logger; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    using Handler = void (TFormMain::*)(intptr_t, intptr_t);
+    struct Route {
+        Handler handler;
+        bool modeBound; // dropped when it comes from an earlier mode
+    };
+    static const std::map<uint32_t, Route> &routes();
+
+    // The window's parts, built in the constructor.
+    void buildActions();
+    void buildCommandArea(QWidget *parent);
+    void buildPanels(QWidget *parent);
+    void buildStatusBar();
+    void setSplashStatus(const char *text);
+    void advanceMeter(int target, int step);
+    void showModeWarning();
+    void newEpoch();
+    void setBothAddressFields(int value);
+    ControlMatrix::State controlState() const;
+    bool ipStationConnected() const;
+    void showBox(const std::string &text, int icon);
+    bool enterMode(int mode);
+    void removeIpStation(const std::string &name);
+    void registerIpStation(std::unique_ptr<IpSecondaryStation> station, const std::string &name,
+                           const std::string &secondName);
+    bool isMulticastAddress(const std::string &text, const char *refusal);
+
+    // Notification handlers.
+    void OnManagerDone(intptr_t, intptr_t);
+    void OnManualAdvance(intptr_t, intptr_t);
+    void OnTxLed(intptr_t, intptr_t);
+    void OnRxLed(intptr_t, intptr_t);
+    void OnIpConnected(intptr_t address, intptr_t port);
+    void OnIpDisconnected(intptr_t address, intptr_t port);
+    void OnTerminalActivated(intptr_t, intptr_t);
+    void OnTerminalDeactivated(intptr_t, intptr_t);
+    void OnTerminalClosed(intptr_t, intptr_t);
+    void OnSerialPortUnavailable(intptr_t port, intptr_t);
+    void OnLogWriteFailed(intptr_t, intptr_t);
+    void onIpConnection(intptr_t address, intptr_t port, bool connected);
+
+    Services m_services;
+    uint64_t m_epoch = 0;
+    bool m_shown = false;
+    bool m_destroyed = false;
+    bool m_portReported = false;
+    ControlMatrix::Controls m_controls;
+
+    std::unique_ptr<SettingsEvent> m_driverEvent;
+    std::unique_ptr<Logger> m_logger;
+    std::unique_ptr<TrafficReceiver> m_receiver;
+    std::unique_ptr<IPPacketLogger> m_ipPacketLogger;
+    std::unique_ptr<IpProcessor> m_ipProcessor;
+    std::unique_ptr<IpClientDriver> m_ipBroadcaster;
+    std::unique_ptr<IpSlaveLookup> m_ipStations;
+    std::unique_ptr<ModeMachine> m_modes;
+    // The lookup finds the stations; the window owns them.
+    std::map<std::string, std::unique_ptr<IpSecondaryStation>> m_ownedStations;
+
+    QTimer TimerTxLed;
+    QTimer TimerRxLed;
+};

@@ -1,0 +1,397 @@
+#include "forms/Mainform.h"
+
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/settings/Configuration.h"
+#include "devices/StaticSign.h"
+#include "modes/ModeMachine.h"
+#include "widgets/IntegerField.h"
+#include "widgets/Lamp.h"
+#include "widgets/Spinner.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <filesystem>
+
+namespace {
+
+using CM = ControlMatrix;
+
+struct ActionRow {
+    CM::Action action;
+    const char *menu;
+    const char *caption;
+    const char *hint;
+    Qt::Key key; // a function key, or 0
+};
+
+// The actions of the menus and the mode toolbar; the handlers of those that exist are connected
+// in buildActions.
+const ActionRow actionRows[] = {
+    {CM::actF2, "&Mode", "Basic Control Mode", "Enter TPR-SIGN mode or IP mode or  LCC-TPR mode", Qt::Key_F2},
+    {CM::actF3, "&Mode", "Diagnostic Mode", "Enter Diagnostic mode", Qt::Key_F3},
+    {CM::actF4, "&Mode", "Test Mode", "Enter Test mode", Qt::Key_F4},
+    {CM::actF5, "&Mode", "Monitor Mode", "Enter RS232 Monitor mode or IP Monitor mode or HDLC Monitor mode",
+     Qt::Key_F5},
+    {CM::actF6, "&Mode", "Script Mode", "Enter Script mode", Qt::Key_F6},
+    {CM::actF7, "&Mode", "Replay/OFF Mode", "Enter Off/Replay mode", Qt::Key_F7},
+    {CM::actOpenConfiguration, "&File", "Open Configuration...", "", Qt::Key(0)},
+    {CM::actCloseConfiguration, "&File", "Close Configuration", "", Qt::Key(0)},
+    {CM::actSaveConfiguration, "&File", "Save Configuration...", "", Qt::Key(0)},
+    {CM::actOpenLccData, "&File", "Open COBS Data...", "", Qt::Key(0)},
+    {CM::actCloseLccData, "&File", "Close COBS Data", "", Qt::Key(0)},
+    {CM::actOpenScript, "&File", "Open Script...", "", Qt::Key(0)},
+    {CM::actCloseScript, "&File", "Close Script", "", Qt::Key(0)},
+    {CM::actOpenLog, "&File", "Open Log...", "", Qt::Key(0)},
+    {CM::actCloseLog, "&File", "Close Log", "", Qt::Key(0)},
+    {CM::actF12, "&Configure", "Settings...", "", Qt::Key_F12},
+    {CM::actShowTerminal, "&Tools", "Terminal", "Display Script Terminal", Qt::Key(0)},
+    {CM::actResets, "&Tools", "Reset All", "", Qt::Key(0)},
+    {CM::actAutoStep, "&Tools", "Auto Step", "", Qt::Key(0)},
+    {CM::actAbort, "&Tools", "Abort", "", Qt::Key(0)},
+    {CM::actReplayRecord, "&Replay", "Record", "", Qt::Key(0)},
+    {CM::actReplayControls, "&Replay", "Play", "", Qt::Key(0)},
+    {CM::actSeek, nullptr, "&SEEK", "", Qt::Key(0)},
+    {CM::actConf, nullptr, "&Configure...", "", Qt::Key(0)},
+    {CM::actIpConfig, nullptr, "&Configure...", "", Qt::Key(0)},
+    {CM::actDeviceConfig, nullptr, "&Configure...", "", Qt::Key(0)},
+    {CM::actConnect, nullptr, "C&onnect", "", Qt::Key(0)},
+};
+
+// Which action carries each letter short cut.
+const std::pair<CM::ShortCut, CM::Action> shortCutActions[] = {
+    {CM::scSeek, CM::actSeek},
+    {CM::scConf, CM::actConf},
+    {CM::scIpConfig, CM::actIpConfig},
+    {CM::scDeviceConfig, CM::actDeviceConfig},
+    {CM::scConnect, CM::actConnect},
+    {CM::scReplayRecord, CM::actReplayRecord},
+    {CM::scReplayPlay, CM::actReplayControls},
+    {CM::scAbort, CM::actAbort},
+    {CM::scAutoStep, CM::actAutoStep},
+};
+
+QLabel *valueLabel(QWidget *parent, const char *text)
+{
+    auto *label = new QLabel(QString::fromLatin1(text), parent);
+    label->setMinimumWidth(160);
+    return label;
+}
+
+} // namespace
+
+void TFormMain::buildActions()
+{
+    auto *toolbar = addToolBar(QStringLiteral("Modes"));
+    for (const ActionRow &row : actionRows) {
+        auto *action = new QAction(QString::fromLatin1(row.caption), this);
+        action->setToolTip(QString::fromLatin1(row.hint));
+        action->setStatusTip(QString::fromLatin1(row.hint));
+        if (row.key)
+            action->setShortcut(QKeySequence(row.key));
+        if (row.menu) {
+            QMenu *menu = nullptr;
+            for (QAction *existing : menuBar()->actions())
+                if (existing->text() == QString::fromLatin1(row.menu))
+                    menu = existing->menu();
+            if (!menu)
+                menu = menuBar()->addMenu(QString::fromLatin1(row.menu));
+            menu->addAction(action);
+        }
+        if (row.key >= Qt::Key_F2 && row.key <= Qt::Key_F7)
+            toolbar->addAction(action);
+        addAction(action);
+        m_actions[row.action] = action;
+    }
+    const std::pair<CM::Action, void (TFormMain::*)()> handlers[] = {
+        {CM::actF2, &TFormMain::ActionF2Execute},
+        {CM::actF3, &TFormMain::ActionF3Execute},
+        {CM::actF4, &TFormMain::ActionF4Execute},
+        {CM::actF5, &TFormMain::ActionF5Execute},
+        {CM::actF6, &TFormMain::ActionF6Execute},
+        {CM::actF7, &TFormMain::ActionF7Execute},
+        {CM::actShowTerminal, &TFormMain::ActionShowTerminalExecute},
+        {CM::actAbort, &TFormMain::ActionTExecute},
+        {CM::actConnect, &TFormMain::ConnectClick},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(m_actions[action], &QAction::triggered, this,
+                [this, handler = handler] { (this->*handler)(); });
+    auto *exit = menuBar()->actions().front()->menu();
+    for (QAction *a : menuBar()->actions())
+        if (a->text() == QStringLiteral("&File"))
+            exit = a->menu();
+    exit->addSeparator();
+    connect(exit->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &TFormMain::Exit1Click);
+}
+
+void TFormMain::buildCommandArea(QWidget *parent)
+{
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < CM::commandCount; ++i) {
+        const QString letter(QChar('A' + i));
+        auto *action = new QAction(letter, this);
+        action->setShortcut(QKeySequence(letter));
+        addAction(action);
+        auto *button = new QPushButton(letter, parent);
+        button->setFixedWidth(32);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        auto *label = new QLabel(QString::fromLatin1(m_controls.commands[i].caption.c_str()), parent);
+        grid->addWidget(button, i, 0);
+        grid->addWidget(label, i, 1);
+        m_commandActions[i] = action;
+        m_commandLabels[i] = label;
+        m_commandButtons[i] = button;
+    }
+    auto *commands = new QGroupBox(QStringLiteral(" COMMANDS "), parent);
+    commands->setLayout(grid);
+    commands->setMinimumWidth(330);
+
+    auto *layout = new QHBoxLayout(parent);
+    layout->addWidget(commands);
+    m_signPicture = new QFrame(parent);
+    static_cast<QFrame *>(m_signPicture)->setFrameStyle(QFrame::Box);
+    m_signPicture->setMinimumSize(252, 188);
+    m_signPicture->setToolTip(QStringLiteral("Sign picture"));
+    auto *right = new QVBoxLayout;
+    layout->addLayout(right, 1);
+    right->addWidget(m_signPicture, 1);
+}
+
+void TFormMain::buildPanels(QWidget *parent)
+{
+    auto *right = static_cast<QVBoxLayout *>(parent->layout()->itemAt(1)->layout());
+
+    PanelSign = new QGroupBox(QStringLiteral(" &DEVICE ADDRESS "), parent);
+    iIntegerOutputOctAddress = new IntegerField(8, 3, PanelSign);
+    iIntegerOutputHexAddress = new IntegerField(16, 2, PanelSign);
+    iIntegerOutputHexAddress->setEnabled(false); // display only
+    OvcSpinnerOctAddress = new Spinner(PanelSign);
+    OvcSpinnerHexAddress = new Spinner(PanelSign);
+    setBothAddressFields(m_deviceAddress);
+    auto *sign = new QHBoxLayout(PanelSign);
+    sign->addWidget(new QLabel(QStringLiteral("OCT"), PanelSign));
+    sign->addWidget(iIntegerOutputOctAddress);
+    sign->addWidget(OvcSpinnerOctAddress);
+    sign->addWidget(new QLabel(QStringLiteral("HEX"), PanelSign));
+    sign->addWidget(iIntegerOutputHexAddress);
+    sign->addWidget(OvcSpinnerHexAddress);
+    for (CM::Action a : {CM::actSeek, CM::actConf}) {
+        auto *b = new QPushButton(m_actions[a]->text(), PanelSign);
+        connect(b, &QPushButton::clicked, m_actions[a], &QAction::trigger);
+        connect(m_actions[a], &QAction::changed, b,
+                [b, act = m_actions[a]] { b->setEnabled(act->isEnabled()); });
+        sign->addWidget(b);
+    }
+    OvcSpinnerOctAddress->onStep = [this](int step) { OvcSpinnerOctAddressClick(step); };
+    OvcSpinnerHexAddress->onStep = [this](int step) { OvcSpinnerHexAddressClick(step); };
+    iIntegerOutputOctAddress->onUserChange = [this](int v) { iIntegerOutputOctAddressChangeUser(v); };
+    iIntegerOutputHexAddress->onUserChange = [this](int v) { iIntegerOutputHexAddressChangeUser(v); };
+
+    PanelTransponder = new QGroupBox(QStringLiteral("T&RANSPONDER ADDRESS "), parent);
+    ComboBoxTPRAddress = new QComboBox(PanelTransponder);
+    (new QHBoxLayout(PanelTransponder))->addWidget(ComboBoxTPRAddress);
+
+    PanelOff = new QGroupBox(QStringLiteral("IP && SERIAL CONFIGURATION"), parent);
+    RadioButtonIPConfig = new QRadioButton(QStringLiteral("IP "), PanelOff);
+    RadioButtonSerialConfig = new QRadioButton(QStringLiteral("SERIAL"), PanelOff);
+    RadioButtonSerialConfig->setChecked(true);
+    auto *off = new QHBoxLayout(PanelOff);
+    off->addWidget(RadioButtonIPConfig);
+    off->addWidget(RadioButtonSerialConfig);
+    auto *deviceConfig = new QPushButton(QStringLiteral("&Configure..."), PanelOff);
+    connect(
+        m_actions[CM::actDeviceConfig], &QAction::changed, deviceConfig,
+        [deviceConfig, act = m_actions[CM::actDeviceConfig]] { deviceConfig->setEnabled(act->isEnabled()); });
+    off->addWidget(deviceConfig);
+    connect(RadioButtonIPConfig, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+
+    PanelIP = new QGroupBox(QStringLiteral("IP && PORT ADDRESS"), parent);
+    ComboBoxIP = new QComboBox(PanelIP);
+    ComboBoxIP->setMinimumWidth(170);
+    stConnectivity = new QLabel(QStringLiteral("NOT CONNECTED"), PanelIP);
+    stConnectivity->setStyleSheet(QStringLiteral("color: red"));
+    NoConnection = new QCheckBox(QStringLiteral(" No Connection"), PanelIP);
+    auto *connectButton = new QPushButton(m_actions[CM::actConnect]->text(), PanelIP);
+    connect(connectButton, &QPushButton::clicked, m_actions[CM::actConnect], &QAction::trigger);
+    connect(
+        m_actions[CM::actConnect], &QAction::changed, connectButton,
+        [connectButton, act = m_actions[CM::actConnect]] { connectButton->setEnabled(act->isEnabled()); });
+    auto *ip = new QGridLayout(PanelIP);
+    ip->addWidget(ComboBoxIP, 0, 0, 1, 2);
+    ip->addWidget(new QLabel(QStringLiteral("CONNECTIVITY:"), PanelIP), 1, 0);
+    ip->addWidget(stConnectivity, 1, 1);
+    ip->addWidget(connectButton, 2, 0);
+    ip->addWidget(NoConnection, 2, 1);
+    connect(ComboBoxIP, &QComboBox::currentIndexChanged, this, [this] { ComboBoxIPChange(); });
+
+    for (QGroupBox *panel : {PanelSign, PanelTransponder, PanelOff, PanelIP})
+        right->addWidget(panel);
+
+    auto *info = new QGroupBox(QStringLiteral(" DEVICE INFORMATION "), parent);
+    auto *grid = new QGridLayout(info);
+    LabelAddr = new QLabel(QStringLiteral("ELEC ADDR:"), info);
+    stAddr = valueLabel(info, "N/A");
+    stDevType = valueLabel(info, "UNKNOWN");
+    stGeogAddr = valueLabel(info, "NOT SPECIFIED");
+    stSerialNum = valueLabel(info, "NOT SPECIFIED");
+    grid->addWidget(LabelAddr, 0, 0);
+    grid->addWidget(stAddr, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("DEVICE TYPE:"), info), 1, 0);
+    grid->addWidget(stDevType, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("GEOG ADDR:"), info), 2, 0);
+    grid->addWidget(stGeogAddr, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("SER NO:"), info), 3, 0);
+    grid->addWidget(stSerialNum, 3, 1);
+    right->addWidget(info);
+
+    auto *lamps = new QHBoxLayout;
+    m_txLamp = new Lamp(parent, Qt::green);
+    m_rxLamp = new Lamp(parent, Qt::red);
+    lamps->addWidget(new QLabel(QStringLiteral("TX"), parent));
+    lamps->addWidget(m_txLamp);
+    lamps->addWidget(new QLabel(QStringLiteral("RX"), parent));
+    lamps->addWidget(m_rxLamp);
+    lamps->addStretch();
+    right->addLayout(lamps);
+}
+
+void TFormMain::buildStatusBar()
+{
+    for (auto &panel : m_statusPanels) {
+        panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    // The log file's name is the longest text.
+    m_statusPanels[3]->setMinimumWidth(280);
+    // Panel 0 carries the hints: the status bar's own message area stands in for it.
+    for (std::size_t i = 1; i < m_statusPanels.size(); ++i)
+        statusBar()->addPermanentWidget(m_statusPanels[i]);
+}
+
+void TFormMain::setBothAddressFields(int value)
+{
+    iIntegerOutputOctAddress->setValue(value);
+    iIntegerOutputHexAddress->setValue(value);
+}
+
+bool TFormMain::ipStationConnected() const
+{
+    return stConnectivity->text() == QStringLiteral("CONNECTED");
+}
+
+ControlMatrix::State TFormMain::controlState() const
+{
+    CM::State s;
+    s.mode = mode();
+    s.busy = m_busy;
+    s.replaying = m_replaying;
+    s.replayLogOpen = m_replayLogOpen;
+    s.hdlcLink = hdlcLink();
+    s.ipLink = ipLink();
+    s.scriptOpen = m_scriptOpen;
+    s.cobsLoaded = m_cobsLoaded;
+    s.serialConfigLoaded = m_serialConfigLoaded;
+    s.ipConfigLoaded = m_ipConfigLoaded;
+    s.configChanged = m_configChanged;
+    s.terminalFocused = m_terminalFocused;
+    s.deviceKind = m_deviceKind;
+    s.ipConnected = ipStationConnected();
+    const Configuration *settings = Configuration::getInstance();
+    s.ipBroadcastTcp = settings->getIPBroadcastMethod() == 0;
+    s.commsMode = settings->getCommsMode();
+    // The sign type of the device on display, from transponder 0 of LCC 0.
+    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
+        if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0)) {
+            const StaticSign *sign = s.mode == modeIp ? tpr->getStaticSignByName(m_ipStation)
+                                                      : tpr->getStaticSign(m_deviceAddress);
+            s.signTypeKnown = sign && m_deviceKind != 8;
+        }
+    return s;
+}
+
+void TFormMain::UpdateControls()
+{
+    if (m_destroyed)
+        return;
+    const CM::State state = controlState();
+    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink);
+    CM::update(state, m_controls);
+    for (int i = 0; i < CM::commandCount; ++i) {
+        const auto &c = m_controls.commands[i];
+        m_commandLabels[i]->setText(
+            QString::fromLatin1(c.caption.c_str()).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        m_commandLabels[i]->setVisible(c.visible);
+        m_commandButtons[i]->setVisible(c.visible);
+        m_commandActions[i]->setVisible(c.visible);
+        m_commandActions[i]->setEnabled(c.enabled);
+        m_commandButtons[i]->setEnabled(c.enabled);
+        m_commandLabels[i]->setEnabled(c.enabled);
+    }
+    PanelSign->setVisible(m_controls.panel == CM::Panel::Sign);
+    PanelTransponder->setVisible(m_controls.panel == CM::Panel::Transponder);
+    PanelOff->setVisible(m_controls.panel == CM::Panel::Off);
+    PanelIP->setVisible(m_controls.panel == CM::Panel::Ip);
+    for (const auto &[action, qaction] : m_actions)
+        qaction->setEnabled(m_controls.enabled[action]);
+    for (const auto &[shortCut, action] : shortCutActions) {
+        const char letter = m_controls.shortCuts[shortCut];
+        m_actions[action]->setShortcut(letter ? QKeySequence(QString(QChar(letter))) : QKeySequence());
+    }
+    const bool addressFields = m_controls.enabled[CM::actAddressFields];
+    iIntegerOutputOctAddress->setEnabled(addressFields);
+    OvcSpinnerOctAddress->setEnabled(addressFields);
+    OvcSpinnerHexAddress->setEnabled(addressFields);
+    ComboBoxIP->setEnabled(addressFields);
+    NoConnection->setEnabled(m_controls.enabled[CM::actNoConnection]);
+    UpdateStatusBar();
+}
+
+void TFormMain::EnableLetterShortCuts(bool on)
+{
+    m_terminalFocused = !on;
+    UpdateControls();
+}
+
+void TFormMain::UpdateStatusBar()
+{
+    m_statusPanels[1]->setText(QStringLiteral("Auto"));
+    m_statusPanels[2]->setText(QString::fromLatin1(m_configName.c_str()));
+    const std::string file = std::filesystem::path(m_logFileName).filename().string();
+    m_statusPanels[3]->setText(QString::fromLatin1(file.empty() ? "No Log selected" : file.c_str()));
+    m_statusPanels[4]->setText(QString::fromLatin1(m_controls.linkText.c_str()));
+
+    const bool ipView =
+        mode() == modeIp || mode() == modeIpScript || (mode() == modeOff && RadioButtonIPConfig->isChecked());
+    const StaticSign *sign = nullptr;
+    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
+        if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0))
+            sign = ipView ? tpr->getStaticSignByName(m_ipStation) : tpr->getStaticSign(m_deviceAddress);
+    LabelAddr->setText(ipView ? QStringLiteral("IP & PORT:") : QStringLiteral("ELEC ADDR:"));
+    if (ipView)
+        stAddr->setText(sign ? QString::fromLatin1(m_ipStation.c_str()) : QStringLiteral("NOT SPECIFIED"));
+    else
+        stAddr->setText(QStringLiteral("%1 Dec").arg(m_deviceAddress));
+    const bool known = sign && m_deviceKind != 8;
+    stDevType->setText(known ? QString::fromLatin1(sign->getMnemonic().c_str()) : QStringLiteral("UNKNOWN"));
+    stDevType->setStyleSheet(known ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    stGeogAddr->setText(known ? QString::fromLatin1(sign->getGeographicAddress().c_str())
+                              : QStringLiteral("NOT SPECIFIED"));
+    stSerialNum->setText(known ? QString::fromLatin1(sign->getSerialNumber().c_str())
+                               : QStringLiteral("NOT SPECIFIED"));
+}

@@ -1,0 +1,136 @@
+#include "forms/Mainform.h"
+
+#include "comms/link/CommsManager.h"
+#include "core/settings/Messages.h"
+#include "forms/MessageBox.h"
+#include "modes/ModeMachine.h"
+#include "widgets/Lamp.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+
+// One row per message number that the window handles; every other number is ignored. A mode-bound
+// message comes from the drivers and managers of one mode: when it arrives after that mode was
+// left it belongs to nobody and is dropped.
+const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
+{
+    static const std::map<uint32_t, Route> table = {
+        {WM_SEQUENCE_ENDED, {&TFormMain::OnManagerDone, true}},
+        {WM_MANUAL_ADVANCE, {&TFormMain::OnManualAdvance, true}},
+        {WM_PACKET_SENT, {&TFormMain::OnTxLed, false}},
+        {WM_PACKET_RECEIVED, {&TFormMain::OnRxLed, false}},
+        {WM_TERMINAL_ACTIVATED, {&TFormMain::OnTerminalActivated, false}},
+        {WM_TERMINAL_DEACTIVATED, {&TFormMain::OnTerminalDeactivated, false}},
+        {WM_TERMINAL_CLOSED, {&TFormMain::OnTerminalClosed, false}},
+        {WM_IP_CONNECTED, {&TFormMain::OnIpConnected, true}},
+        {WM_IP_DISCONNECTED, {&TFormMain::OnIpDisconnected, true}},
+        {WM_SERIAL_PORT_UNAVAILABLE, {&TFormMain::OnSerialPortUnavailable, true}},
+        {WM_LOG_WRITE_FAILED, {&TFormMain::OnLogWriteFailed, false}},
+    };
+    return table;
+}
+
+std::vector<uint32_t> TFormMain::handledMessages()
+{
+    std::vector<uint32_t> numbers;
+    for (const auto &[message, route] : routes())
+        numbers.push_back(message);
+    return numbers;
+}
+
+intptr_t TFormMain::Dispatch(uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch)
+{
+    if (m_destroyed)
+        return 0;
+    const auto found = routes().find(message);
+    if (found == routes().end())
+        return 0;
+    if (found->second.modeBound && epoch != m_epoch)
+        return 0;
+    (this->*found->second.handler)(wParam, lParam);
+    return 0;
+}
+
+void TFormMain::OnManagerDone(intptr_t, intptr_t)
+{
+    m_busy = false;
+    UpdateControls();
+}
+
+// Between the steps of a run in single-step mode: Step goes on, No ends the run.
+void TFormMain::OnManualAdvance(intptr_t, intptr_t)
+{
+    CommsManager *manager = m_modes->manager();
+    if (!manager)
+        return;
+    if (m_services.boxes && !m_services.boxes->confirm("Manual Advance: go on with the next step?"))
+        manager->abort();
+    else
+        manager->advance();
+}
+
+void TFormMain::OnTxLed(intptr_t, intptr_t)
+{
+    m_txLamp->setLit(true);
+    TimerTxLed.start();
+}
+
+void TFormMain::OnRxLed(intptr_t, intptr_t)
+{
+    m_rxLamp->setLit(true);
+    TimerRxLed.start();
+}
+
+void TFormMain::OnTerminalActivated(intptr_t, intptr_t)
+{
+    EnableLetterShortCuts(false);
+}
+
+void TFormMain::OnTerminalDeactivated(intptr_t, intptr_t)
+{
+    EnableLetterShortCuts(true);
+}
+
+void TFormMain::OnTerminalClosed(intptr_t, intptr_t)
+{
+    EnableLetterShortCuts(true);
+    if (mode() == modeTerminal)
+        LeaveMode();
+}
+
+void TFormMain::OnIpConnected(intptr_t address, intptr_t port)
+{
+    onIpConnection(address, port, true);
+}
+
+void TFormMain::OnIpDisconnected(intptr_t address, intptr_t port)
+{
+    onIpConnection(address, port, false);
+}
+
+void TFormMain::onIpConnection(intptr_t address, intptr_t port, bool connected)
+{
+    uint32_t shownAddress = 0;
+    uint16_t shownPort = 0;
+    if (!ParseIpAddress(m_ipStation, shownAddress, shownPort)) {
+        PanelIP->hide();
+    } else if (static_cast<uint32_t>(address) == shownAddress && static_cast<uint16_t>(port) == shownPort) {
+        // Only the station on display changes the connectivity text.
+        stConnectivity->setText(connected ? QStringLiteral("CONNECTED") : QStringLiteral("NOT CONNECTED"));
+        stConnectivity->setStyleSheet(connected ? QStringLiteral("color: green")
+                                                : QStringLiteral("color: red"));
+    }
+    UpdateControls();
+}
+
+// Said once until the port has been open again; a box from here would repeat at every retry.
+void TFormMain::OnSerialPortUnavailable(intptr_t port, intptr_t)
+{
+    statusBar()->showMessage(QString::fromLatin1("Serial port COM%1 cannot be opened").arg(port));
+}
+
+void TFormMain::OnLogWriteFailed(intptr_t, intptr_t)
+{
+    statusBar()->showMessage(QStringLiteral("The log file cannot be written"));
+}

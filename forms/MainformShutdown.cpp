@@ -1,0 +1,91 @@
+#include "forms/Mainform.h"
+
+#include "comms/link/IPPacketLogger.h"
+#include "comms/link/IpClientDriver.h"
+#include "comms/link/IpProcessor.h"
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/link/SettingsEvent.h"
+#include "configuration/COBS.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/events/EventListManager.h"
+#include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
+#include "forms/MessageBox.h"
+#include "modes/ModeMachine.h"
+#include "session/TrafficReceiver.h"
+#include "statistics/CommsStatistics.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+bool TFormMain::FormCloseQuery()
+{
+    // The link comes to rest first, whatever the answer.
+    if (mode() != modeOff)
+        LeaveMode();
+    bool close = true;
+    if (m_services.boxes) {
+        // Saving the configuration comes with the File menu; until then the question is the plain one.
+        close = m_services.boxes->confirm("Are you sure you want to exit?");
+    }
+    if (!close)
+        UpdateControls();
+    return close;
+}
+
+void TFormMain::Exit1Click()
+{
+    QMainWindow::close();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (m_destroyed || FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormMain::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QMainWindow::close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// Every thread stops before anything it uses goes: the mode's drivers, the stations, the
+// broadcaster; only then the processors, loggers and singletons.
+void TFormMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_closing = true;
+    m_destroyed = true;
+    TimerTxLed.stop();
+    TimerRxLed.stop();
+    if (m_modes)
+        m_modes->shutdown();
+    if (m_ipStations) {
+        m_ipStations->stopAll();
+        m_ipStations->disconnectAll();
+        m_ipStations->clear();
+    }
+    if (m_ipBroadcaster)
+        m_ipBroadcaster->stop(stopTimeoutMs);
+    m_ownedStations.clear();
+    m_modes.reset();
+    m_ipBroadcaster.reset();
+    m_ipProcessor.reset();
+    m_ipPacketLogger.reset();
+    m_receiver.reset();
+    m_logger.reset();
+
+    ConfigurationManager::destroyInstance();
+    Configuration::destroyInstance();
+    COBS::destroyInstance();
+    CommsStatistics::destroyInstance();
+    EventListManager::destroyInstance();
+}

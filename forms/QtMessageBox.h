@@ -1,0 +1,21 @@
+#pragma once
+#include "configuration/OperatorPrompt.h"
+#include "forms/MessageBox.h"
+
+class QWidget;
+
+// The message boxes as QMessageBox, captioned "Quarnel", over the given parent window. It also
+// answers the site loaders' operator prompts.
+class QtMessageBox : public MessageBox, public OperatorPrompt {
+public:
+    explicit QtMessageBox(QWidget *parent = nullptr) : m_parent(parent) {}
+
+    void show(const std::string &text, Icon icon) override;
+    bool confirm(const std::string &text) override;
+
+    bool askYesNo(const std::string &text) override;
+    void showWarning(const std::string &text) override;
+
+private:
+    QWidget *m_parent;
+};

@@ -1,0 +1,81 @@
+#pragma once
+#include "modes/ModeTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class BasicModeManager;
+class IpModeManager;
+class CommsDriver;
+class CommsManager;
+class FrameReceiver;
+class IpClientDriver;
+class IpSlaveLookup;
+class NotificationSink;
+class SettingsEvent;
+
+// The drivers and managers of the running mode. Every change goes through OFF: leaving a mode
+// first ends what its manager runs, unbinds the manager from the driver, and only then stops the
+// driver (cooperatively, bounded) and deletes it; a new epoch begins, so notifications that the
+// old mode left queued are told apart from the new mode's. Runs on the GUI thread.
+class ModeMachine {
+public:
+    static constexpr uint32_t stopTimeoutMs = 5000;
+    static constexpr const char *notBuiltText = "This link is not available in this build of Quarnel.";
+
+    struct Links {
+        FrameReceiver *receiver = nullptr;      // every frame of the serial drivers
+        SettingsEvent *mainEvent = nullptr;     // handed to every driver
+        NotificationSink *mainWindow = nullptr; // handed to every driver
+        IpSlaveLookup *ipStations = nullptr;    // the stations of the IP configuration
+        IpClientDriver *ipBroadcaster = nullptr;
+    };
+
+    ModeMachine(const Links &links, std::function<void()> onNewEpoch);
+    ~ModeMachine();
+    ModeMachine(const ModeMachine &) = delete;
+    ModeMachine &operator=(const ModeMachine &) = delete;
+
+    int mode() const { return m_mode; }
+    int previousMode() const { return m_previousMode; }
+    bool hdlcLink() const { return m_hdlcLink; }
+    bool ipLink() const { return m_ipLink; }
+    CommsDriver *driver() const { return m_driver.get(); }
+    CommsManager *manager() const { return m_manager; }
+    BasicModeManager &basicManager() const { return *m_basicManager; }
+    IpModeManager &ipManager() const { return *m_ipManager; }
+
+    // In IP mode the IP manager works through the station of the device on display (null: none).
+    void bindIpStation(CommsDriver *station);
+
+    // Into OFF from any mode (also from OFF: the OFF mode's replayer is renewed).
+    void leave();
+    // From OFF into a mode. False with the reason when the mode cannot run here; the mode is then
+    // still OFF.
+    bool enter(int mode, std::string &error);
+    // Ends the run of the current manager, if any; safe in every mode.
+    void abortRun();
+    // Stops everything for good (the program ends).
+    void shutdown();
+
+private:
+    void stopDrivers();
+    void startReplayer();
+    void bindSerialDriver();
+    static void raiseTiming();
+
+    Links m_links;
+    std::function<void()> m_onNewEpoch;
+    std::unique_ptr<BasicModeManager> m_basicManager;
+    std::unique_ptr<IpModeManager> m_ipManager;
+    CommsDriver *m_ipStation = nullptr; // the station the IP manager is bound to (not owned)
+    std::unique_ptr<CommsDriver> m_driver;
+    CommsManager *m_manager = nullptr;
+    int m_mode = modeOff;
+    int m_previousMode = 0;
+    bool m_hdlcLink = false;
+    bool m_ipLink = false;
+    bool m_broadcasterRunning = false;
+};

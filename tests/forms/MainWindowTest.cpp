@@ -1,0 +1,426 @@
+#include "support/HalvernFrames.h"
+#include "support/IpOutstation.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/link/Replayer.h"
+#include "comms/manager/BasicModeManager.h"
+#include "comms/manager/IpModeManager.h"
+#include "configuration/Transponder.h"
+#include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+#include "devices/StaticMS3Normal.h"
+#include "forms/Splashdlg.h"
+#include "forms/TFormSelMode.h"
+#include "forms/Warnform.h"
+#include "modes/ModeMachine.h"
+#include "widgets/IntegerField.h"
+#include "widgets/Lamp.h"
+#include "widgets/Meter.h"
+#include "widgets/Spinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using CM = ControlMatrix;
+
+std::vector<std::string> boxTexts(const ScriptedMessageBox &boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto &b : boxes.shown)
+        texts.push_back(b.text);
+    return texts;
+}
+
+bool mentions(const ScriptedMessageBox &boxes, const std::string &part)
+{
+    const auto texts = boxTexts(boxes);
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string &t) { return t.find(part) != std::string::npos; });
+}
+
+// An EMI of the shipped catalogue, configured at an address of transponder 0 of LCC 0.
+struct ConfiguredEmi {
+    explicit ConfiguredEmi(uint8_t address)
+    {
+        auto transponder = linksite::transponder();
+        description = std::make_unique<StaticEMI>(transponder.get(), address, "A1/0001", 0, "EMI447", "SN42");
+        device = std::make_unique<DynamicEMI>(transponder.get(), address);
+        transponder->addStaticSign(description.get());
+        transponder->addDynamicSign(device.get());
+    }
+    std::unique_ptr<StaticEMI> description;
+    std::unique_ptr<DynamicEMI> device;
+};
+
+// IP-configured devices, known by their address and port texts.
+struct IpDevices {
+    void addEmi(const std::string &name)
+    {
+        auto tpr = linksite::transponder();
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+    }
+    // An MS3 with its EMI part at a name of its own.
+    void addMs3(const std::string &signName, const std::string &emiName)
+    {
+        auto tpr = linksite::transponder();
+        auto ms3 = std::make_unique<StaticMS3Normal>(tpr.get(), "A1/0003", sfMS3, "MS3", "SN8", signName);
+        ms3->setEmiName(emiName);
+        tpr->addStaticSignByName(ms3.get());
+        statics.push_back(std::move(ms3));
+    }
+    std::vector<std::unique_ptr<StaticSign>> statics;
+    std::vector<std::unique_ptr<DynamicSign>> dynamics;
+};
+
+// The same EMI answering on the simulator's line, and the window in TPR mode.
+std::unique_ptr<ConfiguredEmi> enterTprWithEmi(MainWindowFixture &f, uint8_t address)
+{
+    auto emi = std::make_unique<ConfiguredEmi>(address);
+    OutstationSimulator::Device d;
+    d.address = address;
+    d.kind = OutstationSimulator::DeviceKind::emi;
+    f.devices.addDevice(d);
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[ControlMatrix::actF2]->trigger();
+    return emi;
+}
+
+TEST(MainWindowStartUp, MissingFilesGiveTheirBoxesAndStartUpGoesOnToReady)
+{
+    MainWindowFixture f(false);
+    f.window->FormCreate();
+    EXPECT_TRUE(mentions(
+        f.boxes,
+        "Tester CSV file not found or failed to load.\r\n\r\nFile: quarnel.csv\r\nError Code: (001)"));
+    EXPECT_TRUE(
+        mentions(f.boxes, "Tester BS4730 font file not found.\r\n\r\nFile: bs4730.fnt\r\nError Code: (002)"));
+    EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(f.window->SplashDialog->OvcMeterPercent->position(), 100);
+    EXPECT_FALSE(f.window->SplashDialog->isVisible());
+    EXPECT_TRUE(f.window->SplashDialog->VersionLabel->text().startsWith(QStringLiteral("VERSION ")));
+    EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+TEST(MainWindowStartUp, WithTheCatalogueOnlyTheCharacterMapIsMissing)
+{
+    MainWindowFixture f;
+    f.window->FormCreate();
+    EXPECT_FALSE(mentions(f.boxes, "(001)"));
+    EXPECT_TRUE(mentions(f.boxes, "(002)"));
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.window->FormCreate();
+        f.boxes.shown.clear();
+    }
+    // Outlive the window: the site model and the driver threads may reach the devices to the end.
+    std::unique_ptr<ConfiguredEmi> emi;
+    IpDevices ip;
+    MainWindowFixture f;
+};
+
+TEST_F(MainWindowTest, BasicModeIsEnteredAndLeftThroughOff)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    EXPECT_EQ(f.window->mode(), modeTpr);
+    EXPECT_NE(f.window->modes().driver(), nullptr);
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    EXPECT_TRUE(f.window->PanelSign->isVisibleTo(f.window));
+    EXPECT_FALSE(f.window->PanelOff->isVisibleTo(f.window));
+    EXPECT_TRUE(f.window->m_commandButtons[11]->isVisibleTo(f.window));
+    EXPECT_FALSE(f.window->m_commandButtons[12]->isVisibleTo(f.window));
+    EXPECT_FALSE(f.window->m_actions[CM::actF2]->isEnabled());
+    // Without a site catalogue the LCC choice is not offered; the IP one is.
+    ASSERT_EQ(f.links.offers.size(), 1u);
+    EXPECT_FALSE(f.links.offers[0].lccAvailable);
+    EXPECT_TRUE(f.links.offers[0].ipAvailable);
+
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
+    EXPECT_TRUE(f.window->PanelOff->isVisibleTo(f.window));
+    EXPECT_TRUE(f.window->RadioButtonSerialConfig->isChecked());
+}
+
+TEST_F(MainWindowTest, ACancelledLinkChoiceLeavesTheProgramInOff)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->m_actions[CM::actF5]->trigger(); // answered Cancelled
+    EXPECT_EQ(f.window->mode(), modeOff);
+    // F5 never offers the IP link.
+    EXPECT_FALSE(f.links.offers.back().ipAvailable);
+}
+
+TEST_F(MainWindowTest, LinksNotInThisBuildSayTheirTextAndStayOff)
+{
+    struct Row {
+        CM::Action key;
+        int answer;
+    };
+    for (const Row &r : {Row{CM::actF3, LinkChooser::Cancelled}, Row{CM::actF4, LinkChooser::Cancelled},
+                         Row{CM::actF6, LinkChooser::Cancelled}, Row{CM::actF5, LinkChooser::LccTpr}}) {
+        f.boxes.shown.clear();
+        f.links.answers = {r.answer};
+        f.window->m_actions[r.key]->trigger();
+        EXPECT_EQ(f.window->mode(), modeOff);
+        EXPECT_TRUE(mentions(f.boxes, ModeMachine::notBuiltText)) << r.key;
+    }
+    // LCC without site data asks for it first.
+    f.boxes.shown.clear();
+    f.links.answers = {LinkChooser::LccTpr};
+    f.window->m_actions[CM::actF2]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// A command in TPR mode goes to the device on the pty and its end comes back through the Qt sink.
+TEST_F(MainWindowTest, TprRequestTravelsToTheDeviceAndItsEndReachesTheWindow)
+{
+    emi = enterTprWithEmi(f, 9);
+    f.window->iIntegerOutputOctAddressChangeUser(011);
+    EXPECT_EQ(f.window->m_deviceAddress, 9);
+    EXPECT_EQ(f.window->m_deviceKind, sfEMI);
+    EXPECT_EQ(f.window->m_commandLabels[0]->text(), QStringLiteral("SET ASPECT"));
+    EXPECT_TRUE(f.window->m_commandActions[0]->isEnabled());
+    EXPECT_EQ(f.window->stDevType->text(), QStringLiteral("EMI447"));
+    EXPECT_EQ(f.window->stAddr->text(), QStringLiteral("9 Dec"));
+
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }));
+    EXPECT_EQ(f.devices.countReceived(9, 0x22), 1u);
+    saveToGallery(*f.window, "main-window-tpr-emi");
+}
+
+// Leaving a mode mid-run: the run ends first, and what the old mode left queued does not reach
+// the new one.
+TEST_F(MainWindowTest, LeavingMidRunEndsTheRunAndDropsTheOldModesNotifications)
+{
+    emi = enterTprWithEmi(f, 9);
+    f.window->modes().basicManager().startSetAllAspects(9, "EMI447");
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(9, 0x20) >= 1; }));
+    // A mode key mid-run (F2 is off in the basic modes; F5 leaves too).
+    EXPECT_FALSE(f.window->m_actions[CM::actF2]->isEnabled());
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF5]->trigger();
+    EXPECT_EQ(f.window->mode(), modeMonitor5Byte);
+    EXPECT_EQ(f.window->modes().basicManager().getState(), 0u);
+
+    f.sink->post(WM_SEQUENCE_ENDED, 0, 0);
+    f.window->LeaveMode();
+    f.window->m_busy = true;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(f.window->m_busy) << "an earlier mode's end of sequence was taken by the new mode";
+}
+
+TEST_F(MainWindowTest, AddressFieldsWrapAndStayInStep)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    struct Row {
+        const char *what;
+        std::function<void()> act;
+        int address;
+    };
+    auto *w = f.window.data();
+    for (const Row &r :
+         {Row{"type 376", [w] { w->iIntegerOutputOctAddressChangeUser(0376); }, 254},
+          Row{"spin up past 254", [w] { w->OvcSpinnerOctAddress->upButton()->click(); }, 1},
+          Row{"spin down past 1", [w] { w->OvcSpinnerHexAddress->downButton()->click(); }, 254},
+          Row{"type 0", [w] { w->iIntegerOutputOctAddressChangeUser(0); }, 254},
+          Row{"type 377", [w] { w->iIntegerOutputOctAddressChangeUser(0377); }, 1},
+          Row{"arrow up", [w] { w->iIntegerOutputOctAddress->step(1); }, 2}}) {
+        r.act();
+        EXPECT_EQ(f.window->m_deviceAddress, r.address) << r.what;
+        EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), r.address) << r.what;
+        EXPECT_EQ(f.window->iIntegerOutputHexAddress->value(), r.address) << r.what;
+    }
+}
+
+TEST_F(MainWindowTest, OnlyHandledMessagesAreDispatchedAndLampsLight)
+{
+    const auto handled = TFormMain::handledMessages();
+    EXPECT_NE(std::find(handled.begin(), handled.end(), WM_SEQUENCE_ENDED), handled.end());
+    // Numbers that nobody sends have no handler, and sending one does nothing.
+    for (uint32_t unused : {WM_APP + 11, WM_APP + 13, WM_APP + 28, WM_APP + 34, WM_APP + 58, WM_APP + 59})
+        EXPECT_EQ(std::find(handled.begin(), handled.end(), unused), handled.end());
+    EXPECT_EQ(f.window->Dispatch(WM_APP + 500, 0, 0, 0), 0);
+
+    std::thread worker([&] { Signaller::getInstance()->signalPacketSent(); });
+    worker.join();
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->m_txLamp->isLit(); }));
+    // Lit for a moment after the last frame.
+    EXPECT_TRUE(f.pumpUntil([&] { return !f.window->m_txLamp->isLit(); }, 1000));
+}
+
+TEST_F(MainWindowTest, TheIpListTakesConfiguredDevicesOnceAndRefusesTheMulticastAddress)
+{
+    EXPECT_FALSE(f.window->AddIpStation(Configuration::defaultMulticastAddress));
+    EXPECT_TRUE(
+        mentions(f.boxes, "Device IP Address should NOT be the same as the UDP Multicast IP address."));
+    // Not a configured device: nothing to add.
+    EXPECT_FALSE(f.window->AddIpStation("127.0.0.1:40009"));
+    ip.addEmi("127.0.0.1:40001");
+    EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40001"));
+    EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40001"));
+    EXPECT_EQ(f.window->ComboBoxIP->count(), 1);
+    IpSecondaryStation *station = f.window->ipStations().find("127.0.0.1:40001");
+    ASSERT_NE(station, nullptr);
+    EXPECT_FALSE(station->isDual());
+}
+
+TEST_F(MainWindowTest, AnMs3WithItsOwnEmiNameGetsOneDualStationUnderBothNames)
+{
+    ip.addMs3("127.0.0.1:40010", "127.0.0.1:40011");
+    EXPECT_TRUE(f.window->AddIpStation("127.0.0.1:40010"));
+    EXPECT_EQ(f.window->ComboBoxIP->count(), 2);
+    IpSecondaryStation *main = f.window->ipStations().find("127.0.0.1:40010");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isDual());
+    EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40011"), main);
+    EXPECT_EQ(main->getSecondAddress(), "127.0.0.1:40011");
+
+    // An EMI part at the multicast address is refused.
+    ip.addMs3("127.0.0.1:40020", Configuration::defaultMulticastAddress);
+    EXPECT_FALSE(f.window->AddIpStation("127.0.0.1:40020"));
+    EXPECT_TRUE(
+        mentions(f.boxes, "EMI part IP Address should NOT be the same as the UDP Multicast IP address."));
+    EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40020"), nullptr);
+}
+
+// ABORT where no manager runs (OFF, the monitor between runs) finds nothing to end and is harmless.
+TEST_F(MainWindowTest, AbortWithoutARunIsHarmless)
+{
+    f.window->ActionTExecute();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF5]->trigger();
+    f.window->ActionTExecute();
+    EXPECT_EQ(f.window->mode(), modeMonitor5Byte);
+    EXPECT_EQ(f.window->modes().basicManager().getState(), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingLeavesTheModeAndAsks)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.boxes.answers = {false};
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(mentions(f.boxes, "Are you sure you want to exit?"));
+    f.boxes.answers = {true};
+    EXPECT_TRUE(f.window->FormCloseQuery());
+}
+
+TEST(WarningWindow, AClickOrAnyKeyClosesIt)
+{
+    qtTestApp();
+    TFormWarning warning;
+    warning.show();
+    warning.ButtonOKClick();
+    EXPECT_FALSE(warning.isVisible());
+}
+
+TEST_F(MainWindowTest, Gallery)
+{
+    f.window->show();
+    saveToGallery(*f.window, "main-window-off");
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    saveToGallery(*f.window, "main-window-tpr");
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF5]->trigger();
+    saveToGallery(*f.window, "main-window-monitor");
+    f.links.answers = {LinkChooser::IpSign};
+    ip.addEmi("127.0.0.1:40002");
+    f.window->AddIpStation("127.0.0.1:40002");
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    saveToGallery(*f.window, "main-window-ip");
+    f.window->m_actions[CM::actF7]->trigger();
+    saveToGallery(*f.window, "main-window-off-after-ip");
+
+    TSplashDialog splash;
+    splash.VersionLabel->setText(QStringLiteral("VERSION 4.03  (ISSUE: 3064)"));
+    splash.LabelStatus->setText(QStringLiteral("Loading CSV Configuration..."));
+    splash.OvcMeterPercent->setPosition(45);
+    saveToGallery(splash, "splash");
+    TFormWarning warning;
+    saveToGallery(warning, "warning");
+    TFormSelMode select;
+    LinkChooser::Offer offer;
+    offer.ipAvailable = true;
+    offer.preselected = LinkChooser::TprSign;
+    select.prepare(offer);
+    saveToGallery(select, "select-link");
+}
+
+} // namespace
+
+namespace {
+
+// IP mode against the simulator's IP face on loopback: the station of the device on display
+// connects, and the window shows it.
+TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
+{
+    IpDevices ip;
+    MainWindowFixture f;
+    f.window->FormCreate();
+    ASSERT_TRUE(f.folder.installHalvern());
+    OutstationSimulator::Device emi;
+    emi.address = 9;
+    emi.kind = OutstationSimulator::DeviceKind::emi;
+    f.devices.addDevice(emi);
+    IpOutstation peer(f.devices, 9, HalvernFrames::builtLibrary());
+    ASSERT_TRUE(peer.listen());
+    const std::string station = peer.addressText();
+    ip.addEmi(station);
+    ASSERT_TRUE(f.window->AddIpStation(station));
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    EXPECT_EQ(f.window->m_ipStation, station);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->stConnectivity->text() == QStringLiteral("CONNECTED"); }));
+    EXPECT_TRUE(peer.waitForConnections(1));
+    EXPECT_FALSE(f.window->m_actions[CM::actConnect]->isEnabled());
+
+    // The IP manager works through the station on display, and its end reaches the window.
+    f.window->m_busy = true;
+    f.window->modes().ipManager().sendStatusRequest(station);
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    EXPECT_FALSE(peer.received().empty());
+
+    // Leaving disconnects and stops the stations.
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.window->ipLink());
+    EXPECT_TRUE(f.window->RadioButtonIPConfig->isChecked());
+    EXPECT_TRUE(f.pumpUntil([&] { return !peer.isConnected(); }));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "support/SerialLink.h"
+
+#include "comms/link/Replayer.h"
+#include "comms/manager/BasicModeManager.h"
+#include "core/settings/Messages.h"
+#include "modes/ModeMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The mode machine on a pty to the outstation simulator, with the shipped catalogue and an EMI at
+// address 9 that answers.
+class ModeMachineTest : public testing::Test {
+protected:
+    ModeMachineTest() : link(options())
+    {
+        ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) +
+                                                  "/assets/files/quarnel.csv");
+        link.addEmi(9, "EMI447");
+        OutstationSimulator::Device emi;
+        emi.address = 9;
+        emi.kind = OutstationSimulator::DeviceKind::emi;
+        link.devices.addDevice(emi);
+        ModeMachine::Links links;
+        links.receiver = link.receiver.get();
+        links.mainEvent = &link.settingsEvent;
+        links.mainWindow = link.sink.get();
+        machine = std::make_unique<ModeMachine>(links, [this] { ++epochs; });
+    }
+    ~ModeMachineTest() override { machine.reset(); }
+
+    static SerialLink::Options options()
+    {
+        SerialLink::Options o;
+        o.timing = "SerialRetries=2\nSerialReplyTimeout=400\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
+                   "StatusReplyDelay=20\nSetAllAspectsInterDelay=50\n";
+        return o;
+    }
+
+    SerialLink link;
+    std::unique_ptr<ModeMachine> machine;
+    int epochs = 0;
+};
+
+TEST_F(ModeMachineTest, TprModeRunsTheBasicManagerOverTheSerialDriver)
+{
+    std::string error;
+    ASSERT_TRUE(machine->enter(modeTpr, error)) << error;
+    EXPECT_EQ(machine->mode(), modeTpr);
+    ASSERT_NE(machine->driver(), nullptr);
+    EXPECT_EQ(machine->manager(), &machine->basicManager());
+    EXPECT_EQ(Configuration::getInstance()->getMode(), modeTpr);
+
+    machine->basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    EXPECT_EQ(link.devices.countReceived(9, 0x22), 1u);
+
+    machine->leave();
+    EXPECT_EQ(machine->mode(), modeOff);
+    EXPECT_EQ(machine->previousMode(), modeTpr);
+    // OFF runs the replayer.
+    EXPECT_NE(dynamic_cast<Replayer *>(machine->driver()), nullptr);
+    EXPECT_EQ(machine->manager(), nullptr);
+    EXPECT_FALSE(machine->ipLink());
+}
+
+// Leaving while a multi-step run is under way ends the run before its driver goes: the manager
+// is idle and holds no driver, and the run sends nothing more.
+TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
+{
+    std::string error;
+    ASSERT_TRUE(machine->enter(modeTpr, error));
+    machine->basicManager().startSetAllAspects(9, "EMI447");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (link.devices.countReceived(9, 0x20) < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(link.devices.countReceived(9, 0x20), 2u);
+
+    machine->leave();
+    EXPECT_EQ(machine->basicManager().getState(), 0u);
+    const auto sent = link.devices.countReceived(9, 0x20);
+    // Anything the manager would still do goes nowhere (and touches no deleted driver).
+    machine->basicManager().sendStatusRequest(9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(link.devices.countReceived(9, 0x20), sent);
+
+    // The next mode starts clean.
+    ASSERT_TRUE(machine->enter(modeTpr, error));
+    machine->basicManager().sendStatusRequest(9);
+    link.sink->clear();
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+}
+
+TEST_F(ModeMachineTest, EveryChangeStartsANewEpochAndUnbuiltLinksStayOff)
+{
+    std::string error;
+    ASSERT_TRUE(machine->enter(modeMonitor5Byte, error));
+    const int afterEntry = epochs;
+    EXPECT_GE(afterEntry, 1);
+    for (int mode :
+         {modeLcc, modeMonitorHdlc, modeDiagnostic, modeTest, modeScript, modeIpScript, modeTerminal}) {
+        error.clear();
+        EXPECT_FALSE(machine->enter(mode, error)) << mode;
+        EXPECT_EQ(error, ModeMachine::notBuiltText);
+        EXPECT_EQ(machine->mode(), modeMonitor5Byte) << "a refused entry leaves the running mode alone";
+    }
+    machine->leave();
+    EXPECT_GT(epochs, afterEntry);
+    EXPECT_EQ(machine->mode(), modeOff);
+}
+
+} // namespace

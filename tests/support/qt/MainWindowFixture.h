@@ -1,0 +1,109 @@
+#pragma once
+#include "support/LinkSite.h"
+#include "support/OutstationSimulator.h"
+#include "support/SerialOutstation.h"
+#include "support/TempProgramFolder.h"
+#include "support/qt/PumpEvents.h"
+#include "support/qt/QtTestApp.h"
+#include "support/qt/ScriptedMessageBox.h"
+
+#include "app/QtNotificationSink.h"
+#include "core/settings/Configuration.h"
+#include "core/settings/Signaller.h"
+#include "forms/LinkChooser.h"
+#include "forms/Mainform.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <deque>
+#include <fstream>
+#include <memory>
+
+// Answers the "Select Link" question from a queue (Cancelled when empty) and keeps the offers.
+class ScriptedLinkChooser : public LinkChooser {
+public:
+    int chooseLink(const Offer &offer) override
+    {
+        offers.push_back(offer);
+        if (answers.empty())
+            return Cancelled;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<int> answers;
+    std::vector<Offer> offers;
+};
+
+// The real main window in a temporary program folder whose settings point serial port 7 at the
+// outstation simulator's pty, with the Qt notification sink and scripted operator answers.
+class MainWindowFixture {
+public:
+    static constexpr int port = 7;
+
+    explicit MainWindowFixture(bool installCatalogue = true, const std::string &extraIni = {})
+    {
+        qtTestApp();
+        linksite::destroySingletons();
+        if (installCatalogue)
+            folder.install(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv", "quarnel.csv");
+        outstation = std::make_unique<SerialOutstation>(devices, folder.path());
+        std::ofstream ini(folder.path() / Configuration::fileName, std::ios::binary);
+        ini << "[Serial]\nPort=" << port << "\nCommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n"
+            << "[Timing]\nSerialRetries=2\nSerialReplyTimeout=300\nInterCharacterTimeout="
+               "20\nInterPacketDelay=2\n"
+            << "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
+            << extraIni << "[Ports]\nCOM" << port << "=" << outstation->linkPath() << "\n";
+        ini.close();
+
+        sink = std::make_shared<QtNotificationSink>(
+            [this](uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch) -> intptr_t {
+                return window ? window->Dispatch(message, wParam, lParam, epoch) : 0;
+            });
+        Signaller::setSink(sink);
+        openWindow();
+    }
+
+    ~MainWindowFixture()
+    {
+        closeWindow();
+        Signaller::setSink(nullptr);
+        sink->detach();
+        outstation.reset();
+        linksite::destroySingletons();
+    }
+
+    void openWindow()
+    {
+        TFormMain::Services services;
+        services.boxes = &boxes;
+        services.links = &links;
+        services.sink = sink;
+        services.nextEpoch = [s = sink] { return s->nextEpoch(); };
+        window = new TFormMain(services);
+        window->resize(900, 640);
+    }
+
+    // The window's workers stop before it goes; then nothing more reaches it.
+    void closeWindow()
+    {
+        if (!window)
+            return;
+        window->FormDestroy();
+        delete window.data();
+    }
+
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    {
+        return pumpEventsUntil(done, limitMs);
+    }
+
+    TempProgramFolder folder;
+    OutstationSimulator devices;
+    std::unique_ptr<SerialOutstation> outstation;
+    ScriptedMessageBox boxes;
+    ScriptedLinkChooser links;
+    std::shared_ptr<QtNotificationSink> sink;
+    QPointer<TFormMain> window;
+};
