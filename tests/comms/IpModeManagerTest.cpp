@@ -5,10 +5,12 @@
 #include "comms/manager/IpModeManager.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
+#include "platform/Trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -348,4 +350,43 @@ TEST(IpModeManager, TheTextOfATwoPartSignsSetAllGoesWithoutLanterns)
             lanterns.push_back((frame[frame.getLength() - 2] & 0x80) != 0);
     EXPECT_EQ(lanterns, (std::vector<bool>{true, false}));
     EXPECT_EQ(h.manager->getState(), 0u);
+}
+
+TEST(IpModeManager, TheManagerTimerDoesNothingWhenIdleOrWhileAnAbortWaitsForItsReply)
+{
+    IpHarness h;
+    h.manager->sendSet(sign, false, false, 0, 3, true);
+    h.manager->abort();
+    ASSERT_EQ(h.manager->getState(), 1u);
+    h.manager->onTimerExpired();
+    EXPECT_EQ(h.manager->getState(), 1u);
+    h.run();
+    EXPECT_EQ(h.manager->getState(), 0u);
+    h.manager->onTimerExpired();
+    const Log log = h.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 1);
+}
+
+TEST(IpModeManager, SetsWriteTheirDriveCodeToTheDebuggerOutputOnTheSerialLineOnly)
+{
+    ::setenv("QUARNEL_TRACE", "1", 1);
+    if (!platform::traceEnabled())
+        GTEST_SKIP() << "the debugger output was read as off before this test set it";
+    testing::internal::CaptureStderr();
+    {
+        BasicModeHarness serial;
+        serial.manager->sendSet(5, false, false, 1, 2, false);
+        serial.run();
+    }
+    const std::string serialOutput = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    {
+        IpHarness ip;
+        ip.manager->sendSet(sign, false, false, 1, 2, false);
+        ip.run();
+    }
+    const std::string ipOutput = testing::internal::GetCapturedStderr();
+    ::unsetenv("QUARNEL_TRACE");
+    EXPECT_NE(serialOutput.find("Drive Code: 2"), std::string::npos);
+    EXPECT_EQ(ipOutput.find("Drive Code"), std::string::npos);
 }
