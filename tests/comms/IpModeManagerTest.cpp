@@ -251,6 +251,14 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         h.manager->setMs3PairRecall(sign, indicator, "MS3_2x16", 2, "EMIA");
     };
     const Start sacTest = [](auto &h) { h.manager->startTestAllSacs(sign, "EMI94xx"); };
+    const Start ms3Plain = [](auto &h) {
+        h.manager->sendMultiMessageWithAspect(sign, indicator, "MS3_2x16", "EMIAR", "AB", false, false, false,
+                                              1, 2, false);
+    };
+    const Start ms3PairTextManual = [](auto &h) {
+        h.setManual(false);
+        h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "AB", "EMIA");
+    };
 
     const Log atOnce = {"abort", "end", "state 0"};
     const Log onReply = {"abort", "state 1", "end"};
@@ -323,6 +331,10 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         {109, sacSet, atOnce},
         {111, sacTest, atOnce},
         {112, [](auto &h) { h.manager->startFastPollDeviceModification(sign); }, atOnceThenLateReply},
+        // The sign's own status after a two-part sign's message comes before the companion's part.
+        {48, ms3Auto, atOnce},
+        {48, ms3Plain, atOnce},
+        {48, ms3PairTextManual, atOnce},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
@@ -350,6 +362,35 @@ TEST(IpModeManager, TheTextOfATwoPartSignsSetAllGoesWithoutLanterns)
             lanterns.push_back((frame[frame.getLength() - 2] & 0x80) != 0);
     EXPECT_EQ(lanterns, (std::vector<bool>{true, false}));
     EXPECT_EQ(h.manager->getState(), 0u);
+}
+
+TEST(IpModeManager, ATwoPartSignsCompanionWaitsForTheSignsOwnStatusAfterTheMessage)
+{
+    const std::string mm = "MM@" + sign + " 2";
+    runCases({
+        {"the companion's Set, then the status of both",
+         50,
+         [](auto &h) {
+             h.manager->sendMultiMessageWithAspect(sign, indicator, "MS3_2x16", "EMIAR", "AB", false, false,
+                                                   false, 1, 2, true);
+         },
+         {mm, "own status", "Set@" + indicator + " 0022", "own status", "~300", st, "Status@" + indicator,
+          "end", "end"}},
+        {"the companion's Set alone",
+         50,
+         [](auto &h) {
+             h.manager->sendMultiMessageWithSac(sign, indicator, "MS4_2", "EMI94xx", "AB", false, 7, false);
+         },
+         {mm, "own status", "Set@" + indicator + " 0007", "end", "own status", "end"}},
+    });
+
+    // Both parts without auto-step: the step is asked for once the sign's own status came.
+    IpHarness h;
+    h.sendOwnStatus(50);
+    h.setManual(false);
+    h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "AB", "EMIA");
+    EXPECT_EQ(h.run(), (Log{mm, "own status", "step?"}));
+    EXPECT_EQ(h.manager->getState(), 82u);
 }
 
 TEST(IpModeManager, TheManagerTimerDoesNothingWhenIdleOrWhileAnAbortWaitsForItsReply)
