@@ -259,6 +259,7 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         h.setManual(false);
         h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "AB", "EMIA");
     };
+    const Start faceRunMessages = [](auto &h) { h.manager->startSetAllFaces(sign, "VMS_MM", 1, 14); };
 
     const Log atOnce = {"abort", "end", "state 0"};
     const Log onReply = {"abort", "state 1", "end"};
@@ -335,6 +336,8 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         {48, ms3Auto, atOnce},
         {48, ms3Plain, atOnce},
         {48, ms3PairTextManual, atOnce},
+        // A face of a run sent as a message waits as a face.
+        {57, faceRunMessages, boxRunsOut},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
