@@ -5,10 +5,12 @@
 #include "comms/manager/IpModeManager.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
+#include "platform/Trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -249,6 +251,15 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         h.manager->setMs3PairRecall(sign, indicator, "MS3_2x16", 2, "EMIA");
     };
     const Start sacTest = [](auto &h) { h.manager->startTestAllSacs(sign, "EMI94xx"); };
+    const Start ms3Plain = [](auto &h) {
+        h.manager->sendMultiMessageWithAspect(sign, indicator, "MS3_2x16", "EMIAR", "AB", false, false, false,
+                                              1, 2, false);
+    };
+    const Start ms3PairTextManual = [](auto &h) {
+        h.setManual(false);
+        h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "AB", "EMIA");
+    };
+    const Start faceRunMessages = [](auto &h) { h.manager->startSetAllFaces(sign, "VMS_MM", 1, 14); };
 
     const Log atOnce = {"abort", "end", "state 0"};
     const Log onReply = {"abort", "state 1", "end"};
@@ -321,6 +332,12 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         {109, sacSet, atOnce},
         {111, sacTest, atOnce},
         {112, [](auto &h) { h.manager->startFastPollDeviceModification(sign); }, atOnceThenLateReply},
+        // The sign's own status after a two-part sign's message comes before the companion's part.
+        {48, ms3Auto, atOnce},
+        {48, ms3Plain, atOnce},
+        {48, ms3PairTextManual, atOnce},
+        // A face of a run sent as a message waits as a face.
+        {57, faceRunMessages, boxRunsOut},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
@@ -348,4 +365,72 @@ TEST(IpModeManager, TheTextOfATwoPartSignsSetAllGoesWithoutLanterns)
             lanterns.push_back((frame[frame.getLength() - 2] & 0x80) != 0);
     EXPECT_EQ(lanterns, (std::vector<bool>{true, false}));
     EXPECT_EQ(h.manager->getState(), 0u);
+}
+
+TEST(IpModeManager, ATwoPartSignsCompanionWaitsForTheSignsOwnStatusAfterTheMessage)
+{
+    const std::string mm = "MM@" + sign + " 2";
+    runCases({
+        {"the companion's Set, then the status of both",
+         50,
+         [](auto &h) {
+             h.manager->sendMultiMessageWithAspect(sign, indicator, "MS3_2x16", "EMIAR", "AB", false, false,
+                                                   false, 1, 2, true);
+         },
+         {mm, "own status", "Set@" + indicator + " 0022", "own status", "~300", st, "Status@" + indicator,
+          "end", "end"}},
+        {"the companion's Set alone",
+         50,
+         [](auto &h) {
+             h.manager->sendMultiMessageWithSac(sign, indicator, "MS4_2", "EMI94xx", "AB", false, 7, false);
+         },
+         {mm, "own status", "Set@" + indicator + " 0007", "end", "own status", "end"}},
+    });
+
+    // Both parts without auto-step: the step is asked for once the sign's own status came.
+    IpHarness h;
+    h.sendOwnStatus(50);
+    h.setManual(false);
+    h.manager->setMs3PairText(sign, indicator, "MS3_2x16", "AB", "EMIA");
+    EXPECT_EQ(h.run(), (Log{mm, "own status", "step?"}));
+    EXPECT_EQ(h.manager->getState(), 82u);
+}
+
+TEST(IpModeManager, TheManagerTimerDoesNothingWhenIdleOrWhileAnAbortWaitsForItsReply)
+{
+    IpHarness h;
+    h.manager->sendSet(sign, false, false, 0, 3, true);
+    h.manager->abort();
+    ASSERT_EQ(h.manager->getState(), 1u);
+    h.manager->onTimerExpired();
+    EXPECT_EQ(h.manager->getState(), 1u);
+    h.run();
+    EXPECT_EQ(h.manager->getState(), 0u);
+    h.manager->onTimerExpired();
+    const Log log = h.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 1);
+}
+
+TEST(IpModeManager, SetsWriteTheirDriveCodeToTheDebuggerOutputOnTheSerialLineOnly)
+{
+    ::setenv("QUARNEL_TRACE", "1", 1);
+    if (!platform::traceEnabled())
+        GTEST_SKIP() << "the debugger output was read as off before this test set it";
+    testing::internal::CaptureStderr();
+    {
+        BasicModeHarness serial;
+        serial.manager->sendSet(5, false, false, 1, 2, false);
+        serial.run();
+    }
+    const std::string serialOutput = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    {
+        IpHarness ip;
+        ip.manager->sendSet(sign, false, false, 1, 2, false);
+        ip.run();
+    }
+    const std::string ipOutput = testing::internal::GetCapturedStderr();
+    ::unsetenv("QUARNEL_TRACE");
+    EXPECT_NE(serialOutput.find("Drive Code: 2"), std::string::npos);
+    EXPECT_EQ(ipOutput.find("Drive Code"), std::string::npos);
 }

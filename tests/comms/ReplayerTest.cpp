@@ -150,6 +150,46 @@ TEST_F(ReplayFixture, GapsAreScaledBySpeedAcrossMidnightAndWithEitherLineEnd)
     }
 }
 
+TEST_F(ReplayFixture, GapsRunFromWhenTheRecordBeforeWasDueNotFromWhenItsDeliveryEnded)
+{
+    // A receiver that takes 30 ms over every frame.
+    class SlowReceiver : public RecordingReceiver {
+    public:
+        explicit SlowReceiver(FakeClock &clock) : m_clock(clock) {}
+        void frameSent(const SentFrame &frame) override
+        {
+            RecordingReceiver::frameSent(frame);
+            m_clock.advanceMs(30);
+        }
+        void frameReceived(const ReceivedFrame &frame) override
+        {
+            RecordingReceiver::frameReceived(frame);
+            m_clock.advanceMs(30);
+        }
+
+    private:
+        FakeClock &m_clock;
+    } slow(clock);
+    replayer = std::make_unique<Replayer>(&slow, nullptr);
+    start("12:00:00.000 TX " + statusRequest + "\n12:00:00.100 RX " + statusReply + "\n12:00:00.200 TX " +
+          statusRequest + "\n");
+    ASSERT_EQ(slow.deliveries.size(), 1u);
+    // The clock stands 30 ms on: the second record is due 100 ms after the first began, the third
+    // 100 ms after that.
+    clock.advanceMs(69);
+    replayer->pollOnce();
+    EXPECT_EQ(slow.deliveries.size(), 1u);
+    clock.advanceMs(1);
+    replayer->pollOnce();
+    EXPECT_EQ(slow.deliveries.size(), 2u);
+    clock.advanceMs(69);
+    replayer->pollOnce();
+    EXPECT_EQ(slow.deliveries.size(), 2u);
+    clock.advanceMs(1);
+    replayer->pollOnce();
+    EXPECT_EQ(slow.deliveries.size(), 3u);
+}
+
 TEST_F(ReplayFixture, ASpeedThatIsNotPositiveIsRefusedAndThePreviousOneKept)
 {
     replayer->setReplaySpeed(4.0);

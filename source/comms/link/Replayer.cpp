@@ -238,6 +238,12 @@ void Replayer::playPass()
         return;
     if (!m_haveRecord && !readNext())
         return;
+    // Each gap runs from when the record before was due, not from when the thread got round to
+    // it: the time spent waking, delivering and reading is not added to every gap.
+    if (m_timer.isRunning())
+        m_timer.advanceStart(m_delayMs);
+    else
+        m_timer.start();
     deliver();
     const int64_t t1 = recordTimeMs();
     if (!readNext())
@@ -248,7 +254,6 @@ void Replayer::playPass()
         t2 += msPerDay;
     const double delay = static_cast<double>(t2 - t1) / getReplaySpeed() + 0.5;
     m_delayMs = static_cast<uint64_t>(std::clamp(delay, 0.0, maxDelayMs));
-    m_timer.start();
 }
 
 int64_t Replayer::recordTimeMs() const

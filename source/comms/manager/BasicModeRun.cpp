@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -177,27 +178,28 @@ void BasicModeRun::askForStep()
 
 void BasicModeRun::waitForStatus(int ms, uint32_t next)
 {
-    if (m_frames.sendsStatusOfItsOwn()) {
-        awaitStatusReply(next, ms);
-        return;
-    }
-    wait(ms);
-    m_state = next;
+    afterOwnStatus([this, ms, next] {
+        wait(ms);
+        m_state = next;
+    });
 }
 
 void BasicModeRun::moveOnAfterStatus(uint32_t next, int ms)
 {
     if (m_frames.sendsStatusOfItsOwn())
-        awaitStatusReply(next, ms);
+        waitForStatus(ms, next);
     else
         m_state = next;
 }
 
-void BasicModeRun::awaitStatusReply(uint32_t next, int ms)
+void BasicModeRun::afterOwnStatus(std::function<void()> then)
 {
+    if (!m_frames.sendsStatusOfItsOwn()) {
+        then();
+        return;
+    }
     m_statusWaitFrom = m_state;
-    m_statusWaitNext = next;
-    m_statusWaitMs = ms;
+    m_statusWaitThen = std::move(then);
     m_state = stStatusReplyWait;
     wait(Configuration::ipStatusReplyWait);
 }
@@ -208,8 +210,8 @@ void BasicModeRun::endStatusReplyWait(bool timedOut)
     // A box still open after the whole wait has long run its interval.
     if (timedOut && m_progressBoxOpen)
         closeProgressBox();
-    wait(m_statusWaitMs);
-    m_state = m_statusWaitNext;
+    if (const auto then = std::exchange(m_statusWaitThen, nullptr))
+        then();
 }
 
 int BasicModeRun::fastPollDelayMs() const

@@ -2,6 +2,7 @@
 #include "core/catalogue/SignFamily.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class BasicModeFrames;
@@ -51,6 +52,10 @@ public:
     // The same where the serial line goes on to `next` at once (the progress box ends its wait):
     // ms is waited only after a Status Reply of the device's own accord.
     void moveOnAfterStatus(uint32_t next, int ms);
+    // After a request the device answers with a Status Reply of its own accord as well: `then`
+    // runs when that Status Reply comes or the wait for it runs out; on a link whose devices send
+    // none it runs at once.
+    void afterOwnStatus(std::function<void()> then);
     // The device's own Status Reply came, or the wait for it ran out.
     void endStatusReplyWait(bool timedOut);
     // The state whose reply began the wait for the device's own Status Reply.
@@ -107,12 +112,10 @@ public:
 
 private:
     SignFamily family() const;
-    void awaitStatusReply(uint32_t next, int ms);
 
     CommsManager &m_link;
     BasicModeFrames &m_frames;
     bool m_progressBoxOpen = false;
     uint32_t m_statusWaitFrom = 0;
-    uint32_t m_statusWaitNext = 0;
-    int m_statusWaitMs = 0;
+    std::function<void()> m_statusWaitThen;
 };

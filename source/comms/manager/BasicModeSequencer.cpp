@@ -1,5 +1,7 @@
 #include "comms/manager/BasicModeSequencer.h"
 
+#include "comms/manager/BasicModeFrames.h"
+
 #include <initializer_list>
 
 BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &frames)
@@ -7,16 +9,20 @@ BasicModeSequencer::BasicModeSequencer(CommsManager &link, BasicModeFrames &fram
       m_twoPartSigns(*this), m_faces(*this)
 {
     using Sequence = BasicModeSequence;
+    // Where devices send their status of their own accord, the manager timer does nothing in idle
+    // or while an abort waits: only a reply or that Status Reply ends them.
+    const unsigned endsOutsideRuns =
+        Sequence::Reply | Sequence::StatusReply | (frames.sendsStatusOfItsOwn() ? 0u : Sequence::Timer);
     m_outsideRuns.define(
         {
             // A single request leaves the state as it was: its reply ends it here, and so does the
             // status a device sends of its own accord after a Set alone.
-            {stIdle, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
+            {stIdle, endsOutsideRuns,
              [this] {
                  m_run.stopTimer();
                  m_run.complete();
              }},
-            {stAbortPending, Sequence::Reply | Sequence::Timer | Sequence::StatusReply,
+            {stAbortPending, endsOutsideRuns,
              [this] {
                  m_run.stopTimer();
                  m_run.m_state = stIdle;

@@ -40,7 +40,7 @@ MultiMessageSequence::MultiMessageSequence(BasicModeSequencer &sequencer) : Basi
             {stMmCompleteFollowUp, Reply, [this] { completeFollowUp(); }},
             requestOn(stMmStatusWait, Timer, &BasicModeRun::requestStatus, stMmStatus),
             {stMmStatus, Reply, [this] { m_run.finish(); }},
-            {stMmComplete, Reply, [this] { m_sequencer.twoPartSigns().messageRunEnd(); }},
+            {stMmComplete, Reply, [this] { m_sequencer.twoPartSigns().messageRunEnd(true); }},
         },
         {
             {stMmStatusWait, OnAbort::CloseBox},

@@ -2,6 +2,7 @@
 
 #include "comms/codec/Rs485Encoder.h"
 #include "comms/link/CommsManager.h"
+#include "platform/Trace.h"
 
 Rs485BasicModeFrames::Rs485BasicModeFrames(CommsManager &link, Rs485Encoder *encoder)
     : m_link(link), m_encoder(encoder)
@@ -35,6 +36,8 @@ void Rs485BasicModeFrames::set(uint8_t address, bool red, bool amber, int bright
 {
     m_encoder->encodeSet(address, red, amber, bright, driveCode);
     request();
+    // The serial line's Sets show their drive code in the debugger output; the IP link's do not.
+    platform::tracef("Drive Code: %d", driveCode);
 }
 
 void Rs485BasicModeFrames::setData(uint8_t address, uint8_t data)

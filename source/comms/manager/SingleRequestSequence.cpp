@@ -4,7 +4,6 @@
 #include "comms/manager/BasicModeRun.h"
 #include "comms/manager/BasicModeState.h"
 #include "core/settings/Configuration.h"
-#include "platform/Trace.h"
 
 SingleRequestSequence::SingleRequestSequence(BasicModeSequencer &sequencer) : BasicModeSequence(sequencer)
 {
@@ -97,7 +96,6 @@ void SingleRequestSequence::sendSet(uint8_t address, bool red, bool amber, int b
     m_run.m_countdown = 0;
     follow(autoStatus, address, stSetAutoStatus);
     m_run.sendSetFrame(address, red, amber, bright, driveCode);
-    platform::tracef("Drive Code: %d", driveCode);
 }
 
 void SingleRequestSequence::sendSetData(uint8_t address, uint8_t data, bool autoStatus, int countdown)

@@ -6,6 +6,8 @@
 #include "comms/manager/MultiMessageSequence.h"
 #include "core/settings/Configuration.h"
 
+#include <functional>
+
 namespace {
 
 // The states of one kind of two-part sign, and the run's flag of a SET ALL aspectKind, GET ALL STATUS
@@ -46,8 +48,10 @@ TwoPartSignSequence::TwoPartSignSequence(BasicModeSequencer &sequencer) : BasicM
             // After a message with auto status: the companion's Set, then the status of both parts.
             {states->complete, Reply,
              [this, states] {
-                 m_run.m_state = states->pairSet;
-                 setCompanion();
+                 m_run.afterOwnStatus([this, states] {
+                     m_run.m_state = states->pairSet;
+                     setCompanion();
+                 });
              }},
             waitForStatusOnReply(states->pairSet, &Configuration::getStatusReplyDelay, states->pairWait),
             {states->pairWait, Timer,
@@ -152,7 +156,7 @@ std::optional<uint32_t> TwoPartSignSequence::completeState() const
     return std::nullopt;
 }
 
-void TwoPartSignSequence::messageRunEnd()
+void TwoPartSignSequence::messageRunEnd(bool afterMessage)
 {
     if (m_sequencer.faces().showBoxAfterMessage())
         return;
@@ -161,15 +165,24 @@ void TwoPartSignSequence::messageRunEnd()
         m_run.m_ms3Pair = false;
         m_run.m_ms4Pair = false;
         m_run.finish();
-    } else if (!(m_run.*states->pairFlag)) {
-        m_run.m_state = states->companion;
-        setCompanion();
-    } else if (m_run.isAutoStep()) {
-        m_run.waitForStatus(settings().getStatusReplyDelay(), states->setAllWait);
-    } else {
-        m_run.m_state = states->setAllPause;
-        m_run.askForStep();
+        return;
     }
+    const auto goOn = [this, states] {
+        if (!(m_run.*states->pairFlag)) {
+            m_run.m_state = states->companion;
+            setCompanion();
+        } else if (m_run.isAutoStep()) {
+            m_run.wait(settings().getStatusReplyDelay());
+            m_run.m_state = states->setAllWait;
+        } else {
+            m_run.m_state = states->setAllPause;
+            m_run.askForStep();
+        }
+    };
+    if (afterMessage)
+        m_run.afterOwnStatus(goOn);
+    else
+        goOn();
 }
 
 void TwoPartSignSequence::textRunEnd()

@@ -32,8 +32,9 @@ public:
     // another sign.
     std::optional<uint32_t> completeState() const;
     // What follows a message run, and a test or status run of a message sign: the VMS progress
-    // box, the companion's part, or the end.
-    void messageRunEnd();
+    // box, the companion's part, or the end. After the run's own message the sign answers with its
+    // Status Reply of its own accord, which the companion's part waits for.
+    void messageRunEnd(bool afterMessage = false);
     void textRunEnd();
 
 private:

@@ -103,6 +103,8 @@ void VmsFaceSequence::startSetAllFaces(uint8_t address, const std::string &signT
 bool VmsFaceSequence::showBoxAfterMessage()
 {
     if (m_run.m_vmsRun) {
+        // The message was the run's face: what follows is the face's wait.
+        m_run.m_state = stRunFace;
         showRunBox();
         return true;
     }
