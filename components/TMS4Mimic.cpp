@@ -110,6 +110,12 @@ void TMS4Mimic::SetLanternsOn(int lanterns)
     startFlashing();
 }
 
+const std::string &TMS4Mimic::GetStrText(int line) const
+{
+    static const std::string none;
+    return line >= 1 && line <= ms4layout::lineCountMax ? m_text[line - 1] : none;
+}
+
 void TMS4Mimic::SetStrText(int line, const std::string &text)
 {
     if (line >= 1 && line <= ms4layout::lineCountMax)
