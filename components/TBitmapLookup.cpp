@@ -1,22 +1,15 @@
 #include "components/TBitmapLookup.h"
 
+#include "core/base/Utilities.h"
+
 #include <QString>
 
 #include <filesystem>
 
-namespace {
-
-std::string format(const char *pattern, const std::string &value)
-{
-    return QString::asprintf(pattern, value.c_str()).toStdString();
-}
-
-} // namespace
-
 bool TBitmapLookup::add(const std::string &key, std::unique_ptr<QImage> &bitmap, std::string &message)
 {
     if (m_bitmaps.count(key)) {
-        message = format(m_texts.duplicate, key);
+        message = formatText(m_texts.duplicate, key.c_str());
         return false;
     }
     if (!bitmap) {
@@ -30,19 +23,19 @@ bool TBitmapLookup::add(const std::string &key, std::unique_ptr<QImage> &bitmap,
 bool TBitmapLookup::add(const std::string &key, const std::string &fileName, std::string &message)
 {
     if (m_bitmaps.count(key)) {
-        message = format(m_texts.duplicate, key);
+        message = formatText(m_texts.duplicate, key.c_str());
         return false;
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error)) {
-        message = format("file '%s' does not exists", fileName);
+        message = formatText("file '%s' does not exists", fileName.c_str());
         return false;
     }
     // A file that is there but is no picture is reported like a missing one, so that start-up
     // goes on without it.
     auto bitmap = std::make_unique<QImage>();
     if (!bitmap->load(QString::fromLocal8Bit(fileName.c_str())) || bitmap->isNull()) {
-        message = format("file '%s' cannot be read as a bitmap", fileName);
+        message = formatText("file '%s' cannot be read as a bitmap", fileName.c_str());
         return false;
     }
     return add(key, bitmap, message);
@@ -57,7 +50,7 @@ const QImage *TBitmapLookup::pick(const TBitmapLookup *lookup, const std::string
     }
     const QImage *found = lookup->lookup(key);
     if (!found)
-        message = QString::asprintf("%s '%s' not found.", kind, key.c_str()).toStdString();
+        message = formatText("%s '%s' not found.", kind, key.c_str());
     return found;
 }
 

@@ -1,5 +1,6 @@
 #include "components/TMS4Mimic.h"
 
+#include "core/base/Utilities.h"
 #include "platform/ProgramFolder.h"
 
 #include <QPainter>
@@ -110,6 +111,12 @@ void TMS4Mimic::SetLanternsOn(int lanterns)
     startFlashing();
 }
 
+const std::string &TMS4Mimic::GetStrText(int line) const
+{
+    static const std::string none;
+    return line >= 1 && line <= ms4layout::lineCountMax ? m_text[line - 1] : none;
+}
+
 void TMS4Mimic::SetStrText(int line, const std::string &text)
 {
     if (line >= 1 && line <= ms4layout::lineCountMax)
@@ -186,7 +193,7 @@ bool TMS4Mimic::SetTest(int number, std::string &message)
     const std::string path = platform::programPath("TestBitmaps/Test" + std::to_string(number) + ".bmp");
     QImage picture;
     if (!picture.load(QString::fromStdString(path)) || picture.isNull()) {
-        message = QString::asprintf("Test bitmap '%d' not found.", number).toStdString();
+        message = formatText("Test bitmap '%d' not found.", number);
         return false;
     }
     m_test = picture;

@@ -40,7 +40,8 @@ public:
     // 0 off, 1 red, 2 amber.
     int GetLanternsOn() const { return m_lanternsOn; }
     void SetLanternsOn(int lanterns);
-    const std::string &GetStrText(int line) const { return m_text[line]; }
+    // Lines 1..6, as SetStrText numbers them; another number reads as an empty text.
+    const std::string &GetStrText(int line) const;
     // Lines 1..6; shown at the next paint.
     void SetStrText(int line, const std::string &text);
     int GetCharLines() const { return m_lineCount; }

@@ -116,6 +116,17 @@ TEST_F(MS4Mimic, ContentThatDoesNotFitShowsTooBig)
     EXPECT_EQ(mimic->GetLanternsOn(), TMS4Mimic::lanternsOff) << "no glyph on any counted line";
 }
 
+TEST_F(MS4Mimic, TextLinesReadBackUnderTheNumbersTheyWereSetUnder)
+{
+    for (int line = 1; line <= 6; ++line)
+        mimic->SetStrText(line, "L" + std::to_string(line));
+    for (int line = 1; line <= 6; ++line)
+        EXPECT_EQ(mimic->GetStrText(line), "L" + std::to_string(line));
+    mimic->SetStrText(7, "X");
+    EXPECT_EQ(mimic->GetStrText(0), "");
+    EXPECT_EQ(mimic->GetStrText(7), "");
+}
+
 TEST_F(MS4Mimic, SizesFollowTheMarginsAndKeepTheRatio)
 {
     EXPECT_EQ(mimic->size(), QSize(252, 188));
