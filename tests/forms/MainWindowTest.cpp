@@ -312,6 +312,31 @@ TEST_F(MainWindowTest, AnMs3WithItsOwnEmiNameGetsOneDualStationUnderBothNames)
     EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40020"), nullptr);
 }
 
+// In IP mode the device on display becomes an MS3 with an EMI part of its own: its station is
+// replaced by a dual one, which the IP manager then works through; the old one is not reached again.
+TEST_F(MainWindowTest, ReplacingTheStationOnDisplayRebindsTheIpManager)
+{
+    const std::string name = "127.0.0.1:40030";
+    ip.addEmi(name);
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    ASSERT_EQ(f.window->m_ipStation, name);
+
+    ip.addMs3(name, "127.0.0.1:40031");
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    IpSecondaryStation *station = f.window->ipStations().find(name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_TRUE(station->isDual());
+    EXPECT_EQ(station->getListener(), &f.window->modes().ipManager());
+    // Leaving unbinds the station of the mode: it must be the live one.
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(station->getListener(), nullptr);
+}
+
 // ABORT where no manager runs (OFF, the monitor between runs) finds nothing to end and is harmless.
 TEST_F(MainWindowTest, AbortWithoutARunIsHarmless)
 {
