@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -335,6 +336,17 @@ TEST_F(MainWindowTest, ReplacingTheStationOnDisplayRebindsTheIpManager)
     f.window->m_actions[CM::actF7]->trigger();
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(station->getListener(), nullptr);
+}
+
+// Nothing of the window lies over its menu bar: a click on a menu title reaches the menu.
+TEST_F(MainWindowTest, NothingCoversTheMenuBar)
+{
+    f.window->show();
+    QMenuBar *bar = f.window->menuBar();
+    for (QAction *menu : bar->actions()) {
+        const QPoint centre = bar->mapTo(f.window.data(), bar->actionGeometry(menu).center());
+        EXPECT_EQ(f.window->childAt(centre), bar) << menu->text().toStdString();
+    }
 }
 
 // ABORT where no manager runs (OFF, the monitor between runs) finds nothing to end and is harmless.
