@@ -384,23 +384,28 @@ TEST(WarningWindow, AClickOrAnyKeyClosesIt)
 
 TEST_F(MainWindowTest, Gallery)
 {
+    // The status bar lays its panels out again for their new texts before each picture.
+    const auto shoot = [&](const char *name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveToGallery(*f.window, name);
+    };
     f.window->show();
-    saveToGallery(*f.window, "main-window-off");
+    shoot("main-window-off");
     f.links.answers = {LinkChooser::TprSign};
     f.window->m_actions[CM::actF2]->trigger();
     f.window->FormWarning->hide();
-    saveToGallery(*f.window, "main-window-tpr");
+    shoot("main-window-tpr");
     f.links.answers = {LinkChooser::TprSign};
     f.window->m_actions[CM::actF5]->trigger();
-    saveToGallery(*f.window, "main-window-monitor");
+    shoot("main-window-monitor");
     f.links.answers = {LinkChooser::IpSign};
     ip.addEmi("127.0.0.1:40002");
     f.window->AddIpStation("127.0.0.1:40002");
     f.window->m_actions[CM::actF2]->trigger();
     f.window->FormWarning->hide();
-    saveToGallery(*f.window, "main-window-ip");
+    shoot("main-window-ip");
     f.window->m_actions[CM::actF7]->trigger();
-    saveToGallery(*f.window, "main-window-off-after-ip");
+    shoot("main-window-off-after-ip");
 
     TSplashDialog splash;
     splash.VersionLabel->setText(QStringLiteral("VERSION 4.03  (ISSUE: 3064)"));
