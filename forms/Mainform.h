@@ -217,7 +217,6 @@ private:
     uint64_t m_epoch = 0;
     bool m_shown = false;
     bool m_destroyed = false;
-    bool m_portReported = false;
     ControlMatrix::Controls m_controls;
 
     std::unique_ptr<SettingsEvent> m_driverEvent;
