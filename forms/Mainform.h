@@ -158,7 +158,7 @@ public:
     QLabel *stDevType = nullptr;
     QLabel *stGeogAddr = nullptr;
     QLabel *stSerialNum = nullptr;
-    std::array<QLabel *, 5> m_statusPanels{};
+    std::array<QLabel *, 5> m_statusPanels{}; // by panel number; 0 is the status bar's message area
     Lamp *m_txLamp = nullptr;
     Lamp *m_rxLamp = nullptr;
     QWidget *m_signPicture = nullptr; // the mimic of the device on display goes here
@@ -217,7 +217,6 @@ private:
     uint64_t m_epoch = 0;
     bool m_shown = false;
     bool m_destroyed = false;
-    bool m_portReported = false;
     ControlMatrix::Controls m_controls;
 
     std::unique_ptr<SettingsEvent> m_driverEvent;

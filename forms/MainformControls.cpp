@@ -273,15 +273,15 @@ void TFormMain::buildPanels(QWidget *parent)
 
 void TFormMain::buildStatusBar()
 {
-    for (auto &panel : m_statusPanels) {
-        panel = new QLabel(this);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Panel 0 carries the hints: the status bar's own message area stands in for it, so it has no
+    // label of its own.
+    for (std::size_t i = 1; i < m_statusPanels.size(); ++i) {
+        m_statusPanels[i] = new QLabel(this);
+        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addPermanentWidget(m_statusPanels[i]);
     }
     // The log file's name is the longest text.
     m_statusPanels[3]->setMinimumWidth(280);
-    // Panel 0 carries the hints: the status bar's own message area stands in for it.
-    for (std::size_t i = 1; i < m_statusPanels.size(); ++i)
-        statusBar()->addPermanentWidget(m_statusPanels[i]);
 }
 
 void TFormMain::setBothAddressFields(int value)

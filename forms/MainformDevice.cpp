@@ -94,6 +94,8 @@ void TFormMain::removeIpStation(const std::string &name)
     IpSecondaryStation *station = m_ipStations->find(name);
     if (!station)
         return;
+    if (m_modes)
+        m_modes->releaseIpStation(station);
     station->stop(stopTimeoutMs);
     station->disconnect();
     m_ipStations->removeStation(name);
@@ -117,6 +119,9 @@ void TFormMain::registerIpStation(std::unique_ptr<IpSecondaryStation> station, c
         station->connect();
     }
     m_ownedStations[name] = std::move(station);
+    // The device on display got a new station: the IP manager works through that one now.
+    if (mode() == modeIp && (name == m_ipStation || secondName == m_ipStation))
+        ComboBoxIPChange();
 }
 
 bool TFormMain::isMulticastAddress(const std::string &text, const char *refusal)

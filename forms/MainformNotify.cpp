@@ -124,7 +124,8 @@ void TFormMain::onIpConnection(intptr_t address, intptr_t port, bool connected)
     UpdateControls();
 }
 
-// Said once until the port has been open again; a box from here would repeat at every retry.
+// The driver tells it once until the port has been open again; it goes to the status bar, as no
+// box comes from a worker's path.
 void TFormMain::OnSerialPortUnavailable(intptr_t port, intptr_t)
 {
     statusBar()->showMessage(QString::fromLatin1("Serial port COM%1 cannot be opened").arg(port));

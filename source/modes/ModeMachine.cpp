@@ -105,6 +105,16 @@ void ModeMachine::bindIpStation(CommsDriver *station)
     }
 }
 
+void ModeMachine::releaseIpStation(CommsDriver *station)
+{
+    if (!station || station != m_ipStation)
+        return;
+    station->setListener(nullptr);
+    m_ipManager->abort();
+    m_ipManager->setDriver(nullptr);
+    m_ipStation = nullptr;
+}
+
 void ModeMachine::raiseTiming()
 {
     // Best effort: without the right to raise it the GUI runs at normal priority.

@@ -49,6 +49,9 @@ public:
 
     // In IP mode the IP manager works through the station of the device on display (null: none).
     void bindIpStation(CommsDriver *station);
+    // A station about to go: when the IP manager works through it, its run ends and the manager
+    // lets go of it first.
+    void releaseIpStation(CommsDriver *station);
 
     // Into OFF from any mode (also from OFF: the OFF mode's replayer is renewed).
     void leave();

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -312,6 +313,42 @@ TEST_F(MainWindowTest, AnMs3WithItsOwnEmiNameGetsOneDualStationUnderBothNames)
     EXPECT_EQ(f.window->ipStations().find("127.0.0.1:40020"), nullptr);
 }
 
+// In IP mode the device on display becomes an MS3 with an EMI part of its own: its station is
+// replaced by a dual one, which the IP manager then works through; the old one is not reached again.
+TEST_F(MainWindowTest, ReplacingTheStationOnDisplayRebindsTheIpManager)
+{
+    const std::string name = "127.0.0.1:40030";
+    ip.addEmi(name);
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    ASSERT_EQ(f.window->m_ipStation, name);
+
+    ip.addMs3(name, "127.0.0.1:40031");
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    IpSecondaryStation *station = f.window->ipStations().find(name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_TRUE(station->isDual());
+    EXPECT_EQ(station->getListener(), &f.window->modes().ipManager());
+    // Leaving unbinds the station of the mode: it must be the live one.
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(station->getListener(), nullptr);
+}
+
+// Nothing of the window lies over its menu bar: a click on a menu title reaches the menu.
+TEST_F(MainWindowTest, NothingCoversTheMenuBar)
+{
+    f.window->show();
+    QMenuBar *bar = f.window->menuBar();
+    for (QAction *menu : bar->actions()) {
+        const QPoint centre = bar->mapTo(f.window.data(), bar->actionGeometry(menu).center());
+        EXPECT_EQ(f.window->childAt(centre), bar) << menu->text().toStdString();
+    }
+}
+
 // ABORT where no manager runs (OFF, the monitor between runs) finds nothing to end and is harmless.
 TEST_F(MainWindowTest, AbortWithoutARunIsHarmless)
 {
@@ -347,23 +384,28 @@ TEST(WarningWindow, AClickOrAnyKeyClosesIt)
 
 TEST_F(MainWindowTest, Gallery)
 {
+    // The status bar lays its panels out again for their new texts before each picture.
+    const auto shoot = [&](const char *name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveToGallery(*f.window, name);
+    };
     f.window->show();
-    saveToGallery(*f.window, "main-window-off");
+    shoot("main-window-off");
     f.links.answers = {LinkChooser::TprSign};
     f.window->m_actions[CM::actF2]->trigger();
     f.window->FormWarning->hide();
-    saveToGallery(*f.window, "main-window-tpr");
+    shoot("main-window-tpr");
     f.links.answers = {LinkChooser::TprSign};
     f.window->m_actions[CM::actF5]->trigger();
-    saveToGallery(*f.window, "main-window-monitor");
+    shoot("main-window-monitor");
     f.links.answers = {LinkChooser::IpSign};
     ip.addEmi("127.0.0.1:40002");
     f.window->AddIpStation("127.0.0.1:40002");
     f.window->m_actions[CM::actF2]->trigger();
     f.window->FormWarning->hide();
-    saveToGallery(*f.window, "main-window-ip");
+    shoot("main-window-ip");
     f.window->m_actions[CM::actF7]->trigger();
-    saveToGallery(*f.window, "main-window-off-after-ip");
+    shoot("main-window-off-after-ip");
 
     TSplashDialog splash;
     splash.VersionLabel->setText(QStringLiteral("VERSION 4.03  (ISSUE: 3064)"));

@@ -1,1 +1,2 @@
-target_link_libraries(${target} PRIVATE quarnel_app quarnel_forms Qt6::Widgets)
+find_package(Qt6 COMPONENTS Test REQUIRED)
+target_link_libraries(${target} PRIVATE quarnel_app quarnel_forms Qt6::Widgets Qt6::Test)

@@ -1,13 +1,9 @@
 #pragma once
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 
-// Handles the GUI thread's events until the condition holds or the limit (real time) runs out.
+// Handles the GUI thread's events until the condition holds or the limit (real time) runs out,
+// resting between passes rather than spinning.
 template <typename Condition> bool pumpEventsUntil(Condition done, int limitMs = 3000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return QTest::qWaitFor(done, limitMs);
 }
