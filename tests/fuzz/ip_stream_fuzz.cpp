@@ -3,6 +3,8 @@
 // handed to the device configured under the peer's address. Whatever the peer sends, the
 // connection must follow the stream or drop it without reading outside a buffer, and must notice
 // the peer closing.
+#include "support/FakeClock.h"
+
 #include "comms/codec/Nmcs2FrameDescriber.h"
 #include "comms/link/IpConnection.h"
 #include "comms/link/IpProcessor.h"
@@ -25,6 +27,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,13 +39,24 @@ void check(bool condition)
         std::abort();
 }
 
+uint16_t localPort(int fd, bool peer)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    const int result = peer ? ::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length)
+                            : ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return result == 0 ? ntohs(address.sin_port) : 0;
+}
+
 // The peer's side and the tester's receive path, made once: connections come and go per input.
+// Time stands still, so no time-out of the connection (a frame left incomplete, a reply awaited)
+// makes an input's outcome depend on how busy the machine is.
 struct Site {
     Site()
     {
         setenv("QUARNEL_HOME", QUARNEL_BIN_DIR, 0);
         socketStartup(0x0202);
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         check(listener >= 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -67,6 +81,25 @@ struct Site {
         processor = std::make_unique<IpProcessor>(receiver.get(), nullptr);
     }
 
+    // The connection that this input's IpConnection made, never one left over from an input before.
+    int accept(int connectionFd) const
+    {
+        const uint16_t wanted = localPort(connectionFd, false);
+        for (int tries = 0; tries < 1000; ++tries) {
+            pollfd ready{listener, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const int peer = ::accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                continue;
+            if (localPort(peer, true) == wanted)
+                return peer;
+            ::close(peer);
+        }
+        return -1;
+    }
+
+    FakeClock clock;
     int listener = -1;
     std::string address;
     std::unique_ptr<StaticSign> configured;
@@ -90,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IpConnection connection(s.address, s.processor.get());
     std::vector<IpStepEvent> events;
     connection.connect();
-    const int peer = ::accept(s.listener, nullptr, nullptr);
+    short pollEvents = 0;
+    const int peer = s.accept(connection.getPollFd(pollEvents));
     check(peer >= 0);
     for (int i = 0; i < 1000 && !connection.isConnected(); ++i)
         connection.step(true, events);
