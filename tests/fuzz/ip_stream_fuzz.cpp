@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,10 +34,13 @@
 
 namespace {
 
-void check(bool condition)
+// Says which expectation failed, since a failure may depend on the inputs before it.
+void check(bool condition, const char *what)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "ip_stream: %s\n", what);
         std::abort();
+    }
 }
 
 uint16_t localPort(int fd, bool peer)
@@ -57,14 +61,15 @@ struct Site {
         setenv("QUARNEL_HOME", QUARNEL_BIN_DIR, 0);
         socketStartup(0x0202);
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        check(listener >= 0);
+        check(listener >= 0, "no listener");
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        check(::bind(listener, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0);
-        check(::listen(listener, 4) == 0);
+        check(::bind(listener, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0, "bind failed");
+        check(::listen(listener, 4) == 0, "listen failed");
         socklen_t length = sizeof local;
-        check(::getsockname(listener, reinterpret_cast<sockaddr *>(&local), &length) == 0);
+        check(::getsockname(listener, reinterpret_cast<sockaddr *>(&local), &length) == 0,
+              "no listener port");
         address = "127.0.0.1:" + std::to_string(ntohs(local.sin_port));
 
         COBS *site = COBS::getInstance();
@@ -125,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     connection.connect();
     short pollEvents = 0;
     const int peer = s.accept(connection.getPollFd(pollEvents));
-    check(peer >= 0);
+    check(peer >= 0, "the connection never reached the peer");
     for (int i = 0; i < 1000 && !connection.isConnected(); ++i)
         connection.step(true, events);
-    check(connection.isConnected());
+    check(connection.isConnected(), "the connection was never made");
     ::fcntl(peer, F_SETFL, ::fcntl(peer, F_GETFL) | O_NONBLOCK);
 
     // The stream goes out as fast as the connection takes it; then the peer closes.
@@ -144,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ::shutdown(peer, SHUT_WR);
     for (int i = 0; i < 100000 && connection.isConnected(); ++i)
         connection.step(true, events);
-    check(!connection.isConnected());
+    check(!connection.isConnected(), "the peer's close went unnoticed");
     ::close(peer);
     s.logger->clearHistory();
     return 0;
