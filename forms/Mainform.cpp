@@ -1,6 +1,10 @@
 #include "forms/Mainform.h"
 
 #include "comms/codec/Nmcs2FrameDescriber.h"
+#include "comms/hdlc/SDLCLogger.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/link/IPPacketLogger.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpProcessor.h"
@@ -17,6 +21,7 @@
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
+#include "script/Processor.h"
 #include "session/TrafficReceiver.h"
 #include "widgets/Lamp.h"
 #include "widgets/Meter.h"
@@ -44,6 +49,8 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     m_receiver = std::make_unique<TrafficReceiver>(m_logger.get());
     m_ipPacketLogger = std::make_unique<IPPacketLogger>(m_services.sink);
     m_ipStations = std::make_unique<IpSlaveLookup>();
+    m_sdlcLogger = std::make_unique<SDLCLogger>(m_services.sink);
+    m_sdlcStations = std::make_unique<SlaveLookup>();
 
     setWindowTitle(QStringLiteral("Quarnel"));
     buildActions();
@@ -147,6 +154,12 @@ void TFormMain::CreateCommsObjects()
     m_ipBroadcaster =
         std::make_unique<IpClientDriver>(m_ipProcessor.get(), m_driverEvent.get(), m_services.sink.get());
     m_ipStations->setIpProcessor(m_ipProcessor.get());
+    // The adapter's fixed line parameters: clock mode 0 (value 0), interface mode 3, first speed,
+    // options 0 and 1. Nothing is opened before a transponder-link mode needs it.
+    m_sccDevice = std::make_unique<SccDevice>(SccDevice::defaultDeviceName, 0, 0, 3, 0, 0, 1);
+    m_processor = std::make_unique<Processor>(m_ipProcessor.get(), m_ipBroadcaster.get(), m_ipStations.get(),
+                                              m_driverEvent.get());
+    SecondaryStation::setSccDevice(m_sccDevice.get());
 
     ModeMachine::Links links;
     links.receiver = m_receiver.get();
@@ -154,6 +167,10 @@ void TFormMain::CreateCommsObjects()
     links.mainWindow = m_services.sink.get();
     links.ipStations = m_ipStations.get();
     links.ipBroadcaster = m_ipBroadcaster.get();
+    links.scc = m_sccDevice.get();
+    links.sdlcLogger = m_sdlcLogger.get();
+    links.sdlcStations = m_sdlcStations.get();
+    links.processor = m_processor.get();
     m_modes = std::make_unique<ModeMachine>(links, [this] { newEpoch(); });
 }
 
@@ -193,8 +210,13 @@ void TFormMain::newEpoch()
     m_epoch = m_services.nextEpoch ? m_services.nextEpoch() : m_epoch + 1;
 }
 
-void TFormMain::showModeWarning()
+void TFormMain::showModeWarning(bool modal)
 {
+    // LCC mode holds the operator on the reminder before the transponders are chosen.
+    if (FormWarning->isModal() != modal) {
+        FormWarning->hide();
+        FormWarning->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    }
     FormWarning->show();
     FormWarning->raise();
 }

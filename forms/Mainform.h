@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class FileChooser;
 class IPPacketLogger;
 class IntegerField;
 class IpClientDriver;
@@ -23,6 +25,10 @@ class Logger;
 class MessageBox;
 class ModeMachine;
 class NotificationSink;
+class Processor;
+class SDLCLogger;
+class SccDevice;
+class SlaveLookup;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +41,7 @@ class Spinner;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
+class TransponderChooser;
 
 // The main window. It owns the comms objects of every mode and the mode machine, and asks the
 // plain C++ pieces (mode table, control matrix, mode machine) for every decision; its handlers are
@@ -47,6 +54,10 @@ public:
     struct Services {
         MessageBox *boxes = nullptr;
         LinkChooser *links = nullptr;
+        // The address dialog of LCC mode; without one every transponder of the LCC is polled.
+        TransponderChooser *transponders = nullptr;
+        // The package and script chooser of the script-driven modes; without one none is found.
+        FileChooser *files = nullptr;
         // The channel from the workers; its handler calls Dispatch.
         std::shared_ptr<NotificationSink> sink;
         // Starts a new notification epoch and returns it.
@@ -79,7 +90,13 @@ public:
     void EnterBasicMode();
     void EnterIpMode();
     void EnterMonitorMode();
-    void EnterLinkNotBuilt(int mode);
+    void EnterLccMode();
+    void EnterHdlcMonitorMode();
+    void EnterDiagnosticMode();
+    void EnterTestMode();
+    void EnterScriptMode();
+    void EnterIpScriptMode();
+    void EnterTerminalMode();
     void ActionF2Execute();
     void ActionF3Execute();
     void ActionF4Execute();
@@ -131,6 +148,12 @@ public:
     std::string m_ipStation = "UNKNOWN";
     std::string m_configName = "Not configured";
     std::string m_logFileName = "No Log selected";
+    int m_lccNumber = 0;
+    std::vector<int32_t> m_tprAddresses;
+    bool m_scriptChosen = false;
+    bool m_noStep = false;
+    bool m_scriptPaused = false;
+    std::string m_scriptFileName;
 
     // Widgets the tests and the gallery look at.
     TSplashDialog *SplashDialog = nullptr;
@@ -166,6 +189,7 @@ public:
     IpSlaveLookup &ipStations() { return *m_ipStations; }
     ModeMachine &modes() { return *m_modes; }
     Logger &logger() { return *m_logger; }
+    Processor &processor() { return *m_processor; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -187,7 +211,10 @@ private:
     void buildStatusBar();
     void setSplashStatus(const char *text);
     void advanceMeter(int target, int step);
-    void showModeWarning();
+    void showModeWarning(bool modal = false);
+    void enterPackageMode(int mode);
+    bool chooseScript();
+    void announceMode(int mode);
     void newEpoch();
     void setBothAddressFields(int value);
     ControlMatrix::State controlState() const;
@@ -226,6 +253,11 @@ private:
     std::unique_ptr<IpProcessor> m_ipProcessor;
     std::unique_ptr<IpClientDriver> m_ipBroadcaster;
     std::unique_ptr<IpSlaveLookup> m_ipStations;
+    std::unique_ptr<SDLCLogger> m_sdlcLogger;
+    std::unique_ptr<SlaveLookup> m_sdlcStations;
+    std::unique_ptr<SccDevice> m_sccDevice;
+    // Lives for the whole run; its thread runs only during a script run.
+    std::unique_ptr<Processor> m_processor;
     std::unique_ptr<ModeMachine> m_modes;
     // The lookup finds the stations; the window owns them.
     std::map<std::string, std::unique_ptr<IpSecondaryStation>> m_ownedStations;
