@@ -27,6 +27,10 @@ class ModeMachine;
 class NotificationSink;
 class Processor;
 class SDLCLogger;
+class TAspectLookup;
+class TBS4730LookUp;
+class TMS4FontLookUp;
+class TPictogramLookup;
 class SccDevice;
 class SlaveLookup;
 class QAction;
@@ -38,6 +42,8 @@ class QPushButton;
 class QRadioButton;
 class SettingsEvent;
 class Spinner;
+class StaticSign;
+class TMimicFrame;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
@@ -78,6 +84,12 @@ public:
     void FormShow();
     void CreateCommsObjects();
     void ButtonLoadCsvClick();
+    // The sign pictures' lookups, filled from the program folder; each true on success.
+    bool LoadAspectBitmaps();
+    bool LoadBs4730Map();
+    bool LoadLargePictograms();
+    bool LoadSmallPictograms();
+    bool LoadMs4Font();
     static bool ParseIpAddress(const std::string &text, uint32_t &address, uint16_t &port);
 
     // Worker notifications: every message of the table reaches its handler here, on the GUI thread.
@@ -116,6 +128,8 @@ public:
     void UpdateStatusBar();
     void ApplyDeviceAddress(bool addressChanged);
     void EnableLetterShortCuts(bool on);
+    // The sign picture follows the device on display (null: none).
+    void ShowDevicePicture(const StaticSign *sign);
 
     // Device selection.
     void OvcSpinnerOctAddressClick(int step);
@@ -184,7 +198,16 @@ public:
     std::array<QLabel *, 5> m_statusPanels{}; // by panel number; 0 is the status bar's message area
     Lamp *m_txLamp = nullptr;
     Lamp *m_rxLamp = nullptr;
-    QWidget *m_signPicture = nullptr; // the mimic of the device on display goes here
+    QWidget *m_signPicture = nullptr;      // the frame the picture of the device on display fills
+    TMimicFrame *m_pictureMimic = nullptr; // that picture, or null
+
+    // The lookups the sign pictures share; they live as long as the window, and the windows and
+    // pictures they are handed to never free them.
+    std::unique_ptr<TAspectLookup> AspectLookUp;
+    std::unique_ptr<TPictogramLookup> LPLookup;
+    std::unique_ptr<TPictogramLookup> SPLookup;
+    std::unique_ptr<TBS4730LookUp> BS4730LookUp;
+    std::unique_ptr<TMS4FontLookUp> MS4FontLookUp360mm;
 
     IpSlaveLookup &ipStations() { return *m_ipStations; }
     ModeMachine &modes() { return *m_modes; }
@@ -224,6 +247,7 @@ private:
     void removeIpStation(const std::string &name);
     void registerIpStation(std::unique_ptr<IpSecondaryStation> station, const std::string &name,
                            const std::string &secondName);
+    bool loadPictograms(TPictogramLookup &lookup, const std::string &suffix);
     bool isMulticastAddress(const std::string &text, const char *refusal);
 
     // Notification handlers.
@@ -245,6 +269,9 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     ControlMatrix::Controls m_controls;
+    int m_pictureKind = 8;
+    bool m_pictureIntegrated = false;
+    std::string m_pictureDevice;
 
     std::unique_ptr<SettingsEvent> m_driverEvent;
     std::unique_ptr<Logger> m_logger;
