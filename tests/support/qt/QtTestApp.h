@@ -6,8 +6,7 @@
 
 // One QApplication per test program, made on first use. Windows and pictures are drawn on the
 // offscreen platform unless the caller chose another one.
-inline QApplication &qtTestApp()
-{
+inline QApplication &qtTestApp() {
     static int argc = 1;
     static char name[] = "quarnel-test";
     static char *argv[] = {name, nullptr};
