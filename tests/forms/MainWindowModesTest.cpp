@@ -5,6 +5,8 @@
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/SccDevice.h"
 #include "comms/hdlc/SnoopDriver.h"
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
 #include "comms/link/Replayer.h"
 #include "components/TEMIMimic.h"
 #include "components/TMS4Mimic.h"
@@ -139,6 +141,34 @@ TEST_F(MainWindowModes, HdlcMonitorFollowsTheLinkAndLeavesThroughOff)
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(f.window->modes().snoopDriver(), nullptr);
+}
+
+// With IP devices the IP script mode sends through the station of the device on display, which
+// stops and is let go when the mode is left.
+TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
+{
+    const std::string name = "127.0.0.1:40003";
+    auto tpr = linksite::transponder();
+    StaticEMI emi(tpr.get(), "A1/0004", sfEMI, "EMI447", "SN9", name);
+    DynamicEMI live(tpr.get(), name, false);
+    tpr->addStaticSignByName(&emi);
+    tpr->addDynamicSignByName(&live);
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    f.window->ComboBoxIPChange();
+
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(f.window->mode(), modeIpScript);
+    IpSecondaryStation *station = f.window->ipStations().find(name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(f.window->modes().scriptStation(), station);
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), station);
+    EXPECT_TRUE(station->isRunning());
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(station->isRunning());
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), nullptr);
+    f.closeWindow();
 }
 
 // Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
