@@ -237,6 +237,7 @@ private:
     void showModeWarning(bool modal = false);
     void enterPackageMode(int mode);
     bool chooseScript();
+    void enterScriptMode(int scriptMode);
     void announceMode(int mode);
     void newEpoch();
     void setBothAddressFields(int value);

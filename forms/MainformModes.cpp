@@ -356,16 +356,8 @@ bool TFormMain::chooseScript()
 
 void TFormMain::EnterScriptMode()
 {
-    if (!enterMode(modeScript))
-        return;
-    m_noStep = false;
-    m_scriptPaused = false;
     prepareDefaultSiteRecord();
-    if (!chooseScript())
-        return;
-    m_logFileName = m_logger->newLogFileName(modeScript);
-    UpdateControls();
-    showModeWarning();
+    enterScriptMode(modeScript);
 }
 
 void TFormMain::EnterIpScriptMode()
@@ -377,15 +369,24 @@ void TFormMain::EnterIpScriptMode()
     if (ComboBoxIP->count() > 0)
         station = m_ipStations->find(m_ipStation);
     m_modes->setScriptStation(station);
-    if (!enterMode(modeIpScript))
+    enterScriptMode(modeIpScript);
+}
+
+// The steps the two script modes share once their link is chosen.
+void TFormMain::enterScriptMode(int scriptMode)
+{
+    if (!enterMode(scriptMode))
         return;
     m_noStep = false;
     m_scriptPaused = false;
-    stConnectivity->setText(QStringLiteral("NOT CONNECTED"));
-    stConnectivity->setStyleSheet(QStringLiteral("color: red"));
+    if (scriptMode == modeIpScript) {
+        // Its connections are opened by the script.
+        stConnectivity->setText(QStringLiteral("NOT CONNECTED"));
+        stConnectivity->setStyleSheet(QStringLiteral("color: red"));
+    }
     if (!chooseScript())
         return;
-    m_logFileName = m_logger->newLogFileName(modeIpScript);
+    m_logFileName = m_logger->newLogFileName(scriptMode);
     UpdateControls();
     showModeWarning();
 }

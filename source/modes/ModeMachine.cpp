@@ -14,7 +14,6 @@
 #include "core/settings/Configuration.h"
 #include "platform/ThreadPriority.h"
 #include "platform/Trace.h"
-#include "script/Parser.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
 
@@ -130,6 +129,8 @@ void ModeMachine::leave()
     }
     m_mode = modeOff;
     Configuration::getInstance()->setMode(modeOff);
+    if (m_links.processor)
+        m_links.processor->setMode(modeOff);
     if (m_onNewEpoch)
         m_onNewEpoch();
     startReplayer();
@@ -267,7 +268,8 @@ bool ModeMachine::enter(int mode, std::string &error)
         if (station) {
             m_scriptDriverIsStation = true;
             m_scriptStation = station;
-            station->start(priority);
+            if (!station->isRunning())
+                station->start(priority);
         }
         if (m_links.ipBroadcaster)
             m_broadcasterRunning = m_links.ipBroadcaster->start(priority);
