@@ -20,6 +20,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // The picture of the device on display: the mimic of its kind, drawn with the window's lookups,
 // made again only when the device on display changes. No known device shows an empty frame.
 void TFormMain::ShowDevicePicture(const StaticSign *sign)
@@ -82,6 +84,16 @@ void TFormMain::ShowDevicePicture(const StaticSign *sign)
     }
     mimic->SetStrHeader(QString::fromStdString(device));
     mimic->SetStrFooter(QString::fromStdString(sign->getMnemonic()));
+    // The picture keeps its own shape: it takes its design size scaled to fit the frame, centred.
+    const QSize design = mimic->designSize();
+    const QRect room =
+        m_signPicture->contentsRect().marginsRemoved(m_signPicture->layout()->contentsMargins());
+    const double scale = std::max(1.0, std::min(static_cast<double>(room.width()) / design.width(),
+                                                static_cast<double>(room.height()) / design.height()));
+    mimic->setFixedSize(design * scale);
     m_signPicture->layout()->addWidget(mimic);
+    m_signPicture->layout()->setAlignment(mimic, Qt::AlignCenter);
+    // Made after the window may have been shown: shown by hand.
+    mimic->show();
     m_pictureMimic = mimic;
 }

@@ -299,6 +299,7 @@ TEST_F(MainWindowModes, TheSignPictureFollowsTheDeviceOnDisplay)
     press(CM::actF7, LinkChooser::Cancelled);
     f.window->iIntegerOutputOctAddressChangeUser(1);
     ASSERT_NE(dynamic_cast<TEMIMimic *>(f.window->m_pictureMimic), nullptr);
+    EXPECT_TRUE(f.window->m_pictureMimic->isVisible()) << "a picture made while the window is shown shows";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveToGallery(*f.window, "main-window-off-emi");
     // The site model's devices go before the window lets go of the picture's sign.
