@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Signaller.h"
 #include "forms/Mainform.h"
+#include "forms/QtFileChooser.h"
 #include "forms/QtMessageBox.h"
 #include "forms/TFormSelMode.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
     TFormMain::Services services;
     services.boxes = &boxes;
     services.links = &linkDialog;
+    QtFileChooser files;
+    services.files = &files;
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.sleepMs = [](int ms) {
@@ -50,6 +53,7 @@ int main(int argc, char *argv[])
         TFormMain main(services);
         window = &main;
         linkDialog.setParent(&main, linkDialog.windowFlags());
+        files.setParent(&main);
         main.FormCreate();
         main.show();
         result = application.exec();

@@ -1,7 +1,10 @@
 // The main window's figures: start-up to the ready window, a mode switch with cooperative
 // drivers (OFF -> TPR -> OFF on a pty to the outstation simulator), and the latency from a
 // worker's post to its handler on the GUI thread under a burst of 10,000 posts.
+#include "support/SdlcOutstation.h"
 #include "support/qt/MainWindowFixture.h"
+
+#include "comms/hdlc/SccDevice.h"
 
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
@@ -56,6 +59,35 @@ void BM_ModeSwitchOffTprOff(benchmark::State &state)
         state.SkipWithError("the window did not come back to OFF");
 }
 BENCHMARK(BM_ModeSwitchOffTprOff)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The same round through the other links: LCC (adapter opened, stations made, polling started and
+// stopped) against the simulator's SDLC face, and script mode (the script's manager on the serial
+// driver, no script run).
+void BM_ModeSwitchOtherLinks(benchmark::State &state)
+{
+    const bool lcc = state.range(0) == 0;
+    MainWindowFixture program;
+    SdlcOutstation line(program.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, 2);
+    program.window->FormCreate();
+    program.window->show();
+    program.window->m_cobsLoaded = true;
+    program.transponders.answer = TransponderChooser::Choice{2, {5}};
+    for (auto _ : state) {
+        program.links.answers = {lcc ? LinkChooser::LccTpr : LinkChooser::TprSign};
+        lcc ? program.window->ActionF2Execute() : program.window->ActionF6Execute();
+        program.window->FormWarning->hide();
+        if (program.window->mode() != (lcc ? modeLcc : modeScript))
+            state.SkipWithError("the mode was not entered");
+        program.window->ActionF7Execute();
+    }
+}
+BENCHMARK(BM_ModeSwitchOtherLinks)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("lcc0_script1")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // A worker posts 10,000 notifications as fast as it can; the GUI thread handles them. Reported:
 // the median and the largest latency and how many were lost.

@@ -139,6 +139,8 @@ void TMimicFrame::CreateWnd()
     setClientSize(keepShape(size()));
     m_tracked = size();
     startFlashing();
+    // A picture already at its shape gets no resize that would compose it.
+    Paint();
 }
 
 bool TMimicFrame::event(QEvent *event)

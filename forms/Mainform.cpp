@@ -1,13 +1,22 @@
 #include "forms/Mainform.h"
 
 #include "comms/codec/Nmcs2FrameDescriber.h"
+#include "comms/hdlc/SDLCLogger.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/link/IPPacketLogger.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpProcessor.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/SettingsEvent.h"
+#include "components/TAspectLookup.h"
+#include "components/TBS4730LookUp.h"
+#include "components/TMS4FontLookUp.h"
+#include "components/TPictogramLookup.h"
 #include "core/base/Version.h"
+#include "core/catalogue/Aspect.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
@@ -17,6 +26,7 @@
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
+#include "script/Processor.h"
 #include "session/TrafficReceiver.h"
 #include "widgets/Lamp.h"
 #include "widgets/Meter.h"
@@ -29,6 +39,9 @@
 namespace {
 constexpr int meterFull = 100;
 constexpr int meterStepPauseMs = 10;
+constexpr const char *characterMapFile = "bs4730.fnt";
+constexpr const char *glyphFontFile = "MS4Font.ini";
+constexpr const char *aspectFolder = "Aspects";
 } // namespace
 
 TFormMain::TFormMain(const Services &services, QWidget *parent)
@@ -44,6 +57,13 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     m_receiver = std::make_unique<TrafficReceiver>(m_logger.get());
     m_ipPacketLogger = std::make_unique<IPPacketLogger>(m_services.sink);
     m_ipStations = std::make_unique<IpSlaveLookup>();
+    m_sdlcLogger = std::make_unique<SDLCLogger>(m_services.sink);
+    m_sdlcStations = std::make_unique<SlaveLookup>();
+    AspectLookUp = std::make_unique<TAspectLookup>();
+    LPLookup = std::make_unique<TPictogramLookup>();
+    SPLookup = std::make_unique<TPictogramLookup>();
+    BS4730LookUp = std::make_unique<TBS4730LookUp>();
+    MS4FontLookUp360mm = std::make_unique<TMS4FontLookUp>();
 
     setWindowTitle(QStringLiteral("Quarnel"));
     buildActions();
@@ -125,10 +145,15 @@ void TFormMain::FormCreate()
     ButtonLoadCsvClick();
     advanceMeter(45, 2);
 
-    // The sign pictures' lookups (aspects, pictograms, character map, glyph font) load here once
-    // the pictures exist; the character map's absence is reported now, as the pictures need it.
+    // A picture that cannot be had is reported and start-up goes on without it.
+    LoadAspectBitmaps();
+    LoadBs4730Map();
+    LoadLargePictograms();
+    LoadSmallPictograms();
+    LoadMs4Font();
+
     setSplashStatus("Loading BS4730 Character Set...");
-    if (!std::filesystem::exists(platform::programPath("bs4730.fnt")))
+    if (!std::filesystem::exists(platform::programPath(characterMapFile)))
         showBox("Tester BS4730 font file not found.\r\n\r\nFile: bs4730.fnt\r\nError Code: (002)",
                 static_cast<int>(MessageBox::Icon::Error));
 
@@ -147,6 +172,12 @@ void TFormMain::CreateCommsObjects()
     m_ipBroadcaster =
         std::make_unique<IpClientDriver>(m_ipProcessor.get(), m_driverEvent.get(), m_services.sink.get());
     m_ipStations->setIpProcessor(m_ipProcessor.get());
+    // The adapter's fixed line parameters: clock mode 0 (value 0), interface mode 3, first speed,
+    // options 0 and 1. Nothing is opened before a transponder-link mode needs it.
+    m_sccDevice = std::make_unique<SccDevice>(SccDevice::defaultDeviceName, 0, 0, 3, 0, 0, 1);
+    m_processor = std::make_unique<Processor>(m_ipProcessor.get(), m_ipBroadcaster.get(), m_ipStations.get(),
+                                              m_driverEvent.get());
+    SecondaryStation::setSccDevice(m_sccDevice.get());
 
     ModeMachine::Links links;
     links.receiver = m_receiver.get();
@@ -154,6 +185,10 @@ void TFormMain::CreateCommsObjects()
     links.mainWindow = m_services.sink.get();
     links.ipStations = m_ipStations.get();
     links.ipBroadcaster = m_ipBroadcaster.get();
+    links.scc = m_sccDevice.get();
+    links.sdlcLogger = m_sdlcLogger.get();
+    links.sdlcStations = m_sdlcStations.get();
+    links.processor = m_processor.get();
     m_modes = std::make_unique<ModeMachine>(links, [this] { newEpoch(); });
 }
 
@@ -164,6 +199,79 @@ void TFormMain::ButtonLoadCsvClick()
     if (!catalogue->load(platform::programPath("quarnel.csv")))
         showBox("Tester CSV file not found or failed to load.\r\n\r\nFile: quarnel.csv\r\nError Code: (001)",
                 static_cast<int>(MessageBox::Icon::Error));
+}
+
+bool TFormMain::LoadAspectBitmaps()
+{
+    const ConfigurationManager *catalogue = ConfigurationManager::getInstance();
+    const std::filesystem::path folder = platform::programPath(aspectFolder);
+    for (int i = 0; i < catalogue->getAspectCount(); ++i) {
+        const std::shared_ptr<Aspect> aspect = catalogue->getAspect(i);
+        if (!aspect)
+            continue;
+        std::string message;
+        if (!AspectLookUp->addAspect(aspect->getMnemonic(), (folder / aspect->getFileName()).string(),
+                                     message)) {
+            showBox(message, static_cast<int>(MessageBox::Icon::Information));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFormMain::LoadBs4730Map()
+{
+    const std::string file = platform::programPath(characterMapFile);
+    if (!TBS4730LookUp::IsBS4730MapFile(file)) {
+        showBox("Invalid BS4730 File", static_cast<int>(MessageBox::Icon::Information));
+        return false;
+    }
+    BS4730LookUp->SetBS4730MapFile(file);
+    BS4730LookUp->LoadBS4730MapFile();
+    return true;
+}
+
+// Every "*<suffix>.bmp" of the Aspects folder, under its name without ".bmp"; one that cannot be
+// added is reported and the next is taken. No such file is no error.
+bool TFormMain::loadPictograms(TPictogramLookup &lookup, const std::string &suffix)
+{
+    const std::string ending = suffix + ".bmp";
+    std::error_code error;
+    std::filesystem::directory_iterator it(platform::programPath(aspectFolder), error), end;
+    bool any = false;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= ending.size() ||
+            name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        std::string message;
+        if (lookup.addPictogram(it->path().stem().string(), it->path().string(), message))
+            any = true;
+        else
+            showBox(message, static_cast<int>(MessageBox::Icon::Information));
+    }
+    return any;
+}
+
+bool TFormMain::LoadLargePictograms()
+{
+    return loadPictograms(*LPLookup, "_large");
+}
+
+bool TFormMain::LoadSmallPictograms()
+{
+    return loadPictograms(*SPLookup, "_small");
+}
+
+bool TFormMain::LoadMs4Font()
+{
+    const std::string file = platform::programPath(glyphFontFile);
+    if (!TMS4FontLookUp::IsMS4FontFile(file)) {
+        showBox("Invalid MS4 Font File", static_cast<int>(MessageBox::Icon::Information));
+        return false;
+    }
+    MS4FontLookUp360mm->SetMS4FontFile(file);
+    return MS4FontLookUp360mm->LoadMS4FontFile();
 }
 
 void TFormMain::FormShow()
@@ -193,8 +301,13 @@ void TFormMain::newEpoch()
     m_epoch = m_services.nextEpoch ? m_services.nextEpoch() : m_epoch + 1;
 }
 
-void TFormMain::showModeWarning()
+void TFormMain::showModeWarning(bool modal)
 {
+    // LCC mode holds the operator on the reminder before the transponders are chosen.
+    if (FormWarning->isModal() != modal) {
+        FormWarning->hide();
+        FormWarning->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    }
     FormWarning->show();
     FormWarning->raise();
 }

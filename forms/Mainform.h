@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class FileChooser;
 class IPPacketLogger;
 class IntegerField;
 class IpClientDriver;
@@ -23,6 +25,14 @@ class Logger;
 class MessageBox;
 class ModeMachine;
 class NotificationSink;
+class Processor;
+class SDLCLogger;
+class TAspectLookup;
+class TBS4730LookUp;
+class TMS4FontLookUp;
+class TPictogramLookup;
+class SccDevice;
+class SlaveLookup;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -32,9 +42,12 @@ class QPushButton;
 class QRadioButton;
 class SettingsEvent;
 class Spinner;
+class StaticSign;
+class TMimicFrame;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
+class TransponderChooser;
 
 // The main window. It owns the comms objects of every mode and the mode machine, and asks the
 // plain C++ pieces (mode table, control matrix, mode machine) for every decision; its handlers are
@@ -47,6 +60,10 @@ public:
     struct Services {
         MessageBox *boxes = nullptr;
         LinkChooser *links = nullptr;
+        // The address dialog of LCC mode; without one every transponder of the LCC is polled.
+        TransponderChooser *transponders = nullptr;
+        // The package and script chooser of the script-driven modes; without one none is found.
+        FileChooser *files = nullptr;
         // The channel from the workers; its handler calls Dispatch.
         std::shared_ptr<NotificationSink> sink;
         // Starts a new notification epoch and returns it.
@@ -67,6 +84,12 @@ public:
     void FormShow();
     void CreateCommsObjects();
     void ButtonLoadCsvClick();
+    // The sign pictures' lookups, filled from the program folder; each true on success.
+    bool LoadAspectBitmaps();
+    bool LoadBs4730Map();
+    bool LoadLargePictograms();
+    bool LoadSmallPictograms();
+    bool LoadMs4Font();
     static bool ParseIpAddress(const std::string &text, uint32_t &address, uint16_t &port);
 
     // Worker notifications: every message of the table reaches its handler here, on the GUI thread.
@@ -79,7 +102,13 @@ public:
     void EnterBasicMode();
     void EnterIpMode();
     void EnterMonitorMode();
-    void EnterLinkNotBuilt(int mode);
+    void EnterLccMode();
+    void EnterHdlcMonitorMode();
+    void EnterDiagnosticMode();
+    void EnterTestMode();
+    void EnterScriptMode();
+    void EnterIpScriptMode();
+    void EnterTerminalMode();
     void ActionF2Execute();
     void ActionF3Execute();
     void ActionF4Execute();
@@ -99,6 +128,8 @@ public:
     void UpdateStatusBar();
     void ApplyDeviceAddress(bool addressChanged);
     void EnableLetterShortCuts(bool on);
+    // The sign picture follows the device on display (null: none).
+    void ShowDevicePicture(const StaticSign *sign);
 
     // Device selection.
     void OvcSpinnerOctAddressClick(int step);
@@ -131,6 +162,12 @@ public:
     std::string m_ipStation = "UNKNOWN";
     std::string m_configName = "Not configured";
     std::string m_logFileName = "No Log selected";
+    int m_lccNumber = 0;
+    std::vector<int32_t> m_tprAddresses;
+    bool m_scriptChosen = false;
+    bool m_noStep = false;
+    bool m_scriptPaused = false;
+    std::string m_scriptFileName;
 
     // Widgets the tests and the gallery look at.
     TSplashDialog *SplashDialog = nullptr;
@@ -161,11 +198,21 @@ public:
     std::array<QLabel *, 5> m_statusPanels{}; // by panel number; 0 is the status bar's message area
     Lamp *m_txLamp = nullptr;
     Lamp *m_rxLamp = nullptr;
-    QWidget *m_signPicture = nullptr; // the mimic of the device on display goes here
+    QWidget *m_signPicture = nullptr;      // the frame the picture of the device on display fills
+    TMimicFrame *m_pictureMimic = nullptr; // that picture, or null
+
+    // The lookups the sign pictures share; they live as long as the window, and the windows and
+    // pictures they are handed to never free them.
+    std::unique_ptr<TAspectLookup> AspectLookUp;
+    std::unique_ptr<TPictogramLookup> LPLookup;
+    std::unique_ptr<TPictogramLookup> SPLookup;
+    std::unique_ptr<TBS4730LookUp> BS4730LookUp;
+    std::unique_ptr<TMS4FontLookUp> MS4FontLookUp360mm;
 
     IpSlaveLookup &ipStations() { return *m_ipStations; }
     ModeMachine &modes() { return *m_modes; }
     Logger &logger() { return *m_logger; }
+    Processor &processor() { return *m_processor; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -187,7 +234,11 @@ private:
     void buildStatusBar();
     void setSplashStatus(const char *text);
     void advanceMeter(int target, int step);
-    void showModeWarning();
+    void showModeWarning(bool modal = false);
+    void enterPackageMode(int mode);
+    bool chooseScript();
+    void enterScriptMode(int scriptMode);
+    void announceMode(int mode);
     void newEpoch();
     void setBothAddressFields(int value);
     ControlMatrix::State controlState() const;
@@ -197,6 +248,7 @@ private:
     void removeIpStation(const std::string &name);
     void registerIpStation(std::unique_ptr<IpSecondaryStation> station, const std::string &name,
                            const std::string &secondName);
+    bool loadPictograms(TPictogramLookup &lookup, const std::string &suffix);
     bool isMulticastAddress(const std::string &text, const char *refusal);
 
     // Notification handlers.
@@ -218,6 +270,9 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     ControlMatrix::Controls m_controls;
+    int m_pictureKind = 8;
+    bool m_pictureIntegrated = false;
+    std::string m_pictureDevice;
 
     std::unique_ptr<SettingsEvent> m_driverEvent;
     std::unique_ptr<Logger> m_logger;
@@ -226,6 +281,11 @@ private:
     std::unique_ptr<IpProcessor> m_ipProcessor;
     std::unique_ptr<IpClientDriver> m_ipBroadcaster;
     std::unique_ptr<IpSlaveLookup> m_ipStations;
+    std::unique_ptr<SDLCLogger> m_sdlcLogger;
+    std::unique_ptr<SlaveLookup> m_sdlcStations;
+    std::unique_ptr<SccDevice> m_sccDevice;
+    // Lives for the whole run; its thread runs only during a script run.
+    std::unique_ptr<Processor> m_processor;
     std::unique_ptr<ModeMachine> m_modes;
     // The lookup finds the stations; the window owns them.
     std::map<std::string, std::unique_ptr<IpSecondaryStation>> m_ownedStations;

@@ -168,6 +168,7 @@ void TFormMain::buildCommandArea(QWidget *parent)
     static_cast<QFrame *>(m_signPicture)->setFrameStyle(QFrame::Box);
     m_signPicture->setMinimumSize(252, 188);
     m_signPicture->setToolTip(QStringLiteral("Sign picture"));
+    new QVBoxLayout(m_signPicture);
     auto *right = new QVBoxLayout;
     layout->addLayout(right, 1);
     right->addWidget(m_signPicture, 1);

@@ -59,9 +59,12 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
     if (addressChanged) {
         m_deviceAddress = static_cast<uint8_t>(DeviceAddress::wrap(iIntegerOutputOctAddress->value()));
         m_deviceKind = sfNone;
-        if (std::shared_ptr<Transponder> tpr = defaultTransponder())
-            m_deviceKind =
-                familyOf(tpr->getStaticSign(m_deviceAddress), tpr->getDynamicSign(m_deviceAddress));
+        const StaticSign *sign = nullptr;
+        if (std::shared_ptr<Transponder> tpr = defaultTransponder()) {
+            sign = tpr->getStaticSign(m_deviceAddress);
+            m_deviceKind = familyOf(sign, tpr->getDynamicSign(m_deviceAddress));
+        }
+        ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
         m_configSaved = false;
     }
     UpdateControls();
@@ -194,9 +197,12 @@ void TFormMain::ComboBoxIPChange()
     stConnectivity->setText(connected ? QStringLiteral("CONNECTED") : QStringLiteral("NOT CONNECTED"));
     stConnectivity->setStyleSheet(connected ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     m_deviceKind = sfNone;
-    if (std::shared_ptr<Transponder> tpr = defaultTransponder())
-        m_deviceKind =
-            familyOf(tpr->getStaticSignByName(m_ipStation), tpr->getDynamicSignByName(m_ipStation));
+    const StaticSign *sign = nullptr;
+    if (std::shared_ptr<Transponder> tpr = defaultTransponder()) {
+        sign = tpr->getStaticSignByName(m_ipStation);
+        m_deviceKind = familyOf(sign, tpr->getDynamicSignByName(m_ipStation));
+    }
+    ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
     UpdateControls();
 }
 

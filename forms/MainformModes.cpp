@@ -1,15 +1,21 @@
 #include "forms/Mainform.h"
 
+#include "comms/hdlc/SDLCLogger.h"
 #include "comms/link/IPPacketLogger.h"
+#include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/log/Logger.h"
+#include "forms/FileChooser.h"
 #include "forms/LinkChooser.h"
 #include "forms/MessageBox.h"
+#include "forms/TransponderChooser.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
+#include "platform/ProgramFolder.h"
+#include "script/Processor.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +35,43 @@ void prepareDefaultSiteRecord()
     site->reset();
 }
 
+// Every transponder the site data give the LCC, when no dialog asks.
+std::vector<int32_t> transpondersOf(int lccNumber)
+{
+    std::vector<int32_t> addresses;
+    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(lccNumber)) {
+        for (int i = 0; i < lcc->getTransponderCount() &&
+                        static_cast<int>(addresses.size()) < ModeMachine::maxTransponders;
+             ++i) {
+            if (std::shared_ptr<Transponder> tpr = lcc->getTransponderByOrder(i))
+                addresses.push_back(tpr->getAddress());
+        }
+    }
+    return addresses;
+}
+
+struct PackageKind {
+    int mode;
+    const char *caption;
+    const char *folder;
+    const char *extension;
+    const char *failure;
+};
+constexpr PackageKind diagnosticPackages{modeDiagnostic, "Select Diagnostics Package", "Data/Diag", ".dpk",
+                                         "Diagnostic package(s) not found or could not be "
+                                         "loaded.\r\n\r\nDiagnostic package: %s\r\nError Code: (306)"};
+constexpr PackageKind testPackages{
+    modeTest, "Select Test Package", "Data/Test", ".tpk",
+    "Test package(s) not found or could not be loaded.\r\n\r\nTest package: %s\r\nError Code: (305)"};
+constexpr const char *scriptFolder = "Data/Script";
+
+std::string withName(const char *format, const std::string &name)
+{
+    std::string text = format;
+    text.replace(text.find("%s"), 2, name);
+    return text;
+}
+
 } // namespace
 
 void TFormMain::LeaveMode()
@@ -43,6 +86,12 @@ void TFormMain::LeaveMode()
     }
     m_logFileName = m_logger->newLogFileName(modeOff);
     m_busy = false;
+    // Typed statements replaced the open script in the interpreter: it is read in again.
+    if (left == modeDiagnostic || left == modeTerminal) {
+        m_processor->clearScripts();
+        if (m_scriptOpen)
+            m_processor->openScript(m_scriptFileName);
+    }
     UpdateControls();
 }
 
@@ -55,12 +104,6 @@ bool TFormMain::enterMode(int mode)
     showBox(error, static_cast<int>(MessageBox::Icon::Error));
     UpdateControls();
     return false;
-}
-
-// A mode whose link is not in this build: said plainly, and the program stays in OFF.
-void TFormMain::EnterLinkNotBuilt(int mode)
-{
-    enterMode(mode);
 }
 
 void TFormMain::EnterBasicMode()
@@ -116,7 +159,8 @@ void TFormMain::ActionF2Execute()
             LeaveMode();
             return;
         }
-        EnterLinkNotBuilt(modeLcc);
+        m_logFileName = m_sdlcLogger->setEnabled(m_sdlcLogger->isEnabled());
+        EnterLccMode();
         break;
     case LinkChooser::IpSign:
         m_ipPacketLogger->setEnabled(m_ipPacketLogger->isEnabled());
@@ -142,7 +186,8 @@ void TFormMain::ActionF5Execute()
     if (link == LinkChooser::Cancelled)
         return;
     if (link == LinkChooser::LccTpr) {
-        EnterLinkNotBuilt(modeMonitorHdlc);
+        m_logFileName = m_sdlcLogger->setEnabled(m_sdlcLogger->isEnabled());
+        EnterHdlcMonitorMode();
         return;
     }
     m_logFileName = m_logger->setRecording(m_logger->isRecording());
@@ -156,31 +201,204 @@ void TFormMain::ActionF7Execute()
     LeaveMode();
 }
 
-// The script-driven modes wait for the interpreter; until it is built they say so and stay OFF.
+// F3 and F4: the mode runs the functions of a package on the command buttons.
 void TFormMain::ActionF3Execute()
 {
     if (mode() != modeOff)
         LeaveMode();
-    EnterLinkNotBuilt(modeDiagnostic);
+    m_logFileName = m_logger->setRecording(m_logger->isRecording());
+    EnterDiagnosticMode();
 }
 
 void TFormMain::ActionF4Execute()
 {
     if (mode() != modeOff)
         LeaveMode();
-    EnterLinkNotBuilt(modeTest);
+    m_logFileName = m_logger->setRecording(m_logger->isRecording());
+    EnterTestMode();
 }
 
 void TFormMain::ActionF6Execute()
 {
     if (mode() != modeOff)
         LeaveMode();
-    EnterLinkNotBuilt(modeScript);
+    LinkChooser::Offer offer;
+    offer.ipAvailable = true;
+    if ((m_scriptOpen && m_ipScript) || (!m_scriptOpen && RadioButtonIPConfig->isChecked()))
+        offer.preselected = LinkChooser::IpSign;
+    const int link = m_services.links ? m_services.links->chooseLink(offer) : LinkChooser::Cancelled;
+    if (link == LinkChooser::Cancelled)
+        return;
+    if (link == LinkChooser::IpSign) {
+        if (m_scriptOpen && !m_ipScript) {
+            showBox("Cannot run serial script in IP script mode!\r\nError Code: (009)",
+                    static_cast<int>(MessageBox::Icon::Error));
+            return;
+        }
+        m_ipPacketLogger->setEnabled(m_ipPacketLogger->isEnabled());
+        EnterIpScriptMode();
+        return;
+    }
+    if (m_scriptOpen && m_ipScript) {
+        showBox("Cannot run IP script in Serial script mode!\r\nError Code: (009)",
+                static_cast<int>(MessageBox::Icon::Error));
+        return;
+    }
+    m_logFileName = m_logger->setRecording(m_logger->isRecording());
+    EnterScriptMode();
 }
 
 void TFormMain::ActionShowTerminalExecute()
 {
-    EnterLinkNotBuilt(modeTerminal);
+    m_logFileName = m_logger->setRecording(m_logger->isRecording());
+    EnterTerminalMode();
+}
+
+void TFormMain::EnterLccMode()
+{
+    if (!m_cobsLoaded) {
+        showBox("Please load COBS data files first!", static_cast<int>(MessageBox::Icon::Warning));
+        LeaveMode();
+        return;
+    }
+    if (!enterMode(modeLcc))
+        return;
+    // The reminder comes before the choice, and the choice before anything is polled.
+    showModeWarning(true);
+    TransponderChooser::Choice choice;
+    choice.lcc = m_lccNumber;
+    if (m_services.transponders) {
+        if (!m_services.transponders->chooseTransponders(m_lccNumber, choice)) {
+            LeaveMode();
+            return;
+        }
+    } else {
+        choice.transponders = transpondersOf(m_lccNumber);
+    }
+    m_lccNumber = choice.lcc;
+    m_tprAddresses = choice.transponders;
+    if (static_cast<int>(m_tprAddresses.size()) > ModeMachine::maxTransponders)
+        m_tprAddresses.resize(ModeMachine::maxTransponders);
+    m_logFileName = m_logger->newLogFileName(modeLcc);
+    ComboBoxTPRAddress->clear();
+    for (int32_t address : m_tprAddresses)
+        ComboBoxTPRAddress->addItem(QString::number(address));
+    m_modes->startPolling(m_lccNumber, m_tprAddresses);
+    UpdateControls();
+}
+
+void TFormMain::EnterHdlcMonitorMode()
+{
+    if (!enterMode(modeMonitorHdlc))
+        return;
+    m_logFileName = m_logger->newLogFileName(modeMonitorHdlc);
+    UpdateControls();
+}
+
+// The package's functions come with the diagnostics packages; until their loader is in this build a
+// chosen package does not load, and the entry ends as for a package that fails to load.
+void TFormMain::enterPackageMode(int packageMode)
+{
+    const PackageKind &kind = packageMode == modeDiagnostic ? diagnosticPackages : testPackages;
+    std::string package = "N/A";
+    std::string file;
+    const int answer = m_services.files
+                           ? m_services.files->chooseFile(kind.caption, platform::programPath(kind.folder),
+                                                          kind.extension, file)
+                           : FileChooser::NoneFound;
+    if (answer == FileChooser::Cancelled) {
+        m_busy = false;
+        LeaveMode();
+        return;
+    }
+    if (answer == FileChooser::Chosen)
+        package = file;
+    showBox(withName(kind.failure, package), static_cast<int>(MessageBox::Icon::Error));
+    LeaveMode();
+}
+
+void TFormMain::EnterDiagnosticMode()
+{
+    enterPackageMode(modeDiagnostic);
+}
+
+void TFormMain::EnterTestMode()
+{
+    enterPackageMode(modeTest);
+}
+
+// The script to run, asked for when none was chosen yet; false when the operator cancelled. No
+// script in the folder enters the mode without one.
+bool TFormMain::chooseScript()
+{
+    if (m_scriptChosen || !m_services.files)
+        return true;
+    std::string file;
+    switch (
+        m_services.files->chooseFile("Select Script", platform::programPath(scriptFolder), ".sif", file)) {
+    case FileChooser::Cancelled:
+        LeaveMode();
+        return false;
+    case FileChooser::Chosen:
+        m_scriptFileName = file;
+        m_processor->clearScripts();
+        m_scriptOpen = true;
+        m_scriptChosen = true;
+        if (!m_processor->openScript(m_scriptFileName))
+            showBox("Script could not be loaded: " + m_scriptFileName,
+                    static_cast<int>(MessageBox::Icon::Error));
+        m_ipScript = m_processor->isIpScript();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TFormMain::EnterScriptMode()
+{
+    prepareDefaultSiteRecord();
+    enterScriptMode(modeScript);
+}
+
+void TFormMain::EnterIpScriptMode()
+{
+    prepareDefaultSiteRecord();
+    // The script sends through the station of the device on display; without IP devices through the
+    // broadcaster.
+    CommsDriver *station = nullptr;
+    if (ComboBoxIP->count() > 0)
+        station = m_ipStations->find(m_ipStation);
+    m_modes->setScriptStation(station);
+    enterScriptMode(modeIpScript);
+}
+
+// The steps the two script modes share once their link is chosen.
+void TFormMain::enterScriptMode(int scriptMode)
+{
+    if (!enterMode(scriptMode))
+        return;
+    m_noStep = false;
+    m_scriptPaused = false;
+    if (scriptMode == modeIpScript) {
+        // Its connections are opened by the script.
+        stConnectivity->setText(QStringLiteral("NOT CONNECTED"));
+        stConnectivity->setStyleSheet(QStringLiteral("color: red"));
+    }
+    if (!chooseScript())
+        return;
+    m_logFileName = m_logger->newLogFileName(scriptMode);
+    UpdateControls();
+    showModeWarning();
+}
+
+void TFormMain::EnterTerminalMode()
+{
+    if (!enterMode(modeTerminal))
+        return;
+    m_logFileName = m_logger->newLogFileName(modeTerminal);
+    prepareDefaultSiteRecord();
+    m_processor->setScriptFolder(platform::programPath(scriptFolder));
+    UpdateControls();
 }
 
 // ABORT: whatever runs in the current mode ends; in a mode without a manager there is nothing.

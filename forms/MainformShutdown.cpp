@@ -1,5 +1,9 @@
 #include "forms/Mainform.h"
 
+#include "comms/hdlc/SDLCLogger.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/link/IPPacketLogger.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpProcessor.h"
@@ -13,6 +17,7 @@
 #include "core/settings/Configuration.h"
 #include "forms/MessageBox.h"
 #include "modes/ModeMachine.h"
+#include "script/Processor.h"
 #include "session/TrafficReceiver.h"
 #include "statistics/CommsStatistics.h"
 
@@ -76,7 +81,15 @@ void TFormMain::FormDestroy()
     if (m_ipBroadcaster)
         m_ipBroadcaster->stop(stopTimeoutMs);
     m_ownedStations.clear();
+    // The machine halts a script run and waits for the interpreter's thread before its manager goes.
     m_modes.reset();
+    if (m_processor)
+        m_processor->stop(stopTimeoutMs);
+    m_processor.reset();
+    SecondaryStation::setSccDevice(nullptr);
+    m_sdlcStations.reset();
+    m_sccDevice.reset();
+    m_sdlcLogger.reset();
     m_ipBroadcaster.reset();
     m_ipProcessor.reset();
     m_ipPacketLogger.reset();

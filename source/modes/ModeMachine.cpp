@@ -1,5 +1,10 @@
 #include "modes/ModeMachine.h"
 
+#include "comms/hdlc/HDLCDriver.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SlaveLookup.h"
+#include "comms/hdlc/SnoopDriver.h"
+#include "comms/hdlc/TPRProcessor.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/Replayer.h"
@@ -9,18 +14,28 @@
 #include "core/settings/Configuration.h"
 #include "platform/ThreadPriority.h"
 #include "platform/Trace.h"
+#include "script/Processor.h"
+#include "script/ScriptManager.h"
+
+#include <algorithm>
 
 ModeMachine::ModeMachine(const Links &links, std::function<void()> onNewEpoch)
     : m_links(links), m_onNewEpoch(std::move(onNewEpoch)),
       m_basicManager(std::make_unique<BasicModeManager>(nullptr, ltRS485)),
       m_ipManager(std::make_unique<IpModeManager>(nullptr))
 {
+    if (m_links.processor) {
+        m_scriptManager = std::make_unique<ScriptManager>(nullptr, m_links.processor);
+        m_links.processor->setScriptManager(m_scriptManager.get());
+    }
     startReplayer();
 }
 
 ModeMachine::~ModeMachine()
 {
     shutdown();
+    if (m_links.processor)
+        m_links.processor->setScriptManager(nullptr);
 }
 
 void ModeMachine::abortRun()
@@ -30,8 +45,22 @@ void ModeMachine::abortRun()
     m_manager->abort();
 }
 
+// A script run ends before anything it sends through goes: the interpreter thread is halted and
+// waited for while its manager and driver still stand.
+void ModeMachine::stopScriptRun()
+{
+    Processor *processor = m_links.processor;
+    if (!processor || !processor->isRunning())
+        return;
+    processor->halt();
+    if (!processor->stop(stopTimeoutMs))
+        platform::trace(
+            "mode: the script thread did not stop in time; waiting for it before its driver goes");
+}
+
 void ModeMachine::stopDrivers()
 {
+    stopScriptRun();
     // The driver stops calling the manager first; then the run ends and the manager lets go of
     // the driver, so nothing of the old mode can reach a deleted driver through it. An abort that
     // waits for the old driver's outstanding exchange ends at once: nothing will answer it now.
@@ -52,6 +81,12 @@ void ModeMachine::stopDrivers()
     }
     m_ipStation = nullptr;
     m_manager = nullptr;
+    if (m_scriptManager)
+        m_scriptManager->setDriver(nullptr);
+    if (m_scriptDriverIsStation && m_scriptStation)
+        m_scriptStation->setListener(nullptr);
+    m_scriptDriverIsStation = false;
+    m_scriptStation = nullptr;
     if (m_driver) {
         if (!m_driver->stop(stopTimeoutMs))
             platform::trace("mode: a driver did not stop in time; waiting for it before it goes");
@@ -64,9 +99,24 @@ void ModeMachine::stopDrivers()
         m_links.ipStations->disconnectAll();
     }
     if (m_links.ipBroadcaster && m_broadcasterRunning) {
+        m_links.ipBroadcaster->setListener(nullptr);
         m_links.ipBroadcaster->stop(stopTimeoutMs);
         m_broadcasterRunning = false;
     }
+    // The transponder link: the drivers stop before the stations are let go; the frame processor
+    // stays until new stations replace the ones bound to it.
+    for (Active *hdlc :
+         {static_cast<Active *>(m_hdlcDriver.get()), static_cast<Active *>(m_snoopDriver.get())}) {
+        if (hdlc && !hdlc->stop(stopTimeoutMs))
+            platform::trace("mode: an HDLC driver did not stop in time; waiting for it before it goes");
+    }
+    m_hdlcDriver.reset();
+    m_snoopDriver.reset();
+    m_pollActive = false;
+    if (m_links.sdlcStations)
+        m_links.sdlcStations->disableAll();
+    if (m_links.scc)
+        m_links.scc->close();
 }
 
 void ModeMachine::leave()
@@ -79,6 +129,8 @@ void ModeMachine::leave()
     }
     m_mode = modeOff;
     Configuration::getInstance()->setMode(modeOff);
+    if (m_links.processor)
+        m_links.processor->setMode(modeOff);
     if (m_onNewEpoch)
         m_onNewEpoch();
     startReplayer();
@@ -121,14 +173,52 @@ void ModeMachine::raiseTiming()
     platform::setCurrentThreadPriority(Configuration::getInstance()->getAppThreadPriority());
 }
 
-void ModeMachine::bindSerialDriver()
+void ModeMachine::bindSerialDriver(CommsManager *manager)
 {
     m_driver = std::make_unique<Rs485Driver>(m_links.receiver, m_links.mainEvent, m_links.mainWindow);
-    m_manager = m_basicManager.get();
+    m_manager = manager;
     m_driver->setListener(m_manager);
-    m_basicManager->setDriver(m_driver.get());
-    m_basicManager->attachToDriver();
+    if (manager == m_basicManager.get()) {
+        m_basicManager->setDriver(m_driver.get());
+        m_basicManager->attachToDriver();
+    } else {
+        m_scriptManager->setDriver(m_driver.get());
+        m_scriptManager->attachToDriver();
+    }
     m_driver->start(Configuration::getInstance()->getCommsThreadPriority());
+}
+
+// The script's manager sends through this driver (a station or the broadcaster, which belong to
+// the window) and hears its callbacks.
+void ModeMachine::bindScriptDriver(CommsDriver *driver)
+{
+    m_manager = m_scriptManager.get();
+    driver->setListener(m_scriptManager.get());
+    m_scriptManager->setDriver(driver);
+    m_scriptManager->attachToDriver();
+}
+
+bool ModeMachine::openAdapter(std::string &error)
+{
+    if (m_links.scc->open())
+        return true;
+    error = noAdapterText;
+    return false;
+}
+
+void ModeMachine::startPolling(int lccNumber, const std::vector<int32_t> &transponders)
+{
+    if (m_mode != modeLcc || !m_hdlcDriver || !m_tprProcessor)
+        return;
+    if (m_hdlcDriver->isRunning())
+        m_hdlcDriver->stop(stopTimeoutMs);
+    const int count = std::min(static_cast<int>(transponders.size()), maxTransponders);
+    m_tprProcessor->setLccNumber(lccNumber);
+    m_links.sdlcStations->disableAll();
+    m_links.sdlcStations->enableList(transponders.data(), count);
+    m_hdlcDriver->setLccNumber(static_cast<uint8_t>(lccNumber));
+    m_hdlcDriver->applySettings();
+    m_pollActive = m_hdlcDriver->start(0);
 }
 
 bool ModeMachine::enter(int mode, std::string &error)
@@ -138,34 +228,79 @@ bool ModeMachine::enter(int mode, std::string &error)
         error = notBuiltText;
         return false;
     }
+    const bool script = info->manager == ModeManager::Script;
+    const bool hdlc = info->driver == ModeDriver::HdlcPolling || info->driver == ModeDriver::HdlcSnoop;
+    // A link this machine was given nothing for is refused before the running mode is touched.
+    if ((script && !m_scriptManager) ||
+        (hdlc && !(m_links.scc && m_links.sdlcLogger && m_links.sdlcStations && m_links.receiver))) {
+        error = script ? notBuiltText : noAdapterText;
+        return false;
+    }
     if (m_mode != modeOff)
         leave();
+    CommsDriver *scriptStation = m_scriptStation;
     // The OFF mode's replayer goes first.
     stopDrivers();
     if (m_onNewEpoch)
         m_onNewEpoch();
     if (info->raisesTiming)
         raiseTiming();
+    const int priority = Configuration::getInstance()->getCommsThreadPriority();
     switch (info->driver) {
     case ModeDriver::Rs485:
     case ModeDriver::Rs485Monitor:
-        bindSerialDriver();
+        bindSerialDriver(script ? static_cast<CommsManager *>(m_scriptManager.get()) : m_basicManager.get());
         break;
     case ModeDriver::IpStations:
         m_manager = m_ipManager.get();
-        if (m_links.ipBroadcaster) {
-            m_broadcasterRunning =
-                m_links.ipBroadcaster->start(Configuration::getInstance()->getCommsThreadPriority());
-        }
+        if (m_links.ipBroadcaster)
+            m_broadcasterRunning = m_links.ipBroadcaster->start(priority);
         if (m_links.ipStations) {
             m_links.ipStations->startAll();
             m_links.ipStations->connectAll();
+        }
+        break;
+    case ModeDriver::IpScriptStation: {
+        // Through the station of the device on display, or through the broadcaster without one.
+        CommsDriver *station = scriptStation;
+        if (station || m_links.ipBroadcaster)
+            bindScriptDriver(station ? station : m_links.ipBroadcaster);
+        if (station) {
+            m_scriptDriverIsStation = true;
+            m_scriptStation = station;
+            if (!station->isRunning())
+                station->start(priority);
+        }
+        if (m_links.ipBroadcaster)
+            m_broadcasterRunning = m_links.ipBroadcaster->start(priority);
+        break;
+    }
+    case ModeDriver::HdlcPolling:
+    case ModeDriver::HdlcSnoop:
+        if (!openAdapter(error)) {
+            startReplayer();
+            return false;
+        }
+        if (info->driver == ModeDriver::HdlcSnoop) {
+            m_snoopDriver =
+                std::make_unique<SnoopDriver>(*m_links.receiver, *m_links.sdlcLogger, *m_links.scc);
+            m_snoopDriver->start(0);
+        } else {
+            // New stations are bound to a new frame processor before the old one goes.
+            auto processor = std::make_unique<TPRProcessor>(*m_links.receiver, *m_links.sdlcLogger);
+            m_links.sdlcStations->createStations(processor.get());
+            m_tprProcessor = std::move(processor);
+            m_hdlcDriver = std::make_unique<HDLCDriver>(*m_links.receiver, *m_links.sdlcStations);
         }
         break;
     default:
         error = notBuiltText;
         startReplayer();
         return false;
+    }
+    if (script) {
+        m_links.processor->setMode(mode);
+        m_links.processor->reset();
     }
     m_mode = mode;
     m_hdlcLink = info->hdlcLink;

@@ -5,10 +5,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BasicModeManager;
 class IpModeManager;
 class CommsDriver;
+class HDLCDriver;
+class Processor;
+class SDLCLogger;
+class SccDevice;
+class ScriptManager;
+class SlaveLookup;
+class SnoopDriver;
+class TPRProcessor;
 class CommsManager;
 class FrameReceiver;
 class IpClientDriver;
@@ -24,6 +33,9 @@ class ModeMachine {
 public:
     static constexpr uint32_t stopTimeoutMs = 5000;
     static constexpr const char *notBuiltText = "This link is not available in this build of Quarnel.";
+    static constexpr const char *noAdapterText = "Compatible synchronous adapter NOT detected!";
+    // Transponders LCC mode polls at most.
+    static constexpr int maxTransponders = 50;
 
     struct Links {
         FrameReceiver *receiver = nullptr;      // every frame of the serial drivers
@@ -31,6 +43,12 @@ public:
         NotificationSink *mainWindow = nullptr; // handed to every driver
         IpSlaveLookup *ipStations = nullptr;    // the stations of the IP configuration
         IpClientDriver *ipBroadcaster = nullptr;
+        // The transponder link (LCC mode and the HDLC monitor); null without one.
+        SccDevice *scc = nullptr;
+        SDLCLogger *sdlcLogger = nullptr;
+        SlaveLookup *sdlcStations = nullptr;
+        // The script interpreter (script-driven modes); null without one. It outlives the machine.
+        Processor *processor = nullptr;
     };
 
     ModeMachine(const Links &links, std::function<void()> onNewEpoch);
@@ -46,6 +64,19 @@ public:
     CommsManager *manager() const { return m_manager; }
     BasicModeManager &basicManager() const { return *m_basicManager; }
     IpModeManager &ipManager() const { return *m_ipManager; }
+    // Null when the machine was given no interpreter.
+    ScriptManager *scriptManager() const { return m_scriptManager.get(); }
+    HDLCDriver *hdlcDriver() const { return m_hdlcDriver.get(); }
+    SnoopDriver *snoopDriver() const { return m_snoopDriver.get(); }
+    TPRProcessor *tprProcessor() const { return m_tprProcessor.get(); }
+    bool pollActive() const { return m_pollActive; }
+
+    // The station IP script mode sends through, chosen before the mode is entered (null: the
+    // broadcaster); it belongs to the IP station list.
+    void setScriptStation(CommsDriver *station) { m_scriptStation = station; }
+    CommsDriver *scriptStation() const { return m_scriptStation; }
+    // LCC mode: the stations of the chosen transponders of that LCC are enabled and polling starts.
+    void startPolling(int lccNumber, const std::vector<int32_t> &transponders);
 
     // In IP mode the IP manager works through the station of the device on display (null: none).
     void bindIpStation(CommsDriver *station);
@@ -66,13 +97,23 @@ public:
 private:
     void stopDrivers();
     void startReplayer();
-    void bindSerialDriver();
+    void bindSerialDriver(CommsManager *manager);
+    void bindScriptDriver(CommsDriver *driver);
+    bool openAdapter(std::string &error);
+    void stopScriptRun();
     static void raiseTiming();
 
     Links m_links;
     std::function<void()> m_onNewEpoch;
     std::unique_ptr<BasicModeManager> m_basicManager;
     std::unique_ptr<IpModeManager> m_ipManager;
+    std::unique_ptr<ScriptManager> m_scriptManager;
+    std::unique_ptr<TPRProcessor> m_tprProcessor;
+    std::unique_ptr<HDLCDriver> m_hdlcDriver;
+    std::unique_ptr<SnoopDriver> m_snoopDriver;
+    CommsDriver *m_scriptStation = nullptr;
+    bool m_scriptDriverIsStation = false;
+    bool m_pollActive = false;
     CommsDriver *m_ipStation = nullptr; // the station the IP manager is bound to (not owned)
     std::unique_ptr<CommsDriver> m_driver;
     CommsManager *m_manager = nullptr;

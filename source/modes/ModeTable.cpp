@@ -2,10 +2,9 @@
 
 namespace {
 
-// The HDLC link's and the script interpreter's modes are not wired into the mode machine yet: they
-// keep their rows so the controls and the step order are complete, and entering them is refused.
-constexpr bool hdlcBuilt = false;
-constexpr bool scriptBuilt = false;
+// Every mode but the IP monitor, which no key enters, has its driver.
+constexpr bool hdlcBuilt = true;
+constexpr bool scriptBuilt = true;
 
 using D = ModeDriver;
 using M = ModeManager;

@@ -197,3 +197,21 @@ TEST_F(MS4Mimic, IntegratedIndicatorSequencesItsAspect)
 }
 
 } // namespace
+
+namespace {
+
+// A picture sized to its shape before it is first shown gets no resize on showing; it is composed
+// all the same, not left as an empty canvas.
+TEST_F(MimicFixture, APictureAlreadyAtItsShapeIsComposedWhenFirstShown)
+{
+    auto *fresh = new TMS4Mimic(&host);
+    fresh->SetStrHeader(QStringLiteral("header"));
+    fresh->resize(fresh->designSize());
+    fresh->show();
+    const QImage shown = fresh->canvas();
+    ASSERT_FALSE(shown.isNull());
+    fresh->Paint();
+    EXPECT_EQ(shown, fresh->canvas());
+}
+
+} // namespace

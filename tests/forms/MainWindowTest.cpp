@@ -8,7 +8,13 @@
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
 #include "comms/manager/IpModeManager.h"
+#include "components/TAspectLookup.h"
+#include "components/TBS4730LookUp.h"
+#include "components/TMS4FontLookUp.h"
+#include "components/TPictogramLookup.h"
 #include "configuration/Transponder.h"
+#include "core/catalogue/Aspect.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
@@ -30,11 +36,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -129,6 +139,60 @@ TEST(MainWindowStartUp, WithTheCatalogueOnlyTheCharacterMapIsMissing)
     EXPECT_TRUE(mentions(f.boxes, "(002)"));
 }
 
+// The pictures the build draws, in the program folder of the test.
+void installPictures(MainWindowFixture &f)
+{
+    const std::filesystem::path bin = QUARNEL_BIN_DIR;
+    std::filesystem::copy(bin / "Aspects", f.folder.path() / "Aspects",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(bin / "MS4Font", f.folder.path() / "MS4Font",
+                          std::filesystem::copy_options::recursive);
+    for (const char *file : {"bs4730.fnt", "MS4Font.ini"})
+        std::filesystem::copy_file(bin / file, f.folder.path() / file);
+}
+
+TEST(MainWindowStartUp, ThePicturesOfTheProgramFolderFillTheLookupsWithoutABox)
+{
+    MainWindowFixture f;
+    installPictures(f);
+    f.window->FormCreate();
+    EXPECT_EQ(boxTexts(f.boxes), std::vector<std::string>{});
+    const ConfigurationManager *catalogue = ConfigurationManager::getInstance();
+    ASSERT_GT(catalogue->getAspectCount(), 3);
+    EXPECT_EQ(f.window->AspectLookUp->size(), static_cast<size_t>(catalogue->getAspectCount()));
+    EXPECT_GT(f.window->LPLookup->size(), 0u);
+    EXPECT_GT(f.window->SPLookup->size(), 0u);
+    EXPECT_FALSE(f.window->BS4730LookUp->GetBS4730MapFile().empty());
+    EXPECT_NE(f.window->MS4FontLookUp360mm->GetMS4Font('A'), nullptr);
+    EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+}
+
+// Each resource that cannot be had gives its own box, and start-up goes on to Ready.
+TEST(MainWindowStartUp, ABadPictureFileGivesItsBoxAndStartUpGoesOn)
+{
+    MainWindowFixture f;
+    installPictures(f);
+    const ConfigurationManager *catalogue = ConfigurationManager::getInstance();
+    ConfigurationManager::getInstance()->load((f.folder.path() / "quarnel.csv").string());
+    const std::string third = catalogue->getAspect(2)->getFileName();
+    std::filesystem::remove(f.folder.path() / "Aspects" / third);
+    // A large pictogram that is no picture, a character map and a font of the wrong kind.
+    std::ofstream(f.folder.path() / "Aspects" / "Broken_large.bmp") << "not a bitmap";
+    std::ofstream(f.folder.path() / "bs4730.fnt", std::ios::trunc) << "[HEADER]\nTYPE=OTHER\n";
+    std::ofstream(f.folder.path() / "MS4Font.ini", std::ios::trunc) << "[HEADER]\nMS4FontSize=240\n";
+
+    f.window->FormCreate();
+    EXPECT_EQ(f.window->AspectLookUp->size(), 2u) << "the aspects after the first failure are not loaded";
+    const auto texts = boxTexts(f.boxes);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts[0].find(third), std::string::npos);
+    EXPECT_EQ(texts[1], "Invalid BS4730 File");
+    EXPECT_NE(texts[2].find("Broken_large.bmp"), std::string::npos);
+    EXPECT_EQ(texts[3], "Invalid MS4 Font File");
+    EXPECT_GT(f.window->LPLookup->size(), 0u) << "the next pictogram files are still taken";
+    EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+}
+
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -176,25 +240,37 @@ TEST_F(MainWindowTest, ACancelledLinkChoiceLeavesTheProgramInOff)
     EXPECT_FALSE(f.links.offers.back().ipAvailable);
 }
 
-TEST_F(MainWindowTest, LinksNotInThisBuildSayTheirTextAndStayOff)
+TEST_F(MainWindowTest, EntriesThatCannotRunSayWhyAndStayOff)
 {
     struct Row {
         CM::Action key;
         int answer;
+        const char *text;
     };
-    for (const Row &r : {Row{CM::actF3, LinkChooser::Cancelled}, Row{CM::actF4, LinkChooser::Cancelled},
-                         Row{CM::actF6, LinkChooser::Cancelled}, Row{CM::actF5, LinkChooser::LccTpr}}) {
+    for (const Row &r :
+         {Row{CM::actF3, LinkChooser::Cancelled,
+              "Diagnostic package(s) not found or could not be loaded.\r\n\r\nDiagnostic package: N/A\r\n"
+              "Error Code: (306)"},
+          Row{CM::actF4, LinkChooser::Cancelled,
+              "Test package(s) not found or could not be loaded.\r\n\r\nTest package: N/A\r\nError Code: "
+              "(305)"},
+          Row{CM::actF5, LinkChooser::LccTpr, ModeMachine::noAdapterText}}) {
         f.boxes.shown.clear();
         f.links.answers = {r.answer};
         f.window->m_actions[r.key]->trigger();
         EXPECT_EQ(f.window->mode(), modeOff);
-        EXPECT_TRUE(mentions(f.boxes, ModeMachine::notBuiltText)) << r.key;
+        EXPECT_EQ(boxTexts(f.boxes), std::vector<std::string>{r.text}) << r.key;
     }
-    // LCC without site data asks for it first.
+    // A cancelled link choice for a script says nothing.
     f.boxes.shown.clear();
+    f.window->m_actions[CM::actF6]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.boxes.shown.empty());
+    // LCC without site data asks for it first.
     f.links.answers = {LinkChooser::LccTpr};
     f.window->m_actions[CM::actF2]->trigger();
     EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(mentions(f.boxes, "Please load COBS data files first!"));
 }
 
 // A command in TPR mode goes to the device on the pty and its end comes back through the Qt sink.
@@ -373,13 +449,32 @@ TEST_F(MainWindowTest, ClosingLeavesTheModeAndAsks)
     EXPECT_TRUE(f.window->FormCloseQuery());
 }
 
+// Real key presses and clicks, as QTest delivers them to the shown window.
 TEST(WarningWindow, AClickOrAnyKeyClosesIt)
 {
     qtTestApp();
     TFormWarning warning;
-    warning.show();
-    warning.ButtonOKClick();
-    EXPECT_FALSE(warning.isVisible());
+    const std::vector<std::function<void()>> closers = {
+        [&] { QTest::keyClick(&warning, Qt::Key_Return); },
+        [&] { QTest::keyClick(&warning, Qt::Key_Escape); },
+        [&] { QTest::keyClick(&warning, Qt::Key_A); },
+        [&] { QTest::keyClick(&warning, Qt::Key_F2); },
+        [&] { QTest::keyClick(&warning, Qt::Key_Shift); }, // a modifier alone
+        [&] { QTest::mouseClick(&warning, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
+        [&] { QTest::mouseClick(&warning, Qt::RightButton, Qt::NoModifier, warning.rect().center()); },
+        [&] {
+            // A click on one of its labels reaches the window too.
+            QLabel *label = warning.findChild<QLabel *>();
+            ASSERT_NE(label, nullptr);
+            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+        },
+    };
+    for (std::size_t i = 0; i < closers.size(); ++i) {
+        warning.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning));
+        closers[i]();
+        EXPECT_FALSE(warning.isVisible()) << "closer " << i;
+    }
 }
 
 TEST_F(MainWindowTest, Gallery)

@@ -95,7 +95,8 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
     ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
 }
 
-TEST_F(ModeMachineTest, EveryChangeStartsANewEpochAndUnbuiltLinksStayOff)
+// A machine given no adapter and no interpreter refuses those modes and keeps the running one.
+TEST_F(ModeMachineTest, EveryChangeStartsANewEpochAndLinksWithoutTheirObjectsAreRefused)
 {
     std::string error;
     ASSERT_TRUE(machine->enter(modeMonitor5Byte, error));
@@ -105,7 +106,8 @@ TEST_F(ModeMachineTest, EveryChangeStartsANewEpochAndUnbuiltLinksStayOff)
          {modeLcc, modeMonitorHdlc, modeDiagnostic, modeTest, modeScript, modeIpScript, modeTerminal}) {
         error.clear();
         EXPECT_FALSE(machine->enter(mode, error)) << mode;
-        EXPECT_EQ(error, ModeMachine::notBuiltText);
+        const bool hdlc = mode == modeLcc || mode == modeMonitorHdlc;
+        EXPECT_EQ(error, hdlc ? ModeMachine::noAdapterText : ModeMachine::notBuiltText);
         EXPECT_EQ(machine->mode(), modeMonitor5Byte) << "a refused entry leaves the running mode alone";
     }
     machine->leave();

@@ -10,8 +10,10 @@
 #include "app/QtNotificationSink.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
+#include "forms/FileChooser.h"
 #include "forms/LinkChooser.h"
 #include "forms/Mainform.h"
+#include "forms/TransponderChooser.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 // Answers the "Select Link" question from a queue (Cancelled when empty) and keeps the offers.
 class ScriptedLinkChooser : public LinkChooser {
@@ -34,6 +37,36 @@ public:
     }
     std::deque<int> answers;
     std::vector<Offer> offers;
+};
+
+// Answers the package and script questions with a file (NoneFound when none is given).
+class ScriptedFileChooser : public FileChooser {
+public:
+    Result chooseFile(const std::string &caption, const std::string &, const std::string &,
+                      std::string &file) override
+    {
+        captions.push_back(caption);
+        file = answer;
+        return result;
+    }
+    Result result = NoneFound;
+    std::string answer;
+    std::vector<std::string> captions;
+};
+
+// Answers the transponder question of LCC mode (Cancelled when no choice is set).
+class ScriptedTransponderChooser : public TransponderChooser {
+public:
+    bool chooseTransponders(int, Choice &choice) override
+    {
+        ++asked;
+        if (!answer)
+            return false;
+        choice = *answer;
+        return true;
+    }
+    std::optional<Choice> answer;
+    int asked = 0;
 };
 
 // The real main window in a temporary program folder whose settings point serial port 7 at the
@@ -79,6 +112,8 @@ public:
         TFormMain::Services services;
         services.boxes = &boxes;
         services.links = &links;
+        services.files = &files;
+        services.transponders = &transponders;
         services.sink = sink;
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
         window = new TFormMain(services);
@@ -104,6 +139,8 @@ public:
     std::unique_ptr<SerialOutstation> outstation;
     ScriptedMessageBox boxes;
     ScriptedLinkChooser links;
+    ScriptedFileChooser files;
+    ScriptedTransponderChooser transponders;
     std::shared_ptr<QtNotificationSink> sink;
     QPointer<TFormMain> window;
 };

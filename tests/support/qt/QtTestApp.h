@@ -1,4 +1,6 @@
 #pragma once
+#include "support/qt/InputDeviceCleanup.h"
+
 #include <QApplication>
 #include <QByteArray>
 

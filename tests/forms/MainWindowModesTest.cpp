@@ -1,0 +1,338 @@
+#include "support/SdlcOutstation.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "comms/hdlc/HDLCDriver.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SnoopDriver.h"
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/link/Replayer.h"
+#include "components/TEMIMimic.h"
+#include "components/TMS4Mimic.h"
+#include "configuration/Transponder.h"
+#include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/DynamicMS4Normal.h"
+#include "devices/StaticEMI.h"
+#include "devices/StaticMS4Normal.h"
+#include "forms/Warnform.h"
+#include "modes/ModeMachine.h"
+#include "script/Processor.h"
+#include "script/ScriptManager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using CM = ControlMatrix;
+
+constexpr uint8_t scriptDevice = 10; // 012 in the sample scripts
+constexpr int lccNumber = 2;
+
+class MainWindowModes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.window->FormCreate();
+        f.boxes.shown.clear();
+        f.devices.addDevice({.address = scriptDevice});
+    }
+
+    void press(CM::Action key, int link)
+    {
+        f.links.answers = {link};
+        f.window->m_actions[key]->trigger();
+    }
+
+    std::string writeScript(const std::string &name, const std::string &text)
+    {
+        const std::filesystem::path path = f.folder.path() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    void chooseScript(const std::string &path)
+    {
+        f.files.result = FileChooser::Chosen;
+        f.files.answer = path;
+    }
+
+    // Starts the open script on the interpreter's thread, as the run controls do.
+    void runScript()
+    {
+        Processor &p = f.window->processor();
+        p.reset();
+        p.start(0);
+        p.startScript(false);
+    }
+
+    bool scriptEnded(int limitMs = 5000)
+    {
+        Processor &p = f.window->processor();
+        return f.pumpUntil([&] { return !p.isRunning() && p.getState() == ProcessorState::Halted; }, limitMs);
+    }
+
+    MainWindowFixture f;
+};
+
+// LCC mode polls the chosen transponders on the emulated adapter; leaving it stops the polling and
+// lets the stations go.
+TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_TRUE(f.window->hdlcLink());
+    EXPECT_TRUE(f.links.offers.back().lccAvailable);
+    EXPECT_EQ(f.links.offers.back().preselected, LinkChooser::LccTpr);
+    EXPECT_EQ(f.transponders.asked, 1);
+    ASSERT_NE(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_TRUE(f.window->modes().pollActive());
+    EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 1);
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    EXPECT_TRUE(line.waitForConnected(5));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_FALSE(f.window->modes().pollActive());
+    EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
+    const std::size_t frames = line.receivedCount();
+    f.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
+}
+
+TEST_F(MainWindowModes, ACancelledTransponderChoiceLeavesTheProgramInOff)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    f.window->m_cobsLoaded = true;
+    press(CM::actF2, LinkChooser::LccTpr);
+    EXPECT_EQ(f.transponders.asked, 1);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// The HDLC monitor hears a link another LCC polls, through the adapter's tap.
+TEST_F(MainWindowModes, HdlcMonitorFollowsTheLinkAndLeavesThroughOff)
+{
+    SdlcOutstation line(f.devices, "SeaMacPrimary", SccDevice::defaultDeviceName);
+    press(CM::actF5, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeMonitorHdlc);
+    ASSERT_NE(f.window->modes().snoopDriver(), nullptr);
+    EXPECT_FALSE(f.window->FormWarning->isVisible()) << "the monitor sends nothing: no reminder";
+    ASSERT_TRUE(line.waitForTapPeer());
+    line.sendToTap({0x06, 0x10, 0x06, 0x02, 0, 0, 0x20});
+    SnoopDriver *monitor = f.window->modes().snoopDriver();
+    EXPECT_TRUE(f.pumpUntil([&] { return monitor->getFrameCount() >= 1; }));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().snoopDriver(), nullptr);
+}
+
+// With IP devices the IP script mode sends through the station of the device on display, which
+// stops and is let go when the mode is left.
+TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
+{
+    const std::string name = "127.0.0.1:40003";
+    auto tpr = linksite::transponder();
+    StaticEMI emi(tpr.get(), "A1/0004", sfEMI, "EMI447", "SN9", name);
+    DynamicEMI live(tpr.get(), name, false);
+    tpr->addStaticSignByName(&emi);
+    tpr->addDynamicSignByName(&live);
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    f.window->ComboBoxIPChange();
+
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(f.window->mode(), modeIpScript);
+    IpSecondaryStation *station = f.window->ipStations().find(name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(f.window->modes().scriptStation(), station);
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), station);
+    EXPECT_TRUE(station->isRunning());
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(station->isRunning());
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), nullptr);
+    f.closeWindow();
+}
+
+// Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
+TEST_F(MainWindowModes, ScriptModeRunsASampleScriptAgainstTheSimulator)
+{
+    chooseScript(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Script/StatusPoll.scr");
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(f.window->mode(), modeScript);
+    EXPECT_EQ(f.files.captions, std::vector<std::string>{"Select Script"});
+    EXPECT_TRUE(f.window->m_scriptOpen);
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+
+    runScript();
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_FALSE(f.window->processor().hasRuntimeErrors());
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 10u);
+    ASSERT_EQ(f.window->processor().getDisplayMessageCount(), 1);
+    EXPECT_EQ(f.window->processor().getDisplayMessage(0), "Status requested 10 times from device 012");
+
+    // The script stays chosen: F6 again asks for no file.
+    press(CM::actF6, LinkChooser::TprSign);
+    EXPECT_EQ(f.window->mode(), modeScript);
+    EXPECT_EQ(f.files.captions.size(), 1u);
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// A mode key during a run halts the interpreter and waits for it before its manager lets go of the
+// driver; the next mode starts clean.
+TEST_F(MainWindowModes, LeavingDuringAScriptRunStopsTheRunFirst)
+{
+    chooseScript(writeScript("endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(f.window->mode(), modeScript);
+    runScript();
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 3; }));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(f.window->processor().isRunning());
+    EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
+    const std::size_t sent = f.devices.countReceived(scriptDevice, 0x22);
+    f.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), sent);
+
+    press(CM::actF2, LinkChooser::TprSign);
+    EXPECT_EQ(f.window->mode(), modeTpr);
+}
+
+// The script's link must match the script: each wrong pairing is refused with (009).
+TEST_F(MainWindowModes, AScriptRunsOnlyOnItsOwnLink)
+{
+    struct Row {
+        bool ipScript;
+        int link;
+        const char *text;
+    };
+    for (const Row &r :
+         {Row{false, LinkChooser::IpSign, "Cannot run serial script in IP script mode!\r\nError Code: (009)"},
+          Row{true, LinkChooser::TprSign,
+              "Cannot run IP script in Serial script mode!\r\nError Code: (009)"}}) {
+        f.boxes.shown.clear();
+        f.window->m_scriptOpen = true;
+        f.window->m_ipScript = r.ipScript;
+        press(CM::actF6, r.link);
+        EXPECT_EQ(f.window->mode(), modeOff);
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].text, r.text);
+        EXPECT_EQ(f.links.offers.back().preselected,
+                  r.ipScript ? LinkChooser::IpSign : LinkChooser::Cancelled);
+    }
+}
+
+// Without an IP device the IP script mode sends through the broadcaster; the terminal mode binds
+// the script's manager to the serial driver and shows no reminder.
+TEST_F(MainWindowModes, IpScriptAndTerminalModesBindTheScriptManager)
+{
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(f.window->mode(), modeIpScript);
+    EXPECT_TRUE(f.window->ipLink());
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_EQ(f.window->stConnectivity->text(), QStringLiteral("NOT CONNECTED"));
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    f.window->FormWarning->hide();
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+
+    f.window->ActionShowTerminalExecute();
+    ASSERT_EQ(f.window->mode(), modeTerminal);
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_FALSE(f.window->FormWarning->isVisible());
+    // The mode keys rest while the terminal is open; closing the terminal leaves the mode.
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeTerminal);
+    f.window->Dispatch(WM_TERMINAL_CLOSED, 0, 0, 0);
+    EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// The picture follows the device on display: an EMI, nothing, then an MS4, each drawn with the
+// window's lookups.
+TEST_F(MainWindowModes, TheSignPictureFollowsTheDeviceOnDisplay)
+{
+    auto tpr = linksite::transponder();
+    StaticEMI emi(tpr.get(), 1, "A1/0001", 0, "EMI447", "SN42");
+    DynamicEMI emiLive(tpr.get(), 1);
+    StaticMS4Normal ms4(tpr.get(), 3, "A1/0003", sfMS4, "MS4", "SN43");
+    DynamicMS4Normal ms4Live(tpr.get(), 3);
+    for (StaticSign *sign : {static_cast<StaticSign *>(&emi), static_cast<StaticSign *>(&ms4)})
+        tpr->addStaticSign(sign);
+    tpr->addDynamicSign(&emiLive);
+    tpr->addDynamicSign(&ms4Live);
+
+    press(CM::actF2, LinkChooser::TprSign);
+    f.window->FormWarning->hide();
+    f.window->iIntegerOutputOctAddressChangeUser(1);
+    auto *emiPicture = dynamic_cast<TEMIMimic *>(f.window->m_pictureMimic);
+    ASSERT_NE(emiPicture, nullptr);
+    EXPECT_EQ(emiPicture->GetStrHeader(), QStringLiteral("1"));
+    EXPECT_EQ(emiPicture->GetStrFooter(), QStringLiteral("EMI447"));
+    f.window->iIntegerOutputOctAddressChangeUser(2);
+    EXPECT_EQ(f.window->m_pictureMimic, nullptr);
+    f.window->iIntegerOutputOctAddressChangeUser(3);
+    EXPECT_NE(dynamic_cast<TMS4Mimic *>(f.window->m_pictureMimic), nullptr);
+    f.window->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(*f.window, "main-window-tpr-ms4");
+    press(CM::actF7, LinkChooser::Cancelled);
+    f.window->iIntegerOutputOctAddressChangeUser(1);
+    ASSERT_NE(dynamic_cast<TEMIMimic *>(f.window->m_pictureMimic), nullptr);
+    EXPECT_TRUE(f.window->m_pictureMimic->isVisible()) << "a picture made while the window is shown shows";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(*f.window, "main-window-off-emi");
+    // The site model's devices go before the window lets go of the picture's sign.
+    f.closeWindow();
+}
+
+// The window in each mode this file enters, for the gallery.
+TEST_F(MainWindowModes, Gallery)
+{
+    const auto shoot = [&](const char *name) {
+        f.window->FormWarning->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveToGallery(*f.window, name);
+    };
+    f.window->show();
+    {
+        SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+        line.addStation(5, lccNumber);
+        f.window->m_cobsLoaded = true;
+        f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+        press(CM::actF2, LinkChooser::LccTpr);
+        shoot("main-window-lcc");
+        press(CM::actF5, LinkChooser::LccTpr);
+        shoot("main-window-hdlc-monitor");
+        press(CM::actF7, LinkChooser::Cancelled);
+    }
+    press(CM::actF6, LinkChooser::TprSign);
+    shoot("main-window-script");
+    press(CM::actF6, LinkChooser::IpSign);
+    shoot("main-window-ip-script");
+    press(CM::actF7, LinkChooser::Cancelled);
+    f.window->ActionShowTerminalExecute();
+    shoot("main-window-terminal");
+}
+
+} // namespace
