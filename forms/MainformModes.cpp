@@ -36,6 +36,7 @@ void TFormMain::LeaveMode()
     const int left = mode();
     // The machine ends the run and unbinds the manager before any driver goes.
     m_modes->leave();
+    AnnounceStatisticsMode();
     if (left == modeTpr) {
         RadioButtonSerialConfig->setChecked(true);
     } else if (left == modeIp) {
@@ -50,8 +51,10 @@ void TFormMain::LeaveMode()
 bool TFormMain::enterMode(int mode)
 {
     std::string error;
-    if (m_modes->enter(mode, error))
+    if (m_modes->enter(mode, error)) {
+        AnnounceStatisticsMode();
         return true;
+    }
     showBox(error, static_cast<int>(MessageBox::Icon::Error));
     UpdateControls();
     return false;
