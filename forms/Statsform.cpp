@@ -64,8 +64,8 @@ const PageRow pageRows[State::pageCount] = {
 // The pages each fill pass writes.
 constexpr int lccPasses[] = {State::pageHdlcDriver, State::pageHdlcFrameStats};
 constexpr int commsPasses[] = {State::pageComStats, State::pageMsgStats};
-constexpr int devicePasses[] = {State::pageEmi,   State::pageEms,     State::pageVms,        State::pageMs3,
-                                State::pageMs4,   State::pageEmi94xx, State::pageTransponder};
+constexpr int devicePasses[] = {State::pageEmi, State::pageEms,     State::pageVms,        State::pageMs3,
+                                State::pageMs4, State::pageEmi94xx, State::pageTransponder};
 
 QString latin1(const std::string &text)
 {
@@ -175,7 +175,8 @@ void TFormStatistics::buildActions()
     PopupMenuStats->addSeparator();
     ActionCopytoClipboard = PopupMenuStats->addAction(QStringLiteral("Copy to Clipboard"));
     connect(ActionResetStatistics, &QAction::triggered, this, &TFormStatistics::ActionResetStatisticsExecute);
-    connect(ActionUpdateStatistics, &QAction::triggered, this, &TFormStatistics::ActionUpdateStatisticsExecute);
+    connect(ActionUpdateStatistics, &QAction::triggered, this,
+            &TFormStatistics::ActionUpdateStatisticsExecute);
     connect(ActionCopytoClipboard, &QAction::triggered, this, &TFormStatistics::ActionCopytoClipboardExecute);
     PageControlStats->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PageControlStats, &QWidget::customContextMenuRequested, this,

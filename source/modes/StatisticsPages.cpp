@@ -75,7 +75,8 @@ struct CommsReader {
     }
     uint64_t replyTotal(int n) const
     {
-        return s.ipAddressing ? stats->getIpReplyAttemptTotal(n) : stats->getReplyAttemptCount(totalAddress, n);
+        return s.ipAddressing ? stats->getIpReplyAttemptTotal(n)
+                              : stats->getReplyAttemptCount(totalAddress, n);
     }
     uint64_t failure(int n) const
     {
@@ -100,7 +101,8 @@ struct CommsReader {
 
 // The error events below the attempt blocks, counted in the total only.
 constexpr std::array<const char *, 6> errorCaptions = {
-    " Parity Errors", " Checksum Errors", " Framing Errors", " Data Errors", " Hardware Breaks", " Short Packets",
+    " Parity Errors", " Checksum Errors", " Framing Errors",
+    " Data Errors",   " Hardware Breaks", " Short Packets",
 };
 
 constexpr std::array<uint8_t, 13> legalControlCodes = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
@@ -117,7 +119,8 @@ void addAttemptRows(StatisticsPage &page, int attemptCount, const CommsReader &r
                     AttemptCount total)
 {
     for (int n = 1; n <= attemptCount; ++n)
-        page.push_back(counted(attemptCaption + std::to_string(n), (read.*device)(n - 1), (read.*total)(n - 1)));
+        page.push_back(
+            counted(attemptCaption + std::to_string(n), (read.*device)(n - 1), (read.*total)(n - 1)));
 }
 
 // --- Messages -------------------------------------------------------------------------------
@@ -217,7 +220,8 @@ StatisticsPage hdlcPage(uint8_t address, const std::array<HdlcRow, N> &rows, Cou
 }
 
 constexpr std::array<const char *, TPRStatistics::counterCount> transponderCaptions = {
-    " Unobtainable", " Mains Failed", " Battery Charger Fault", " Fan Failure", " Line Hogging", " Heater Failed",
+    " Unobtainable", " Mains Failed", " Battery Charger Fault",
+    " Fan Failure",  " Line Hogging", " Heater Failed",
 };
 
 // --- Device pages ---------------------------------------------------------------------------
@@ -236,18 +240,9 @@ constexpr std::array<const char *, EMIStatistics::counterCount> emiCaptions = {
 };
 
 constexpr std::array<const char *, MessageSignCounters::messageSignCounterCount> messageSignCaptions = {
-    " Lantern Status Failures",
-    " Pixel Failures",
-    " Message Failures",
-    " CRC Errors",
-    " Power Status Failures",
-    " Lantern Test Failures",
-    " Luminance Failures",
-    " Temperature Alarm",
-    " Watchdog Resets",
-    " Fibre Optics Failures",
-    " Power Test Failures",
-    " Internal Comms Failures",
+    " Lantern Status Failures", " Pixel Failures",        " Message Failures",    " CRC Errors",
+    " Power Status Failures",   " Lantern Test Failures", " Luminance Failures",  " Temperature Alarm",
+    " Watchdog Resets",         " Fibre Optics Failures", " Power Test Failures", " Internal Comms Failures",
     " Heater Failures",
 };
 
@@ -284,14 +279,8 @@ constexpr std::array<const char *, MSCounters::indicatorCounterCount> indicatorC
 };
 
 constexpr std::array<const char *, EMI94xxStatistics::counterCount> emi94xxCaptions = {
-    " Set Failures",
-    " Faulty",
-    " Red Lanterns Faliures",
-    " Amber Lanterns Failures",
-    " Flasher Synch Failures",
-    " Heater Failures",
-    " Aspect Not As Set",
-    " RE/END Not Timed Out To OFF",
+    " Set Failures",           " Faulty",          " Red Lanterns Faliures", " Amber Lanterns Failures",
+    " Flasher Synch Failures", " Heater Failures", " Aspect Not As Set",     " RE/END Not Timed Out To OFF",
     aspectListClosed,
 };
 
@@ -347,7 +336,8 @@ template <class Stats> struct DeviceReader {
 };
 
 template <class Stats, class Captions>
-StatisticsPage counterPage(const StatisticsSelection &selection, const Captions &captions, DeviceColumn column)
+StatisticsPage counterPage(const StatisticsSelection &selection, const Captions &captions,
+                           DeviceColumn column)
 {
     const DeviceReader<Stats> read{selection};
     StatisticsPage page{header(selectionHeader(selection))};
@@ -443,7 +433,8 @@ int failuresRow(int attemptCount, const CommsExpansion &open)
 
 int illegalRow(int attemptCount, const CommsExpansion &open)
 {
-    return lastEventRowWithoutBlocks + (open.successes ? attemptCount : 0) + (open.failures ? attemptCount : 0);
+    return lastEventRowWithoutBlocks + (open.successes ? attemptCount : 0) +
+           (open.failures ? attemptCount : 0);
 }
 
 StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, CommsExpansion &open)
@@ -455,8 +446,10 @@ StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, Com
     page.push_back(selection.ipAddressing
                        ? counted(" Packets Broadcast", read.device(CS::PacketsBroadcast), broadcastTotal)
                        : totalOnly(" Packets Broadcast", broadcastTotal));
-    page.push_back(counted(" Packets Transmitted", read.device(CS::PacketsTxed), read.total(CS::PacketsTxed)));
-    page.push_back(counted(" Packets Received", read.device(CS::PacketsRxedOK), read.total(CS::PacketsRxedOK)));
+    page.push_back(
+        counted(" Packets Transmitted", read.device(CS::PacketsTxed), read.total(CS::PacketsTxed)));
+    page.push_back(
+        counted(" Packets Received", read.device(CS::PacketsRxedOK), read.total(CS::PacketsRxedOK)));
     page.push_back(counted(std::string(" Successful Replies       ") + marker(open.successes),
                            read.device(CS::PacketsReplyOK), read.total(CS::PacketsReplyOK)));
     if (open.successes)
@@ -467,7 +460,8 @@ StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, Com
     if (open.failures)
         addAttemptRows(page, attemptCount, read, &CommsReader::failure, &CommsReader::failureTotal);
     for (std::size_t i = 0; i < errorCaptions.size(); ++i)
-        page.push_back(totalOnly(errorCaptions[i], read.total(CS::PacketsWithBadParity + static_cast<int>(i))));
+        page.push_back(
+            totalOnly(errorCaptions[i], read.total(CS::PacketsWithBadParity + static_cast<int>(i))));
 
     const uint64_t illegalTotal = read.total(CS::PacketsWithBadControl);
     if (open.illegal && illegalTotal < 1)
@@ -505,25 +499,27 @@ StatisticsPage messages(const StatisticsSelection &selection)
 StatisticsPage hdlcDriver(uint8_t address)
 {
     const HDLCStatistics *stats = HDLCStatistics::getInstance();
-    return hdlcPage(address, hdlcDriverRows, [stats](uint8_t a, int code) { return stats->getCount(a, code); });
+    return hdlcPage(address, hdlcDriverRows,
+                    [stats](uint8_t a, int code) { return stats->getCount(a, code); });
 }
 
 StatisticsPage hdlcMessages(uint8_t address)
 {
     const HDLCStatistics *stats = HDLCStatistics::getInstance();
-    return hdlcPage(address, hdlcMessageRows,
-                    [stats](uint8_t a, int ci) { return stats->getMessageCount(a, static_cast<uint8_t>(ci)); });
+    return hdlcPage(address, hdlcMessageRows, [stats](uint8_t a, int ci) {
+        return stats->getMessageCount(a, static_cast<uint8_t>(ci));
+    });
 }
 
 StatisticsPage transponder(const StatisticsSelection &selection)
 {
     const TPRStatistics *stats = TPRStatistics::getInstance();
     // The transponder's own IP form of the header names the device unchecked.
-    StatisticsPage page{header(selection.ipAddressing ? " Address " + selection.ipName
-                                                      : serialHeader(selection.address))};
+    StatisticsPage page{
+        header(selection.ipAddressing ? " Address " + selection.ipName : serialHeader(selection.address))};
     for (int i = 0; i < TPRStatistics::counterCount; ++i)
-        page.push_back(
-            counted(transponderCaptions[i], stats->getCount(selection.address, i), stats->getCount(totalAddress, i)));
+        page.push_back(counted(transponderCaptions[i], stats->getCount(selection.address, i),
+                               stats->getCount(totalAddress, i)));
     return page;
 }
 

@@ -160,7 +160,8 @@ StatisticsWindowState::DeviceType StatisticsWindowState::updateDeviceType()
     } else {
         m_selection.msEmiAddress = m_selection.msSignAddress = 1;
         m_selection.msEmiName = m_selection.msSignName = undefined;
-        if (kind == SignKind::EMI || kind == SignKind::EMS || kind == SignKind::VMS || kind == SignKind::EMI94xx) {
+        if (kind == SignKind::EMI || kind == SignKind::EMS || kind == SignKind::VMS ||
+            kind == SignKind::EMI94xx) {
             shown.type = sign->getMnemonic();
             shown.ipPort = sign->getName();
         }
@@ -179,8 +180,8 @@ std::vector<std::string> StatisticsWindowState::ipDeviceList()
                 continue;
             const SignKind kind = signKindOf(sign);
             const auto *pair = dynamic_cast<const TwoPartStaticSign *>(sign);
-            if ((kind == SignKind::MS3 || kind == SignKind::MS4) && pair &&
-                name != sign->getName() && name != pair->getEmiName())
+            if ((kind == SignKind::MS3 || kind == SignKind::MS4) && pair && name != sign->getName() &&
+                name != pair->getEmiName())
                 continue;
             items.push_back(name);
         }

@@ -101,7 +101,8 @@ TEST_F(StatsformTest, ResetAsksFirstAndNoKeepsTheCounters)
     CommsStatistics::getInstance()->increment(1, CommsStatistics::PacketsTxed);
     window->ActionResetStatisticsExecute();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "This will reset all statistics values.\n\nAre you sure you want to continue?");
+    EXPECT_EQ(boxes.shown[0].text,
+              "This will reset all statistics values.\n\nAre you sure you want to continue?");
     EXPECT_EQ(CommsStatistics::getInstance()->getCount(0, CommsStatistics::PacketsTxed), 1u);
     boxes.answers = {true};
     window->ActionResetStatisticsExecute();
@@ -150,9 +151,12 @@ TEST_F(StatsformTest, EnterAndClicksOpenTheCommsBlocks)
 TEST_F(StatsformTest, KeysCloseAndTurnThePages)
 {
     window->show();
+    // From a grid the window turns to the next visible page either way, past the hidden ones.
     window->PageControlStats->setCurrentIndex(State::pageEmi);
+    window->m_grids[State::pageEmi]->setFocus();
     EXPECT_TRUE(window->FormKeyDown(Qt::Key_Left));
     EXPECT_EQ(window->PageControlStats->currentIndex(), State::pageMsgStats);
+    window->m_grids[State::pageMsgStats]->setFocus();
     EXPECT_TRUE(window->FormKeyDown(Qt::Key_Right));
     EXPECT_EQ(window->PageControlStats->currentIndex(), State::pageEmi);
     window->PageControlStats->setCurrentIndex(State::pageComStats);

@@ -1,5 +1,5 @@
-#include "modes/StatisticsPages.h"
 #include "modes/StatisticsWindowState.h"
+#include "modes/StatisticsPages.h"
 #include "support/LinkSite.h"
 #include "support/TempProgramFolder.h"
 
@@ -48,14 +48,6 @@ void destroyAll()
     MS3Statistics::destroyInstance();
     MS4Statistics::destroyInstance();
     EMI94xxStatistics::destroyInstance();
-}
-
-std::vector<std::string> captions(const StatisticsPage &page)
-{
-    std::vector<std::string> out;
-    for (const StatisticsRow &row : page)
-        out.push_back(row.caption);
-    return out;
 }
 
 class StatisticsWindowStateTest : public testing::Test {
@@ -506,7 +498,8 @@ TEST_F(StatisticsWindowStateTest, ResetClearsTheCountersAndClosesEveryBlockAndLi
     State state;
     state.fill(State::pageComStats);
     ASSERT_TRUE(state.rowReleased(State::pageComStats, 4));
-    ASSERT_TRUE(state.rowReleased(State::pageComStats, pages::illegalRow(state.attemptCount(), state.commsExpansion())));
+    ASSERT_TRUE(state.rowReleased(State::pageComStats,
+                                  pages::illegalRow(state.attemptCount(), state.commsExpansion())));
     ASSERT_TRUE(state.rowReleased(State::pageEmi94xx, 9));
     state.resetStatistics();
     EXPECT_FALSE(state.commsExpansion().successes);
