@@ -11,6 +11,8 @@ inline QApplication &qtTestApp() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     }
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's registry of input devices (made by the first key event) may be
+    // gone before a static application, whose destructor would then crash deleting the keyboard.
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
