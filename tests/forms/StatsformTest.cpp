@@ -188,6 +188,23 @@ TEST_F(StatsformTest, IpAddressingWithoutDevicesOffersUndefined)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("IP Statistics"));
 }
 
+// A list that has fewer aspects to show (here: the IP totals after the serial ones) drops the rows
+// it no longer fills rather than leaving their old counts standing below it.
+TEST_F(StatsformTest, AListThatShrinksLeavesNoStaleRows)
+{
+    EMI94xxStatistics *stats = EMI94xxStatistics::getInstance();
+    stats->increment(1, EMI94xxStatistics::AspectTestFailures);
+    stats->incrementByName("127.0.0.1:5000", EMI94xxStatistics::AspectTestFailures);
+    for (int aspect : {2, 3, 4})
+        stats->incrementAspect(1, aspect);
+    stats->incrementAspectByName("127.0.0.1:5000", 4);
+    window->GridRowReleased(State::pageEmi94xx, 9);
+    EXPECT_EQ(rows(State::pageEmi94xx), 13);
+    window->SetIPAddress("127.0.0.1:5000");
+    EXPECT_EQ(rows(State::pageEmi94xx), 11);
+    EXPECT_EQ(cell(State::pageEmi94xx, 10, 0), QStringLiteral("   STOP"));
+}
+
 // Every page with counts in it, lists and blocks open, for the gallery.
 TEST_F(StatsformTest, GalleryOfEveryPage)
 {
@@ -230,6 +247,7 @@ TEST_F(StatsformTest, GalleryOfEveryPage)
 TEST(StatsformMainWindow, CommunicationStatisticsOpensAndClosesAndFollowsTheMode)
 {
     MainWindowFixture f;
+    f.window->FormCreate();
     TFormStatistics *stats = f.window->FormStatistics;
     ASSERT_NE(stats, nullptr);
     QAction *f8 = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QByteArray>
+#include <QInputDevice>
 
 // One QApplication per test program, made on first use. Windows and pictures are drawn on the
 // offscreen platform unless the caller chose another one.
@@ -11,8 +12,9 @@ inline QApplication &qtTestApp() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     }
-    // Never destroyed: at exit Qt's registry of input devices (made by the first key event) may be
-    // gone before a static application, whose destructor would then crash deleting the keyboard.
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    // The registry of input devices is made before the application so that it outlives it: the
+    // keyboard that a test's first key event makes leaves it when the application goes at exit.
+    (void)QInputDevice::devices();
+    static QApplication app(argc, argv);
+    return app;
 }
