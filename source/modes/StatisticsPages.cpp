@@ -56,47 +56,38 @@ StatisticsRow totalOnly(const std::string &caption, uint64_t total)
 
 // --- Comms ----------------------------------------------------------------------------------
 
+// One kind of communication counter read three ways: by address (row 0 the total), by IP name,
+// and as the total over the IP devices.
+template <class Entry> struct CommsGetters {
+    uint64_t (CommsStatistics::*byAddress)(uint8_t, Entry) const;
+    uint64_t (CommsStatistics::*byName)(const std::string &, Entry) const;
+    uint64_t (CommsStatistics::*ipTotal)(Entry) const;
+};
+
+using CS = CommsStatistics;
+constexpr CommsGetters<int> events{&CS::getCount, &CS::getCountByName, &CS::getIpTotal};
+constexpr CommsGetters<int> replies{&CS::getReplyAttemptCount, &CS::getReplyAttemptCountByName,
+                                    &CS::getIpReplyAttemptTotal};
+constexpr CommsGetters<int> failures{&CS::getFailureAttemptCount, &CS::getFailureAttemptCountByName,
+                                     &CS::getIpFailureAttemptTotal};
+constexpr CommsGetters<uint8_t> messageCodes{&CS::getMessageCount, &CS::getMessageCountByName,
+                                             &CS::getIpMessageTotal};
+
 struct CommsReader {
     const StatisticsSelection &s;
     const CommsStatistics *stats = CommsStatistics::getInstance();
 
-    uint64_t device(int event) const
+    template <class Entry> uint64_t device(const CommsGetters<Entry> &get, Entry entry) const
     {
-        return s.ipAddressing ? stats->getCountByName(s.ipName, event) : stats->getCount(s.address, event);
+        return s.ipAddressing ? (stats->*get.byName)(s.ipName, entry)
+                              : (stats->*get.byAddress)(s.address, entry);
     }
-    uint64_t total(int event) const
+    template <class Entry> uint64_t total(const CommsGetters<Entry> &get, Entry entry) const
     {
-        return s.ipAddressing ? stats->getIpTotal(event) : stats->getCount(totalAddress, event);
+        return s.ipAddressing ? (stats->*get.ipTotal)(entry) : (stats->*get.byAddress)(totalAddress, entry);
     }
-    uint64_t reply(int n) const
-    {
-        return s.ipAddressing ? stats->getReplyAttemptCountByName(s.ipName, n)
-                              : stats->getReplyAttemptCount(s.address, n);
-    }
-    uint64_t replyTotal(int n) const
-    {
-        return s.ipAddressing ? stats->getIpReplyAttemptTotal(n)
-                              : stats->getReplyAttemptCount(totalAddress, n);
-    }
-    uint64_t failure(int n) const
-    {
-        return s.ipAddressing ? stats->getFailureAttemptCountByName(s.ipName, n)
-                              : stats->getFailureAttemptCount(s.address, n);
-    }
-    uint64_t failureTotal(int n) const
-    {
-        return s.ipAddressing ? stats->getIpFailureAttemptTotal(n)
-                              : stats->getFailureAttemptCount(totalAddress, n);
-    }
-    uint64_t message(uint8_t code) const
-    {
-        return s.ipAddressing ? stats->getMessageCountByName(s.ipName, code)
-                              : stats->getMessageCount(s.address, code);
-    }
-    uint64_t messageTotal(uint8_t code) const
-    {
-        return s.ipAddressing ? stats->getIpMessageTotal(code) : stats->getMessageCount(totalAddress, code);
-    }
+    uint64_t device(int event) const { return device(events, event); }
+    uint64_t total(int event) const { return total(events, event); }
 };
 
 // The error events below the attempt blocks, counted in the total only.
@@ -113,14 +104,12 @@ bool isLegalControlCode(int code)
     return std::find(legalControlCodes.begin(), legalControlCodes.end(), code) != legalControlCodes.end();
 }
 
-using AttemptCount = uint64_t (CommsReader::*)(int) const;
-
-void addAttemptRows(StatisticsPage &page, int attemptCount, const CommsReader &read, AttemptCount device,
-                    AttemptCount total)
+void addAttemptRows(StatisticsPage &page, int attemptCount, const CommsReader &read,
+                    const CommsGetters<int> &attempts)
 {
     for (int n = 1; n <= attemptCount; ++n)
-        page.push_back(
-            counted(attemptCaption + std::to_string(n), (read.*device)(n - 1), (read.*total)(n - 1)));
+        page.push_back(counted(attemptCaption + std::to_string(n), read.device(attempts, n - 1),
+                               read.total(attempts, n - 1)));
 }
 
 // --- Messages -------------------------------------------------------------------------------
@@ -440,7 +429,6 @@ int illegalRow(int attemptCount, const CommsExpansion &open)
 StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, CommsExpansion &open)
 {
     const CommsReader read{selection};
-    using CS = CommsStatistics;
     StatisticsPage page{header(selectionHeader(selection))};
     const uint64_t broadcastTotal = read.total(CS::PacketsBroadcast);
     page.push_back(selection.ipAddressing
@@ -453,12 +441,13 @@ StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, Com
     page.push_back(counted(std::string(" Successful Replies       ") + marker(open.successes),
                            read.device(CS::PacketsReplyOK), read.total(CS::PacketsReplyOK)));
     if (open.successes)
-        addAttemptRows(page, attemptCount, read, &CommsReader::reply, &CommsReader::replyTotal);
-    const std::string failures = open.successes ? " Failures To Reply      " : " Failures To Reply        ";
-    page.push_back(counted(failures + marker(open.failures), read.device(CS::FailuresToReply),
+        addAttemptRows(page, attemptCount, read, replies);
+    const std::string failuresCaption =
+        open.successes ? " Failures To Reply      " : " Failures To Reply        ";
+    page.push_back(counted(failuresCaption + marker(open.failures), read.device(CS::FailuresToReply),
                            read.total(CS::FailuresToReply)));
     if (open.failures)
-        addAttemptRows(page, attemptCount, read, &CommsReader::failure, &CommsReader::failureTotal);
+        addAttemptRows(page, attemptCount, read, failures);
     for (std::size_t i = 0; i < errorCaptions.size(); ++i)
         page.push_back(
             totalOnly(errorCaptions[i], read.total(CS::PacketsWithBadParity + static_cast<int>(i))));
@@ -471,7 +460,7 @@ StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, Com
         for (int code = 0; code < CS::messageCount; ++code) {
             if (isLegalControlCode(code))
                 continue;
-            const uint64_t total = read.messageTotal(static_cast<uint8_t>(code));
+            const uint64_t total = read.total(messageCodes, static_cast<uint8_t>(code));
             if (total != 0)
                 page.push_back(totalOnly(controlByteCaption + toHex2(static_cast<uint8_t>(code)), total));
         }
@@ -490,8 +479,9 @@ StatisticsPage messages(const StatisticsSelection &selection)
     for (const MessageRow &row : messageRows) {
         const Column device = selection.ipAddressing ? row.ipDevice : row.serialDevice;
         const bool totalShown = !selection.ipAddressing || row.ipTotal == D;
-        page.push_back({row.caption, device == D ? countText(read.message(row.code)) : notApplicable,
-                        totalShown ? countText(read.messageTotal(row.code)) : notApplicable});
+        page.push_back({row.caption,
+                        device == D ? countText(read.device(messageCodes, row.code)) : notApplicable,
+                        totalShown ? countText(read.total(messageCodes, row.code)) : notApplicable});
     }
     return page;
 }
