@@ -75,6 +75,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
 
     SplashDialog = new TSplashDialog(this);
     FormWarning = new TFormWarning(this);
+    CreateStatisticsWindow();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

@@ -44,6 +44,7 @@ class SettingsEvent;
 class Spinner;
 class StaticSign;
 class TMimicFrame;
+class TFormStatistics;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
@@ -140,6 +141,14 @@ public:
     bool AddIpStation(const std::string &text);
     void ComboBoxIPChange();
     void ConnectClick();
+
+    // The statistics window (MainformStatistics.cpp).
+    void CreateStatisticsWindow();
+    void ActionF8Execute();
+    void AnnounceStatisticsMode();
+    void StatisticsDeviceSelected(bool ip);
+    void StatisticsFollowControls();
+    TFormStatistics *FormStatistics = nullptr;
 
     // State the other parts read (names as the window has always had them).
     int mode() const;

@@ -350,6 +350,7 @@ void TFormMain::UpdateControls()
     PanelIP->setVisible(m_controls.panel == CM::Panel::Ip);
     for (const auto &[action, qaction] : m_actions)
         qaction->setEnabled(m_controls.enabled[action]);
+    StatisticsFollowControls();
     for (const auto &[shortCut, action] : shortCutActions) {
         const char letter = m_controls.shortCuts[shortCut];
         m_actions[action]->setShortcut(letter ? QKeySequence(QString(QChar(letter))) : QKeySequence());

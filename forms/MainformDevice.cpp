@@ -66,6 +66,7 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
         }
         ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
         m_configSaved = false;
+        StatisticsDeviceSelected(false);
     }
     UpdateControls();
 }
@@ -203,6 +204,7 @@ void TFormMain::ComboBoxIPChange()
         m_deviceKind = familyOf(sign, tpr->getDynamicSignByName(m_ipStation));
     }
     ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
+    StatisticsDeviceSelected(true);
     UpdateControls();
 }
 

@@ -79,6 +79,7 @@ void TFormMain::LeaveMode()
     const int left = mode();
     // The machine ends the run and unbinds the manager before any driver goes.
     m_modes->leave();
+    AnnounceStatisticsMode();
     if (left == modeTpr) {
         RadioButtonSerialConfig->setChecked(true);
     } else if (left == modeIp) {
@@ -99,8 +100,10 @@ void TFormMain::LeaveMode()
 bool TFormMain::enterMode(int mode)
 {
     std::string error;
-    if (m_modes->enter(mode, error))
+    if (m_modes->enter(mode, error)) {
+        AnnounceStatisticsMode();
         return true;
+    }
     showBox(error, static_cast<int>(MessageBox::Icon::Error));
     UpdateControls();
     return false;
