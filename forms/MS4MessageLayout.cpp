@@ -45,8 +45,7 @@ bool isPresent(const std::string &line)
     return false;
 }
 
-Prepared prepare(const std::array<std::string, lineCount> &lines, bool testBitmap,
-                 const Catalogue &catalogue)
+Prepared prepare(const std::array<std::string, lineCount> &lines, bool testBitmap, const Catalogue &catalogue)
 {
     Prepared message;
     message.lines = lines;

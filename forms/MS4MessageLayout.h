@@ -38,8 +38,8 @@ struct Prepared {
     std::array<std::string, lineCount> lines;
     std::array<bool, lineCount> present{};
     PictogramSize size = PictogramSize::None;
-    std::string bitmapName;  // the lookup key, "Name_small" or "Name_large"
-    int testPicture = 0;     // 1 to 12 for a test-picture message, else 0
+    std::string bitmapName; // the lookup key, "Name_small" or "Name_large"
+    int testPicture = 0;    // 1 to 12 for a test-picture message, else 0
 };
 
 // The state and the texts for the picture; a text left empty (no value) keeps what it showed.

@@ -4,8 +4,6 @@
 #include "core/threads/DateTimestamp.h"
 #include "modes/ModeTable.h"
 
-#include <cstdio>
-
 namespace statusTables {
 
 namespace {
@@ -164,13 +162,18 @@ std::string signFooter(const std::string &geographicAddress)
     return geographicAddress == notSpecified ? std::string() : geographicAddress;
 }
 
+namespace {
+// "FACE 07": the face number in two digits at least.
+std::string faceText(int face)
+{
+    const std::string digits = std::to_string(face);
+    return "FACE " + (digits.size() < 2 ? "0" + digits : digits);
+}
+} // namespace
+
 std::string faceLine(int face)
 {
-    if (face <= 0)
-        return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "FACE %02d", face);
-    return text;
+    return face <= 0 ? std::string() : faceText(face);
 }
 
 std::string hexAddressText(int address)
@@ -205,11 +208,8 @@ std::vector<std::string> testStageRows(int stages)
 std::vector<std::string> faceRows()
 {
     std::vector<std::string> rows;
-    for (int face = 0; face < faceCount; ++face) {
-        char text[16];
-        std::snprintf(text, sizeof text, " FACE %02d", face);
-        rows.emplace_back(text);
-    }
+    for (int face = 0; face < faceCount; ++face)
+        rows.push_back(" " + faceText(face));
     return rows;
 }
 

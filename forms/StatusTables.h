@@ -59,10 +59,10 @@ std::vector<Refresh> ipRefresh(bool multicastName, int code, bool onDisplay);
 
 // The live refresh of an intelligent kind (MS3 Int, MS4 Int, EMI94xx) while its count-down runs.
 enum class CountDown {
-    Refresh,         // SET COMMAND refreshed, label hidden
-    RefreshAndStop,  // the same, and the device's timer stopped
-    ShowCurrent,     // the aspect edit follows the picture, label shown
-    Leave,           // nothing changes
+    Refresh,        // SET COMMAND refreshed, label hidden
+    RefreshAndStop, // the same, and the device's timer stopped
+    ShowCurrent,    // the aspect edit follows the picture, label shown
+    Leave,          // nothing changes
 };
 // `delayCheck`: the EMI94xx rule, where a count-down delay of 0 or less always refreshes and a
 // stopped timer with a delay leaves the group alone; the MS3 Int and MS4 Int refresh whenever the
