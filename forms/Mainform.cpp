@@ -55,6 +55,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
 
     SplashDialog = new TSplashDialog(this);
     FormWarning = new TFormWarning(this);
+    CreateStatusForm();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

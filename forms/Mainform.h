@@ -32,6 +32,7 @@ class QPushButton;
 class QRadioButton;
 class SettingsEvent;
 class Spinner;
+class TFormStatus;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
@@ -109,6 +110,15 @@ public:
     bool AddIpStation(const std::string &text);
     void ComboBoxIPChange();
     void ConnectClick();
+
+    // The status window (MainformStatus.cpp): made with the window, kept on its mode and device,
+    // told of device changes and refreshed by the status-table timer.
+    void CreateStatusForm();
+    void ActionF9Execute();
+    void FollowStatusForm();
+    void TimerUpdateTableTimer();
+    TFormStatus *FormStatus = nullptr;
+    QTimer TimerUpdateTable;
 
     // State the other parts read (names as the window has always had them).
     int mode() const;
@@ -212,6 +222,12 @@ private:
     void OnSerialPortUnavailable(intptr_t port, intptr_t);
     void OnLogWriteFailed(intptr_t, intptr_t);
     void onIpConnection(intptr_t address, intptr_t port, bool connected);
+    void OnDeviceUpdate(intptr_t address, intptr_t code);
+    void OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t port);
+    template <uint32_t Message> void OnIpDevice(intptr_t address, intptr_t port)
+    {
+        OnIpDeviceUpdate(Message, address, port);
+    }
 
     Services m_services;
     uint64_t m_epoch = 0;

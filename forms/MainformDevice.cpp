@@ -63,6 +63,7 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
             m_deviceKind =
                 familyOf(tpr->getStaticSign(m_deviceAddress), tpr->getDynamicSign(m_deviceAddress));
         m_configSaved = false;
+        FollowStatusForm();
     }
     UpdateControls();
 }
@@ -197,6 +198,7 @@ void TFormMain::ComboBoxIPChange()
     if (std::shared_ptr<Transponder> tpr = defaultTransponder())
         m_deviceKind =
             familyOf(tpr->getStaticSignByName(m_ipStation), tpr->getDynamicSignByName(m_ipStation));
+    FollowStatusForm();
     UpdateControls();
 }
 

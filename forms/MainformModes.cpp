@@ -44,14 +44,17 @@ void TFormMain::LeaveMode()
     m_logFileName = m_logger->newLogFileName(modeOff);
     m_busy = false;
     UpdateControls();
+    FollowStatusForm();
 }
 
 // Into a mode from OFF; when it cannot run here the reason is shown and the program stays in OFF.
 bool TFormMain::enterMode(int mode)
 {
     std::string error;
-    if (m_modes->enter(mode, error))
+    if (m_modes->enter(mode, error)) {
+        FollowStatusForm();
         return true;
+    }
     showBox(error, static_cast<int>(MessageBox::Icon::Error));
     UpdateControls();
     return false;

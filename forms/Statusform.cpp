@@ -141,6 +141,26 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     layout->addWidget(strip);
     buildAddressStrip(strip);
 
+    SetLookups(ms4Font, smallPictograms, largePictograms, bs4730, aspects);
+    MS3IntMimicSet->SetActualAspectEnabled(true);
+    MS4IntMimicSet->SetActualAspectEnabled(true);
+    EMI94xxMimicSet->SetActualAspectEnabled(true);
+    // The status picture shows each reported aspect at once.
+    EMI94xxMimicStatus->SetCountDownEnabled(false);
+
+    ResetDisplay();
+    SetMode(modeOff);
+    // The site model's resets reach the window through the status-view interface; the window
+    // owns itself, so the installed pointer does not.
+    m_installed = std::shared_ptr<StatusView>(static_cast<StatusView *>(this), [](StatusView *) {});
+    StatusView::setInstance(m_installed);
+}
+
+// The pictures draw from the main window's lookups; they hold them without owning them.
+void TFormStatus::SetLookups(const TMS4FontLookUp *ms4Font, const TPictogramLookup *smallPictograms,
+                             const TPictogramLookup *largePictograms, const TBS4730LookUp *bs4730,
+                             const TAspectLookup *aspects)
+{
     for (TEMIMimic *picture : {EMIMimicSet, EMIMimicStatus})
         picture->SetAspectLookup(aspects);
     for (TEMIMimic *picture :
@@ -159,18 +179,6 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     VMSMimicStatus->SetBS4730Lookup(bs4730);
     MS3MimicSet->SetBS4730Lookup(bs4730);
     MS3IntMimicSet->SetBS4730Lookup(bs4730);
-    MS3IntMimicSet->SetActualAspectEnabled(true);
-    MS4IntMimicSet->SetActualAspectEnabled(true);
-    EMI94xxMimicSet->SetActualAspectEnabled(true);
-    // The status picture shows each reported aspect at once.
-    EMI94xxMimicStatus->SetCountDownEnabled(false);
-
-    ResetDisplay();
-    SetMode(modeOff);
-    // The site model's resets reach the window through the status-view interface; the window
-    // owns itself, so the installed pointer does not.
-    m_installed = std::shared_ptr<StatusView>(static_cast<StatusView *>(this), [](StatusView *) {});
-    StatusView::setInstance(m_installed);
 }
 
 TFormStatus::~TFormStatus()
@@ -252,8 +260,9 @@ std::vector<int> TFormStatus::pictures(const char *gridName, int row, int column
 
 void TFormStatus::reportPictureFailure(const std::string &message)
 {
-    // The live refresh runs every second: a box for every tick would stack up modal boxes.
-    if (!m_boxes || !m_reportedFailures.insert(message).second)
+    // The live refresh runs every second: a box for every tick would stack up modal boxes. A
+    // hidden window reports nothing (the main window refreshes it before its lookups are loaded).
+    if (!m_boxes || !isVisible() || !m_reportedFailures.insert(message).second)
         return;
     m_boxes->show(message, MessageBox::Icon::Information);
 }

@@ -68,6 +68,11 @@ public:
                 const TAspectLookup *aspects, MessageBox *boxes);
     ~TFormStatus() override;
 
+    // The lookups the pictures draw from (the main window loads them at start-up).
+    void SetLookups(const TMS4FontLookUp *ms4Font, const TPictogramLookup *smallPictograms,
+                    const TPictogramLookup *largePictograms, const TBS4730LookUp *bs4730,
+                    const TAspectLookup *aspects);
+
     // The entry points of the main window and the site model.
     void SetMode(int mode);
     void SetAddress(uint8_t address);

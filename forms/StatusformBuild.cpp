@@ -31,8 +31,9 @@ using statusText::Field;
 const QColor failureOn(Qt::red);
 const QColor lampGreen(Qt::green);
 constexpr int resultColumns = 3;
+constexpr int editWidth = 90;
 
-QLineEdit *addEdit(QGridLayout *layout, int row, const Field &field)
+QLineEdit *addEdit(QGridLayout *layout, int row, int pair, const Field &field)
 {
     auto *caption = new QLabel(QString::fromLatin1(field.caption));
     if (field.labelName)
@@ -41,8 +42,9 @@ QLineEdit *addEdit(QGridLayout *layout, int row, const Field &field)
     edit->setObjectName(QString::fromLatin1(field.name));
     edit->setReadOnly(true);
     edit->setStyleSheet(QStringLiteral("background: silver"));
-    layout->addWidget(caption, row, 0);
-    layout->addWidget(edit, row, 1);
+    edit->setMinimumWidth(editWidth);
+    layout->addWidget(caption, row, 2 * pair);
+    layout->addWidget(edit, row, 2 * pair + 1);
     return edit;
 }
 
@@ -59,28 +61,45 @@ Lamp *addLamp(QGridLayout *layout, int row, int column, const Field &field, cons
     return lamp;
 }
 
-// A group with an optional picture on the left, its edits below one another and its lamps in two
-// columns beside them.
+// How a group places its parts: the picture beside the edits or above them, and the edits in one
+// column or more; the lamps always go below, two to a row.
+struct Arrangement {
+    bool pictureOnTop = false;
+    int editColumns = 1;
+};
+
+// A group with an optional picture, its edits and its lamps.
 QGroupBox *group(const char *name, const char *caption, QWidget *picture, const std::vector<Field> &edits,
-                 const std::vector<Field> &lamps = {})
+                 const std::vector<Field> &lamps = {}, Arrangement arrangement = {})
 {
     auto *box = new QGroupBox(QString::fromLatin1(caption));
     box->setObjectName(QString::fromLatin1(name));
-    auto *outer = new QHBoxLayout(box);
-    if (picture)
-        outer->addWidget(picture);
+    auto *outer = new QVBoxLayout(box);
+    outer->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    if (picture) {
+        picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (arrangement.pictureOnTop)
+            outer->addWidget(picture, 0, Qt::AlignHCenter);
+        else
+            top->addWidget(picture);
+    }
     auto *fields = new QGridLayout;
-    int row = 0;
-    for (const Field &field : edits)
-        addEdit(fields, row++, field);
-    outer->addLayout(fields);
+    fields->setVerticalSpacing(2);
+    for (size_t i = 0; i < edits.size(); ++i)
+        addEdit(fields, static_cast<int>(i) / arrangement.editColumns,
+                static_cast<int>(i) % arrangement.editColumns, edits[i]);
+    top->addLayout(fields);
+    outer->addLayout(top);
     if (!lamps.empty()) {
         auto *lampGrid = new QGridLayout;
+        lampGrid->setVerticalSpacing(1);
         for (size_t i = 0; i < lamps.size(); ++i)
             addLamp(lampGrid, static_cast<int>(i / 2), static_cast<int>(i % 2) * 2, lamps[i],
                     statusText::isGreenWhenOff(lamps[i].caption) ? lampGreen : failureOn);
         outer->addLayout(lampGrid);
     }
+    outer->addStretch();
     return box;
 }
 
@@ -111,13 +130,13 @@ QWidget *TFormStatus::buildBroadcastGroup(Panel which, const char *prefix, QWidg
 {
     const std::vector<Field> fields = statusText::broadcastFields(prefix);
     if (which != pnEms)
-        return group("", " BROADCASTS && SOFTWARE MODIFICATION", nullptr, fields);
+        return group("", " BROADCASTS && SOFTWARE MODIFICATION", nullptr, fields, {}, {false, 3});
     // The EMS panel splits them over two groups.
     auto *pair = new QWidget(parent);
     auto *layout = new QHBoxLayout(pair);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(group("", " BROADCASTS", nullptr, {fields[0], fields[1], fields[2]}));
-    layout->addWidget(group("", "SOFTWARE MOD", nullptr, {fields[3], fields[4]}));
+    layout->addWidget(group("", " BROADCASTS", nullptr, {fields[0], fields[1], fields[2]}, {}, {false, 2}));
+    layout->addWidget(group("", "SOFTWARE MOD", nullptr, {fields[3], fields[4]}, {}, {false, 1}));
     return pair;
 }
 
@@ -155,7 +174,8 @@ void TFormStatus::buildPanels(QWidget *area)
         layout->addWidget(group("GroupBoxEmsMMCommand", " MULTI MESSAGE COMMAND ", EMSMimic,
                                 {{"EditMsgLanterns", "MESSAGE LANTERNS"},
                                  {"EditMMCRC", "MULTI MESSAGE CRC", "LabelMMCRC"},
-                                 {"EditCalculatedCRC", "CALCULATED CRC"}}),
+                                 {"EditCalculatedCRC", "CALCULATED CRC"}},
+                                {}, {true, 3}),
                           0, 0, 1, 2);
         layout->addWidget(gridGroup("AdvStringGridEMSTest", "TEST RESULTS"), 1, 0);
         layout->addWidget(group("GroupBoxEMSStatus", " STATUS REPLY ", nullptr, {{"EditEMSStatusCRC", "CRC"}},
@@ -171,7 +191,8 @@ void TFormStatus::buildPanels(QWidget *area)
         layout->addWidget(
             group("GroupBoxVMSSetCommand", " SET COMMAND ", VMSMimicSet, statusText::vmsSetFields()), 0, 0);
         layout->addWidget(group("GroupBoxVMSStatus", " STATUS REPLY ", VMSMimicStatus,
-                                {{"EditVMSStatusCRC", "CRC", "LabelVMSStatusCRC"}}, statusText::vmsLamps()),
+                                {{"EditVMSStatusCRC", "CRC", "LabelVMSStatusCRC"}}, statusText::vmsLamps(),
+                                {true, 1}),
                           0, 1);
         layout->addWidget(gridGroup("AdvStringGridSetFaceResults", "SET FACE RESULTS", 2), 1, 0);
         layout->addWidget(buildBroadcastGroup(pnVms, "VMS", nullptr), 1, 1);
@@ -216,7 +237,7 @@ void TFormStatus::buildPanels(QWidget *area)
         auto *statusLayout = new QHBoxLayout(statusPage);
         const std::string prefix = part.prefix;
         QGroupBox *set = group(("GroupBox" + prefix + "Set").c_str(), "SET", picture,
-                               statusText::twoPartSetFields(part.prefix, part.intelligent));
+                               statusText::twoPartSetFields(part.prefix, part.intelligent), {}, {true, 2});
         statusLayout->addWidget(set);
         if (part.intelligent)
             set->layout()->addWidget(

@@ -198,6 +198,8 @@ TEST_F(StatusWindowTest, APictureThatRefusesIsReportedOnceNotEveryTick)
     DynamicSign *emi = add(Type::EMI, "EMI442", 1);
     acknowledged(frame(1, 0x20, 0, emiData2(false, false, true, 9))); // HSD: no bitmap in the lookup
     m_window->SetAddress(1);
+    EXPECT_TRUE(m_boxes.shown.empty()) << "a hidden window reports nothing";
+    m_window->show();
     for (int tick = 0; tick < 5; ++tick)
         m_window->UpdateDynamicData(emi);
     ASSERT_EQ(m_boxes.shown.size(), 1u);
