@@ -20,23 +20,28 @@ ViewFlags viewFor(int mode, int previousMode)
     return {ModeTable::ipLinkAfterLeaving(deciding), ModeTable::hdlcLinkAfterLeaving(deciding)};
 }
 
-std::vector<Refresh> serialRefresh(uint8_t address, int code, bool onDisplay)
+namespace {
+
+std::vector<Refresh> broadcastRefresh(int code)
 {
-    if (address == broadcastAddress) {
-        if (code == ccFlasherSync)
-            return {Refresh::FlasherSync};
-        if (code == ccLuminance)
-            return {Refresh::Luminance};
-        return {};
-    }
-    if (!onDisplay)
-        return {};
+    if (code == ccFlasherSync)
+        return {Refresh::FlasherSync};
+    if (code == ccLuminance)
+        return {Refresh::Luminance};
+    return {};
+}
+
+// The refresh of a message of the device on display; over IP the parts of a multi-message are not
+// kept, so only the complete one counts.
+std::vector<Refresh> deviceRefresh(int code, bool ip)
+{
     switch (code) {
     case ccSet:
         return {Refresh::SetCommand};
     case ccStatusReply:
         return {Refresh::StatusReply};
     case ccMultiMessageIncomplete:
+        return ip ? std::vector<Refresh>{} : std::vector<Refresh>{Refresh::MultiMessage};
     case ccMultiMessageComplete:
         return {Refresh::MultiMessage};
     case ccDeviceModificationReply:
@@ -46,33 +51,24 @@ std::vector<Refresh> serialRefresh(uint8_t address, int code, bool onDisplay)
     }
 }
 
+} // namespace
+
+std::vector<Refresh> serialRefresh(uint8_t address, int code, bool onDisplay)
+{
+    if (address == broadcastAddress)
+        return broadcastRefresh(code);
+    return onDisplay ? deviceRefresh(code, false) : std::vector<Refresh>{};
+}
+
 std::vector<Refresh> ipRefresh(bool multicastName, int code, bool onDisplay)
 {
-    if (multicastName) {
-        if (code == ccFlasherSync)
-            return {Refresh::FlasherSync};
-        if (code == ccLuminance)
-            return {Refresh::Luminance};
-        return {};
-    }
+    if (multicastName)
+        return broadcastRefresh(code);
     if (code == ccFlasherSync)
         return {Refresh::IpFlasherSync};
     if (code == ccLuminance)
         return {Refresh::IpLuminance};
-    if (!onDisplay)
-        return {};
-    switch (code) {
-    case ccSet:
-        return {Refresh::SetCommand};
-    case ccStatusReply:
-        return {Refresh::StatusReply};
-    case ccMultiMessageComplete: // over IP the parts of a multi-message are not kept
-        return {Refresh::MultiMessage};
-    case ccDeviceModificationReply:
-        return {Refresh::DeviceModification};
-    default:
-        return {};
-    }
+    return onDisplay ? deviceRefresh(code, true) : std::vector<Refresh>{};
 }
 
 CountDown countDownStep(bool delayCheck, int countDownDelay, bool running, bool expired)

@@ -44,6 +44,7 @@
 #include "widgets/Spinner.h"
 #include "widgets/StringGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,61 +70,56 @@ constexpr const char *lccCaption = "LCC - Transponders - Information Viewer";
 constexpr const char *panelPrefix[TFormStatus::panelCount] = {"EMI", "EMS",    "VMS",    "MS3",
                                                               "MS4", "MS3Int", "MS4Int", "EMI94xx"};
 
-std::shared_ptr<Transponder> transponderZero()
-{
-    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
-    return lcc ? lcc->getTransponder(0) : nullptr;
-}
-
-template <class T, class From> const T *as(const From *object)
-{
-    return dynamic_cast<const T *>(object);
-}
-
 // The panel of a live device, or panelCount for none.
 int panelOf(const DynamicSign *device)
 {
-    if (as<DynamicEMI>(device))
+    if (TFormStatus::as<DynamicEMI>(device))
         return TFormStatus::pnEmi;
-    if (as<DynamicEMS>(device))
+    if (TFormStatus::as<DynamicEMS>(device))
         return TFormStatus::pnEms;
-    if (as<DynamicVMS>(device))
+    if (TFormStatus::as<DynamicVMS>(device))
         return TFormStatus::pnVms;
-    if (as<DynamicMS3Normal>(device))
+    if (TFormStatus::as<DynamicMS3Normal>(device))
         return TFormStatus::pnMs3;
-    if (as<DynamicMS4Normal>(device))
+    if (TFormStatus::as<DynamicMS4Normal>(device))
         return TFormStatus::pnMs4;
-    if (as<DynamicMS3Int>(device))
+    if (TFormStatus::as<DynamicMS3Int>(device))
         return TFormStatus::pnMs3Int;
-    if (as<DynamicMS4Int>(device))
+    if (TFormStatus::as<DynamicMS4Int>(device))
         return TFormStatus::pnMs4Int;
-    if (as<DynamicEMI94xx>(device))
+    if (TFormStatus::as<DynamicEMI94xx>(device))
         return TFormStatus::pnEmi94xx;
     return TFormStatus::panelCount;
 }
 
 int panelOf(const StaticSign *sign)
 {
-    if (as<StaticEMI>(sign))
+    if (TFormStatus::as<StaticEMI>(sign))
         return TFormStatus::pnEmi;
-    if (as<StaticEMS>(sign))
+    if (TFormStatus::as<StaticEMS>(sign))
         return TFormStatus::pnEms;
-    if (as<StaticVMS>(sign))
+    if (TFormStatus::as<StaticVMS>(sign))
         return TFormStatus::pnVms;
-    if (as<StaticMS3Normal>(sign))
+    if (TFormStatus::as<StaticMS3Normal>(sign))
         return TFormStatus::pnMs3;
-    if (as<StaticMS4Normal>(sign))
+    if (TFormStatus::as<StaticMS4Normal>(sign))
         return TFormStatus::pnMs4;
-    if (as<StaticMS3Int>(sign))
+    if (TFormStatus::as<StaticMS3Int>(sign))
         return TFormStatus::pnMs3Int;
-    if (as<StaticMS4Int>(sign))
+    if (TFormStatus::as<StaticMS4Int>(sign))
         return TFormStatus::pnMs4Int;
-    if (as<StaticEMI94xx>(sign))
+    if (TFormStatus::as<StaticEMI94xx>(sign))
         return TFormStatus::pnEmi94xx;
     return TFormStatus::panelCount;
 }
 
 } // namespace
+
+std::shared_ptr<Transponder> TFormStatus::transponderZero()
+{
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    return lcc ? lcc->getTransponder(0) : nullptr;
+}
 
 TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
                          const TPictogramLookup *smallPictograms, const TPictogramLookup *largePictograms,
@@ -148,6 +144,7 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     // The status picture shows each reported aspect at once.
     EMI94xxMimicStatus->SetCountDownEnabled(false);
 
+    AddAlwaysOnTopItem();
     ResetDisplay();
     SetMode(modeOff);
     // The site model's resets reach the window through the status-view interface; the window
@@ -339,9 +336,21 @@ void TFormStatus::RadioButtonSignInfoClick()
     RadioButtonMsgList->setChecked(false);
 }
 
+// There is no system menu here: the entry is a checked action of the window's context menu.
+void TFormStatus::AddAlwaysOnTopItem()
+{
+    m_alwaysOnTopItem = new QAction(QStringLiteral("&Always On Top"), this);
+    m_alwaysOnTopItem->setCheckable(true);
+    m_alwaysOnTopItem->setChecked(true);
+    addAction(m_alwaysOnTopItem);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(m_alwaysOnTopItem, &QAction::triggered, this, [this] { ToggleAlwaysOnTop(); });
+}
+
 void TFormStatus::ToggleAlwaysOnTop()
 {
     m_alwaysOnTop = !m_alwaysOnTop;
+    m_alwaysOnTopItem->setChecked(m_alwaysOnTop);
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, m_alwaysOnTop);
     if (visible)
@@ -413,11 +422,12 @@ void TFormStatus::UpdateLcc(const LCC *lcc)
 
 bool TFormStatus::onDisplay(uint8_t address, const std::string &name) const
 {
-    // An IP device has no serial address and a serial one no name: each view compares only its own.
+    // An IP device has no serial address (it reads 0, which no serial device has) and a serial one
+    // no name: each view compares only its own key.
     if (m_view.ip)
         return name == m_name || name == m_companionNames[0] || name == m_companionNames[1];
-    return address == m_address ||
-           (address != 0 && (address == m_companionAddresses[0] || address == m_companionAddresses[1]));
+    return address != 0 &&
+           (address == m_address || address == m_companionAddresses[0] || address == m_companionAddresses[1]);
 }
 
 void TFormStatus::ShowSignPanel(const StaticSign *sign)
@@ -547,12 +557,13 @@ Found findDevice(const Transponder &transponder, bool ip, uint8_t address, const
     found.configured = ip ? transponder.getStaticSignByName(name) : transponder.getStaticSign(address);
     found.live = ip ? transponder.getDynamicSignByName(name) : transponder.getDynamicSign(address);
     auto both = [&](auto *s, auto *d) { return s != nullptr && d != nullptr; };
-    const bool match = both(as<StaticEMI>(found.configured), as<DynamicEMI>(found.live)) ||
-                       both(as<StaticEMS>(found.configured), as<DynamicEMS>(found.live)) ||
-                       both(as<StaticVMS>(found.configured), as<DynamicVMS>(found.live)) ||
-                       both(as<StaticMS3>(found.configured), as<DynamicMS3>(found.live)) ||
-                       both(as<StaticMS4>(found.configured), as<DynamicMS4>(found.live)) ||
-                       both(as<StaticEMI94xx>(found.configured), as<DynamicEMI94xx>(found.live));
+    const bool match =
+        both(TFormStatus::as<StaticEMI>(found.configured), TFormStatus::as<DynamicEMI>(found.live)) ||
+        both(TFormStatus::as<StaticEMS>(found.configured), TFormStatus::as<DynamicEMS>(found.live)) ||
+        both(TFormStatus::as<StaticVMS>(found.configured), TFormStatus::as<DynamicVMS>(found.live)) ||
+        both(TFormStatus::as<StaticMS3>(found.configured), TFormStatus::as<DynamicMS3>(found.live)) ||
+        both(TFormStatus::as<StaticMS4>(found.configured), TFormStatus::as<DynamicMS4>(found.live)) ||
+        both(TFormStatus::as<StaticEMI94xx>(found.configured), TFormStatus::as<DynamicEMI94xx>(found.live));
     return match ? found : Found{};
 }
 
@@ -647,40 +658,9 @@ void TFormStatus::FillIpAddressCombo()
 
 // Notifications -----------------------------------------------------------------------------------
 
-void TFormStatus::UpdateMessage(uint8_t address, int controlCode)
+template <class Key> void TFormStatus::applyRefreshes(const std::vector<Refresh> &refreshes, const Key &key)
 {
-    for (Refresh refresh : serialRefresh(address, controlCode, onDisplay(address, {})))
-        switch (refresh) {
-        case Refresh::FlasherSync:
-            UpdateFlasherSync();
-            break;
-        case Refresh::Luminance:
-            UpdateLuminance();
-            break;
-        case Refresh::SetCommand:
-            UpdateSetCommand(address);
-            break;
-        case Refresh::StatusReply:
-            UpdateStatusReply(address);
-            break;
-        case Refresh::MultiMessage:
-            UpdateMultiMessage(address);
-            break;
-        case Refresh::DeviceModification:
-            UpdateDeviceModification(address);
-            break;
-        default:
-            break;
-        }
-}
-
-void TFormStatus::UpdateIpMessage(const std::string &name, int controlCode)
-{
-    Configuration *settings = Configuration::getInstance();
-    const bool multicast =
-        settings->getIPBroadcastMethod() == udpBroadcastMethod && name == settings->getMulticastAddress();
-    const bool shown = m_view.ip && onDisplay(0, name);
-    for (Refresh refresh : ipRefresh(multicast, controlCode, shown))
+    for (Refresh refresh : refreshes)
         switch (refresh) {
         case Refresh::FlasherSync:
             UpdateFlasherSync();
@@ -689,24 +669,39 @@ void TFormStatus::UpdateIpMessage(const std::string &name, int controlCode)
             UpdateLuminance();
             break;
         case Refresh::IpFlasherSync:
-            UpdateIpFlasherSync(name);
+            if constexpr (std::is_same_v<Key, std::string>)
+                UpdateIpFlasherSync(key);
             break;
         case Refresh::IpLuminance:
-            UpdateIpLuminance(name);
+            if constexpr (std::is_same_v<Key, std::string>)
+                UpdateIpLuminance(key);
             break;
         case Refresh::SetCommand:
-            UpdateSetCommand(name);
+            UpdateSetCommand(key);
             break;
         case Refresh::StatusReply:
-            UpdateStatusReply(name);
+            UpdateStatusReply(key);
             break;
         case Refresh::MultiMessage:
-            UpdateMultiMessage(name);
+            UpdateMultiMessage(key);
             break;
         case Refresh::DeviceModification:
-            UpdateDeviceModification(name);
+            UpdateDeviceModification(key);
             break;
         }
+}
+
+void TFormStatus::UpdateMessage(uint8_t address, int controlCode)
+{
+    applyRefreshes(serialRefresh(address, controlCode, onDisplay(address, {})), address);
+}
+
+void TFormStatus::UpdateIpMessage(const std::string &name, int controlCode)
+{
+    Configuration *settings = Configuration::getInstance();
+    const bool multicast =
+        settings->getIPBroadcastMethod() == udpBroadcastMethod && name == settings->getMulticastAddress();
+    applyRefreshes(ipRefresh(multicast, controlCode, m_view.ip && onDisplay(0, name)), name);
 }
 
 // Message page ------------------------------------------------------------------------------------

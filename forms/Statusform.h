@@ -30,6 +30,7 @@ class IntegerField;
 class LCC;
 class Lamp;
 class MessageBox;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -72,6 +73,12 @@ public:
     void SetLookups(const TMS4FontLookUp *ms4Font, const TPictogramLookup *smallPictograms,
                     const TPictogramLookup *largePictograms, const TBS4730LookUp *bs4730,
                     const TAspectLookup *aspects);
+
+    // A device or configured sign as one of its classes, or null.
+    template <class T, class From> static const T *as(const From *object)
+    {
+        return dynamic_cast<const T *>(object);
+    }
 
     // The entry points of the main window and the site model.
     void SetMode(int mode);
@@ -116,6 +123,7 @@ public:
     void ComboBoxIPAddressChange();
     void RadioButtonMsgListClick();
     void RadioButtonSignInfoClick();
+    void AddAlwaysOnTopItem();
     void ToggleAlwaysOnTop();
     bool alwaysOnTop() const { return m_alwaysOnTop; }
 
@@ -174,6 +182,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Transponder 0 of LCC 0, where the devices of the serial and IP views live; null when missing.
+    static std::shared_ptr<Transponder> transponderZero();
+
     // Construction, one part each.
     void buildPanels(QWidget *area);
     void buildMessagePage(QWidget *area);
@@ -190,6 +201,8 @@ private:
     void showAddressControls();
     void refreshDeviceView();
     void refreshLccView();
+    template <class Key>
+    void applyRefreshes(const std::vector<statusTables::Refresh> &refreshes, const Key &key);
 
     // Configuration and SET COMMAND.
     void showConfiguration(const StaticSign *sign);
@@ -277,6 +290,7 @@ private:
     std::set<std::string> m_reportedFailures;
     QTreeWidgetItem *m_lccStatistics = nullptr;
     bool m_alwaysOnTop = true;
+    QAction *m_alwaysOnTopItem = nullptr;
     bool m_connected = false;
     std::shared_ptr<StatusView> m_installed;
 };

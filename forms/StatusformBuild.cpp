@@ -130,7 +130,9 @@ QWidget *TFormStatus::buildBroadcastGroup(Panel which, const char *prefix, QWidg
 {
     const std::vector<Field> fields = statusText::broadcastFields(prefix);
     if (which != pnEms)
-        return group("", " BROADCASTS && SOFTWARE MODIFICATION", nullptr, fields, {}, {false, 3});
+        // Across the whole panel under the page of the MS3 and MS4 kinds, in half of it elsewhere.
+        return group("", " BROADCASTS && SOFTWARE MODIFICATION", nullptr, fields, {},
+                     {false, which == pnEmi || which == pnVms || which == pnEmi94xx ? 1 : 3});
     // The EMS panel splits them over two groups.
     auto *pair = new QWidget(parent);
     auto *layout = new QHBoxLayout(pair);
@@ -188,8 +190,9 @@ void TFormStatus::buildPanels(QWidget *area)
         QGridLayout *layout = makePanel(pnVms, "PanelVmsStatus");
         VMSMimicSet = new TVMSMimic;
         VMSMimicStatus = new TVMSMimic;
-        layout->addWidget(
-            group("GroupBoxVMSSetCommand", " SET COMMAND ", VMSMimicSet, statusText::vmsSetFields()), 0, 0);
+        layout->addWidget(group("GroupBoxVMSSetCommand", " SET COMMAND ", VMSMimicSet,
+                                statusText::vmsSetFields(), {}, {true, 2}),
+                          0, 0);
         layout->addWidget(group("GroupBoxVMSStatus", " STATUS REPLY ", VMSMimicStatus,
                                 {{"EditVMSStatusCRC", "CRC", "LabelVMSStatusCRC"}}, statusText::vmsLamps(),
                                 {true, 1}),

@@ -60,17 +60,6 @@ constexpr int reCode = 3;
 constexpr int msPerSecond = 1000;
 constexpr int ms4Lines = 4;
 
-template <class T, class From> const T *as(const From *object)
-{
-    return dynamic_cast<const T *>(object);
-}
-
-std::shared_ptr<Transponder> transponderZero()
-{
-    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
-    return lcc ? lcc->getTransponder(0) : nullptr;
-}
-
 QString text(const std::string &value)
 {
     return QString::fromStdString(value);

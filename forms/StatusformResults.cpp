@@ -66,6 +66,8 @@ bool TFormStatus::resultOnDisplay(const DynamicSign *device) const
     const auto *twoPart = dynamic_cast<const TwoPartDynamicSign *>(device);
     if (m_view.ip)
         return device->getName() == m_name || (twoPart && twoPart->getEmiName() == m_name);
+    if (device->getAddress() == 0) // an IP device: no serial address to compare
+        return false;
     if (device->getAddress() == m_address)
         return true;
     if (auto *ms3 = dynamic_cast<const DynamicMS3 *>(device))

@@ -8,6 +8,7 @@
 #include "forms/StatusformText.h"
 #include "widgets/IntegerField.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -239,6 +240,18 @@ TEST_F(StatusWindowTest, IpViewComparesNamesOnlyAndListsTheStations)
     EXPECT_FALSE(m_window->m_view.ip);
 }
 
+TEST_F(StatusWindowTest, AnIpDeviceIsNeverOnDisplayInTheSerialView)
+{
+    DynamicSign *ip = addIp(Type::EMI, "EMI442", "127.0.0.1:4001");
+    // The serial view starts on address 0; an IP device has no serial address to match it.
+    m_window->UpdateStaticData(m_transponder->getStaticSignByName("127.0.0.1:4001"));
+    EXPECT_EQ(m_window->EMIMimicSet->GetStrHeader(), "");
+    m_window->UpdateDynamicData(ip);
+    m_window->UpdateEmiResults(dynamic_cast<const DynamicEMI *>(ip));
+    EXPECT_EQ(text("EditSetAspect"), "");
+    EXPECT_EQ(cell("AdvStringGridEMITestResults", 1, 0), "");
+}
+
 TEST_F(StatusWindowTest, AnIpConfigurationWithoutDevicesListsUndefined)
 {
     m_window->SetMode(1);
@@ -258,6 +271,18 @@ TEST_F(StatusWindowTest, AddressControlsWrapRoundOneTo254)
     EXPECT_EQ(m_window->m_address, 255);
     EXPECT_EQ(m_window->StaticTextHexAddress->text(), " FFH");
     EXPECT_EQ(m_window->StaticTextType->text(), "UNDEFINED");
+}
+
+TEST_F(StatusWindowTest, AlwaysOnTopTogglesTwiceBackToStayOnTop)
+{
+    EXPECT_TRUE(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+    m_window->ToggleAlwaysOnTop();
+    EXPECT_FALSE(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(m_window->actions().front()->isChecked());
+    m_window->ToggleAlwaysOnTop();
+    EXPECT_TRUE(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(m_window->actions().front()->isChecked());
+    EXPECT_EQ(m_window->actions().front()->text(), "&Always On Top");
 }
 
 TEST_F(StatusWindowTest, StaticDataOfAnotherDeviceSwitchesOnlyThePanelAndCaption)
