@@ -99,7 +99,9 @@ std::string decimal(uint64_t value)
 
 QTreeWidgetItem *TFormStatus::addNode(QTreeWidgetItem *parent, const std::string &text, int picture)
 {
-    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeViewLCCTpr);
+    // The root is built apart from the tree and put in whole: a tree of thousands of devices then
+    // costs the view one insertion instead of one per node.
+    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
     node->setText(0, QString::fromStdString(text));
     setPicture(node, picture);
     return node;
@@ -204,8 +206,9 @@ void TFormStatus::BuildLccTree(const LCC *lcc)
             addNode(station, text, tpUnknown);
         UpdateStationStatusNodes(transponder.get());
     }
-    root->setExpanded(true);
     setPicture(root, tpLcc);
+    TreeViewLCCTpr->addTopLevelItem(root);
+    root->setExpanded(true);
 }
 
 void TFormStatus::AddDeviceNodes(QTreeWidgetItem *node, const Transponder *transponder)

@@ -11,28 +11,7 @@
 // tree, each after a few frames from the site model.
 TEST_F(StatusWindowTest, GalleryOfEveryPanel)
 {
-    struct Case {
-        Type type;
-        const char *mnemonic;
-        uint8_t address;
-        const char *emi;
-        uint8_t emiAddress;
-        const char *picture;
-    };
-    const Case cases[] = {
-        {Type::EMI, "EMI442", 1, "", 0, "status_emi"},
-        {Type::EMS, "EMS2x16", 2, "", 0, "status_ems"},
-        {Type::VMSSET, "VMSSET", 3, "", 0, "status_vms_set"},
-        {Type::VMSMM, "VMSMM", 4, "", 0, "status_vms_mm"},
-        {Type::VMSCIE, "VMSCIE", 5, "", 0, "status_vms_cie"},
-        {Type::MS3Normal, "MS3_2x16", 6, "EMI442", 7, "status_ms3"},
-        {Type::MS4Normal, "MS4_2", 8, "EMI442", 9, "status_ms4"},
-        {Type::MS3Int, "MS3_3x18", 10, "EMI94xx", 11, "status_ms3int"},
-        {Type::MS4Int, "MS4_4", 12, "EMI94xx", 13, "status_ms4int"},
-        {Type::EMI94xx, "EMI94xx", 14, "", 0, "status_emi94xx"},
-    };
-    for (const Case &c : cases)
-        ASSERT_NE(add(c.type, c.mnemonic, c.address, c.emi, c.emiAddress), nullptr);
+    addEveryKind();
     // Something to show: a SET with amber lanterns on the EMI, a message on the text signs.
     acknowledged(frame(1, 0x20, 0, 0x60));
     feed(frame(1, 0x23, 0, 0x60));
@@ -42,12 +21,12 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
         acknowledged(frame(address, 0x2C, 0x80, 0x00));
     }
     m_window->show();
-    for (const Case &c : cases) {
-        m_window->SetAddress(c.address);
+    for (const Kind &kind : everyKind()) {
+        m_window->SetAddress(kind.address);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(c.picture))) << c.picture;
+        EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(kind.picture))) << kind.picture;
         if (auto *tabs = m_window->panel(TFormStatus::pnMs3)->findChild<QTabWidget *>();
-            tabs && c.type == Type::MS3Normal) {
+            tabs && kind.type == Type::MS3Normal) {
             tabs->setCurrentIndex(1);
             QCoreApplication::processEvents();
             EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_ms3_results")));

@@ -63,6 +63,43 @@ protected:
         Configuration::destroyInstance();
     }
 
+    // One device of every kind on its own serial address (a two-part sign on two), with the panel
+    // it gets, its type text and the name of its gallery picture.
+    struct Kind {
+        Type type;
+        const char *mnemonic;
+        uint8_t address;
+        const char *emi;
+        uint8_t emiAddress;
+        TFormStatus::Panel panel;
+        const char *typeText;
+        const char *picture;
+    };
+    static const std::vector<Kind> &everyKind()
+    {
+        static const std::vector<Kind> kinds = {
+            {Type::EMI, "EMI442", 1, "", 0, TFormStatus::pnEmi, "EMI442", "status_emi"},
+            {Type::EMS, "EMS2x16", 2, "", 0, TFormStatus::pnEms, "EMS2x16", "status_ems"},
+            {Type::VMSSET, "VMSSET", 3, "", 0, TFormStatus::pnVms, "VMSSET", "status_vms_set"},
+            {Type::VMSMM, "VMSMM", 4, "", 0, TFormStatus::pnVms, "VMSMM", "status_vms_mm"},
+            {Type::VMSCIE, "VMSCIE", 5, "", 0, TFormStatus::pnVms, "VMSCIE", "status_vms_cie"},
+            {Type::MS3Normal, "MS3_2x16", 6, "EMI442", 7, TFormStatus::pnMs3, "MS3_2x16 (EMS)", "status_ms3"},
+            {Type::MS4Normal, "MS4_2", 8, "EMI442", 9, TFormStatus::pnMs4, "MS4_2 (TEXT)", "status_ms4"},
+            {Type::MS3Int, "MS3_3x18", 10, "EMI94xx", 11, TFormStatus::pnMs3Int, "MS3_3x18 (EMS)",
+             "status_ms3int"},
+            {Type::MS4Int, "MS4_4", 12, "EMI94xx", 13, TFormStatus::pnMs4Int, "MS4_4 (TEXT)",
+             "status_ms4int"},
+            {Type::EMI94xx, "EMI94xx", 14, "", 0, TFormStatus::pnEmi94xx, "EMI94xx", "status_emi94xx"},
+        };
+        return kinds;
+    }
+    void addEveryKind()
+    {
+        for (const Kind &kind : everyKind())
+            ASSERT_NE(add(kind.type, kind.mnemonic, kind.address, kind.emi, kind.emiAddress), nullptr)
+                << kind.mnemonic;
+    }
+
     DynamicSign *add(Type type, const char *mnemonic, uint8_t address, const char *emiMnemonic = "",
                      uint8_t emiAddress = 0)
     {

@@ -113,36 +113,15 @@ TEST_F(StatusWindowTest, TwoPartSignsAreOnDisplayByEitherAddress)
 
 TEST_F(StatusWindowTest, EveryKindGetsItsPanelAndCaption)
 {
-    struct Case {
-        Type type;
-        const char *mnemonic;
-        uint8_t address;
-        const char *emi;
-        uint8_t emiAddress;
-        TFormStatus::Panel panel;
-        const char *typeText;
-    };
-    const Case cases[] = {
-        {Type::EMI, "EMI442", 1, "", 0, TFormStatus::pnEmi, "EMI442"},
-        {Type::EMS, "EMS2x16", 2, "", 0, TFormStatus::pnEms, "EMS2x16"},
-        {Type::VMSSET, "VMSSET", 3, "", 0, TFormStatus::pnVms, "VMSSET"},
-        {Type::VMSMM, "VMSMM", 4, "", 0, TFormStatus::pnVms, "VMSMM"},
-        {Type::VMSCIE, "VMSCIE", 5, "", 0, TFormStatus::pnVms, "VMSCIE"},
-        {Type::MS3Normal, "MS3_2x16", 6, "EMI442", 7, TFormStatus::pnMs3, "MS3_2x16 (EMS)"},
-        {Type::MS4Normal, "MS4_2", 8, "EMI442", 9, TFormStatus::pnMs4, "MS4_2 (TEXT)"},
-        {Type::MS3Int, "MS3_3x18", 10, "EMI94xx", 11, TFormStatus::pnMs3Int, "MS3_3x18 (EMS)"},
-        {Type::MS4Int, "MS4_4", 12, "EMI94xx", 13, TFormStatus::pnMs4Int, "MS4_4 (TEXT)"},
-        {Type::EMI94xx, "EMI94xx", 14, "", 0, TFormStatus::pnEmi94xx, "EMI94xx"},
-    };
-    for (const Case &c : cases)
-        ASSERT_NE(add(c.type, c.mnemonic, c.address, c.emi, c.emiAddress), nullptr) << c.mnemonic;
-    for (const Case &c : cases) {
-        m_window->SetAddress(c.address);
-        EXPECT_EQ(m_window->StaticTextType->text(), c.typeText);
+    addEveryKind();
+    for (const Kind &kind : everyKind()) {
+        m_window->SetAddress(kind.address);
+        EXPECT_EQ(m_window->StaticTextType->text(), kind.typeText);
         for (int panel = 0; panel < TFormStatus::panelCount; ++panel)
-            EXPECT_EQ(m_window->panel(static_cast<TFormStatus::Panel>(panel))->isHidden(), panel != c.panel)
-                << c.mnemonic << " panel " << panel;
-        EXPECT_TRUE(m_window->RadioButtonSignInfo->isChecked()) << c.mnemonic;
+            EXPECT_EQ(m_window->panel(static_cast<TFormStatus::Panel>(panel))->isHidden(),
+                      panel != kind.panel)
+                << kind.mnemonic << " panel " << panel;
+        EXPECT_TRUE(m_window->RadioButtonSignInfo->isChecked()) << kind.mnemonic;
     }
     // The VMS kinds relabel the shared lamps.
     m_window->SetAddress(3);
