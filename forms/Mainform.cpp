@@ -76,6 +76,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     SplashDialog = new TSplashDialog(this);
     FormWarning = new TFormWarning(this);
     CreateStatisticsWindow();
+    CreateStatusForm();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

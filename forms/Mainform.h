@@ -45,6 +45,7 @@ class Spinner;
 class StaticSign;
 class TMimicFrame;
 class TFormStatistics;
+class TFormStatus;
 class TFormWarning;
 class TSplashDialog;
 class TrafficReceiver;
@@ -149,6 +150,14 @@ public:
     void StatisticsDeviceSelected(bool ip);
     void StatisticsFollowControls();
     TFormStatistics *FormStatistics = nullptr;
+    // The status window (MainformStatus.cpp): made with the window, kept on its mode and device,
+    // told of device changes and refreshed by the status-table timer.
+    void CreateStatusForm();
+    void ActionF9Execute();
+    void FollowStatusForm();
+    void TimerUpdateTableTimer();
+    TFormStatus *FormStatus = nullptr;
+    QTimer TimerUpdateTable;
 
     // State the other parts read (names as the window has always had them).
     int mode() const;
@@ -273,6 +282,12 @@ private:
     void OnSerialPortUnavailable(intptr_t port, intptr_t);
     void OnLogWriteFailed(intptr_t, intptr_t);
     void onIpConnection(intptr_t address, intptr_t port, bool connected);
+    void OnDeviceUpdate(intptr_t address, intptr_t code);
+    void OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t port);
+    template <uint32_t Message> void OnIpDevice(intptr_t address, intptr_t port)
+    {
+        OnIpDeviceUpdate(Message, address, port);
+    }
 
     Services m_services;
     uint64_t m_epoch = 0;

@@ -67,6 +67,7 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
         ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
         m_configSaved = false;
         StatisticsDeviceSelected(false);
+        FollowStatusForm();
     }
     UpdateControls();
 }
@@ -205,6 +206,7 @@ void TFormMain::ComboBoxIPChange()
     }
     ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
     StatisticsDeviceSelected(true);
+    FollowStatusForm();
     UpdateControls();
 }
 

@@ -94,6 +94,7 @@ void TFormMain::LeaveMode()
             m_processor->openScript(m_scriptFileName);
     }
     UpdateControls();
+    FollowStatusForm();
 }
 
 // Into a mode from OFF; when it cannot run here the reason is shown and the program stays in OFF.
@@ -102,6 +103,7 @@ bool TFormMain::enterMode(int mode)
     std::string error;
     if (m_modes->enter(mode, error)) {
         AnnounceStatisticsMode();
+        FollowStatusForm();
         return true;
     }
     showBox(error, static_cast<int>(MessageBox::Icon::Error));

@@ -27,6 +27,15 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         {WM_IP_DISCONNECTED, {&TFormMain::OnIpDisconnected, true}},
         {WM_SERIAL_PORT_UNAVAILABLE, {&TFormMain::OnSerialPortUnavailable, true}},
         {WM_LOG_WRITE_FAILED, {&TFormMain::OnLogWriteFailed, false}},
+        // The device changes that the status window shows.
+        {WM_DEVICE_UPDATE, {&TFormMain::OnDeviceUpdate, false}},
+        {WM_IP_DEVICE_SET, {&TFormMain::OnIpDevice<WM_IP_DEVICE_SET>, false}},
+        {WM_IP_DEVICE_STATUS_REPLY, {&TFormMain::OnIpDevice<WM_IP_DEVICE_STATUS_REPLY>, false}},
+        {WM_IP_DEVICE_FLASHER_SYNC, {&TFormMain::OnIpDevice<WM_IP_DEVICE_FLASHER_SYNC>, false}},
+        {WM_IP_DEVICE_LUMINANCE, {&TFormMain::OnIpDevice<WM_IP_DEVICE_LUMINANCE>, false}},
+        {WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE,
+         {&TFormMain::OnIpDevice<WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE>, false}},
+        {WM_IP_DEVICE_MODIFICATION_REPLY, {&TFormMain::OnIpDevice<WM_IP_DEVICE_MODIFICATION_REPLY>, false}},
     };
     return table;
 }

@@ -1,0 +1,139 @@
+// The main window's side of the status window: it makes the window, keeps it on the device and the
+// mode of the main window, forwards the device-changed notifications and refreshes it once a second.
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/settings/Configuration.h"
+#include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/DynamicEMI94xx.h"
+#include "devices/DynamicEMS.h"
+#include "devices/DynamicMS3Int.h"
+#include "devices/DynamicMS3Normal.h"
+#include "devices/DynamicMS4Int.h"
+#include "devices/DynamicMS4Normal.h"
+#include "devices/DynamicVMS.h"
+#include "forms/Mainform.h"
+#include "forms/Statusform.h"
+#include "modes/ModeTable.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int statusTableMs = 1000;
+constexpr int ipDeviceFirst = WM_IP_DEVICE_SET;
+// The IP device-changed notifications, one message number per control code.
+constexpr uint8_t ipDeviceCodes[] = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                                     0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31};
+
+// "a.b.c.d:port" of a notification's address and port.
+std::string ipName(intptr_t address, intptr_t port)
+{
+    const auto a = static_cast<uint32_t>(address);
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF) + ":" + std::to_string(port);
+}
+
+bool deviceUpdatesReachStatus(int mode)
+{
+    return mode != modeLcc && mode != modeMonitorHdlc;
+}
+
+} // namespace
+
+void TFormMain::CreateStatusForm()
+{
+    FormStatus = new TFormStatus(this, MS4FontLookUp360mm.get(), SPLookup.get(), LPLookup.get(),
+                                 BS4730LookUp.get(), AspectLookUp.get(), m_services.boxes);
+    auto *sign = new QAction(QStringLiteral("Sign Status"), this);
+    sign->setShortcut(QKeySequence(Qt::Key_F9));
+    addAction(sign);
+    connect(sign, &QAction::triggered, this, &TFormMain::ActionF9Execute);
+    TimerUpdateTable.setInterval(statusTableMs);
+    connect(&TimerUpdateTable, &QTimer::timeout, this, &TFormMain::TimerUpdateTableTimer);
+    TimerUpdateTable.start();
+}
+
+void TFormMain::ActionF9Execute()
+{
+    if (FormStatus->isVisible()) {
+        FormStatus->hide();
+        return;
+    }
+    if (ModeTable::ipLinkAfterLeaving(mode()))
+        FormStatus->SetIpAddress(m_ipStation);
+    else
+        FormStatus->SetAddress(m_deviceAddress);
+    FormStatus->show();
+}
+
+// The mode, then the device of the main window.
+void TFormMain::FollowStatusForm()
+{
+    if (!FormStatus)
+        return;
+    FormStatus->SetMode(mode());
+    if (ModeTable::ipLinkAfterLeaving(mode()))
+        FormStatus->SetIpAddress(m_ipStation);
+    else if (mode() != modeLcc && mode() != modeMonitorHdlc)
+        FormStatus->SetAddress(m_deviceAddress);
+}
+
+void TFormMain::OnDeviceUpdate(intptr_t address, intptr_t code)
+{
+    if (FormStatus && deviceUpdatesReachStatus(mode()))
+        FormStatus->UpdateMessage(static_cast<uint8_t>(address), static_cast<int>(code));
+}
+
+void TFormMain::OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t port)
+{
+    const auto index = static_cast<size_t>(message - ipDeviceFirst);
+    if (!FormStatus || !deviceUpdatesReachStatus(mode()) || index >= std::size(ipDeviceCodes))
+        return;
+    const int code = ipDeviceCodes[index];
+    const std::string name = ipName(address, port);
+    Configuration *settings = Configuration::getInstance();
+    const bool broadcast = code == 0x27 || code == 0x2A;
+    // The UDP broadcasts come under the multicast address, every other update only for the station
+    // on display in the main window.
+    if (broadcast && settings->getIPBroadcastMethod() == statusTables::udpBroadcastMethod) {
+        if (name == settings->getMulticastAddress())
+            FormStatus->UpdateIpMessage(name, code);
+        return;
+    }
+    if (name == m_ipStation)
+        FormStatus->UpdateIpMessage(m_ipStation, code);
+}
+
+void TFormMain::TimerUpdateTableTimer()
+{
+    if (!FormStatus || m_destroyed || mode() == modeLcc || mode() == modeMonitorHdlc)
+        return;
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    std::shared_ptr<Transponder> transponder = lcc ? lcc->getTransponder(0) : nullptr;
+    if (!transponder)
+        return;
+    const DynamicSign *device = ModeTable::ipLinkAfterLeaving(mode())
+                                    ? transponder->getDynamicSignByName(m_ipStation)
+                                    : transponder->getDynamicSign(m_deviceAddress);
+    if (auto *emi = dynamic_cast<const DynamicEMI *>(device))
+        FormStatus->UpdateEmiResults(emi);
+    else if (auto *ems = dynamic_cast<const DynamicEMS *>(device))
+        FormStatus->UpdateEmsResults(ems);
+    else if (auto *vms = dynamic_cast<const DynamicVMS *>(device))
+        FormStatus->UpdateVmsResults(vms);
+    else if (auto *ms3 = dynamic_cast<const DynamicMS3Normal *>(device))
+        FormStatus->UpdateMs3Results(ms3);
+    else if (auto *ms3Int = dynamic_cast<const DynamicMS3Int *>(device))
+        FormStatus->UpdateMs3IntResults(ms3Int);
+    else if (auto *ms4 = dynamic_cast<const DynamicMS4Normal *>(device))
+        FormStatus->UpdateMs4Results(ms4);
+    else if (auto *ms4Int = dynamic_cast<const DynamicMS4Int *>(device))
+        FormStatus->UpdateMs4IntResults(ms4Int);
+    else if (auto *emi94xx = dynamic_cast<const DynamicEMI94xx *>(device))
+        FormStatus->UpdateEmi94xxResults(emi94xx);
+    FormStatus->UpdateMessageGrid(transponder.get());
+    if (device)
+        FormStatus->UpdateDynamicData(device);
+}
