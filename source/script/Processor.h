@@ -192,6 +192,33 @@ public:
     void logDeviceStats(int32_t address);
     void logDeviceStatsIp(const std::string &station);
 
+    // The device table of the serial and IP scripts (transponder 0 of LCC 0). Type, geographic
+    // address and serial number are literals; IP forms take the expanded station text.
+    void setDevice(int32_t address, const std::string &type, const std::string &geographicAddress,
+                   const std::string &serialNumber);
+    void setDeviceIp(const std::string &station, const std::string &type,
+                     const std::string &geographicAddress, const std::string &serialNumber);
+    int32_t isSignType(int32_t address, const std::string &type);
+    int32_t isSignTypeIp(const std::string &station, const std::string &type);
+    int32_t isEmi(int32_t address);
+    int32_t isEmiIp(const std::string &station);
+    int32_t isEms(int32_t address);
+    int32_t isEmsIp(const std::string &station);
+    int32_t isVms(int32_t address);
+    int32_t isVmsIp(const std::string &station);
+    int32_t isMs3(int32_t address);
+    int32_t isMs3Ip(const std::string &station);
+    int32_t isMs4(int32_t address);
+    int32_t isMs4Ip(const std::string &station);
+    int32_t isEmi94xx(int32_t address);
+    int32_t isEmi94xxIp(const std::string &station);
+    int32_t getVmsProtocol(int32_t address);
+    int32_t getVmsProtocolIp(const std::string &station);
+    int32_t getCieType(int32_t address);
+    int32_t getCieTypeIp(const std::string &station);
+    void setVmsCieMode(int32_t address, int32_t mode);
+    void setVmsCieModeIp(const std::string &station, int32_t mode);
+
     // Terminal.
     bool executeTerminalLine(const std::string &text);
     bool getAutoRunFlag();

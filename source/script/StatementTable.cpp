@@ -1,5 +1,6 @@
 #include "script/StatementTable.h"
 
+#include "script/DeviceStatements.h"
 #include "script/EventStatements.h"
 #include "script/NamedDataStatements.h"
 #include "script/ScriptLogStatements.h"
@@ -21,6 +22,7 @@ StatementTable::StatementTable()
     addNamedDataStatements(*this);
     addScriptLogStatements(*this);
     addEventStatements(*this);
+    addDeviceStatements(*this);
 }
 
 void StatementTable::addStatement(int code, StatementRoutine routine)
