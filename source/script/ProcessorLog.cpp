@@ -6,6 +6,7 @@
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 #include "platform/Trace.h"
+#include "script/PlainFileName.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
 
@@ -24,8 +25,7 @@ std::string bracketedNumber(int32_t number, const std::string &extension)
 // Script texts name files in the LOG folder only: nothing that could climb out of it.
 void requirePlainLogName(const std::string &name)
 {
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos)
+    if (!isPlainFileName(name))
         throw RuntimeException(formatScriptError(ScriptError::InvalidLogFileName, name.c_str()));
 }
 
