@@ -15,6 +15,7 @@
 #include "devices/StaticMS3.h"
 #include "devices/StaticMS4.h"
 #include "devices/StaticVMS.h"
+#include "script/ReportLine.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
 #include "statistics/CommsStatistics.h"
@@ -30,12 +31,6 @@
 #include <cstdio>
 
 namespace {
-
-// Counters are 64-bit; the report prints their low 32 bits as a signed number, as it always has.
-std::string valueLine(const std::string &name, uint64_t value)
-{
-    return name + ": " + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(value)));
-}
 
 std::string notApplicableLine(const std::string &name)
 {
@@ -90,7 +85,7 @@ template <class Statistics> std::vector<std::string> deviceKindLines(const Sourc
         const uint64_t value = source.kind == Source::Address   ? statistics.getCount(source.address, i)
                                : source.kind == Source::Station ? statistics.getCountByName(source.station, i)
                                                                 : statistics.getIpTotal(i);
-        lines.push_back(valueLine(Statistics::getCounterName(i), value));
+        lines.push_back(reportValueLine(Statistics::getCounterName(i), value));
     }
     return lines;
 }
@@ -161,14 +156,14 @@ std::vector<std::string> commsLines(const Source &source, bool perDevice, int re
             lines.push_back(notApplicableLine(name));
             continue;
         }
-        lines.push_back(valueLine(name, count(index)));
+        lines.push_back(reportValueLine(name, count(index)));
         const bool reply = index == CommsStatistics::PacketsReplyOK;
         if (!reply && index != CommsStatistics::FailuresToReply)
             continue;
         for (int k = 1; k <= attempts; ++k) {
             char item[32];
             std::snprintf(item, sizeof item, "- Attempt %d  ", k);
-            lines.push_back(valueLine(item, attempt(reply, k - 1)));
+            lines.push_back(reportValueLine(item, attempt(reply, k - 1)));
         }
     }
     return lines;
@@ -215,7 +210,7 @@ std::vector<std::string> messageLines(const Source &source)
             source.kind == Source::Address   ? statistics.getMessageCount(source.address, kind.code)
             : source.kind == Source::Station ? statistics.getMessageCountByName(source.station, kind.code)
                                              : statistics.getIpMessageTotal(kind.code);
-        lines.push_back(valueLine(kind.name, value));
+        lines.push_back(reportValueLine(kind.name, value));
     }
     return lines;
 }
@@ -284,8 +279,8 @@ void Processor::logDynamicStats(int32_t address)
     std::vector<std::string> lines;
     for (int i = 0; i < statistics.getStatCount(); ++i) {
         const std::string name = statistics.getStatName(i);
-        lines.push_back(
-            valueLine(name, static_cast<uint64_t>(statistics.getCount(static_cast<uint8_t>(address), name))));
+        lines.push_back(reportValueLine(
+            name, static_cast<uint64_t>(statistics.getCount(static_cast<uint8_t>(address), name))));
     }
     writeLogLines(lines);
 }
@@ -297,7 +292,7 @@ void Processor::logDynamicStatsIp(const std::string &station, bool all)
     for (int i = 0; i < statistics.getStatCount(); ++i) {
         const std::string name = statistics.getStatName(i);
         const int64_t value = all ? statistics.getIpTotal(name) : statistics.getCountByName(station, name);
-        lines.push_back(valueLine(name, static_cast<uint64_t>(value)));
+        lines.push_back(reportValueLine(name, static_cast<uint64_t>(value)));
     }
     writeLogLines(lines);
 }
