@@ -1,5 +1,7 @@
 // The script log: the cost of one line (the file opened, appended to and closed every time) and a
 // script of 1,000 report lines run from start to end.
+#include "support/TempProgramFolder.h"
+
 #include "core/settings/Configuration.h"
 #include "script/Processor.h"
 #include "statistics/CommsStatistics.h"
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,30 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program folder of its own for the run, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data()))
-            m_path = made;
-        ::setenv("QUARNEL_HOME", m_path.c_str(), 1);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 void BM_ScriptLogLine(benchmark::State &state)
 {
-    ScratchFolder folder;
+    TempProgramFolder folder;
     Processor processor(nullptr, nullptr, nullptr, nullptr);
     const std::string line = "Status of 012 after set 17: aspect as set, lanterns off, 123 replies";
     std::vector<double> microseconds;
@@ -65,7 +45,7 @@ BENCHMARK(BM_ScriptLogLine)->Iterations(20000);
 // address, each report many log lines.
 void BM_ThousandLineReportScript(benchmark::State &state)
 {
-    ScratchFolder folder;
+    TempProgramFolder folder;
     const std::filesystem::path path = folder.path() / "report.scr";
     {
         std::ofstream out(path, std::ios::binary);

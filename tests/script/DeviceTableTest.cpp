@@ -1,4 +1,7 @@
 #include "ScriptHarness.h"
+#include "support/IpLink.h"
+
+#include "comms/link/IpSlaveLookup.h"
 
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
@@ -158,6 +161,24 @@ TEST(DeviceTable, AnIpRedefinitionKeepsTheConnectedFlagAndAnAmsRemovalIsPosted)
     for (const auto &m : harness.sink->messages())
         posted += m.message == WM_REQUEST_SET_DEVICE && !m.sent && m.lParam == 7;
     EXPECT_EQ(posted, 3u);
+}
+
+// A station dropped from the table is stopped and disconnected first: nothing would stop it later,
+// since the end of a run stops only the stations still in the table.
+TEST(DeviceTable, AnIpDeviceRemovedBySetDeviceHasItsStationStopped)
+{
+    IpLink link;
+    IpSecondaryStation *station = link.addStation();
+    const std::string address = link.address();
+    IpSlaveLookup lookup;
+    lookup.addStation(address, station);
+    {
+        DeviceHarness harness(Parser::IpScriptMode, &lookup);
+        EXPECT_TRUE(harness.run({"SETDEVICE \"" + address + "\", \"AMS\""}).empty());
+    }
+    EXPECT_EQ(lookup.find(address), nullptr);
+    EXPECT_FALSE(station->isRunning());
+    EXPECT_FALSE(station->isMainConnected());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "ScriptLogFiles.h"
 
 #include "statistics/DynamicStatistics.h"
 
@@ -45,6 +46,8 @@ TEST(NamedData, CountersArraysAndFieldsRunAsTheScriptSays)
         {"names differ in case; synonyms share a keyword",
          {"DEFINEVAR \"c\"", "DEFINEVARIABLE \"C\"", "INCVAR \"C\"", "INCVARIABLE \"C\"", "SETVAR \"c\", 7"},
          {"c=7", "C=2"}},
+        // The viewer gets the stored name itself; expanding it again would read @B as a variable.
+        {"a stored name with an at sign", {"DEFINECOUNTER \"a@@B\"", "SETCOUNTER \"a@@B\", 3"}, {"a@B=3"}},
         {"undefined counter", {"INCCOUNTER \"x\""}, {"error 0 (121) variable not found"}},
         {"undefined counter set", {"SETCOUNTER \"x\", 1"}, {"error 0 (121) variable not found"}},
         {"undefined counter read", {"@A := GETCOUNTER(\"x\")"}, {"error 0 (121) variable not found"}},
@@ -117,9 +120,7 @@ TEST(NamedData, LogFieldWritesNameAndTextToTheScriptLog)
         {"DEFINEFIELD \"empty\"", "SETFIELD \"f@1A\", \"a b\"", "LOGFIELD \"f0\"", "LOGFIELD \"empty\""}));
     ASSERT_TRUE(harness.runToEnd());
     EXPECT_TRUE(harness.runtimeErrors().empty());
-    std::ifstream in(harness.processor->getCurrentLogFile(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "f0: a b\r\nempty: \r\n");
+    EXPECT_EQ(readFile(harness.processor->getCurrentLogFile()), "f0: a b\r\nempty: \r\n");
 }
 
 // Script-defined statistics: what a serial or IP script counts and reads back.

@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "ScriptLogFiles.h"
 
 #include "configuration/COBS.h"
 #include "configuration/DeviceFactory.h"
@@ -23,15 +24,7 @@ const std::string station = "127.0.0.1:4001";
 
 SystemTime fixedTime()
 {
-    SystemTime t;
-    t.year = 2026;
-    t.month = 12;
-    t.day = 14;
-    t.hour = 23;
-    t.minute = 5;
-    t.second = 9;
-    t.millisecond = 870;
-    return t;
+    return fixedLocalTime(2026, 12, 14, 23, 5, 9, 870);
 }
 
 template <class Statistics> void presetDeviceKind(int offset)
@@ -125,12 +118,6 @@ void presetDevices()
     vms.serialNumber = "V-9";
     vms.name = station;
     DeviceFactory::create(transponder, vms);
-}
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::filesystem::path goldenPath(const std::string &name)

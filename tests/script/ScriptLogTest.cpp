@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "ScriptLogFiles.h"
 
 #include "core/log/LogFolder.h"
 
@@ -8,21 +9,7 @@ namespace {
 
 SystemTime fixedTime()
 {
-    SystemTime t;
-    t.year = 2014;
-    t.month = 3;
-    t.day = 5;
-    t.hour = 9;
-    t.minute = 7;
-    t.second = 2;
-    t.millisecond = 450;
-    return t;
-}
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return fixedLocalTime(2014, 3, 5, 9, 7, 2, 450);
 }
 
 // A harness whose interpreter reads the fixed local time.

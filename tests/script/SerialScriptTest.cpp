@@ -1,3 +1,4 @@
+#include "ScriptLogFiles.h"
 #include "support/SerialLink.h"
 
 #include "core/catalogue/ConfigurationManager.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -123,8 +123,7 @@ TEST_F(SerialScript, DeviceReportSampleCountsRecordsAndReportsItsPolls)
     EXPECT_EQ(event->getStateText(), "OK");
     EXPECT_EQ(event->getAdditionalInfo(), "4 polls");
     EXPECT_EQ(event->getSubEventCount(), 4u);
-    std::ifstream in(processor->getCurrentLogFile(), std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = readFile(processor->getCurrentLogFile());
     for (const char *line : {"SERIAL NUMBER: SN 0042\r\n", "PacketsTxed: 4\r\n", "Polls: 4\r\n",
                              "verdict: passed\r\n", "Replies counted: 4, last poll number: 4\r\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
