@@ -168,16 +168,52 @@ int32_t vmsProtocolOf(const StaticSign *sign)
     return vms ? vms->getProtocol() : -1;
 }
 
-// The CIE sign of a configured and live pair, or null when the pair is not one.
-DynamicVMSCIE *ciePair(const StaticSign *configured, DynamicSign *live)
+// The configured and live devices of the script's table at one address or under one station.
+struct DevicePair {
+    const StaticSign *configured = nullptr;
+    DynamicSign *live = nullptr;
+};
+
+DevicePair pairAt(uint8_t address)
 {
-    return dynamic_cast<const StaticVMSCIE *>(configured) ? dynamic_cast<DynamicVMSCIE *>(live) : nullptr;
+    const auto transponder = scriptTransponder();
+    return transponder ? DevicePair{transponder->getStaticSign(address), transponder->getDynamicSign(address)}
+                       : DevicePair{};
 }
 
-int32_t cieModeOf(const StaticSign *configured, DynamicSign *live)
+DevicePair pairNamed(const std::string &station)
 {
-    DynamicVMSCIE *cie = ciePair(configured, live);
-    return cie && configured->getMnemonic() == cieMnemonic ? cie->getCieMode() : -1;
+    const auto transponder = scriptTransponder();
+    return transponder ? DevicePair{transponder->getStaticSignByName(station),
+                                    transponder->getDynamicSignByName(station)}
+                       : DevicePair{};
+}
+
+// The CIE sign of a pair, or null when the pair is not one.
+DynamicVMSCIE *ciePair(const DevicePair &pair)
+{
+    return dynamic_cast<const StaticVMSCIE *>(pair.configured) ? dynamic_cast<DynamicVMSCIE *>(pair.live)
+                                                               : nullptr;
+}
+
+int32_t cieModeOf(const DevicePair &pair)
+{
+    DynamicVMSCIE *cie = ciePair(pair);
+    return cie && pair.configured->getMnemonic() == cieMnemonic ? cie->getCieMode() : -1;
+}
+
+// Sets the mode of a CIE pair (of a type written exactly "VMS_CIE"; another changes nothing);
+// false when the pair is no CIE sign. Without LCC 0 there is nothing to set and nothing fails.
+bool applyCieMode(const DevicePair &pair, int32_t mode)
+{
+    if (!COBS::getInstance()->getLCC(0))
+        return true;
+    DynamicVMSCIE *cie = ciePair(pair);
+    if (!cie)
+        return false;
+    if (pair.configured->getMnemonic() == cieMnemonic)
+        cie->setCieMode(mode);
+    return true;
 }
 
 void requireDeviceAddress(int32_t address)
@@ -192,16 +228,15 @@ void requireCieMode(int32_t mode)
         throw RuntimeException(ScriptError::CieModeOutOfRange);
 }
 
-StaticSign *signAt(int32_t address)
+// The IS tests and GETVMSPROTOCOL use the address's low eight bits without a range test.
+const StaticSign *signAt(int32_t address)
 {
-    const auto transponder = scriptTransponder();
-    return transponder ? transponder->getStaticSign(static_cast<uint8_t>(address)) : nullptr;
+    return pairAt(static_cast<uint8_t>(address)).configured;
 }
 
-StaticSign *signNamed(const std::string &station)
+const StaticSign *signNamed(const std::string &station)
 {
-    const auto transponder = scriptTransponder();
-    return transponder ? transponder->getStaticSignByName(station) : nullptr;
+    return pairNamed(station).configured;
 }
 
 const StaticSign *signNamedChecked(const std::string &station)
@@ -353,37 +388,23 @@ int32_t Processor::getVmsProtocolIp(const std::string &station)
 int32_t Processor::getCieType(int32_t address)
 {
     requireDeviceAddress(address);
-    const auto transponder = scriptTransponder();
-    if (!transponder)
-        return -1;
-    const uint8_t at = static_cast<uint8_t>(address);
-    return cieModeOf(transponder->getStaticSign(at), transponder->getDynamicSign(at));
+    return cieModeOf(pairAt(static_cast<uint8_t>(address)));
 }
 
 int32_t Processor::getCieTypeIp(const std::string &station)
 {
     requireStation(station);
-    const auto transponder = scriptTransponder();
-    if (!transponder)
-        return -1;
-    return cieModeOf(transponder->getStaticSignByName(station), transponder->getDynamicSignByName(station));
+    return cieModeOf(pairNamed(station));
 }
 
 void Processor::setVmsCieMode(int32_t address, int32_t mode)
 {
     requireDeviceAddress(address);
     requireCieMode(mode);
-    if (COBS::getInstance()->getLCC(0)) {
-        const auto transponder = scriptTransponder();
-        const uint8_t at = static_cast<uint8_t>(address);
-        const StaticSign *configured = transponder ? transponder->getStaticSign(at) : nullptr;
-        DynamicVMSCIE *cie = transponder ? ciePair(configured, transponder->getDynamicSign(at)) : nullptr;
-        if (!cie)
-            throw RuntimeException(ScriptError::VmsCieNotConfiguredPrefix + toOctal3(at) +
-                                   ScriptError::VmsCieNotConfiguredSuffix);
-        if (configured->getMnemonic() == cieMnemonic)
-            cie->setCieMode(mode);
-    }
+    const uint8_t at = static_cast<uint8_t>(address);
+    if (!applyCieMode(pairAt(at), mode))
+        throw RuntimeException(ScriptError::VmsCieNotConfiguredPrefix + toOctal3(at) +
+                               ScriptError::VmsCieNotConfiguredSuffix);
     setState(ProcessorState::LineDone);
 }
 
@@ -391,15 +412,7 @@ void Processor::setVmsCieModeIp(const std::string &station, int32_t mode)
 {
     requireStation(station);
     requireCieMode(mode);
-    if (COBS::getInstance()->getLCC(0)) {
-        const auto transponder = scriptTransponder();
-        const StaticSign *configured = transponder ? transponder->getStaticSignByName(station) : nullptr;
-        DynamicVMSCIE *cie =
-            transponder ? ciePair(configured, transponder->getDynamicSignByName(station)) : nullptr;
-        if (!cie)
-            throw RuntimeException(formatScriptError(ScriptError::IpAddressNotVmsCie, station.c_str()));
-        if (configured->getMnemonic() == cieMnemonic)
-            cie->setCieMode(mode);
-    }
+    if (!applyCieMode(pairNamed(station), mode))
+        throw RuntimeException(formatScriptError(ScriptError::IpAddressNotVmsCie, station.c_str()));
     setState(ProcessorState::LineDone);
 }
