@@ -299,6 +299,9 @@ void Processor::clearScripts()
         m_subScriptFailed = false;
         m_currentLine = 0;
         m_currentScript = 0;
+        clearCounters();
+        clearArrays();
+        clearFields();
         if (m_mode != Parser::TerminalMode)
             m_parser.setIpScript(false);
     }
@@ -617,6 +620,12 @@ void Processor::reset()
     m_callScriptStack.clear();
     m_returnLineStack.clear();
     m_state = ProcessorState::Idle;
+    clearCounters();
+    clearArrays();
+    clearFields();
+    m_logFileChosen = false;
+    m_logNumber = 1;
+    m_logExtension = "LOG";
 }
 
 void Processor::saveSettings()
@@ -818,6 +827,7 @@ void Processor::endOfRun()
         Lock lock(m_lock);
         m_elapsedTimer.stop();
     }
+    resetLogFileIndex();
     restoreSettings();
 }
 

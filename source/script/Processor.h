@@ -1,6 +1,7 @@
 #pragma once
 #include "core/threads/Active.h"
 #include "core/threads/CriticalSection.h"
+#include "core/threads/DateTimestamp.h"
 #include "core/threads/Lock.h"
 #include "core/threads/Timer.h"
 #include "script/Parser.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +97,127 @@ public:
     int32_t getVariable(int index);
     void assignVariable(int index, int32_t value);
     void setDut(int32_t value);
+
+    // Script counters, arrays and string fields. Every name and text argument is the literal as
+    // written; it is expanded each time, and the expanded text (case counts) is the key.
+    bool counterExists(const std::string &name);
+    bool arrayExists(const std::string &name);
+    bool fieldExists(const std::string &name);
+    void defineCounter(const std::string &name);
+    void incCounter(const std::string &name);
+    void setCounter(const std::string &name, int32_t value);
+    int32_t getCounter(const std::string &name);
+    void defineArray(const std::string &name, int32_t size);
+    void setArray(const std::string &name, int32_t index, int32_t value);
+    int32_t getArray(const std::string &name, int32_t index);
+    int32_t getArraySize(const std::string &name);
+    void defineField(const std::string &name);
+    void setField(const std::string &name, const std::string &text);
+    std::string getField(const std::string &name);
+    void logField(const std::string &name);
+    void clearCounters();
+    void clearArrays();
+    void clearFields();
+    // What the script viewer lists, copied under the lock by stored (expanded) name in order of
+    // definition, so the GUI thread neither races a definition nor expands a name again.
+    struct NamedData {
+        std::vector<std::pair<std::string, int32_t>> counters;
+        std::vector<std::pair<std::string, std::vector<int32_t>>> arrays;
+        std::vector<std::pair<std::string, std::string>> fields;
+    };
+    NamedData getNamedData();
+
+    // Script-defined statistics (kept by DynamicStatistics).
+    void defineStat(const std::string &name);
+    void defineStatGroup(const std::string &name);
+    void incStat(int32_t address, const std::string &name);
+    void incStatIp(const std::string &station, const std::string &name);
+    int32_t getStat(int32_t address, const std::string &name);
+    int32_t getStatIp(const std::string &station, const std::string &name);
+
+    // The script log: one line per call, appended and closed at once, a new numbered file past
+    // the rotation size.
+    void writeLogLine(const std::string &text);
+    // Lines written together, then the statement is done.
+    void writeLogLines(const std::vector<std::string> &lines);
+    void openLogFile();
+    void resetLogFileIndex();
+    void setLogFile(const std::string &fileName);
+    void setLogExtension(const std::string &extension);
+    void log(const std::string &literal);
+    void showLog(const std::string &fileLiteral);
+    void printLog(const std::string &fileLiteral);
+    int32_t getLogFileNumber();
+    std::string getRequestedLogFile();
+    std::string getCurrentLogFile();
+    // The local date and time of log names, the header and events; tests fix it.
+    void setLocalClock(std::function<SystemTime()> clock);
+    SystemTime localNow();
+
+    // Script events (the event store's entries of this mode).
+    void addEvent(const std::string &description, int32_t state, const std::string &information,
+                  int32_t progress);
+    void addEventDetail(const std::string &description, int32_t state, const std::string &information,
+                        int32_t progress);
+    void setEventState(int32_t state);
+    void setEventDetailState(int32_t state);
+    void updateEvent(const std::string &description, int32_t state, const std::string &information,
+                     int32_t progress);
+    void updateEventDetail(const std::string &description, int32_t state, const std::string &information,
+                           int32_t progress);
+
+    // Script log reports. Serial forms take the address (its low 8 bits), IP forms the station
+    // name and whether ALL was written.
+    void logHeader();
+    void logCommsStats(int32_t address);
+    void logCommsStatsIp(const std::string &station, bool all);
+    void logMessageStats(int32_t address);
+    void logMessageStatsIp(const std::string &station, bool all);
+    void logEmiStats(int32_t address);
+    void logEmiStatsIp(const std::string &station, bool all);
+    void logEmsStats(int32_t address);
+    void logEmsStatsIp(const std::string &station, bool all);
+    void logVmsStats(int32_t address);
+    void logVmsStatsIp(const std::string &station, bool all);
+    void logMs3Stats(int32_t address);
+    void logMs3StatsIp(const std::string &station, bool all);
+    void logMs4Stats(int32_t address);
+    void logMs4StatsIp(const std::string &station, bool all);
+    void logEmi94xxStats(int32_t address);
+    void logEmi94xxStatsIp(const std::string &station, bool all);
+    void logDynamicStats(int32_t address);
+    void logDynamicStatsIp(const std::string &station, bool all);
+    void logDeviceDetails(int32_t address);
+    void logDeviceDetailsIp(const std::string &station);
+    void logDeviceStats(int32_t address);
+    void logDeviceStatsIp(const std::string &station);
+
+    // The device table of the serial and IP scripts (transponder 0 of LCC 0). Type, geographic
+    // address and serial number are literals; IP forms take the expanded station text.
+    void setDevice(int32_t address, const std::string &type, const std::string &geographicAddress,
+                   const std::string &serialNumber);
+    void setDeviceIp(const std::string &station, const std::string &type,
+                     const std::string &geographicAddress, const std::string &serialNumber);
+    int32_t isSignType(int32_t address, const std::string &type);
+    int32_t isSignTypeIp(const std::string &station, const std::string &type);
+    int32_t isEmi(int32_t address);
+    int32_t isEmiIp(const std::string &station);
+    int32_t isEms(int32_t address);
+    int32_t isEmsIp(const std::string &station);
+    int32_t isVms(int32_t address);
+    int32_t isVmsIp(const std::string &station);
+    int32_t isMs3(int32_t address);
+    int32_t isMs3Ip(const std::string &station);
+    int32_t isMs4(int32_t address);
+    int32_t isMs4Ip(const std::string &station);
+    int32_t isEmi94xx(int32_t address);
+    int32_t isEmi94xxIp(const std::string &station);
+    int32_t getVmsProtocol(int32_t address);
+    int32_t getVmsProtocolIp(const std::string &station);
+    int32_t getCieType(int32_t address);
+    int32_t getCieTypeIp(const std::string &station);
+    void setVmsCieMode(int32_t address, int32_t mode);
+    void setVmsCieModeIp(const std::string &station, int32_t mode);
 
     // Terminal.
     bool executeTerminalLine(const std::string &text);
@@ -227,6 +350,29 @@ private:
     // The line whose statement began the exchange under way (run-loop failures are its errors).
     int m_exchangeLine = 0;
     std::array<int32_t, VariableCount> m_variables{};
+    // Counters, arrays and fields by expanded name; the order maps give the order of definition.
+    std::map<std::string, int32_t> m_counters;
+    std::map<int, std::string> m_counterOrder;
+    int m_counterCount = 0;
+    std::map<std::string, std::map<int, int32_t>> m_arrays;
+    std::map<std::string, int32_t> m_arraySizes;
+    std::map<int, std::string> m_arrayOrder;
+    int m_arrayCount = 0;
+    std::map<std::string, std::string> m_fields;
+    std::map<int, std::string> m_fieldOrder;
+    int m_fieldCount = 0;
+    // The script log: the file's name in the LOG folder, whether this run has chosen it, the
+    // number in brackets and the extension that rotation writes.
+    std::string m_logFileName;
+    bool m_logFileChosen = false;
+    int32_t m_logNumber = 1;
+    std::string m_logExtension = "LOG";
+    std::string m_requestedLogFile;
+    bool m_logWriteFailed = false;
+    std::function<SystemTime()> m_localClock;
+    // The event this interpreter made last and, per mode, the index of its last sub-event.
+    int32_t m_currentEvent = 0;
+    std::array<int32_t, 13> m_currentSubEvent{};
     std::vector<Exception> m_syntaxErrors;
     std::vector<Exception> m_runtimeErrors;
     std::vector<std::string> m_displayMessages;

@@ -83,6 +83,8 @@ inline constexpr const char *AddressNotMessageSign =
     "(141) address '%0.3o' not configured as a Messsage Sign";
 inline constexpr const char *IpAddressNotMessageSign =
     "(142) ip address '%s' not configured as a Messsage Sign";
+// A script log name that would leave the LOG folder (a separator or "..").
+inline constexpr const char *InvalidLogFileName = "(143) invalid log file name '%s'";
 // "(130) address " + the address in three octal digits + " not configured as a VMS CIE type".
 inline constexpr const char *VmsCieNotConfiguredPrefix = "(130) address ";
 inline constexpr const char *VmsCieNotConfiguredSuffix = " not configured as a VMS CIE type";

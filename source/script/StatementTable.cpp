@@ -1,5 +1,9 @@
 #include "script/StatementTable.h"
 
+#include "script/DeviceStatements.h"
+#include "script/EventStatements.h"
+#include "script/NamedDataStatements.h"
+#include "script/ScriptLogStatements.h"
 #include "script/SendStatement.h"
 #include "script/Token.h"
 
@@ -15,6 +19,10 @@ StatementTable::StatementTable()
 {
     addFlowStatements(*this);
     addRawMessageStatements(*this);
+    addNamedDataStatements(*this);
+    addScriptLogStatements(*this);
+    addEventStatements(*this);
+    addDeviceStatements(*this);
 }
 
 void StatementTable::addStatement(int code, StatementRoutine routine)

@@ -1,8 +1,12 @@
+#include "ScriptLogFiles.h"
 #include "support/SerialLink.h"
 
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/events/EventListManager.h"
 #include "core/settings/Messages.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "statistics/DynamicStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,31 @@ TEST_F(SerialScript, EmiExerciseSampleRunsItsSubScriptAgainstTheSimulator)
     EXPECT_EQ(texts[0], "Device 012 (0Ah): 4 drive codes set");
     EXPECT_EQ(texts[1], "Summary: 4 steps, 100 in binary");
     EXPECT_EQ(texts[2].rfind("EMI exercise finished at ", 0), 0u);
+}
+
+// The named data, statistics, device table, event and script log families on one run.
+TEST_F(SerialScript, DeviceReportSampleCountsRecordsAndReportsItsPolls)
+{
+    ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+    DynamicStatistics::getInstance()->clear();
+    EventListManager::destroyInstance();
+    ASSERT_TRUE(processor->openScript(sample("DeviceReport.scr")));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(displayed(), std::vector<std::string>{"Device 012 polled 4 times"});
+    EXPECT_EQ(link.devices.countReceived(10, 0x22), 4u);
+    EXPECT_EQ(DynamicStatistics::getInstance()->getCount(10, "Polls"), 4);
+    EXPECT_EQ(DynamicStatistics::getInstance()->getGroupName(), "Device report");
+    const auto event = EventListManager::getInstance()->getEvent(Parser::SerialScriptMode, 0);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->getStateText(), "OK");
+    EXPECT_EQ(event->getAdditionalInfo(), "4 polls");
+    EXPECT_EQ(event->getSubEventCount(), 4u);
+    const std::string log = readFile(processor->getCurrentLogFile());
+    for (const char *line : {"SERIAL NUMBER: SN 0042\r\n", "PacketsTxed: 4\r\n", "Polls: 4\r\n",
+                             "verdict: passed\r\n", "Replies counted: 4, last poll number: 4\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EventListManager::destroyInstance();
 }
 
 TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)

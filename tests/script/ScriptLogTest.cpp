@@ -1,0 +1,173 @@
+#include "ScriptHarness.h"
+#include "ScriptLogFiles.h"
+
+#include "core/log/LogFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SystemTime fixedTime()
+{
+    return fixedLocalTime(2014, 3, 5, 9, 7, 2, 450);
+}
+
+// A harness whose interpreter reads the fixed local time.
+struct LogHarness : ScriptHarness {
+    LogHarness() { processor->setLocalClock(fixedTime); }
+    std::filesystem::path logFolder() const { return folder.path() / "LOG"; }
+    // Makes a file of the LOG folder just short of the rotation size.
+    void fill(const std::string &name, std::size_t missing)
+    {
+        std::filesystem::create_directories(logFolder());
+        std::ofstream out(logFolder() / name, std::ios::binary);
+        out << std::string(static_cast<std::size_t>(LogFolder::rotationSize) - missing, 'x');
+    }
+};
+
+TEST(ScriptLog, TheFirstLineCreatesTheFolderAndTheDatedFileWithCrLfLines)
+{
+    LogHarness harness;
+    ASSERT_TRUE(harness.open({"LOG \"first @1A\"", "LOG \"\"", "LOG \"two#0Alines\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_TRUE(harness.runtimeErrors().empty());
+    EXPECT_EQ(readFile(harness.logFolder() / "TSR_2014_03_05_09_07_02(1).LOG"),
+              "first 0\r\n\r\ntwo\r\nlines\r\n");
+}
+
+TEST(ScriptLog, LogFileNamesTheFileWithNameTimeNumberAndExtension)
+{
+    const std::pair<std::vector<std::string>, const char *> cases[] = {
+        {{"LOGFILE \"RESULT\"", "LOG \"a\""}, "RESULT_2014_03_05_09_07_02(1).LOG"},
+        {{"LOGFILE \"R@1A\", \"TXT\"", "LOG \"a\""}, "R0_2014_03_05_09_07_02(1).TXT"},
+    };
+    for (const auto &[script, name] : cases) {
+        LogHarness harness;
+        ASSERT_TRUE(harness.open(script));
+        ASSERT_TRUE(harness.runToEnd());
+        EXPECT_EQ(readFile(harness.logFolder() / name), "a\r\n") << name;
+        EXPECT_EQ(harness.processor->getCurrentLogFile(), (harness.logFolder() / name).string());
+    }
+}
+
+// The line that crosses 2,000,000 bytes stays in its file; the next begins the next number.
+TEST(ScriptLog, RotationReplacesTheLastBracketedNumber)
+{
+    struct Case {
+        const char *name;
+        const char *extension;
+        const char *next;
+    };
+    const Case cases[] = {
+        {"TSR_2014_03_05_09_07_02(1).LOG", "LOG", "TSR_2014_03_05_09_07_02(2).LOG"},
+        {"RESULT_2014_03_05_09_07_02(1).TXT", "TXT", "RESULT_2014_03_05_09_07_02(2).TXT"},
+        // Only the number at the end: an earlier "(1).LOG" in the name stays.
+        {"A(1).LOG_2014_03_05_09_07_02(1).LOG", "LOG", "A(1).LOG_2014_03_05_09_07_02(2).LOG"},
+        // The extension changed since the file was named: the next number goes after the whole name.
+        {"TSR_2014_03_05_09_07_02(1).LOG", "TXT", "TSR_2014_03_05_09_07_02(1).LOG(2).TXT"},
+    };
+    for (const Case &c : cases) {
+        LogHarness harness;
+        Processor &processor = *harness.processor;
+        processor.setLogFile(c.name);
+        processor.setLogExtension(c.extension);
+        harness.fill(c.name, 4);
+        processor.writeLogLine("crossing");
+        EXPECT_EQ(processor.getLogFileNumber(), 2) << c.name;
+        processor.writeLogLine("next");
+        const std::string old = readFile(harness.logFolder() / c.name);
+        EXPECT_EQ(old.substr(old.size() - 10), "crossing\r\n") << c.name;
+        EXPECT_EQ(readFile(harness.logFolder() / c.next), "next\r\n") << c.name;
+    }
+}
+
+TEST(ScriptLog, ALineThatStaysWithinTheLimitDoesNotRotate)
+{
+    LogHarness harness;
+    harness.processor->setLogFile("A(1).LOG");
+    harness.fill("A(1).LOG", 6);
+    harness.processor->writeLogLine("1234"); // exactly 2,000,000 bytes with its line end
+    EXPECT_EQ(harness.processor->getLogFileNumber(), 1);
+    EXPECT_EQ(std::filesystem::file_size(harness.logFolder() / "A(1).LOG"), LogFolder::rotationSize);
+}
+
+TEST(ScriptLog, AResetStartsANewNumberOneFileAndARunEndForgetsTheChoice)
+{
+    LogHarness harness;
+    ASSERT_TRUE(harness.open({"LOGFILE \"X\", \"TXT\"", "LOG \"a\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    // The run's end clears the choice but keeps the name, so SHOWLOG alone names it.
+    EXPECT_EQ(harness.processor->getCurrentLogFile(),
+              (harness.logFolder() / "X_2014_03_05_09_07_02(1).TXT").string());
+    ASSERT_TRUE(harness.open({"SHOWLOG", "LOG \"b\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.processor->getRequestedLogFile(),
+              (harness.logFolder() / "X_2014_03_05_09_07_02(1).TXT").string());
+    EXPECT_EQ(readFile(harness.logFolder() / "TSR_2014_03_05_09_07_02(1).LOG"), "b\r\n");
+}
+
+TEST(ScriptLog, ShowAndPrintNameAFileOfTheLogFolder)
+{
+    LogHarness harness;
+    ASSERT_TRUE(harness.open({"SHOWLOG"}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.processor->getRequestedLogFile(), "");
+    EXPECT_EQ(harness.sink->count(WM_REQUEST_SHOW_LOG), 1u);
+
+    ASSERT_TRUE(harness.open({"SHOWLOG, \"A@1A.LOG\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.processor->getRequestedLogFile(), (harness.logFolder() / "A0.LOG").string());
+
+    ASSERT_TRUE(harness.open({"PRINTLOG, \"B.LOG\"", "DISPLAY \"after\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.processor->getRequestedLogFile(), (harness.logFolder() / "B.LOG").string());
+    bool sent = false;
+    for (const auto &m : harness.sink->messages())
+        sent = sent || (m.message == WM_REQUEST_PRINT_LOG && m.sent);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"after"}));
+}
+
+// Script texts never name a file outside the LOG folder.
+TEST(ScriptLog, NamesThatWouldLeaveTheLogFolderAreRefused)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"LOGFILE \"../x\"", "(143) invalid log file name '../x_2014_03_05_09_07_02(1).LOG'"},
+        {"LOGFILE \"a\", \"LOG/b\"", "(143) invalid log file name 'a_2014_03_05_09_07_02(1).LOG/b'"},
+        {"SHOWLOG, \"..\"", "(143) invalid log file name '..'"},
+        {"PRINTLOG, \"sub\\\\x.LOG\"", "(143) invalid log file name 'sub\\\\x.LOG'"},
+        {"PRINTLOG, \"/etc/passwd\"", "(143) invalid log file name '/etc/passwd'"},
+    };
+    for (const auto &[line, error] : cases) {
+        LogHarness harness;
+        ASSERT_TRUE(harness.open({line, "LOG \"a\""})) << line;
+        ASSERT_TRUE(harness.runToEnd()) << line;
+        EXPECT_EQ(harness.runtimeErrors(), (std::vector<std::string>{std::string("0 ") + error})) << line;
+        EXPECT_FALSE(std::filesystem::exists(harness.logFolder())) << line;
+        EXPECT_EQ(harness.sink->count(WM_REQUEST_PRINT_LOG) + harness.sink->count(WM_REQUEST_SHOW_LOG), 0u);
+    }
+}
+
+TEST(ScriptLog, ALineThatCannotBeWrittenIsLostAndReportedOnce)
+{
+    LogHarness harness;
+    // A file where the LOG folder should be: nothing can be written below it.
+    std::ofstream(harness.logFolder()) << "not a folder";
+    ASSERT_TRUE(harness.open({"LOG \"a\"", "LOG \"b\"", "DISPLAY \"went on\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_TRUE(harness.runtimeErrors().empty());
+    EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"went on"}));
+    EXPECT_EQ(harness.sink->count(WM_LOG_WRITE_FAILED), 1u);
+}
+
+TEST(ScriptLog, ReservedLogKeywordsDoNothing)
+{
+    LogHarness harness;
+    ASSERT_TRUE(
+        harness.open({"LOGOPEN anything", "LOGCLOSE", "LOGRENAME 1, 2", "LOGEVENT \"x\"", "DISPLAY \"ok\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"ok"}));
+    EXPECT_FALSE(std::filesystem::exists(harness.logFolder()));
+}
+
+} // namespace
