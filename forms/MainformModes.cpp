@@ -15,6 +15,7 @@
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
+#include "script/DynamicFunctionsManager.h"
 #include "script/Processor.h"
 
 #include <QComboBox>
@@ -300,8 +301,8 @@ void TFormMain::EnterHdlcMonitorMode()
     UpdateControls();
 }
 
-// The package's functions come with the diagnostics packages; until their loader is in this build a
-// chosen package does not load, and the entry ends as for a package that fails to load.
+// A package binds script functions to the command buttons; one that is not found or does not load
+// leaves the program in OFF.
 void TFormMain::enterPackageMode(int packageMode)
 {
     const PackageKind &kind = packageMode == modeDiagnostic ? diagnosticPackages : testPackages;
@@ -316,10 +317,22 @@ void TFormMain::enterPackageMode(int packageMode)
         LeaveMode();
         return;
     }
-    if (answer == FileChooser::Chosen)
+    bool loaded = false;
+    if (answer == FileChooser::Chosen) {
         package = file;
-    showBox(withName(kind.failure, package), static_cast<int>(MessageBox::Icon::Error));
-    LeaveMode();
+        loaded = DynamicFunctionsManager::getInstance()->loadPackage(file);
+    }
+    if (!loaded) {
+        showBox(withName(kind.failure, package), static_cast<int>(MessageBox::Icon::Error));
+        LeaveMode();
+        return;
+    }
+    if (!enterMode(packageMode))
+        return;
+    m_logFileName = m_logger->newLogFileName(packageMode);
+    prepareDefaultSiteRecord();
+    UpdateControls();
+    showModeWarning();
 }
 
 void TFormMain::EnterDiagnosticMode()

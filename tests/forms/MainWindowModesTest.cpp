@@ -243,6 +243,40 @@ TEST_F(MainWindowModes, AScriptRunsOnlyOnItsOwnLink)
     }
 }
 
+// A package that loads puts the program in its mode with the script manager on the serial driver;
+// one that does not load is named in the mode's box and the program stays in OFF.
+TEST_F(MainWindowModes, PackageModesEnterWithAPackageThatLoads)
+{
+    const std::string data = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/";
+    struct Row {
+        CM::Action key;
+        std::string package;
+        int mode;
+        const char *failure;
+    };
+    const std::string broken = writeScript("broken.tpk", "[Function0]\r\nName=Half\r\n");
+    for (const Row &r : {Row{CM::actF3, data + "Diag/Indicators.dpk", modeDiagnostic, nullptr},
+                         Row{CM::actF4, data + "Test/Acceptance.tpk", modeTest, nullptr},
+                         Row{CM::actF4, broken, modeOff, "Test package(s) not found or could not be loaded."}}) {
+        f.boxes.shown.clear();
+        chooseScript(r.package);
+        f.window->m_actions[r.key]->trigger();
+        EXPECT_EQ(f.window->mode(), r.mode) << r.package;
+        if (r.failure) {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_NE(f.boxes.shown[0].text.find(r.failure), std::string::npos);
+            EXPECT_NE(f.boxes.shown[0].text.find("Test package: " + r.package), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(f.boxes.shown.empty());
+        EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+        EXPECT_TRUE(f.window->FormWarning->isVisible());
+        f.window->FormWarning->hide();
+        press(CM::actF7, LinkChooser::Cancelled);
+        EXPECT_EQ(f.window->mode(), modeOff);
+    }
+}
+
 // Without an IP device the IP script mode sends through the broadcaster; the terminal mode binds
 // the script's manager to the serial driver and shows no reminder.
 TEST_F(MainWindowModes, IpScriptAndTerminalModesBindTheScriptManager)
