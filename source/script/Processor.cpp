@@ -1199,15 +1199,15 @@ IpSecondaryStation *stationFor(IpSlaveLookup *slaves, const std::string &address
     return slaves ? slaves->find(address) : nullptr;
 }
 
-void requireIpAddress(const std::string &address)
+} // namespace
+
+void Processor::requireIpAddress(const std::string &address)
 {
     uint32_t ip;
     uint16_t port;
     if (!parseIpAddressAndPort(address, ip, port))
         throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, address.c_str()));
 }
-
-} // namespace
 
 void Processor::connect(const std::string &addressText)
 {
@@ -1250,12 +1250,14 @@ void Processor::waitUsr(const std::string &literal, int32_t timeoutMs, int first
 // ---------------------------------------------------------------------------------------------
 // The run loop's own exchanges
 
-void Processor::bindIpStation(const std::string &addressText)
+void Processor::bindIpStation(const std::string &addressText, bool missingIsNoConnection)
 {
     requireIpAddress(addressText);
     IpSecondaryStation *station = stationFor(m_ipSlaves, addressText);
     if (!station)
-        throw RuntimeException(formatScriptError(ScriptError::IpAddressNotConfigured, addressText.c_str()));
+        throw RuntimeException(formatScriptError(missingIsNoConnection ? ScriptError::NoIpConnectionAt
+                                                                       : ScriptError::IpAddressNotConfigured,
+                                                 addressText.c_str()));
     if (!station->isMainConnected())
         throw RuntimeException(formatScriptError(ScriptError::NoIpConnectionAt, addressText.c_str()));
     m_ipStation = station;

@@ -15,6 +15,11 @@ StatementTable::StatementTable()
 {
     addFlowStatements(*this);
     addRawMessageStatements(*this);
+    addSignCommandStatements(*this);
+    addBroadcastStatements(*this);
+    addLinkSettingStatements(*this);
+    addIpConnectionStatements(*this);
+    addDialogStatements(*this);
 }
 
 void StatementTable::addStatement(int code, StatementRoutine routine)
