@@ -7,10 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <termios.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 
 namespace {
+
+struct ScriptWait {
+    static bool until(const std::function<bool()> &condition, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
 
 // The interpreter over the real RS485 driver, its port a pty with the outstation simulator on the
 // other end.
@@ -114,6 +131,125 @@ TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
     EXPECT_EQ(displayed(), std::vector<std::string>{"went on"});
     // The settings' two retries: three attempts.
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 3u);
+}
+
+// The line's settings as the port has them (the pty shares them with every opener).
+struct LineSettings {
+    speed_t speed = 0;
+    bool parity = false;
+    bool odd = false;
+    tcflag_t size = 0;
+};
+LineSettings lineSettings(const std::string &path)
+{
+    LineSettings settings;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
+        settings.speed = ::cfgetospeed(&t);
+        settings.parity = (t.c_cflag & PARENB) != 0;
+        settings.odd = (t.c_cflag & PARODD) != 0;
+        settings.size = t.c_cflag & CSIZE;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return settings;
+}
+
+// The line statements reopen the real driver's port before the next line runs, and the end of
+// the run puts the settings saved at its start back on the line.
+TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
+{
+    const std::string path = link.outstation->linkPath();
+    ASSERT_EQ(lineSettings(path).speed, B115200);
+    std::filesystem::path script = link.folder.path() / "line.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "BAUDRATE 9600\r\nPARITY ODD\r\nDATABITS 263\r\nSTATREQ 12o ?\r\n@A := RX[1]\r\n"
+               "WAITMILLI 300\r\n";
+    }
+    ASSERT_TRUE(processor->openScript(script.string()));
+    processor->reset();
+    processor->start(0);
+    processor->startScript(false);
+    // While the run waits at its last line, the port runs on the script's settings.
+    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    const LineSettings during = lineSettings(path);
+    EXPECT_EQ(during.speed, B9600);
+    EXPECT_TRUE(during.parity && during.odd);
+    EXPECT_EQ(during.size, static_cast<tcflag_t>(CS7));
+    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(processor->getVariable(0), 0x23);
+    const LineSettings after = lineSettings(path);
+    EXPECT_EQ(after.speed, B115200);
+    EXPECT_TRUE(after.parity && !after.odd);
+    EXPECT_EQ(after.size, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
+}
+
+TEST_F(SerialScript, SettingStatementsRefuseValuesOutsideTheirLists)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"BAUDRATE 9601", "(126) invalid baud rate"},
+        {"DATABITS 4", "(128) invalid data bits"},
+        {"DATABITS 9", "(128) invalid data bits"},
+        {"FLASHERBROADCAST 86401", "(103) cannot wait more than 24 hours"},
+        {"LUMINANCEBROADCAST 60, 256", "(114) luminance level out of (0-255) range"},
+        {"LUMINANCEBROADCAST 90000, 300", "(103) cannot wait more than 24 hours"},
+    };
+    for (const auto &[line, error] : cases) {
+        std::filesystem::path script = link.folder.path() / "bad.scr";
+        {
+            std::ofstream out(script, std::ios::binary);
+            out << line;
+        }
+        ASSERT_TRUE(processor->openScript(script.string())) << line;
+        ASSERT_TRUE(runToEnd()) << line;
+        int at;
+        std::string text;
+        ASSERT_TRUE(processor->getRuntimeError(0, at, text)) << line;
+        EXPECT_EQ(text, error) << line;
+    }
+}
+
+// Broadcast settings, retries and the reply time-out last for the run only.
+TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
+{
+    link.devices.setSilent(10, true);
+    std::filesystem::path script = link.folder.path() / "timing.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "FLASHERBROADCAST -5, BRIGHT\r\nLUMINANCEBROADCAST 60, 255\r\nRETRY 0\r\nREPLYTIMEOUT 30\r\n"
+               "INTERCHARTIMEOUT 15\r\nINTERPACKETTIMEOUT 3\r\nSTOPBITS TWOSTOPBITS\r\nSTATREQ 12o ?\r\n"
+               "WAITMILLI 300\r\n";
+    }
+    const Configuration &c = *Configuration::getInstance();
+    const int interval = c.getFlasherSyncBroadcastInterval();
+    const int stopBits = c.getStopBits();
+    ASSERT_TRUE(processor->openScript(script.string()));
+    processor->reset();
+    processor->start(0);
+    processor->startScript(false);
+    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
+    EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
+    EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
+    EXPECT_EQ(c.getLuminanceBroadcast(), 0);
+    EXPECT_EQ(c.getLuminanceBroadcastLevel(), 255);
+    EXPECT_EQ(c.getSerialReplyTimeout(), 30);
+    EXPECT_EQ(c.getInterCharacterTimeout(), 15);
+    EXPECT_EQ(c.getInterPacketDelay(), 3);
+    EXPECT_EQ(c.getStopBits(), 2);
+    // RETRY 0: one attempt instead of the settings' three.
+    EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
+    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
+    EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);
+    EXPECT_EQ(c.getSerialReplyTimeout(), 250);
+    EXPECT_EQ(c.getInterCharacterTimeout(), 20);
+    EXPECT_EQ(c.getStopBits(), stopBits);
 }
 
 } // namespace
