@@ -267,7 +267,9 @@ TEST(DialogStatement, AHaltWhileADialogIsAwaitedReturnsAtOnce)
     EXPECT_EQ(harness.processor->getVariable(1), 0);
 }
 
-TEST(DialogStatement, ChangeAddressIsSentWithinRangeOnly)
+// The main window handles CHADD by reading the interpreter on its own thread: the request is sent
+// with no lock held, or that read would never return.
+TEST(DialogStatement, ChangeAddressIsSentWithinRangeOnlyAndWithoutTheLock)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"CHADD 0", "0 (116) address out of range"},
@@ -275,13 +277,35 @@ TEST(DialogStatement, ChangeAddressIsSentWithinRangeOnly)
         {"CHADD 254", ""},
     };
     for (const auto &[line, error] : cases) {
-        ScriptHarness harness;
-        ASSERT_TRUE(harness.open({line})) << line;
+        DialogHarness harness;
+        harness.responder->script({{0}});
+        ASSERT_TRUE(harness.open({line, "DISPLAY \"next\""})) << line;
         ASSERT_TRUE(harness.runToEnd()) << line;
         const std::string expected = error;
         EXPECT_EQ(harness.runtimeErrors(), expected.empty() ? std::vector<std::string>{} : std::vector{expected});
-        EXPECT_EQ(harness.sink->count(WM_REQUEST_CHANGE_ADDRESS), expected.empty() ? 1u : 0u) << line;
+        const auto shown = harness.responder->shown();
+        EXPECT_EQ(shown.size(), expected.empty() ? 1u : 0u) << line;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].message, WM_REQUEST_CHANGE_ADDRESS);
+        }
     }
+}
+
+// A settings application that finished before the statement (a window's apply) does not end the
+// statement's wait: only the driver's application of the statement's own request does.
+TEST(LinkSetting, ALineSettingWaitsForItsOwnApplication)
+{
+    ScriptHarness harness;
+    harness.settingsEvent.complete(harness.settingsEvent.request());
+    harness.driver.stuckSettings = true;
+    ASSERT_TRUE(harness.open({"BAUDRATE 9600", "DISPLAY \"next\""}));
+    harness.run();
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return harness.settingsEvent.getRequested() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(harness.displayed().empty());
+    harness.driver.stuckSettings = false;
+    harness.settingsEvent.complete(harness.settingsEvent.getRequested());
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return harness.displayed().size() == 1; }));
 }
 
 } // namespace
