@@ -158,6 +158,8 @@ public:
     {
         linksite::destroySingletons();
         ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+        Configuration::getInstance()->setStatusReplyDelay(1);
+        Configuration::getInstance()->setRequestTestResultsDelay(1);
         auto transponder = linksite::transponder();
         add(std::make_unique<StaticEMI>(transponder.get(), 5, "", 0, "EMI443", ""));
         add(std::make_unique<StaticEMI>(transponder.get(), 7, "", 0, "EMI442", ""));

@@ -1,6 +1,8 @@
 #include "support/SerialLink.h"
 
+#include "core/base/Crc.h"
 #include "core/settings/Messages.h"
+#include "devices/StaticEMS.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
 
@@ -250,6 +252,32 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     EXPECT_EQ(c.getSerialReplyTimeout(), 250);
     EXPECT_EQ(c.getInterCharacterTimeout(), 20);
     EXPECT_EQ(c.getStopBits(), stopBits);
+}
+
+TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
+{
+    ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+    Configuration::getInstance()->setStatusReplyDelay(1);
+    Configuration::getInstance()->setRequestTestResultsDelay(1);
+    link.addEmi(10, "EMI443");
+    link.devices.addDevice({.address = 11});
+    auto transponder = linksite::transponder();
+    link.keptStatics.push_back(std::make_unique<StaticEMS>(transponder.get(), 11, "", 0, "EMS2x12", ""));
+    transponder->addStaticSign(link.keptStatics.back().get());
+    ASSERT_TRUE(processor->openScript(sample("SignsAndLink.scr")));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(link.devices.countReceived(10, 0x20), 1u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x22), 2u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x24), 1u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x25), 1u);
+    EXPECT_EQ(link.devices.countReceived(11, 0x2B), 3u);
+    EXPECT_EQ(link.devices.countReceived(11, 0x2C), 1u);
+    const std::string sent = "HELL \x03";
+    const int crc = calculateCrc12(sent.data(), static_cast<int>(sent.size()));
+    EXPECT_EQ(displayed(), std::vector<std::string>{"Device 012 answered with code 35; message CRC " +
+                                                    std::to_string(crc)});
+    EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
 }
 
 } // namespace
