@@ -94,7 +94,8 @@ void addBroadcastStatements(StatementTable &table)
     });
     table.addStatement(TokenCode::LUMINANCEBROADCAST, [](Parser &parser) -> StatementPtr {
         BroadcastOperands operands = parseBroadcast(parser, true);
-        return std::make_unique<LuminanceBroadcastStatement>(std::move(operands.interval), std::move(operands.level),
-                                                             operands.bright, std::move(operands.address));
+        return std::make_unique<LuminanceBroadcastStatement>(std::move(operands.interval),
+                                                             std::move(operands.level), operands.bright,
+                                                             std::move(operands.address));
     });
 }

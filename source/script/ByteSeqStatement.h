@@ -10,7 +10,8 @@ class ByteSeqStatement : public Statement {
 public:
     static constexpr std::size_t MaximumBytes = 63;
 
-    ByteSeqStatement(std::vector<ExpressionPtr> bytes, bool ip, std::string ipAddress, bool awaitReply, bool udp)
+    ByteSeqStatement(std::vector<ExpressionPtr> bytes, bool ip, std::string ipAddress, bool awaitReply,
+                     bool udp)
         : m_bytes(std::move(bytes)), m_ip(ip), m_ipAddress(std::move(ipAddress)), m_awaitReply(awaitReply),
           m_udp(udp)
     {

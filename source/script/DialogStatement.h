@@ -12,7 +12,8 @@ public:
 
     // Prompt, Notice: text, timeout. Question: text, default, timeout. Progress: caption, status,
     // percentage.
-    DialogStatement(Kind kind, std::string text, std::string status, ExpressionPtr first, ExpressionPtr second)
+    DialogStatement(Kind kind, std::string text, std::string status, ExpressionPtr first,
+                    ExpressionPtr second)
         : m_kind(kind), m_text(std::move(text)), m_status(std::move(status)), m_first(std::move(first)),
           m_second(std::move(second))
     {

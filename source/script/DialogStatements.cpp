@@ -118,13 +118,15 @@ void addDialogStatements(StatementTable &table)
     });
     table.addOperand(TokenCode::CONFIRM,
                      [](Parser &p) { return parseDialogOperand(p, DialogNode::Kind::Confirm, 0, 1, 2); });
-    table.addOperand(TokenCode::INPUTDEC,
-                     [](Parser &p) { return parseDialogOperand(p, DialogNode::Kind::Input, decimalRadix, 1, 4); });
+    table.addOperand(TokenCode::INPUTDEC, [](Parser &p) {
+        return parseDialogOperand(p, DialogNode::Kind::Input, decimalRadix, 1, 4);
+    });
     table.addOperand(TokenCode::INPUTHEX, [](Parser &p) {
         return parseDialogOperand(p, DialogNode::Kind::Input, hexadecimalRadix, 1, 4);
     });
-    table.addOperand(TokenCode::INPUTOCT,
-                     [](Parser &p) { return parseDialogOperand(p, DialogNode::Kind::Input, octalRadix, 1, 4); });
+    table.addOperand(TokenCode::INPUTOCT, [](Parser &p) {
+        return parseDialogOperand(p, DialogNode::Kind::Input, octalRadix, 1, 4);
+    });
     table.addOperand(TokenCode::INPUTFIELD,
                      [](Parser &p) { return parseDialogOperand(p, DialogNode::Kind::InputField, 0, 3, 1); });
 }

@@ -7,7 +7,10 @@
 // scripts only.
 class IpConnectionStatement : public Statement {
 public:
-    IpConnectionStatement(bool connect, std::string address) : m_connect(connect), m_address(std::move(address)) {}
+    IpConnectionStatement(bool connect, std::string address)
+        : m_connect(connect), m_address(std::move(address))
+    {
+    }
     void execute(Processor &processor) override;
     std::string describe(Processor &processor) override;
 

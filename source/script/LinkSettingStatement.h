@@ -15,7 +15,8 @@ public:
 
     LinkSettingStatement(Operation operation, ExpressionPtr value, int32_t code, Description description,
                          const char *name)
-        : m_operation(operation), m_value(std::move(value)), m_code(code), m_description(description), m_name(name)
+        : m_operation(operation), m_value(std::move(value)), m_code(code), m_description(description),
+          m_name(name)
     {
     }
     void execute(Processor &processor) override;

@@ -36,17 +36,20 @@ constexpr Word parityWords[] = {{TokenCode::NONE, 0},
                                 {TokenCode::EVEN, 2},
                                 {TokenCode::MARK, 3},
                                 {TokenCode::SPACE, 4}};
-constexpr Word stopBitWords[] = {{TokenCode::ONESTOPBIT, 0}, {TokenCode::ONEFIVESTOPBITS, 1}, {TokenCode::TWOSTOPBITS, 2}};
+constexpr Word stopBitWords[] = {
+    {TokenCode::ONESTOPBIT, 0}, {TokenCode::ONEFIVESTOPBITS, 1}, {TokenCode::TWOSTOPBITS, 2}};
 
 template <std::size_t N>
-StatementPtr parseWord(Parser &parser, const Word (&words)[N], const char *unknown, LinkSettingStatement::Operation operation)
+StatementPtr parseWord(Parser &parser, const Word (&words)[N], const char *unknown,
+                       LinkSettingStatement::Operation operation)
 {
     parser.advance();
     for (const Word &word : words)
         if (parser.check(word.token)) {
             parser.advance();
             parser.expectEndOfLine();
-            return std::make_unique<LinkSettingStatement>(operation, nullptr, word.code, Description::None, "");
+            return std::make_unique<LinkSettingStatement>(operation, nullptr, word.code, Description::None,
+                                                          "");
         }
     Parser::raise(unknown);
 }
@@ -76,8 +79,8 @@ void addLinkSettingStatements(StatementTable &table)
             parser.advance();
             ExpressionPtr value = parser.parseExpression();
             parser.expectEndOfLine();
-            return std::make_unique<LinkSettingStatement>(setting.operation, std::move(value), 0, setting.description,
-                                                          setting.name);
+            return std::make_unique<LinkSettingStatement>(setting.operation, std::move(value), 0,
+                                                          setting.description, setting.name);
         });
     table.addStatement(TokenCode::PARITY, [](Parser &parser) {
         return parseWord(parser, parityWords, ScriptError::UnknownParityBits, &Processor::setParity);

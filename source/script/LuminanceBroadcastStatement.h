@@ -8,7 +8,8 @@
 class LuminanceBroadcastStatement : public Statement {
 public:
     LuminanceBroadcastStatement(ExpressionPtr interval, ExpressionPtr level, bool bright, std::string address)
-        : m_interval(std::move(interval)), m_level(std::move(level)), m_bright(bright), m_address(std::move(address))
+        : m_interval(std::move(interval)), m_level(std::move(level)), m_bright(bright),
+          m_address(std::move(address))
     {
     }
     void execute(Processor &processor) override;

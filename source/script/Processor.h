@@ -163,8 +163,8 @@ public:
     void sendPacketIp(const std::string &addressText, uint8_t code, const std::vector<uint8_t> &bytes,
                       bool awaitReply);
     void sendByteSequence(const std::vector<uint8_t> &bytes, bool awaitReply);
-    void sendByteSequenceIp(const std::string &addressText, const std::vector<uint8_t> &bytes, bool awaitReply,
-                            bool udp);
+    void sendByteSequenceIp(const std::string &addressText, const std::vector<uint8_t> &bytes,
+                            bool awaitReply, bool udp);
     int getRxByte(int index);
     int getTxByte(int index);
 

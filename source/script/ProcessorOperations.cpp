@@ -238,7 +238,8 @@ int Processor::getTxByte(int index)
 // ---------------------------------------------------------------------------------------------
 // Sign commands
 
-void Processor::resolveAspect(const std::string &mnemonic, const std::string &aspectText, bool lanternsFromAspect)
+void Processor::resolveAspect(const std::string &mnemonic, const std::string &aspectText,
+                              bool lanternsFromAspect)
 {
     const ConfigurationManager &catalogue = *ConfigurationManager::getInstance();
     const auto indicator = catalogue.findMatrixIndicator(mnemonic);
@@ -364,7 +365,8 @@ namespace {
 bool isMessageSignType(const std::string &mnemonic)
 {
     const ConfigurationManager &catalogue = *ConfigurationManager::getInstance();
-    return mnemonic == "TEXT" || catalogue.findMessageSign(mnemonic) || catalogue.findVariMessageSign(mnemonic);
+    return mnemonic == "TEXT" || catalogue.findMessageSign(mnemonic) ||
+           catalogue.findVariMessageSign(mnemonic);
 }
 
 } // namespace
@@ -467,7 +469,8 @@ void Processor::flasherBroadcastIp(int32_t interval, bool bright, const std::str
     restartBroadcaster();
 }
 
-void Processor::luminanceBroadcastIp(int32_t interval, int32_t level, bool bright, const std::string &addressText)
+void Processor::luminanceBroadcastIp(int32_t interval, int32_t level, bool bright,
+                                     const std::string &addressText)
 {
     checkInterval(interval);
     checkLevel(level);
@@ -482,7 +485,8 @@ void Processor::luminanceBroadcastIp(int32_t interval, int32_t level, bool brigh
 
 void Processor::setBaudRate(int32_t rate)
 {
-    if (std::find(std::begin(acceptedBaudRates), std::end(acceptedBaudRates), rate) == std::end(acceptedBaudRates))
+    if (std::find(std::begin(acceptedBaudRates), std::end(acceptedBaudRates), rate) ==
+        std::end(acceptedBaudRates))
         throw RuntimeException(ScriptError::InvalidBaudRate);
     {
         Lock lock(m_lock);

@@ -73,7 +73,8 @@ bool parseOptions(Parser &parser, Transport transport)
         parser.advance();
     } else if (!parser.check(TokenCode::MDFIVE)) {
         if (choosable)
-            Parser::raise(formatScriptError(ScriptError::ExpectedTCPUDPOrMDFIVEFound, parser.current().getText().c_str()));
+            Parser::raise(formatScriptError(ScriptError::ExpectedTCPUDPOrMDFIVEFound,
+                                            parser.current().getText().c_str()));
     }
     parser.expect(TokenCode::MDFIVE);
     return udp;
@@ -284,7 +285,8 @@ void SendStatement::execute(Processor &processor)
     uint8_t message[3];
     evaluateIp(processor, message);
     if (!m_operands.bytes.empty())
-        processor.sendPacketIp(address, message[0], lowBytes(m_operands.bytes, processor), m_operands.awaitReply);
+        processor.sendPacketIp(address, message[0], lowBytes(m_operands.bytes, processor),
+                               m_operands.awaitReply);
     else
         processor.sendMessageIp(address, message[0], message[1], message[2], m_operands.awaitReply,
                                 m_operands.udp);

@@ -62,7 +62,8 @@ void SetAspectStatement::execute(Processor &processor)
 std::string SetAspectStatement::describe(Processor &processor)
 {
     std::string text;
-    const std::string failure = failureText([&] { text = m_command.describe(processor, "SetAspectStatement"); });
+    const std::string failure =
+        failureText([&] { text = m_command.describe(processor, "SetAspectStatement"); });
     return describeWith(failure, [&] { return text + ", " + (m_bright ? "BRIGHT" : "DIM"); });
 }
 
@@ -76,7 +77,8 @@ void TestAspectStatement::execute(Processor &processor)
 std::string TestAspectStatement::describe(Processor &processor)
 {
     std::string text;
-    const std::string failure = failureText([&] { text = m_command.describe(processor, "TestAspectStatement"); });
+    const std::string failure =
+        failureText([&] { text = m_command.describe(processor, "TestAspectStatement"); });
     return describeWith(failure, [&] { return text; });
 }
 
@@ -90,7 +92,8 @@ void MessageStatement::execute(Processor &processor)
 std::string MessageStatement::describe(Processor &processor)
 {
     std::string text;
-    const std::string failure = failureText([&] { text = m_command.describe(processor, "MessageStatement"); });
+    const std::string failure =
+        failureText([&] { text = m_command.describe(processor, "MessageStatement"); });
     return describeWith(failure, [&] { return text + ", Lanterns " + (m_lanterns ? "ON" : "OFF"); });
 }
 
@@ -100,8 +103,8 @@ void addSignCommandStatements(StatementTable &table)
         SignCommand command;
         parseDevice(parser, command);
         const bool bright = parseOptionWord(parser, TokenCode::BRIGHT, TokenCode::DIM,
-                                        parser.isIpScript() ? ScriptError::ExpectedDIMBRIGHTOrMDFIVEFound
-                                                            : ScriptError::ExpectedDIMOrBRIGHTFound);
+                                            parser.isIpScript() ? ScriptError::ExpectedDIMBRIGHTOrMDFIVEFound
+                                                                : ScriptError::ExpectedDIMOrBRIGHTFound);
         return std::make_unique<SetAspectStatement>(std::move(command), bright);
     });
     table.addStatement(TokenCode::TESTASPECT, [](Parser &parser) -> StatementPtr {
@@ -116,9 +119,9 @@ void addSignCommandStatements(StatementTable &table)
     table.addStatement(TokenCode::MESSAGE, [](Parser &parser) -> StatementPtr {
         SignCommand command;
         parseDevice(parser, command);
-        const bool lanterns = parseOptionWord(parser, TokenCode::LANTERNS, 0,
-                                          parser.isIpScript() ? ScriptError::ExpectedLANTERNSOrMDFIVEFound
-                                                              : nullptr);
+        const bool lanterns =
+            parseOptionWord(parser, TokenCode::LANTERNS, 0,
+                            parser.isIpScript() ? ScriptError::ExpectedLANTERNSOrMDFIVEFound : nullptr);
         return std::make_unique<MessageStatement>(std::move(command), lanterns);
     });
 }

@@ -11,5 +11,4 @@ public:
 
 private:
     SignCommand m_command;
-
 };

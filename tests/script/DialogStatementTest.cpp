@@ -152,7 +152,8 @@ public:
     bool runToEnd()
     {
         run();
-        return waitUntil([&] { return processor->getState() == ProcessorState::Halted && !processor->isRunning(); });
+        return waitUntil(
+            [&] { return processor->getState() == ProcessorState::Halted && !processor->isRunning(); });
     }
 
     Processor *raw = nullptr;
@@ -282,7 +283,8 @@ TEST(DialogStatement, ChangeAddressIsSentWithinRangeOnlyAndWithoutTheLock)
         ASSERT_TRUE(harness.open({line, "DISPLAY \"next\""})) << line;
         ASSERT_TRUE(harness.runToEnd()) << line;
         const std::string expected = error;
-        EXPECT_EQ(harness.runtimeErrors(), expected.empty() ? std::vector<std::string>{} : std::vector{expected});
+        EXPECT_EQ(harness.runtimeErrors(),
+                  expected.empty() ? std::vector<std::string>{} : std::vector{expected});
         const auto shown = harness.responder->shown();
         EXPECT_EQ(shown.size(), expected.empty() ? 1u : 0u) << line;
         if (!shown.empty()) {

@@ -24,7 +24,8 @@ class IpScript : public ::testing::Test {
 protected:
     IpScript()
     {
-        ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+        ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) +
+                                                  "/assets/files/quarnel.csv");
         Configuration::getInstance()->setRequestTestResultsDelay(1);
         station = link.addStation(0, false);
         slaves.addStation(link.address(), station);
@@ -111,8 +112,8 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
     };
     for (const Case &c : cases) {
         const std::size_t before = link.outstations[0]->received().size();
-        ASSERT_TRUE(run({"CONNECT " + ip, "WAITMILLI 100", c.line, "@A := RX[0]", "@B := TX[0]", "@C := NOREPLY",
-                         "@D := COMMSERROR"}))
+        ASSERT_TRUE(run({"CONNECT " + ip, "WAITMILLI 100", c.line, "@A := RX[0]", "@B := TX[0]",
+                         "@C := NOREPLY", "@D := COMMSERROR"}))
             << c.line;
         EXPECT_TRUE(runtimeErrors().empty()) << c.line;
         ASSERT_TRUE(link.outstations[0]->waitForReceived(before + 1)) << c.line;
@@ -133,7 +134,8 @@ TEST_F(IpScript, UdpFormsAreDatagramsAndTheFlasherNamesTheMulticastGroup)
     EXPECT_TRUE(runtimeErrors().empty());
     ASSERT_TRUE(listener.waitFor(1));
     Bytes plain;
-    ASSERT_TRUE(HalvernFrames(HalvernFrames::builtLibrary()).unwrap(listener.datagrams().front().bytes, plain));
+    ASSERT_TRUE(
+        HalvernFrames(HalvernFrames::builtLibrary()).unwrap(listener.datagrams().front().bytes, plain));
     EXPECT_EQ(plain, (Bytes{0x27, 0x01, 0x00}));
     EXPECT_EQ(Configuration::getInstance()->getMulticastAddress(), link.multicastAddress());
     // Nothing went over TCP, and no station was needed.
@@ -204,8 +206,8 @@ TEST_F(IpScript, AnIpMessageOfMoreThan1020CharactersSendsTheFirst1020WithTheWhol
 TEST_F(IpScript, ConnectDisconnectAndIsConnectedFollowTheStation)
 {
     ASSERT_TRUE(run({"@A := ISCONNECTED " + quoted(), "CONNECT " + quoted(), "WAITMILLI 200",
-                     "@B := ISCONNECTED " + quoted(), "DISCONNECT " + quoted(), "@C := ISCONNECTED " + quoted(),
-                     "@D := ISCONNECTED \"127.0.0.1:1\""}));
+                     "@B := ISCONNECTED " + quoted(), "DISCONNECT " + quoted(),
+                     "@C := ISCONNECTED " + quoted(), "@D := ISCONNECTED \"127.0.0.1:1\""}));
     EXPECT_TRUE(runtimeErrors().empty());
     EXPECT_EQ(processor->getVariable(0), 0);
     EXPECT_EQ(processor->getVariable(1), 1);
@@ -223,7 +225,8 @@ TEST_F(IpScript, WaitUsrTakesUnaskedStatusRepliesInOrderAndClearUsrDropsThem)
     // Both reach the station's queue on its own thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(run({"WAITUSR " + quoted() + ", 1000, @A, @B", "WAITUSR " + quoted() + ", 1000, @C, @D",
-                     "WAITUSR \"127.0.0.1:1\", 1000, @E, @F", "CLEARUSR ALL", "WAITUSR " + quoted() + ", 0, @G, @H"}));
+                     "WAITUSR \"127.0.0.1:1\", 1000, @E, @F", "CLEARUSR ALL",
+                     "WAITUSR " + quoted() + ", 0, @G, @H"}));
     EXPECT_TRUE(runtimeErrors().empty());
     EXPECT_EQ(processor->getVariable(0), 0x12);
     EXPECT_EQ(processor->getVariable(1), 0x80);

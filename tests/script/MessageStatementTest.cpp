@@ -82,8 +82,10 @@ TEST(MessageStatement, OperandsOfTheWrongFormAreSyntaxErrors)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"ACK 12, 1, 2 ?"}, "0 (205) expected 'end of line' found '?'"},
-        {{"BYTESEQ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, "
-          "26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, "
+        {{"BYTESEQ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, "
+          "25, "
+          "26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, "
+          "50, "
           "51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64"},
          "0 (209) byte sequence length too long (63 maximum)"},
         {{"TESTER IP", "MMI \"127.0.0.1:2000\", 1, 2"}, "1 (219) keyword not allowed in ip script mode"},
@@ -106,8 +108,8 @@ TEST(MessageStatement, OperandsOfTheWrongFormAreSyntaxErrors)
 TEST(MessageStatement, CrcOperandsGiveTheCheckBytesOfFramesAndMessages)
 {
     ScriptHarness harness(Parser::SerialScriptMode, false);
-    ASSERT_TRUE(harness.open({"@A := PKTCRC(10, 32, 0, 5)", "@B := MSGCRC(\"ABC\")", "@C := MSGCRC(\"AB #03\")",
-                              "@D := MSGCRC(\"\")"}));
+    ASSERT_TRUE(harness.open({"@A := PKTCRC(10, 32, 0, 5)", "@B := MSGCRC(\"ABC\")",
+                              "@C := MSGCRC(\"AB #03\")", "@D := MSGCRC(\"\")"}));
     harness.driver.start(0);
     ASSERT_TRUE(harness.runToEnd());
     EXPECT_EQ(harness.processor->getVariable(0), 0x2F);
@@ -126,8 +128,10 @@ TEST(MessageStatement, DescribesTheIpFormsWithTheExpandedAddress)
         {"SET \"127.0.0.1:20@A\", 1, 2 ?", "SendStatement 127.0.0.1:207 [20 01 02] AWAIT REPLY: YES"},
         {"ACK \"127.0.0.1:1\", 1, 2, 3", "SendStatement 127.0.0.1:1 [21 00 00] AWAIT REPLY: NO"},
         {"STATREQ \"127.0.0.1:1\", MDFIVE", "SendStatement 127.0.0.1:1 [22 00 00] AWAIT REPLY: NO"},
-        {"PACKET \"127.0.0.1:1\", 30h, 1, 2, UDP, MDFIVE ?", "SendStatement 127.0.0.1:1 [30 01 02] AWAIT REPLY: YES"},
-        {"SETASPECT \"127.0.0.1:1\", \"50\", BRIGHT, MDFIVE", "SetAspectStatement 127.0.0.1:1, \"50\", BRIGHT"},
+        {"PACKET \"127.0.0.1:1\", 30h, 1, 2, UDP, MDFIVE ?",
+         "SendStatement 127.0.0.1:1 [30 01 02] AWAIT REPLY: YES"},
+        {"SETASPECT \"127.0.0.1:1\", \"50\", BRIGHT, MDFIVE",
+         "SetAspectStatement 127.0.0.1:1, \"50\", BRIGHT"},
         {"TESTASPECT \"127.0.0.1:1\", \"RED\"", "TestAspectStatement 127.0.0.1:1, \"RED\""},
         {"FLASHERBROADCAST \"224.0.0.12:10002\", 60, BRIGHT", "FlasherBroadcastStatement 60, BRIGHT"},
         {"LUMINANCEBROADCAST 0, 3", "LuminanceBroadcastStatement 0 3, DIM"},
@@ -157,7 +161,8 @@ public:
     SignCommandHarness() : ScriptHarness(Parser::SerialScriptMode, false)
     {
         linksite::destroySingletons();
-        ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+        ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) +
+                                                  "/assets/files/quarnel.csv");
         Configuration::getInstance()->setStatusReplyDelay(1);
         Configuration::getInstance()->setRequestTestResultsDelay(1);
         auto transponder = linksite::transponder();

@@ -10,11 +10,11 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <termios.h>
-#include <unistd.h>
-#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
