@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -68,11 +69,18 @@ public:
 
     void post(uint32_t message, intptr_t, intptr_t) override
     {
+        if (message != WM_REQUEST_NOTICE && message != WM_REQUEST_QUESTION)
+            return;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_posted.push_back(message);
     }
     intptr_t send(uint32_t message, intptr_t, intptr_t) override
     {
+        // The loader's and the run's own notifications are answered at once.
+        const uint32_t dialogs[] = {WM_REQUEST_INPUT,   WM_REQUEST_PROMPT,      WM_REQUEST_PROGRESS,
+                                    WM_REQUEST_CONFIRM, WM_REQUEST_INPUT_FIELD, WM_REQUEST_CHANGE_ADDRESS};
+        if (std::find(std::begin(dialogs), std::end(dialogs), message) == std::end(dialogs))
+            return 0;
         auto pending = std::make_shared<PendingSend>();
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,7 +6,9 @@
 #include "comms/link/SettingsEvent.h"
 #include "core/base/Crc.h"
 #include "core/settings/Messages.h"
+#include "devices/StaticEMS.h"
 #include "script/Processor.h"
+#include "script/RuntimeException.h"
 #include "script/ScriptManager.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,14 @@ using Bytes = std::vector<uint8_t>;
 // station table, the interpreter and its manager, a multicast listener on the link's group.
 class IpScript : public ::testing::Test {
 protected:
-    IpScript()
+    static IpLink::Options twoOutstations()
+    {
+        IpLink::Options options;
+        options.outstations = 2;
+        return options;
+    }
+
+    IpScript() : link(twoOutstations())
     {
         ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) +
                                                   "/assets/files/quarnel.csv");
@@ -30,6 +39,13 @@ protected:
         station = link.addStation(0, false);
         slaves.addStation(link.address(), station);
         link.addEmi();
+        // A message sign at the second outstation.
+        signStation = link.addStation(1, false);
+        slaves.addStation(link.address(1), signStation);
+        auto transponder = linksite::transponder();
+        link.keptStatics.push_back(
+            std::make_unique<StaticEMS>(transponder.get(), "M1/1234B", 0, "EMS2x12", "2", link.address(1)));
+        transponder->addStaticSignByName(link.keptStatics.back().get());
         processor = std::make_unique<Processor>(link.processor.get(), nullptr, &slaves, &settingsEvent);
         manager = std::make_unique<ScriptManager>(&idle, processor.get());
         manager->attachToDriver();
@@ -39,6 +55,8 @@ protected:
     ~IpScript() override
     {
         processor->stop(5000);
+        // A station may still have the manager as its listener: no callback after it goes.
+        slaves.stopAll();
         processor.reset();
         manager.reset();
     }
@@ -61,7 +79,7 @@ protected:
                IpLink::waitUntil([&] { return !processor->isRunning(); });
     }
 
-    std::string quoted() const { return "\"" + link.address() + "\""; }
+    std::string quoted(int outstation = 0) const { return "\"" + link.address(outstation) + "\""; }
 
     std::vector<std::string> runtimeErrors()
     {
@@ -76,6 +94,7 @@ protected:
     IpLink link;
     IpSlaveLookup slaves;
     IpSecondaryStation *station = nullptr;
+    IpSecondaryStation *signStation = nullptr;
     SettingsEvent settingsEvent;
     ScriptedCommsDriver idle;
     std::unique_ptr<Processor> processor;
@@ -94,7 +113,8 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
     const std::string ip = quoted();
     const Case cases[] = {
         {"SET " + ip + ", 0, 5 ?", {0x20, 0x00, 0x05}, true},
-        {"SET " + ip + ", 0, 5, MDFIVE", {0x20, 0x00, 0x05}, false},
+        // The device answers a Set whether or not it is awaited, and the connection keeps the answer.
+        {"SET " + ip + ", 0, 5, MDFIVE", {0x20, 0x00, 0x05}, true},
         {"ACK " + ip + ", 1, 2", {0x21, 0x01, 0x02}, false},
         {"ACK " + ip + ", 1, 2, 3", {0x21, 0x01, 0x02, 0x03}, false},
         {"STATREQ " + ip + " ?", {0x22, 0x00, 0x00}, true},
@@ -162,45 +182,65 @@ TEST_F(IpScript, AddressAndStationChecksComeBeforeAnySend)
         EXPECT_EQ(runtimeErrors(), std::vector<std::string>{error}) << line;
     }
     EXPECT_EQ(link.outstations[0]->received().size(), 0u);
+    // Connected, but an indicator: no message, and a message sign takes no aspect.
+    ASSERT_TRUE(run({"CONNECT " + quoted(), "CONNECT " + quoted(1), "WAITMILLI 100",
+                     "MESSAGE " + quoted() + ", \"AB\""}));
+    EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(142) ip address '" + link.address() +
+                                                        "' not configured as a Messsage Sign"});
+    ASSERT_TRUE(run({"CONNECT " + quoted(1), "WAITMILLI 100", "SETASPECT " + quoted(1) + ", \"50\""}));
+    EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(138) ip address '" + link.address(1) +
+                                                        "' not configured as a Matrix Indicator"});
+    EXPECT_EQ(link.outstations[0]->received().size(), 0u);
 }
 
 TEST_F(IpScript, SignCommandsSendTheirWholeSequencesToTheStation)
 {
     const std::string ip = quoted();
-    ASSERT_TRUE(run({"CONNECT " + ip, "WAITMILLI 100", "SETASPECT " + ip + ", \"50\", BRIGHT",
-                     "TESTASPECT " + ip + ", \"AMB\", MDFIVE", "MESSAGE " + ip + ", \"ABC\", LANTERNS"}));
-    EXPECT_TRUE(runtimeErrors().empty());
-    ASSERT_TRUE(link.outstations[0]->waitForReceived(4));
+    const std::string sign = quoted(1);
+    ASSERT_TRUE(
+        run({"CONNECT " + ip, "CONNECT " + sign, "WAITMILLI 100", "SETASPECT " + ip + ", \"50\", BRIGHT",
+             "TESTASPECT " + ip + ", \"AMB\", MDFIVE", "MESSAGE " + sign + ", \"ABC\", LANTERNS"}));
+    EXPECT_EQ(runtimeErrors(), std::vector<std::string>{});
+    ASSERT_TRUE(link.outstations[0]->waitForReceived(3));
     const auto received = link.outstations[0]->received();
-    ASSERT_EQ(received.size(), 4u);
+    ASSERT_EQ(received.size(), 3u);
     // EMI442: 50 is drive code 3; TESTASPECT "AMB" tests OFF with the amber lanterns.
     EXPECT_EQ(received[0], (Bytes{0x20, 0x00, 0x23}));
     EXPECT_EQ(received[1], (Bytes{0x24, 0x00, 0x40}));
     EXPECT_EQ(received[2], (Bytes{0x25, 0x00, 0x00}));
     const std::string padded = "AB \x03";
     const int crc = calculateCrc12(padded.data(), 4);
-    EXPECT_EQ(received[3], (Bytes{0x2C, 'A', 'B', ' ', 0x03, static_cast<uint8_t>(0x80 | crc >> 8),
-                                  static_cast<uint8_t>(crc)}));
+    ASSERT_TRUE(link.outstations[1]->waitForReceived(1));
+    EXPECT_EQ(
+        link.outstations[1]->received().front(),
+        (Bytes{0x2C, 'A', 'B', ' ', 0x03, static_cast<uint8_t>(0x80 | crc >> 8), static_cast<uint8_t>(crc)}));
 }
 
 // A line holds at most 255 characters, so the long text is handed to the operation directly, as
 // the statement would with a longer literal.
 TEST_F(IpScript, AnIpMessageOfMoreThan1020CharactersSendsTheFirst1020WithTheWholeCrc)
 {
-    station->connect();
-    ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+    signStation->connect();
+    ASSERT_TRUE(IpLink::waitUntil([&] { return signStation->isMainConnected(); }));
     std::string text;
     for (int i = 0; i < 6; ++i)
         text += std::string(180, static_cast<char>('A' + i));
     const int crc = calculateCrc12(text.data(), static_cast<int>(text.size()));
     processor->setIpScript(true);
-    processor->setMessageIp(link.address(), "\"" + text + "\"", false);
-    ASSERT_TRUE(link.outstations[0]->waitForReceived(1));
-    const Bytes message = link.outstations[0]->received().front();
-    ASSERT_EQ(message.size(), 1u + 1020u + 2u);
-    EXPECT_EQ(Bytes(message.begin() + 1, message.begin() + 1021), Bytes(text.begin(), text.begin() + 1020));
-    EXPECT_EQ(message[1021], crc >> 8);
-    EXPECT_EQ(message[1022], crc & 0xFF);
+    try {
+        processor->setMessageIp(link.address(1), "\"" + text + "\"", false);
+    } catch (const RuntimeException &e) {
+        FAIL() << e.getText();
+    }
+    // The message is as the station was given it (TX): 1023 bytes are more than one IP frame carries,
+    // so the link itself does not send it.
+    ASSERT_TRUE(IpLink::waitUntil([&] { return processor->getTxByte(1022) != -1; }));
+    EXPECT_EQ(processor->getTxByte(0), 0x2C);
+    EXPECT_EQ(processor->getTxByte(1), 'A');
+    EXPECT_EQ(processor->getTxByte(1020), 'F');
+    EXPECT_EQ(processor->getTxByte(1021), crc >> 8);
+    EXPECT_EQ(processor->getTxByte(1022), crc & 0xFF);
+    EXPECT_EQ(processor->getTxByte(1023), -1);
 }
 
 TEST_F(IpScript, ConnectDisconnectAndIsConnectedFollowTheStation)

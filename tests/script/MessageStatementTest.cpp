@@ -94,7 +94,7 @@ TEST(MessageStatement, OperandsOfTheWrongFormAreSyntaxErrors)
         {{"TESTER IP", "SET \"127.0.0.1:2000\", 1, 2, TCP"}, "1 (205) expected 'MDFIVE' found 'TCP'"},
         {{"TESTER IP", "FLASHER \"127.0.0.1:2000\", 1, 2, 3"},
          "1 (205) expected 'TCP', 'UDP' or 'MDFIVE' found '3'"},
-        {{"TESTER IP", "SET 10, 0, 5"}, "1 (205) expected 'string' found '10'"},
+        {{"TESTER IP", "SET 10, 0, 5"}, "1 (205) expected '<string>' found '10'"},
     };
     for (const auto &[lines, error] : cases) {
         ScriptHarness harness(lines.size() > 1 ? Parser::IpScriptMode : Parser::SerialScriptMode, false);

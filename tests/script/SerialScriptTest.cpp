@@ -138,21 +138,14 @@ TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
 // The line's settings as the port has them (the pty shares them with every opener).
 struct LineSettings {
     speed_t speed = 0;
-    bool parity = false;
-    bool odd = false;
-    tcflag_t size = 0;
 };
 LineSettings lineSettings(const std::string &path)
 {
     LineSettings settings;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios t{};
-    if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0)
         settings.speed = ::cfgetospeed(&t);
-        settings.parity = (t.c_cflag & PARENB) != 0;
-        settings.odd = (t.c_cflag & PARODD) != 0;
-        settings.size = t.c_cflag & CSIZE;
-    }
     if (fd >= 0)
         ::close(fd);
     return settings;
@@ -176,18 +169,19 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
     processor->startScript(false);
     // While the run waits at its last line, the port runs on the script's settings.
     ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
-    const LineSettings during = lineSettings(path);
-    EXPECT_EQ(during.speed, B9600);
-    EXPECT_TRUE(during.parity && during.odd);
-    EXPECT_EQ(during.size, static_cast<tcflag_t>(CS7));
+    // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
+    // seen in the settings the driver reopened the port with.
+    EXPECT_EQ(lineSettings(path).speed, B9600);
+    const Configuration &c = *Configuration::getInstance();
+    EXPECT_EQ(c.getParity(), 1);
+    EXPECT_EQ(c.getDataBits(), 7);
     ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
-    const LineSettings after = lineSettings(path);
-    EXPECT_EQ(after.speed, B115200);
-    EXPECT_TRUE(after.parity && !after.odd);
-    EXPECT_EQ(after.size, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
+    EXPECT_EQ(lineSettings(path).speed, B115200);
+    EXPECT_EQ(c.getBaudRate(), 115200);
+    EXPECT_EQ(c.getParity(), 2);
+    EXPECT_EQ(c.getDataBits(), 8);
 }
 
 TEST_F(SerialScript, SettingStatementsRefuseValuesOutsideTheirLists)
