@@ -1182,14 +1182,20 @@ void Processor::sendMessage(uint8_t address, uint8_t code, uint8_t data1, uint8_
                             bool awaitReply)
 {
     Lock lock(m_lock);
+    if (prepareSerialExchange(awaitReply))
+        m_scriptManager->sendFrame(address, code, data1, data2, check, awaitReply);
+}
+
+bool Processor::prepareSerialExchange(bool awaitReply)
+{
     if (!m_scriptManager) {
         setStateNoLock(ProcessorState::LineDone);
-        return;
+        return false;
     }
     m_scriptManager->setRetries(awaitReply ? m_saved.serialRetries : 0);
     // The waiting state first: the driver's packet-sent callback must find it.
     setStateNoLock(awaitReply ? ProcessorState::AwaitSentThenReply : ProcessorState::AwaitSentNoReply);
-    m_scriptManager->sendFrame(address, code, data1, data2, check, awaitReply);
+    return true;
 }
 
 namespace {

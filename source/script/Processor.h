@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class DataPacket;
 class IpClientDriver;
 class IpProcessor;
 class IpSecondaryStation;
@@ -289,6 +290,12 @@ private:
     // Asks the current driver to re-read its settings; in a serial script waits (lock released)
     // until the driver's thread has applied this request.
     void applySettingsAndWait();
+    // The retries and the waiting state of an exchange, before its frame is handed over (lock
+    // held); false when there is no manager to send through.
+    bool prepareSerialExchange(bool awaitReply);
+    bool prepareIpExchange(const std::string &addressText, bool awaitReply, uint8_t firstByte);
+    // A UDP datagram that completes its statement.
+    void sendDatagram(const std::string &addressText, const DataPacket &packet);
     // The IP broadcaster becomes the manager's driver and re-reads the broadcast settings.
     void restartBroadcaster();
     // Throws 103 past 24 hours.

@@ -145,6 +145,26 @@ void writeLuminance(Configuration &c, int32_t interval, int32_t level, bool brig
 // ---------------------------------------------------------------------------------------------
 // Raw messages
 
+void Processor::sendDatagram(const std::string &addressText, const DataPacket &packet)
+{
+    // No retries and no reply: a datagram completes the statement as it leaves.
+    sendIpDatagram(packet, addressText);
+    if (m_ipProcessor)
+        m_ipProcessor->processRequest(addressText, packet);
+    setStateNoLock(ProcessorState::LineDone);
+}
+
+bool Processor::prepareIpExchange(const std::string &addressText, bool awaitReply, uint8_t firstByte)
+{
+    bindIpStation(addressText, true);
+    if (!m_scriptManager)
+        return false;
+    m_scriptManager->setRetries(awaitReply ? m_saved.ipRetries : 0);
+    // The waiting state first: the station's packet-sent callback must find it.
+    setStateNoLock(sentState(awaitReply, firstByte));
+    return true;
+}
+
 void Processor::sendMessageIp(const std::string &addressText, uint8_t code, uint8_t data1, uint8_t data2,
                               bool awaitReply, bool udp)
 {
@@ -159,47 +179,32 @@ void Processor::sendMessageIp(const std::string &addressText, uint8_t code, uint
             sendIpBroadcast(packet, addressText, false);
             if (m_ipProcessor)
                 m_ipProcessor->processBroadcast(addressText, packet);
+            setStateNoLock(ProcessorState::LineDone);
         } else {
-            sendIpDatagram(packet, addressText);
-            if (m_ipProcessor)
-                m_ipProcessor->processRequest(addressText, packet);
+            sendDatagram(addressText, packet);
         }
-        setStateNoLock(ProcessorState::LineDone);
         return;
     }
-    bindIpStation(addressText, true);
-    if (!m_scriptManager)
-        return;
-    m_scriptManager->setRetries(awaitReply ? m_saved.ipRetries : 0);
-    setStateNoLock(sentState(awaitReply, code));
-    m_scriptManager->sendIpMessage(addressText, code, data1, data2, awaitReply);
+    if (prepareIpExchange(addressText, awaitReply, code))
+        m_scriptManager->sendIpMessage(addressText, code, data1, data2, awaitReply);
 }
 
 void Processor::sendPacketIp(const std::string &addressText, uint8_t code, const std::vector<uint8_t> &bytes,
                              bool awaitReply)
 {
     Lock lock(m_lock);
-    bindIpStation(addressText, true);
-    if (!m_scriptManager)
-        return;
-    m_scriptManager->setRetries(awaitReply ? m_saved.ipRetries : 0);
     // Every code goes out with its bytes: a Test Result of three or more bytes used to send
     // nothing and report success.
-    setStateNoLock(sentState(awaitReply, code));
-    m_scriptManager->sendCodeAndBytesIp(addressText, code, bytes.data(), static_cast<int>(bytes.size()),
-                                        awaitReply);
+    if (prepareIpExchange(addressText, awaitReply, code))
+        m_scriptManager->sendCodeAndBytesIp(addressText, code, bytes.data(), static_cast<int>(bytes.size()),
+                                            awaitReply);
 }
 
 void Processor::sendByteSequence(const std::vector<uint8_t> &bytes, bool awaitReply)
 {
     Lock lock(m_lock);
-    if (!m_scriptManager) {
-        setStateNoLock(ProcessorState::LineDone);
-        return;
-    }
-    m_scriptManager->setRetries(awaitReply ? m_saved.serialRetries : 0);
-    setStateNoLock(awaitReply ? ProcessorState::AwaitSentThenReply : ProcessorState::AwaitSentNoReply);
-    m_scriptManager->sendBytes(bytes.data(), static_cast<int>(bytes.size()), awaitReply);
+    if (prepareSerialExchange(awaitReply))
+        m_scriptManager->sendBytes(bytes.data(), static_cast<int>(bytes.size()), awaitReply);
 }
 
 void Processor::sendByteSequenceIp(const std::string &addressText, const std::vector<uint8_t> &bytes,
@@ -208,19 +213,11 @@ void Processor::sendByteSequenceIp(const std::string &addressText, const std::ve
     Lock lock(m_lock);
     requireIpAddress(addressText);
     if (udp) {
-        const DataPacket packet(bytes.data(), static_cast<int>(bytes.size()));
-        sendIpDatagram(packet, addressText);
-        if (m_ipProcessor)
-            m_ipProcessor->processRequest(addressText, packet);
-        setStateNoLock(ProcessorState::LineDone);
+        sendDatagram(addressText, DataPacket(bytes.data(), static_cast<int>(bytes.size())));
         return;
     }
-    bindIpStation(addressText, true);
-    if (!m_scriptManager)
-        return;
-    m_scriptManager->setRetries(awaitReply ? m_saved.ipRetries : 0);
-    setStateNoLock(sentState(awaitReply, bytes.empty() ? 0 : bytes.front()));
-    m_scriptManager->sendBytesIp(addressText, bytes.data(), static_cast<int>(bytes.size()), awaitReply);
+    if (prepareIpExchange(addressText, awaitReply, bytes.empty() ? 0 : bytes.front()))
+        m_scriptManager->sendBytesIp(addressText, bytes.data(), static_cast<int>(bytes.size()), awaitReply);
 }
 
 int Processor::getRxByte(int index)
