@@ -300,8 +300,8 @@ private:
     void restartBroadcaster();
     // Throws 103 past 24 hours.
     static void checkDialogTimeout(int32_t seconds);
-    // The IP device's catalogue mnemonic for an aspect or a message (empty: none), after the
-    // address and station checks; binds the manager to the station.
+    // The IP device's catalogue mnemonic for a message (empty: none) or an aspect (throws 138
+    // without an indicator), after the address and station checks; binds the manager to the station.
     std::string ipDeviceMnemonic(const std::string &addressText, bool forMessage);
     // Shared steps of SETASPECT and TESTASPECT after the device's checks.
     void resolveAspect(const std::string &mnemonic, const std::string &aspectText, bool lanternsFromAspect);

@@ -271,6 +271,18 @@ std::string aspectOf(const std::string &expanded, bool &red, bool &amber)
     return text;
 }
 
+// The indicator type at a serial address; throws 110 without the site, 137 without an indicator.
+std::string serialIndicatorMnemonic(uint8_t address)
+{
+    const auto transponder = siteTransponder();
+    if (!transponder)
+        raiseAddress(ScriptError::AddressNotConfigured, address);
+    std::string mnemonic = indicatorMnemonic(transponder->getStaticSign(address));
+    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
+        raiseAddress(ScriptError::AddressNotMatrixIndicator, address);
+    return mnemonic;
+}
+
 } // namespace
 
 void Processor::setAspect(uint8_t address, const std::string &aspectLiteral, bool bright)
@@ -278,12 +290,7 @@ void Processor::setAspect(uint8_t address, const std::string &aspectLiteral, boo
     Lock lock(m_lock);
     m_address = address;
     const std::string text = aspectOf(expandText(aspectLiteral), m_red, m_amber);
-    const auto transponder = siteTransponder();
-    if (!transponder)
-        raiseAddress(ScriptError::AddressNotConfigured, address);
-    const std::string mnemonic = indicatorMnemonic(transponder->getStaticSign(address));
-    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
-        raiseAddress(ScriptError::AddressNotMatrixIndicator, address);
+    const std::string mnemonic = serialIndicatorMnemonic(address);
     m_bright = bright ? 1 : 0;
     resolveAspect(mnemonic, text, true);
     setStateNoLock(ProcessorState::SetAspectSend);
@@ -294,12 +301,7 @@ void Processor::testAspect(uint8_t address, const std::string &aspectLiteral)
     Lock lock(m_lock);
     m_address = address;
     const std::string text = aspectOf(expandText(aspectLiteral), m_red, m_amber);
-    const auto transponder = siteTransponder();
-    if (!transponder)
-        raiseAddress(ScriptError::AddressNotConfigured, address);
-    const std::string mnemonic = indicatorMnemonic(transponder->getStaticSign(address));
-    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
-        raiseAddress(ScriptError::AddressNotMatrixIndicator, address);
+    const std::string mnemonic = serialIndicatorMnemonic(address);
     resolveAspect(mnemonic, text, false);
     setStateNoLock(ProcessorState::TestSend);
 }
@@ -313,7 +315,12 @@ std::string Processor::ipDeviceMnemonic(const std::string &addressText, bool for
     if (!transponder)
         raiseText(ScriptError::IpAddressNotConfigured, addressText);
     const StaticSign *sign = transponder->getStaticSignByName(addressText);
-    return forMessage ? messageMnemonic(sign) : indicatorMnemonic(sign);
+    if (forMessage)
+        return messageMnemonic(sign);
+    std::string mnemonic = indicatorMnemonic(sign);
+    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
+        raiseText(ScriptError::IpAddressNotMatrixIndicator, addressText);
+    return mnemonic;
 }
 
 void Processor::setAspectIp(const std::string &addressText, const std::string &aspectLiteral, bool bright)
@@ -321,8 +328,6 @@ void Processor::setAspectIp(const std::string &addressText, const std::string &a
     Lock lock(m_lock);
     const std::string text = aspectOf(expandText(aspectLiteral), m_red, m_amber);
     const std::string mnemonic = ipDeviceMnemonic(addressText, false);
-    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
-        raiseText(ScriptError::IpAddressNotMatrixIndicator, addressText);
     m_bright = bright ? 1 : 0;
     resolveAspect(mnemonic, text, true);
     setStateNoLock(ProcessorState::IpSetAspectSend);
@@ -333,8 +338,6 @@ void Processor::testAspectIp(const std::string &addressText, const std::string &
     Lock lock(m_lock);
     const std::string text = aspectOf(expandText(aspectLiteral), m_red, m_amber);
     const std::string mnemonic = ipDeviceMnemonic(addressText, false);
-    if (!ConfigurationManager::getInstance()->findMatrixIndicator(mnemonic))
-        raiseText(ScriptError::IpAddressNotMatrixIndicator, addressText);
     resolveAspect(mnemonic, text, false);
     setStateNoLock(ProcessorState::TestSend);
 }
