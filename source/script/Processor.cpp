@@ -1192,14 +1192,20 @@ void Processor::sendMessage(uint8_t address, uint8_t code, uint8_t data1, uint8_
                             bool awaitReply)
 {
     Lock lock(m_lock);
+    if (prepareSerialExchange(awaitReply))
+        m_scriptManager->sendFrame(address, code, data1, data2, check, awaitReply);
+}
+
+bool Processor::prepareSerialExchange(bool awaitReply)
+{
     if (!m_scriptManager) {
         setStateNoLock(ProcessorState::LineDone);
-        return;
+        return false;
     }
     m_scriptManager->setRetries(awaitReply ? m_saved.serialRetries : 0);
     // The waiting state first: the driver's packet-sent callback must find it.
     setStateNoLock(awaitReply ? ProcessorState::AwaitSentThenReply : ProcessorState::AwaitSentNoReply);
-    m_scriptManager->sendFrame(address, code, data1, data2, check, awaitReply);
+    return true;
 }
 
 namespace {
@@ -1209,15 +1215,15 @@ IpSecondaryStation *stationFor(IpSlaveLookup *slaves, const std::string &address
     return slaves ? slaves->find(address) : nullptr;
 }
 
-void requireIpAddress(const std::string &address)
+} // namespace
+
+void Processor::requireIpAddress(const std::string &address)
 {
     uint32_t ip;
     uint16_t port;
     if (!parseIpAddressAndPort(address, ip, port))
         throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, address.c_str()));
 }
-
-} // namespace
 
 void Processor::connect(const std::string &addressText)
 {
@@ -1260,12 +1266,14 @@ void Processor::waitUsr(const std::string &literal, int32_t timeoutMs, int first
 // ---------------------------------------------------------------------------------------------
 // The run loop's own exchanges
 
-void Processor::bindIpStation(const std::string &addressText)
+void Processor::bindIpStation(const std::string &addressText, bool missingIsNoConnection)
 {
     requireIpAddress(addressText);
     IpSecondaryStation *station = stationFor(m_ipSlaves, addressText);
     if (!station)
-        throw RuntimeException(formatScriptError(ScriptError::IpAddressNotConfigured, addressText.c_str()));
+        throw RuntimeException(formatScriptError(missingIsNoConnection ? ScriptError::NoIpConnectionAt
+                                                                       : ScriptError::IpAddressNotConfigured,
+                                                 addressText.c_str()));
     if (!station->isMainConnected())
         throw RuntimeException(formatScriptError(ScriptError::NoIpConnectionAt, addressText.c_str()));
     m_ipStation = station;

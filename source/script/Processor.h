@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class DataPacket;
 class IpClientDriver;
 class IpProcessor;
 class IpSecondaryStation;
@@ -279,6 +280,86 @@ public:
     void waitUsr(const std::string &literal, int32_t timeoutMs, int firstIndex, int secondIndex);
     void closeIpConnections();
 
+    // Raw messages over IP and byte sequences (three-byte, multi-byte and UDP forms).
+    void sendMessageIp(const std::string &addressText, uint8_t code, uint8_t data1, uint8_t data2,
+                       bool awaitReply, bool udp);
+    void sendPacketIp(const std::string &addressText, uint8_t code, const std::vector<uint8_t> &bytes,
+                      bool awaitReply);
+    void sendByteSequence(const std::vector<uint8_t> &bytes, bool awaitReply);
+    void sendByteSequenceIp(const std::string &addressText, const std::vector<uint8_t> &bytes,
+                            bool awaitReply, bool udp);
+    int getRxByte(int index);
+    int getTxByte(int index);
+
+    // A multi-message text as it goes out: an odd one ends in a blank and the page separator.
+    static std::string padMessageText(std::string text);
+    // Sign commands: the checks, then the state from which the run loop sends the frames.
+    void setAspect(uint8_t address, const std::string &aspectLiteral, bool bright);
+    void setAspectIp(const std::string &addressText, const std::string &aspectLiteral, bool bright);
+    void testAspect(uint8_t address, const std::string &aspectLiteral);
+    void testAspectIp(const std::string &addressText, const std::string &aspectLiteral);
+    void setMessage(uint8_t address, const std::string &textLiteral, bool lanterns);
+    void setMessageIp(const std::string &addressText, const std::string &textLiteral, bool lanterns);
+
+    // Broadcast and link settings for the rest of the run (restoreSettings puts them back).
+    void flasherBroadcast(int32_t interval, bool bright);
+    void flasherBroadcastIp(int32_t interval, bool bright, const std::string &addressText);
+    void luminanceBroadcast(int32_t interval, int32_t level, bool bright);
+    void luminanceBroadcastIp(int32_t interval, int32_t level, bool bright, const std::string &addressText);
+    void setBaudRate(int32_t rate);
+    void setParity(int32_t parity);
+    void setStopBits(int32_t stopBits);
+    // The low byte of the value, 5 to 8; throws 128 otherwise.
+    void setDataBits(int32_t value);
+    void setInterCharTimeout(int32_t ms);
+    void setInterPacketTimeout(int32_t ms);
+    void setReplyTimeout(int32_t ms);
+    void setRetries(int32_t count);
+
+    // IP connections, status replies and the terminal's address.
+    int32_t isConnected(const std::string &addressText);
+    void clearUsr(const std::string &addressText, bool all);
+    void changeAddress(int32_t address);
+
+    // Operator dialogs: the registers are filled, then the main window is asked to show the dialog.
+    void prompt(const std::string &textLiteral, int32_t timeout);
+    void notice(const std::string &textLiteral, int32_t timeout);
+    void question(const std::string &textLiteral, int32_t defaultAnswer, int32_t timeout);
+    int32_t getAnswer();
+    int32_t confirm(const std::string &textLiteral, int32_t defaultAnswer, int32_t timeout);
+    int32_t input(int radix, const std::string &textLiteral, int32_t minimum, int32_t maximum,
+                  int32_t defaultValue, int32_t timeout);
+    // INPUTFIELD: the string field takes the text in the dialog's edit box.
+    int32_t inputField(const std::string &fieldLiteral, const std::string &initialLiteral,
+                       const std::string &promptLiteral, int32_t timeout);
+    void progress(const std::string &captionLiteral, const std::string &statusLiteral, int32_t percent);
+    // The main window's side (GUI thread): locked reads of the registers and the answer.
+    struct DialogRegisters {
+        std::string promptText;
+        int32_t timeout = 0;
+        int32_t minimum = 0;
+        int32_t maximum = 0;
+        int32_t defaultValue = 0;
+        int radix = 0;
+        std::string inputFieldName;
+        std::string inputFieldValue;
+        std::string progressCaption;
+        std::string progressStatus;
+    };
+    DialogRegisters getDialogRegisters();
+    std::string getPromptText();
+    int32_t getPromptTimeout();
+    int32_t getInputMinimum();
+    int32_t getInputMaximum();
+    int32_t getInputDefault();
+    int getInputRadix();
+    std::string getInputFieldName();
+    std::string getInputFieldValue();
+    void setInputFieldValue(const std::string &text);
+    std::string getProgressCaption();
+    std::string getProgressStatus();
+    void setUserResponse(int32_t answer);
+
     // Driver callbacks (driver thread, ScriptManager lock held).
     void onPacketSent();
     void onReplyReceived();
@@ -318,13 +399,37 @@ private:
     void prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine);
     void startDelay(int64_t milliseconds, ProcessorState next);
     // Finds the station of an IP exchange and makes it the manager's driver; throws 134/140/136.
-    void bindIpStation(const std::string &addressText);
+    // A raw message names a missing station by the connection it lacks (136), a sign command by
+    // the configuration (140).
+    void bindIpStation(const std::string &addressText, bool missingIsNoConnection = false);
     void sendExchange(ProcessorState state, bool ipScript);
     void multiMessageStep();
     void awaitUsrStep();
     Cycle connectStep();
     Cycle disconnectStep();
     void saveSettings();
+    // Asks the current driver to re-read its settings; in a serial script waits (lock released)
+    // until the driver's thread has applied this request.
+    void applySettingsAndWait();
+    // The retries and the waiting state of an exchange, before its frame is handed over (lock
+    // held); false when there is no manager to send through.
+    bool prepareSerialExchange(bool awaitReply);
+    bool prepareIpExchange(const std::string &addressText, bool awaitReply, uint8_t firstByte);
+    // A UDP datagram that completes its statement.
+    void sendDatagram(const std::string &addressText, const DataPacket &packet);
+    // The IP broadcaster becomes the manager's driver and re-reads the broadcast settings.
+    void restartBroadcaster();
+    // Throws 103 past 24 hours.
+    static void checkDialogTimeout(int32_t seconds);
+    // The IP device's catalogue mnemonic for a message (empty: none) or an aspect (throws 138
+    // without an indicator), after the address and station checks; binds the manager to the station.
+    std::string ipDeviceMnemonic(const std::string &addressText, bool forMessage);
+    // Shared steps of SETASPECT and TESTASPECT after the device's checks.
+    void resolveAspect(const std::string &mnemonic, const std::string &aspectText, bool lanternsFromAspect);
+    void prepareMessage(const std::string &textLiteral, bool lanterns);
+    // The answer of a dialog that waited: the stored answer, or a refusal when none was stored.
+    int32_t answerAfterRequest();
+    static void requireIpAddress(const std::string &address);
     void endOfRun();
 
     mutable CriticalSection m_lock;
@@ -410,6 +515,13 @@ private:
     int m_usrFirst = 0;
     int m_usrSecond = 0;
     Timer m_usrTimer;
+
+    // Operator dialogs.
+    DialogRegisters m_dialog;
+    int32_t m_answer = 0;
+    bool m_answerGiven = false;
+    // Set when the main window stores an answer: a dialog it refused stores none.
+    bool m_responseStored = false;
 
     struct SavedSettings {
         int serialRetries = 0, ipRetries = 0, replyTimeout = 0;

@@ -2,12 +2,17 @@
 #include "script/Statement.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// A raw NMCS2 message on the serial line: the keyword's control code (or PACKET's code operand),
-// the address (or the broadcast address), two data bytes and a check byte, computed unless given.
+// A raw NMCS2 message. Serial: the keyword's control code (or PACKET's code operand), the address
+// (or the broadcast address), two data bytes and a check byte, computed unless given. IP: the code
+// and two data bytes (or, for ACK, TESTRES and MMC with three or more, every byte given) to the
+// station that the address text names, over its TCP connection or as a UDP datagram.
 class SendStatement : public Statement {
 public:
     static constexpr uint8_t BroadcastAddress = 0xFF;
+    static constexpr std::size_t MaximumMessageBytes = 1023;
 
     struct Operands {
         ExpressionPtr address; // none: the broadcast address
@@ -17,6 +22,12 @@ public:
         ExpressionPtr data2;
         ExpressionPtr check; // none: computed
         bool awaitReply = false;
+        // IP forms: the address literal as written, the bytes of the multi-byte form (three or
+        // more), and the transport.
+        bool ip = false;
+        std::string ipAddress;
+        std::vector<ExpressionPtr> bytes;
+        bool udp = false;
     };
 
     explicit SendStatement(Operands operands) : m_operands(std::move(operands)) {}
@@ -24,12 +35,14 @@ public:
     std::string describe(Processor &processor) override;
 
 private:
-    // The five bytes of the frame, in order.
+    // The five bytes of the serial frame, in order.
     void evaluate(Processor &processor, uint8_t frame[5]);
+    // The code and two data bytes of the IP message (the multi-byte form: the code, 0, 0).
+    void evaluateIp(Processor &processor, uint8_t message[3]);
 
     Operands m_operands;
 };
 
 class StatementTable;
-// The serial forms of the raw message keywords and PACKET.
+// The raw message keywords, PACKET, BYTESEQ and the operands that read the exchange.
 void addRawMessageStatements(StatementTable &table);

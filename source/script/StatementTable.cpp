@@ -23,6 +23,11 @@ StatementTable::StatementTable()
     addScriptLogStatements(*this);
     addEventStatements(*this);
     addDeviceStatements(*this);
+    addSignCommandStatements(*this);
+    addBroadcastStatements(*this);
+    addLinkSettingStatements(*this);
+    addIpConnectionStatements(*this);
+    addDialogStatements(*this);
 }
 
 void StatementTable::addStatement(int code, StatementRoutine routine)

@@ -34,3 +34,8 @@ private:
 
 // The families of statements (each in its own source file).
 void addFlowStatements(StatementTable &table);
+void addSignCommandStatements(StatementTable &table);
+void addBroadcastStatements(StatementTable &table);
+void addLinkSettingStatements(StatementTable &table);
+void addIpConnectionStatements(StatementTable &table);
+void addDialogStatements(StatementTable &table);

@@ -1,9 +1,11 @@
 #include "ScriptLogFiles.h"
 #include "support/SerialLink.h"
 
+#include "core/base/Crc.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/events/EventListManager.h"
 #include "core/settings/Messages.h"
+#include "devices/StaticEMS.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
 #include "statistics/DynamicStatistics.h"
@@ -11,10 +13,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+struct ScriptWait {
+    static bool until(const std::function<bool()> &condition, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
 
 // The interpreter over the real RS485 driver, its port a pty with the outstation simulator on the
 // other end.
@@ -143,6 +162,145 @@ TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
     EXPECT_EQ(displayed(), std::vector<std::string>{"went on"});
     // The settings' two retries: three attempts.
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 3u);
+}
+
+// The line's settings as the port has them (the pty shares them with every opener).
+struct LineSettings {
+    speed_t speed = 0;
+};
+LineSettings lineSettings(const std::string &path)
+{
+    LineSettings settings;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0)
+        settings.speed = ::cfgetospeed(&t);
+    if (fd >= 0)
+        ::close(fd);
+    return settings;
+}
+
+// The line statements reopen the real driver's port before the next line runs, and the end of
+// the run puts the settings saved at its start back on the line.
+TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
+{
+    const std::string path = link.outstation->linkPath();
+    ASSERT_EQ(lineSettings(path).speed, B115200);
+    std::filesystem::path script = link.folder.path() / "line.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "BAUDRATE 9600\r\nPARITY ODD\r\nDATABITS 263\r\nSTATREQ 12o ?\r\n@A := RX[1]\r\n"
+               "WAITMILLI 300\r\n";
+    }
+    ASSERT_TRUE(processor->openScript(script.string()));
+    processor->reset();
+    processor->start(0);
+    processor->startScript(false);
+    // While the run waits at its last line, the port runs on the script's settings.
+    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
+    // seen in the settings the driver reopened the port with.
+    EXPECT_EQ(lineSettings(path).speed, B9600);
+    const Configuration &c = *Configuration::getInstance();
+    EXPECT_EQ(c.getParity(), 1);
+    EXPECT_EQ(c.getDataBits(), 7);
+    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(processor->getVariable(0), 0x23);
+    EXPECT_EQ(lineSettings(path).speed, B115200);
+    EXPECT_EQ(c.getBaudRate(), 115200);
+    EXPECT_EQ(c.getParity(), 2);
+    EXPECT_EQ(c.getDataBits(), 8);
+}
+
+TEST_F(SerialScript, SettingStatementsRefuseValuesOutsideTheirLists)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"BAUDRATE 9601", "(126) invalid baud rate"},
+        {"DATABITS 4", "(128) invalid data bits"},
+        {"DATABITS 9", "(128) invalid data bits"},
+        {"FLASHERBROADCAST 86401", "(103) cannot wait more than 24 hours"},
+        {"LUMINANCEBROADCAST 60, 256", "(114) luminance level out of (0-255) range"},
+        {"LUMINANCEBROADCAST 90000, 300", "(103) cannot wait more than 24 hours"},
+    };
+    for (const auto &[line, error] : cases) {
+        std::filesystem::path script = link.folder.path() / "bad.scr";
+        {
+            std::ofstream out(script, std::ios::binary);
+            out << line;
+        }
+        ASSERT_TRUE(processor->openScript(script.string())) << line;
+        ASSERT_TRUE(runToEnd()) << line;
+        int at;
+        std::string text;
+        ASSERT_TRUE(processor->getRuntimeError(0, at, text)) << line;
+        EXPECT_EQ(text, error) << line;
+    }
+}
+
+// Broadcast settings, retries and the reply time-out last for the run only.
+TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
+{
+    link.devices.setSilent(10, true);
+    std::filesystem::path script = link.folder.path() / "timing.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "FLASHERBROADCAST -5, BRIGHT\r\nLUMINANCEBROADCAST 60, 255\r\nRETRY 0\r\nREPLYTIMEOUT 30\r\n"
+               "INTERCHARTIMEOUT 15\r\nINTERPACKETTIMEOUT 3\r\nSTOPBITS TWOSTOPBITS\r\nSTATREQ 12o ?\r\n"
+               "WAITMILLI 300\r\n";
+    }
+    const Configuration &c = *Configuration::getInstance();
+    const int interval = c.getFlasherSyncBroadcastInterval();
+    const int stopBits = c.getStopBits();
+    ASSERT_TRUE(processor->openScript(script.string()));
+    processor->reset();
+    processor->start(0);
+    processor->startScript(false);
+    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
+    EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
+    EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
+    EXPECT_EQ(c.getLuminanceBroadcast(), 0);
+    EXPECT_EQ(c.getLuminanceBroadcastLevel(), 255);
+    EXPECT_EQ(c.getSerialReplyTimeout(), 30);
+    EXPECT_EQ(c.getInterCharacterTimeout(), 15);
+    EXPECT_EQ(c.getInterPacketDelay(), 3);
+    EXPECT_EQ(c.getStopBits(), 2);
+    // RETRY 0: one attempt instead of the settings' three.
+    EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
+    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
+    EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);
+    EXPECT_EQ(c.getSerialReplyTimeout(), 250);
+    EXPECT_EQ(c.getInterCharacterTimeout(), 20);
+    EXPECT_EQ(c.getStopBits(), stopBits);
+}
+
+TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
+{
+    ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv");
+    Configuration::getInstance()->setStatusReplyDelay(1);
+    Configuration::getInstance()->setRequestTestResultsDelay(1);
+    link.addEmi(10, "EMI443");
+    link.devices.addDevice({.address = 11});
+    auto transponder = linksite::transponder();
+    link.keptStatics.push_back(std::make_unique<StaticEMS>(transponder.get(), 11, "", 0, "EMS2x12", ""));
+    transponder->addStaticSign(link.keptStatics.back().get());
+    ASSERT_TRUE(processor->openScript(sample("SignsAndLink.scr")));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(processor->hasRuntimeErrors());
+    EXPECT_EQ(link.devices.countReceived(10, 0x20), 1u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x22), 2u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x24), 1u);
+    EXPECT_EQ(link.devices.countReceived(10, 0x25), 1u);
+    EXPECT_EQ(link.devices.countReceived(11, 0x2B), 3u);
+    EXPECT_EQ(link.devices.countReceived(11, 0x2C), 1u);
+    const std::string sent = "HELL \x03";
+    const int crc = calculateCrc12(sent.data(), static_cast<int>(sent.size()));
+    EXPECT_EQ(displayed(), std::vector<std::string>{"Device 012 answered with code 35; message CRC " +
+                                                    std::to_string(crc)});
+    EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
 }
 
 } // namespace
