@@ -328,7 +328,10 @@ TEST_F(MainWindowModes, Gallery)
     }
     press(CM::actF6, LinkChooser::TprSign);
     shoot("main-window-script");
+    // F6 rests in script mode: the IP script mode is entered from OFF.
+    press(CM::actF7, LinkChooser::Cancelled);
     press(CM::actF6, LinkChooser::IpSign);
+    EXPECT_EQ(f.window->mode(), modeIpScript);
     shoot("main-window-ip-script");
     press(CM::actF7, LinkChooser::Cancelled);
     f.window->ActionShowTerminalExecute();
