@@ -256,7 +256,6 @@ private:
     void enterPackageMode(int mode);
     bool chooseScript();
     void enterScriptMode(int scriptMode);
-    void announceMode(int mode);
     void newEpoch();
     void setBothAddressFields(int value);
     ControlMatrix::State controlState() const;

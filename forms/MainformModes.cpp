@@ -160,11 +160,6 @@ void TFormMain::ActionF2Execute()
     const int link = m_services.links ? m_services.links->chooseLink(offer) : LinkChooser::Cancelled;
     switch (link) {
     case LinkChooser::LccTpr:
-        if (!m_cobsLoaded) {
-            showBox("Please load COBS data files first!", static_cast<int>(MessageBox::Icon::Warning));
-            LeaveMode();
-            return;
-        }
         m_logFileName = m_sdlcLogger->setEnabled(m_sdlcLogger->isEnabled());
         EnterLccMode();
         break;

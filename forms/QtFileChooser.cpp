@@ -31,6 +31,14 @@ FileChooser::Result QtFileChooser::chooseFile(const std::string &caption, const 
     }
     if (found.empty())
         return NoneFound;
+    // Copies of a package give the same name: those entries say where each file lies, so the entry
+    // chosen is the file loaded.
+    const QStringList given = names;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (given.count(given[i]) > 1)
+            names[i] += QStringLiteral(" (%1)").arg(QString::fromStdString(
+                found[static_cast<std::size_t>(i)].lexically_relative(folder).string()));
+    }
     bool ok = false;
     const QString chosen = QInputDialog::getItem(m_parent, QString::fromStdString(caption),
                                                  QStringLiteral("File:"), names, 0, false, &ok);

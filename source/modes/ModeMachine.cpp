@@ -98,10 +98,10 @@ void ModeMachine::stopDrivers()
         m_links.ipStations->stopAll();
         m_links.ipStations->disconnectAll();
     }
-    if (m_links.ipBroadcaster && m_broadcasterRunning) {
+    // Whoever started it: the end of an IP script run starts it again for the next run.
+    if (m_links.ipBroadcaster) {
         m_links.ipBroadcaster->setListener(nullptr);
         m_links.ipBroadcaster->stop(stopTimeoutMs);
-        m_broadcasterRunning = false;
     }
     // The transponder link: the drivers stop before the stations are let go; the frame processor
     // stays until new stations replace the ones bound to it.
@@ -254,7 +254,7 @@ bool ModeMachine::enter(int mode, std::string &error)
     case ModeDriver::IpStations:
         m_manager = m_ipManager.get();
         if (m_links.ipBroadcaster)
-            m_broadcasterRunning = m_links.ipBroadcaster->start(priority);
+            m_links.ipBroadcaster->start(priority);
         if (m_links.ipStations) {
             m_links.ipStations->startAll();
             m_links.ipStations->connectAll();
@@ -272,7 +272,7 @@ bool ModeMachine::enter(int mode, std::string &error)
                 station->start(priority);
         }
         if (m_links.ipBroadcaster)
-            m_broadcasterRunning = m_links.ipBroadcaster->start(priority);
+            m_links.ipBroadcaster->start(priority);
         break;
     }
     case ModeDriver::HdlcPolling:

@@ -121,5 +121,4 @@ private:
     int m_previousMode = 0;
     bool m_hdlcLink = false;
     bool m_ipLink = false;
-    bool m_broadcasterRunning = false;
 };

@@ -174,6 +174,9 @@ TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
 // Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
 TEST_F(MainWindowModes, ScriptModeRunsASampleScriptAgainstTheSimulator)
 {
+    // The device hears each request once only if no reply wait runs out: a loaded machine can
+    // outlast the fixture's short wait, and a repeated request would be counted.
+    Configuration::getInstance()->setSerialReplyTimeout(3000);
     chooseScript(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Script/StatusPoll.scr");
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(f.window->mode(), modeScript);
@@ -362,7 +365,10 @@ TEST_F(MainWindowModes, Gallery)
     }
     press(CM::actF6, LinkChooser::TprSign);
     shoot("main-window-script");
+    // F6 rests in script mode: the IP script mode is entered from OFF.
+    press(CM::actF7, LinkChooser::Cancelled);
     press(CM::actF6, LinkChooser::IpSign);
+    EXPECT_EQ(f.window->mode(), modeIpScript);
     shoot("main-window-ip-script");
     press(CM::actF7, LinkChooser::Cancelled);
     f.window->ActionShowTerminalExecute();

@@ -19,6 +19,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticMS3Normal.h"
+#include "forms/QtFileChooser.h"
 #include "forms/Splashdlg.h"
 #include "forms/TFormSelMode.h"
 #include "forms/Warnform.h"
@@ -31,12 +32,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -475,6 +478,34 @@ TEST(WarningWindow, AClickOrAnyKeyClosesIt)
         closers[i]();
         EXPECT_FALSE(warning.isVisible()) << "closer " << i;
     }
+}
+
+// Two copies of a package under one name: the entry picked is the file that loads.
+TEST(FileChooser, CopiesOfAPackageUnderOneNameGiveTheFileChosen)
+{
+    qtTestApp();
+    TempProgramFolder folder;
+    for (const char *copy : {"first", "second"}) {
+        std::filesystem::create_directories(folder.path() / copy);
+        std::ofstream(folder.path() / copy / "Poll.sif")
+            << "[PackageInfo]\nPackageName=Status poll\nPackageFileName=Poll.scr\n";
+    }
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QInputDialog *>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            offered = dialog->comboBoxItems();
+            dialog->setTextValue(QStringLiteral("Status poll (second/Poll.scr)"));
+            dialog->accept();
+        }
+    });
+    QtFileChooser chooser;
+    std::string file;
+    ASSERT_EQ(chooser.chooseFile("Select Script", folder.path().string(), ".sif", file), FileChooser::Chosen);
+    EXPECT_EQ(offered.size(), 2);
+    EXPECT_EQ(std::filesystem::path(file), folder.path() / "second" / "Poll.scr");
 }
 
 TEST_F(MainWindowTest, Gallery)

@@ -1,5 +1,6 @@
 #include "support/SerialLink.h"
 
+#include "comms/link/IpClientDriver.h"
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
 #include "core/settings/Messages.h"
@@ -113,6 +114,25 @@ TEST_F(ModeMachineTest, EveryChangeStartsANewEpochAndLinksWithoutTheirObjectsAre
     machine->leave();
     EXPECT_GT(epochs, afterEntry);
     EXPECT_EQ(machine->mode(), modeOff);
+}
+
+// The leave step stops the broadcaster whoever started it (the end of an IP script run starts it
+// again), not only when the mode's own entry did.
+TEST_F(ModeMachineTest, LeavingStopsTheBroadcasterWhoeverStartedIt)
+{
+    IpClientDriver broadcaster(nullptr, nullptr, nullptr);
+    ModeMachine::Links links;
+    links.receiver = link.receiver.get();
+    links.mainEvent = &link.settingsEvent;
+    links.mainWindow = link.sink.get();
+    links.ipBroadcaster = &broadcaster;
+    machine = std::make_unique<ModeMachine>(links, nullptr);
+    std::string error;
+    ASSERT_TRUE(machine->enter(modeTpr, error)) << error;
+    ASSERT_TRUE(broadcaster.start(0));
+    machine->leave();
+    EXPECT_FALSE(broadcaster.isRunning());
+    machine.reset();
 }
 
 } // namespace
