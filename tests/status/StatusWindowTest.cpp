@@ -208,6 +208,7 @@ TEST_F(StatusWindowTest, IpViewComparesNamesOnlyAndListsTheStations)
     EXPECT_EQ(m_window->LabelAddress->text(), "IP Address");
     EXPECT_EQ(m_window->StaticTextType->text(), "EMI442");
     EXPECT_EQ(m_window->StaticTextIPPort->text(), "127.0.0.1:4001");
+    EXPECT_EQ(m_window->label("LabelIPPort")->text(), "IP & Port Address") << "shown as it is written";
     EXPECT_EQ(m_window->EMIMimicSet->GetStrHeader(), "EMI442");
     EXPECT_EQ(m_window->EMIMimicSet->GetStrFooter(), "");
     EXPECT_EQ(m_window->ComboBoxIPAddress->count(), 3);
