@@ -8,16 +8,14 @@
 #include "core/base/Utilities.h"
 #include "core/base/Version.h"
 #include "core/settings/Configuration.h"
-#include "core/settings/Validation.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMI94xx.h"
 #include "devices/StaticEMS.h"
 #include "devices/StaticMS3.h"
 #include "devices/StaticMS4.h"
 #include "devices/StaticVMS.h"
+#include "script/IpStationText.h"
 #include "script/ReportLine.h"
-#include "script/RuntimeException.h"
-#include "script/ScriptError.h"
 #include "statistics/CommsStatistics.h"
 #include "statistics/DynamicStatistics.h"
 #include "statistics/EMI94xxStatistics.h"
@@ -35,14 +33,6 @@ namespace {
 std::string notApplicableLine(const std::string &name)
 {
     return name + ": N/A";
-}
-
-void requireStation(const std::string &station)
-{
-    uint32_t ip;
-    uint16_t port;
-    if (!parseIpAddressAndPort(station, ip, port))
-        throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, station.c_str()));
 }
 
 // The configured device of the script's devices (transponder 0 of LCC 0), or null.
@@ -72,7 +62,7 @@ Source sourceOf(const std::string &station, bool all)
     if (all)
         return {Source::IpTotal, 0, {}};
     // A station that is not an IP address and port fails before the report's first line.
-    requireStation(station);
+    requireIpStation(station);
     return {Source::Station, 0, station};
 }
 
@@ -308,7 +298,7 @@ void Processor::logDeviceDetails(int32_t address)
 
 void Processor::logDeviceDetailsIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     std::vector<std::string> lines{"IP ADDRESS: " + station};
     for (std::string &line : detailLines(staticSignNamed(station)))
         lines.push_back(std::move(line));
@@ -323,6 +313,6 @@ void Processor::logDeviceStats(int32_t address)
 
 void Processor::logDeviceStatsIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     writeLogLines(deviceLines(staticSignNamed(station), {Source::Station, 0, station}));
 }
