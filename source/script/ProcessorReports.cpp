@@ -80,27 +80,36 @@ template <class Statistics> std::vector<std::string> deviceKindLines(const Sourc
     return lines;
 }
 
-// The device-kind report of a configured device, by its class; none for another kind.
-std::vector<std::string> deviceLines(const StaticSign *sign, const Source &source)
+using KindReport = std::vector<std::string> (*)(const Source &);
+
+// The device-kind report of a configured device, by its class; null for another kind or none.
+KindReport kindReportOf(const StaticSign *sign)
 {
     if (dynamic_cast<const StaticEMI *>(sign))
-        return deviceKindLines<EMIStatistics>(source);
+        return deviceKindLines<EMIStatistics>;
     if (dynamic_cast<const StaticEMS *>(sign))
-        return deviceKindLines<EMSStatistics>(source);
+        return deviceKindLines<EMSStatistics>;
     if (dynamic_cast<const StaticVMS *>(sign))
-        return deviceKindLines<VMSStatistics>(source);
+        return deviceKindLines<VMSStatistics>;
     if (dynamic_cast<const StaticMS3 *>(sign))
-        return deviceKindLines<MS3Statistics>(source);
+        return deviceKindLines<MS3Statistics>;
     if (dynamic_cast<const StaticMS4 *>(sign))
-        return deviceKindLines<MS4Statistics>(source);
+        return deviceKindLines<MS4Statistics>;
     if (dynamic_cast<const StaticEMI94xx *>(sign))
-        return deviceKindLines<EMI94xxStatistics>(source);
-    return {};
+        return deviceKindLines<EMI94xxStatistics>;
+    return nullptr;
 }
 
+std::vector<std::string> deviceLines(const StaticSign *sign, const Source &source)
+{
+    const KindReport report = kindReportOf(sign);
+    return report ? report(source) : std::vector<std::string>();
+}
+
+// The details of a device of the reported kinds; none for another kind or none.
 std::vector<std::string> detailLines(const StaticSign *sign)
 {
-    if (!sign || deviceLines(sign, {Source::IpTotal, 0, {}}).empty())
+    if (!kindReportOf(sign))
         return {};
     return {"GEOGRAPHIC ADDRESS: " + sign->getGeographicAddress(),
             "SERIAL NUMBER: " + sign->getSerialNumber(), "SIGN TYPE: " + sign->getMnemonic()};
