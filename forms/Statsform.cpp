@@ -7,8 +7,6 @@
 #include "widgets/StringGrid.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -428,15 +426,10 @@ void TFormStatistics::ActionUpdateStatisticsExecute()
     UpdateDisplay();
 }
 
-QString TFormStatistics::activeGridText() const
-{
-    // No cell can be selected, so the grid gives every cell.
-    return m_grids[PageControlStats->currentIndex()]->selectionAsText();
-}
-
 void TFormStatistics::ActionCopytoClipboardExecute()
 {
-    QApplication::clipboard()->setText(activeGridText());
+    // No cell can be selected, so the grid copies every cell.
+    m_grids[PageControlStats->currentIndex()]->copySelection();
 }
 
 void TFormStatistics::OvcSpinnerAddressClick(int step)
