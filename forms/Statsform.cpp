@@ -274,10 +274,8 @@ void TFormStatistics::UpdateDeviceType()
         return;
     showAddressing(m_state.ipAddressing());
     if (m_state.ipAddressing()) {
-        std::vector<std::string> items;
-        for (int i = 0; i < ComboBoxIPAddress->count(); ++i)
-            items.push_back(ComboBoxIPAddress->itemText(i).toLatin1().toStdString());
-        const int found = State::selectIpDeviceItem(items, shown.ipPort);
+        // The first item equal to the shown text (exact, case-sensitive), else the first item.
+        const int found = ComboBoxIPAddress->findText(latin1(shown.ipPort));
         ComboBoxIPAddress->setCurrentIndex(found >= 0 ? found : 0);
     }
 }
