@@ -108,6 +108,10 @@ void TFormStatistics::buildPages()
         auto *grid = new StringGrid(PageControlStats);
         grid->setObjectName(QString::fromLatin1(pageRows[page].grid));
         grid->setSelectionMode(QAbstractItemView::NoSelection);
+        // A caption wider than its column keeps both ends, so "... Incomplete" and "... Complete"
+        // rows stay apart.
+        grid->setWordWrap(false);
+        grid->setTextElideMode(Qt::ElideMiddle);
         grid->verticalHeader()->setDefaultSectionSize(rowHeight);
         grid->setAlternatingRowColors(true);
         QPalette colours = grid->palette();
