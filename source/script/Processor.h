@@ -430,7 +430,6 @@ private:
     void prepareMessage(const std::string &textLiteral, bool lanterns);
     // The answer of a dialog that waited: the stored answer, or a refusal when none was stored.
     int32_t answerAfterRequest();
-    static void requireIpAddress(const std::string &address);
     void endOfRun();
 
     mutable CriticalSection m_lock;

@@ -258,9 +258,10 @@ TEST_F(MainWindowModes, PackageModesEnterWithAPackageThatLoads)
         const char *failure;
     };
     const std::string broken = writeScript("broken.tpk", "[Function0]\r\nName=Half\r\n");
-    for (const Row &r : {Row{CM::actF3, data + "Diag/Indicators.dpk", modeDiagnostic, nullptr},
-                         Row{CM::actF4, data + "Test/Acceptance.tpk", modeTest, nullptr},
-                         Row{CM::actF4, broken, modeOff, "Test package(s) not found or could not be loaded."}}) {
+    for (const Row &r :
+         {Row{CM::actF3, data + "Diag/Indicators.dpk", modeDiagnostic, nullptr},
+          Row{CM::actF4, data + "Test/Acceptance.tpk", modeTest, nullptr},
+          Row{CM::actF4, broken, modeOff, "Test package(s) not found or could not be loaded."}}) {
         f.boxes.shown.clear();
         chooseScript(r.package);
         f.window->m_actions[r.key]->trigger();
