@@ -1486,6 +1486,11 @@ void Processor::onStatusReply()
 void Processor::onReplyFailed()
 {
     Lock lock(m_lock);
+    // A request that could not leave (an IP message too long for a frame, a connection that went
+    // before it was sent) fails with no packet-sent call: it is over all the same.
+    ProcessorState state = m_state;
+    if (applyMove(sentMoves, std::size(sentMoves), state))
+        m_state = state;
     if (m_parser.isIpScript()) {
         if (m_state == ProcessorState::AwaitIpReply || m_state == ProcessorState::MessageEndAwaitReply ||
             m_state == ProcessorState::IpMessageAwaitReply)
