@@ -163,6 +163,8 @@ void TMimicFrame::paintEvent(QPaintEvent *)
 void TMimicFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The picture sizes itself (a new sign type, its shape rule): the layout it sits in makes room.
+    updateGeometry();
     if (m_created && !m_resizing) {
         const QSize shaped = keepShape(size());
         if (shaped != size()) {

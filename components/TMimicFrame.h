@@ -47,6 +47,8 @@ public:
     const QImage &canvas() const { return m_canvas; }
     // The size below which the picture never shrinks.
     virtual QSize designSize() const = 0;
+    // A layout gives the picture the size its shape rule chose.
+    QSize sizeHint() const override { return size(); }
 
 signals:
     void mousePressed();

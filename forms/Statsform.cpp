@@ -7,8 +7,6 @@
 #include "widgets/StringGrid.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -110,6 +108,10 @@ void TFormStatistics::buildPages()
         auto *grid = new StringGrid(PageControlStats);
         grid->setObjectName(QString::fromLatin1(pageRows[page].grid));
         grid->setSelectionMode(QAbstractItemView::NoSelection);
+        // A caption wider than its column keeps both ends, so "... Incomplete" and "... Complete"
+        // rows stay apart.
+        grid->setWordWrap(false);
+        grid->setTextElideMode(Qt::ElideMiddle);
         grid->verticalHeader()->setDefaultSectionSize(rowHeight);
         grid->setAlternatingRowColors(true);
         QPalette colours = grid->palette();
@@ -276,10 +278,8 @@ void TFormStatistics::UpdateDeviceType()
         return;
     showAddressing(m_state.ipAddressing());
     if (m_state.ipAddressing()) {
-        std::vector<std::string> items;
-        for (int i = 0; i < ComboBoxIPAddress->count(); ++i)
-            items.push_back(ComboBoxIPAddress->itemText(i).toLatin1().toStdString());
-        const int found = State::selectIpDeviceItem(items, shown.ipPort);
+        // The first item equal to the shown text (exact, case-sensitive), else the first item.
+        const int found = ComboBoxIPAddress->findText(latin1(shown.ipPort));
         ComboBoxIPAddress->setCurrentIndex(found >= 0 ? found : 0);
     }
 }
@@ -428,15 +428,10 @@ void TFormStatistics::ActionUpdateStatisticsExecute()
     UpdateDisplay();
 }
 
-QString TFormStatistics::activeGridText() const
-{
-    // No cell can be selected, so the grid gives every cell.
-    return m_grids[PageControlStats->currentIndex()]->selectionAsText();
-}
-
 void TFormStatistics::ActionCopytoClipboardExecute()
 {
-    QApplication::clipboard()->setText(activeGridText());
+    // No cell can be selected, so the grid copies every cell.
+    m_grids[PageControlStats->currentIndex()]->copySelection();
 }
 
 void TFormStatistics::OvcSpinnerAddressClick(int step)

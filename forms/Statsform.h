@@ -56,8 +56,6 @@ public:
     void GridRowReleased(int page, int row);
     void ToggleAlwaysOnTop();
 
-    // The text the copy puts on the clipboard: the active page's grid, every cell.
-    QString activeGridText() const;
     StatisticsWindowState &state() { return m_state; }
 
     // Controls the tests and the gallery look at.

@@ -218,11 +218,13 @@ void TFormStatus::buildAddressStrip(QWidget *strip)
     QObject::connect(RadioButtonMsgList, &QRadioButton::clicked, this, [this] { RadioButtonMsgListClick(); });
     QObject::connect(RadioButtonSignInfo, &QRadioButton::clicked, this,
                      [this] { RadioButtonSignInfoClick(); });
+    // A label without a buddy shows "&" as it is: no doubling as in the captions of buttons and groups.
+    auto *ipPort = new QLabel(QStringLiteral("IP & Port Address"));
+    ipPort->setObjectName(QStringLiteral("LabelIPPort"));
     for (QWidget *widget : std::initializer_list<QWidget *>{
              LabelAddress, iIntegerOutputOctAddress, OvcSpinnerAddress, StaticTextHexAddress,
-             ComboBoxIPAddress, new QLabel(QStringLiteral("Type")), StaticTextType,
-             new QLabel(QStringLiteral("IP && Port Address")), StaticTextIPPort, iLedRoundConnectivity,
-             LabelConnectivity, RadioButtonMsgList, RadioButtonSignInfo})
+             ComboBoxIPAddress, new QLabel(QStringLiteral("Type")), StaticTextType, ipPort, StaticTextIPPort,
+             iLedRoundConnectivity, LabelConnectivity, RadioButtonMsgList, RadioButtonSignInfo})
         layout->addWidget(widget);
 }
 

@@ -275,6 +275,8 @@ private:
     void UpdateTransponderNode(const Transponder *transponder);
     void UpdateDeviceNode(const DynamicSign *device);
     void AddDeviceNodes(QTreeWidgetItem *node, const Transponder *transponder);
+    void addDeviceGroups(const DynamicSign *device);
+    void transponderExpanded(QTreeWidgetItem *node);
     void updateDeviceGroups(const DynamicSign *device);
     void UpdateFaultReportNodes(const Transponder *transponder);
     void UpdateStationStatusNodes(const Transponder *transponder);

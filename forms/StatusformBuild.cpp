@@ -341,5 +341,7 @@ void TFormStatus::buildTreePage(QWidget *)
     TreeViewLCCTpr->setObjectName(QStringLiteral("TreeViewLCCTpr"));
     TreeViewLCCTpr->setToolTip(QStringLiteral("Static and Dynamic Data"));
     TreeViewLCCTpr->setHeaderHidden(true);
+    QObject::connect(TreeViewLCCTpr, &QTreeWidget::itemExpanded, this,
+                     [this](QTreeWidgetItem *node) { transponderExpanded(node); });
     layout->addWidget(TreeViewLCCTpr);
 }

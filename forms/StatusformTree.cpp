@@ -1,5 +1,6 @@
 // The LCC view of the status window: the tree of the LCC, its transponders and their devices,
 // built when the selection changes and updated in place once a second.
+#include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/base/Utilities.h"
@@ -213,31 +214,57 @@ void TFormStatus::BuildLccTree(const LCC *lcc)
 
 void TFormStatus::AddDeviceNodes(QTreeWidgetItem *node, const Transponder *transponder)
 {
-    // The device nodes follow the transponder's "Dynamic Data".
+    // The device nodes follow the transponder's "Dynamic Data". Their own groups (some twenty nodes
+    // each) are built only for the selected transponder, which the tick updates, and for one that
+    // is opened: a whole LCC would be some 300,000 nodes.
+    const bool selected = transponder->getAddress() == m_selectedTransponder;
     for (int address = lowestDevice; address <= highestDevice; ++address) {
         const DynamicSign *device = transponder->getDynamicSign(static_cast<uint8_t>(address));
         if (!device)
             continue;
-        QTreeWidgetItem *deviceNode = addNode(node, {}, tpNotConnected);
-        signID[{transponder->getAddress(), static_cast<uint8_t>(address)}] = deviceNode;
-        QTreeWidgetItem *data = addNode(deviceNode, dynamicTitle, tpUnknown);
-        const bool emi = dynamic_cast<const DynamicEMI *>(device) != nullptr;
-        if (emi) {
-            QTreeWidgetItem *faults = addNode(data, "Fault Report", tpUnknown);
-            for (int i = 0; i < 8; ++i)
-                addNode(faults, {}, tpUnknown);
-        }
-        auto group = [&](const char *title, int children) {
-            QTreeWidgetItem *node = addNode(data, title, tpUnknown);
-            for (int i = 0; i < children; ++i)
-                addNode(node, {}, tpUnknown);
-        };
-        group("Device Modification", 2);
-        group("Device Status", 5);
-        group("Test Result", plainTestResults);
-        UpdateDeviceNode(device);
-        updateDeviceGroups(device);
+        signID[{transponder->getAddress(), static_cast<uint8_t>(address)}] =
+            addNode(node, {}, tpNotConnected);
+        if (selected)
+            addDeviceGroups(device);
+        else
+            UpdateDeviceNode(device);
     }
+}
+
+void TFormStatus::addDeviceGroups(const DynamicSign *device)
+{
+    auto found = signID.find({device->getTransponderAddress(), device->getAddress()});
+    if (found == signID.end() || found->second->childCount() > 0)
+        return;
+    QTreeWidgetItem *data = addNode(found->second, dynamicTitle, tpUnknown);
+    auto group = [&](const char *title, int children) {
+        QTreeWidgetItem *node = addNode(data, title, tpUnknown);
+        for (int i = 0; i < children; ++i)
+            addNode(node, {}, tpUnknown);
+    };
+    if (dynamic_cast<const DynamicEMI *>(device))
+        group("Fault Report", 8);
+    group("Device Modification", 2);
+    group("Device Status", 5);
+    group("Test Result", plainTestResults);
+    updateDeviceGroups(device);
+}
+
+void TFormStatus::transponderExpanded(QTreeWidgetItem *node)
+{
+    auto owner = std::find_if(m_transponderNodes.begin(), m_transponderNodes.end(),
+                              [node](const auto &entry) { return entry.second == node; });
+    if (owner == m_transponderNodes.end())
+        return;
+    const uint8_t address = owner->first;
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(m_lccNumber);
+    std::shared_ptr<Transponder> transponder = lcc ? lcc->getTransponder(address) : nullptr;
+    if (!transponder)
+        return;
+    for (auto entry = signID.lower_bound({address, 0});
+         entry != signID.end() && entry->first.first == address; ++entry)
+        if (const DynamicSign *device = transponder->getDynamicSign(entry->first.second))
+            addDeviceGroups(device);
 }
 
 void TFormStatus::UpdateTransponderNode(const Transponder *transponder)
@@ -440,8 +467,8 @@ void TFormStatus::UpdateTransponderNodes(const Transponder *transponder)
     writeStatistics(found->second->child(0), hdlc->getCount(address, HDLCStatistics::FramesReceived),
                     hdlc->getCount(address, HDLCStatistics::FramesTransmitted),
                     hdlc->getCount(address, HDLCStatistics::ReceiveTimeouts));
-    // Only the selected transponder's devices are read every tick; the others keep the texts of
-    // the last rebuild.
+    // Only the selected transponder's devices are read every tick; the others keep the texts they
+    // were built with (at the rebuild, or when their transponder was opened).
     if (address == m_selectedTransponder)
         for (int device = lowestDevice; device <= highestDevice; ++device)
             if (const DynamicSign *sign = transponder->getDynamicSign(static_cast<uint8_t>(device)))

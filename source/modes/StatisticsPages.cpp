@@ -1,5 +1,6 @@
 #include "modes/StatisticsPages.h"
 
+#include "comms/codec/ControlField.h"
 #include "core/base/Utilities.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "statistics/CommsStatistics.h"
@@ -95,14 +96,6 @@ constexpr std::array<const char *, 6> errorCaptions = {
     " Parity Errors", " Checksum Errors", " Framing Errors",
     " Data Errors",   " Hardware Breaks", " Short Packets",
 };
-
-constexpr std::array<uint8_t, 13> legalControlCodes = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
-                                                       0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31};
-
-bool isLegalControlCode(int code)
-{
-    return std::find(legalControlCodes.begin(), legalControlCodes.end(), code) != legalControlCodes.end();
-}
 
 void addAttemptRows(StatisticsPage &page, int attemptCount, const CommsReader &read,
                     const CommsGetters<int> &attempts)
@@ -458,7 +451,7 @@ StatisticsPage comms(const StatisticsSelection &selection, int attemptCount, Com
     page.push_back(totalOnly(std::string(" Illegal Control Byte     ") + marker(open.illegal), illegalTotal));
     if (open.illegal)
         for (int code = 0; code < CS::messageCount; ++code) {
-            if (isLegalControlCode(code))
+            if (toControlField(static_cast<uint8_t>(code)) != CF_ILLEGAL)
                 continue;
             const uint64_t total = read.total(messageCodes, static_cast<uint8_t>(code));
             if (total != 0)

@@ -191,14 +191,6 @@ std::vector<std::string> StatisticsWindowState::ipDeviceList()
     return items;
 }
 
-int StatisticsWindowState::selectIpDeviceItem(const std::vector<std::string> &items, const std::string &text)
-{
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == text)
-            return static_cast<int>(i);
-    return -1;
-}
-
 int StatisticsWindowState::steppedAddress(int value, int step)
 {
     return DeviceAddress::wrap(value + step);

@@ -54,8 +54,6 @@ public:
 
     // The IP devices of the tester configuration in name order ("UNDEFINED" when there is none).
     static std::vector<std::string> ipDeviceList();
-    // The index of the first item equal to text, or -1.
-    static int selectIpDeviceItem(const std::vector<std::string> &items, const std::string &text);
 
     // The spinner and arrow keys step round 1..254; a typed value selects its low eight bits.
     static int steppedAddress(int value, int step);

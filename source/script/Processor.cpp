@@ -1,4 +1,5 @@
 #include "script/Processor.h"
+#include "script/IpStationText.h"
 
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpSecondaryStation.h"
@@ -1217,18 +1218,10 @@ IpSecondaryStation *stationFor(IpSlaveLookup *slaves, const std::string &address
 
 } // namespace
 
-void Processor::requireIpAddress(const std::string &address)
-{
-    uint32_t ip;
-    uint16_t port;
-    if (!parseIpAddressAndPort(address, ip, port))
-        throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, address.c_str()));
-}
-
 void Processor::connect(const std::string &addressText)
 {
     Lock lock(m_lock);
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     if (!stationFor(m_ipSlaves, addressText))
         throw RuntimeException(formatScriptError(ScriptError::IpAddressNotConfigured, addressText.c_str()));
     m_ipAddress = addressText;
@@ -1238,7 +1231,7 @@ void Processor::connect(const std::string &addressText)
 void Processor::disconnect(const std::string &addressText)
 {
     Lock lock(m_lock);
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     IpSecondaryStation *station = stationFor(m_ipSlaves, addressText);
     if (!station)
         throw RuntimeException(formatScriptError(ScriptError::IpAddressNotConfigured, addressText.c_str()));
@@ -1268,7 +1261,7 @@ void Processor::waitUsr(const std::string &literal, int32_t timeoutMs, int first
 
 void Processor::bindIpStation(const std::string &addressText, bool missingIsNoConnection)
 {
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     IpSecondaryStation *station = stationFor(m_ipSlaves, addressText);
     if (!station)
         throw RuntimeException(formatScriptError(missingIsNoConnection ? ScriptError::NoIpConnectionAt
@@ -1493,6 +1486,11 @@ void Processor::onStatusReply()
 void Processor::onReplyFailed()
 {
     Lock lock(m_lock);
+    // A request that could not leave (an IP message too long for a frame, a connection that went
+    // before it was sent) fails with no packet-sent call: it is over all the same.
+    ProcessorState state = m_state;
+    if (applyMove(sentMoves, std::size(sentMoves), state))
+        m_state = state;
     if (m_parser.isIpScript()) {
         if (m_state == ProcessorState::AwaitIpReply || m_state == ProcessorState::MessageEndAwaitReply ||
             m_state == ProcessorState::IpMessageAwaitReply)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/events/EventListManager.h"
 #include "core/threads/Active.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
@@ -429,7 +430,6 @@ private:
     void prepareMessage(const std::string &textLiteral, bool lanterns);
     // The answer of a dialog that waited: the stored answer, or a refusal when none was stored.
     int32_t answerAfterRequest();
-    static void requireIpAddress(const std::string &address);
     void endOfRun();
 
     mutable CriticalSection m_lock;
@@ -477,7 +477,7 @@ private:
     std::function<SystemTime()> m_localClock;
     // The event this interpreter made last and, per mode, the index of its last sub-event.
     int32_t m_currentEvent = 0;
-    std::array<int32_t, 13> m_currentSubEvent{};
+    std::array<int32_t, EventListManager::modeCount> m_currentSubEvent{};
     std::vector<Exception> m_syntaxErrors;
     std::vector<Exception> m_runtimeErrors;
     std::vector<std::string> m_displayMessages;

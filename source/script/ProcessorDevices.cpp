@@ -12,7 +12,6 @@
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/catalogue/VariMessageSign.h"
 #include "core/settings/Signaller.h"
-#include "core/settings/Validation.h"
 #include "devices/DynamicSign.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/StaticEMI.h"
@@ -22,6 +21,7 @@
 #include "devices/StaticMS4.h"
 #include "devices/StaticVMS.h"
 #include "devices/StaticVMSCIE.h"
+#include "script/IpStationText.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
 
@@ -38,19 +38,6 @@ constexpr int32_t firstDeviceAddress = 1;
 constexpr int32_t lastDeviceAddress = 254;
 // Only a type written exactly so is a CIE sign whose mode can be read or set.
 const char *const cieMnemonic = "VMS_CIE";
-
-bool isStation(const std::string &station)
-{
-    uint32_t ip;
-    uint16_t port;
-    return parseIpAddressAndPort(station, ip, port);
-}
-
-void requireStation(const std::string &station)
-{
-    if (!isStation(station))
-        throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, station.c_str()));
-}
 
 std::shared_ptr<Transponder> scriptTransponder()
 {
@@ -241,7 +228,7 @@ const StaticSign *signNamed(const std::string &station)
 
 const StaticSign *signNamedChecked(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     return signNamed(station);
 }
 
@@ -275,7 +262,7 @@ void Processor::setDeviceIp(const std::string &station, const std::string &type,
                             const std::string &geographicAddress, const std::string &serialNumber)
 {
     const Definition definition{expandText(type), expandText(geographicAddress), expandText(serialNumber)};
-    requireStation(station);
+    requireIpStation(station);
     if (!isKnownType(definition.type))
         throw RuntimeException(formatScriptError(ScriptError::SignTypeUnknown, definition.type.c_str()));
     const auto transponder = makeScriptTransponder();
@@ -381,7 +368,7 @@ int32_t Processor::getVmsProtocol(int32_t address)
 
 int32_t Processor::getVmsProtocolIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     return COBS::getInstance()->getLCC(0) ? vmsProtocolOf(signNamed(station)) : -1;
 }
 
@@ -393,7 +380,7 @@ int32_t Processor::getCieType(int32_t address)
 
 int32_t Processor::getCieTypeIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     return cieModeOf(pairNamed(station));
 }
 
@@ -410,7 +397,7 @@ void Processor::setVmsCieMode(int32_t address, int32_t mode)
 
 void Processor::setVmsCieModeIp(const std::string &station, int32_t mode)
 {
-    requireStation(station);
+    requireIpStation(station);
     requireCieMode(mode);
     if (!applyCieMode(pairNamed(station), mode))
         throw RuntimeException(formatScriptError(ScriptError::IpAddressNotVmsCie, station.c_str()));

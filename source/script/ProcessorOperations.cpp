@@ -22,6 +22,7 @@
 #include "devices/StaticMS4.h"
 #include "devices/StaticMS4Normal.h"
 #include "devices/StaticVMSMM.h"
+#include "script/IpStationText.h"
 #include "script/Processor.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
@@ -168,7 +169,7 @@ void Processor::sendMessageIp(const std::string &addressText, uint8_t code, uint
                               bool awaitReply, bool udp)
 {
     Lock lock(m_lock);
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     if (udp) {
         const uint8_t bytes[] = {code, data1, data2};
         const DataPacket packet(bytes, static_cast<int>(sizeof bytes));
@@ -210,7 +211,7 @@ void Processor::sendByteSequenceIp(const std::string &addressText, const std::ve
                                    bool awaitReply, bool udp)
 {
     Lock lock(m_lock);
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     if (udp) {
         sendDatagram(addressText, DataPacket(bytes.data(), static_cast<int>(bytes.size())));
         return;
@@ -307,7 +308,7 @@ void Processor::testAspect(uint8_t address, const std::string &aspectLiteral)
 
 std::string Processor::ipDeviceMnemonic(const std::string &addressText, bool forMessage)
 {
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     m_ipAddress = addressText;
     bindIpStation(addressText);
     const auto transponder = siteTransponder();
@@ -463,7 +464,7 @@ void Processor::flasherBroadcastIp(int32_t interval, bool bright, const std::str
     // The interval and brightness stay written when the address is refused (the run's end puts
     // them back).
     if (!addressText.empty())
-        requireIpAddress(addressText);
+        requireIpStation(addressText);
     writeBroadcastMethod(addressText);
     restartBroadcaster();
 }
@@ -477,7 +478,7 @@ void Processor::luminanceBroadcastIp(int32_t interval, int32_t level, bool brigh
     // The interval and brightness stay written when the address is refused (the run's end puts
     // them back).
     if (!addressText.empty())
-        requireIpAddress(addressText);
+        requireIpStation(addressText);
     writeBroadcastMethod(addressText);
     restartBroadcaster();
 }
@@ -553,7 +554,7 @@ void Processor::setRetries(int32_t count)
 int32_t Processor::isConnected(const std::string &addressText)
 {
     Lock lock(m_lock);
-    requireIpAddress(addressText);
+    requireIpStation(addressText);
     IpSecondaryStation *station = m_ipSlaves ? m_ipSlaves->find(addressText) : nullptr;
     if (!station)
         return 0;

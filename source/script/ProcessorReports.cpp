@@ -8,16 +8,14 @@
 #include "core/base/Utilities.h"
 #include "core/base/Version.h"
 #include "core/settings/Configuration.h"
-#include "core/settings/Validation.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMI94xx.h"
 #include "devices/StaticEMS.h"
 #include "devices/StaticMS3.h"
 #include "devices/StaticMS4.h"
 #include "devices/StaticVMS.h"
+#include "script/IpStationText.h"
 #include "script/ReportLine.h"
-#include "script/RuntimeException.h"
-#include "script/ScriptError.h"
 #include "statistics/CommsStatistics.h"
 #include "statistics/DynamicStatistics.h"
 #include "statistics/EMI94xxStatistics.h"
@@ -35,14 +33,6 @@ namespace {
 std::string notApplicableLine(const std::string &name)
 {
     return name + ": N/A";
-}
-
-void requireStation(const std::string &station)
-{
-    uint32_t ip;
-    uint16_t port;
-    if (!parseIpAddressAndPort(station, ip, port))
-        throw RuntimeException(formatScriptError(ScriptError::InvalidIpAddress, station.c_str()));
 }
 
 // The configured device of the script's devices (transponder 0 of LCC 0), or null.
@@ -72,7 +62,7 @@ Source sourceOf(const std::string &station, bool all)
     if (all)
         return {Source::IpTotal, 0, {}};
     // A station that is not an IP address and port fails before the report's first line.
-    requireStation(station);
+    requireIpStation(station);
     return {Source::Station, 0, station};
 }
 
@@ -90,27 +80,36 @@ template <class Statistics> std::vector<std::string> deviceKindLines(const Sourc
     return lines;
 }
 
-// The device-kind report of a configured device, by its class; none for another kind.
-std::vector<std::string> deviceLines(const StaticSign *sign, const Source &source)
+using KindReport = std::vector<std::string> (*)(const Source &);
+
+// The device-kind report of a configured device, by its class; null for another kind or none.
+KindReport kindReportOf(const StaticSign *sign)
 {
     if (dynamic_cast<const StaticEMI *>(sign))
-        return deviceKindLines<EMIStatistics>(source);
+        return deviceKindLines<EMIStatistics>;
     if (dynamic_cast<const StaticEMS *>(sign))
-        return deviceKindLines<EMSStatistics>(source);
+        return deviceKindLines<EMSStatistics>;
     if (dynamic_cast<const StaticVMS *>(sign))
-        return deviceKindLines<VMSStatistics>(source);
+        return deviceKindLines<VMSStatistics>;
     if (dynamic_cast<const StaticMS3 *>(sign))
-        return deviceKindLines<MS3Statistics>(source);
+        return deviceKindLines<MS3Statistics>;
     if (dynamic_cast<const StaticMS4 *>(sign))
-        return deviceKindLines<MS4Statistics>(source);
+        return deviceKindLines<MS4Statistics>;
     if (dynamic_cast<const StaticEMI94xx *>(sign))
-        return deviceKindLines<EMI94xxStatistics>(source);
-    return {};
+        return deviceKindLines<EMI94xxStatistics>;
+    return nullptr;
 }
 
+std::vector<std::string> deviceLines(const StaticSign *sign, const Source &source)
+{
+    const KindReport report = kindReportOf(sign);
+    return report ? report(source) : std::vector<std::string>();
+}
+
+// The details of a device of the reported kinds; none for another kind or none.
 std::vector<std::string> detailLines(const StaticSign *sign)
 {
-    if (!sign || deviceLines(sign, {Source::IpTotal, 0, {}}).empty())
+    if (!kindReportOf(sign))
         return {};
     return {"GEOGRAPHIC ADDRESS: " + sign->getGeographicAddress(),
             "SERIAL NUMBER: " + sign->getSerialNumber(), "SIGN TYPE: " + sign->getMnemonic()};
@@ -308,7 +307,7 @@ void Processor::logDeviceDetails(int32_t address)
 
 void Processor::logDeviceDetailsIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     std::vector<std::string> lines{"IP ADDRESS: " + station};
     for (std::string &line : detailLines(staticSignNamed(station)))
         lines.push_back(std::move(line));
@@ -323,6 +322,6 @@ void Processor::logDeviceStats(int32_t address)
 
 void Processor::logDeviceStatsIp(const std::string &station)
 {
-    requireStation(station);
+    requireIpStation(station);
     writeLogLines(deviceLines(staticSignNamed(station), {Source::Station, 0, station}));
 }

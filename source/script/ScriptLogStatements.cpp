@@ -1,6 +1,6 @@
 #include "script/ScriptLogStatements.h"
 
-#include "core/settings/Validation.h"
+#include "script/IpStationText.h"
 #include "script/Parser.h"
 #include "script/StatementTable.h"
 
@@ -71,9 +71,7 @@ void DeviceReportStatement<Serial, Ip, OnlyValidStation>::execute(Processor &pro
         return;
     }
     const std::string station = processor.expandText(m_device.station);
-    uint32_t ip;
-    uint16_t port;
-    if (OnlyValidStation && !parseIpAddressAndPort(station, ip, port)) {
+    if (OnlyValidStation && !isIpStation(station)) {
         processor.completeStatement();
         return;
     }

@@ -6,6 +6,9 @@
 #include "components/TPictogramLookup.h"
 #include "support/TempProgramFolder.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 namespace {
 
 using namespace mimicColour;
@@ -212,6 +215,29 @@ TEST_F(MimicFixture, APictureAlreadyAtItsShapeIsComposedWhenFirstShown)
     ASSERT_FALSE(shown.isNull());
     fresh->Paint();
     EXPECT_EQ(shown, fresh->canvas());
+}
+
+} // namespace
+
+namespace {
+
+// A picture in a layout beside other controls takes the room it sizes itself to, so a later
+// change of its size moves its neighbours instead of covering them.
+TEST_F(MimicFixture, ALayoutMakesRoomForThePicturesOwnSize)
+{
+    auto *row = new QWidget(&host);
+    auto *layout = new QHBoxLayout(row);
+    auto *picture = new TMS4Mimic;
+    picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *neighbour = new QLabel(QStringLiteral("beside"));
+    layout->addWidget(picture);
+    layout->addWidget(neighbour);
+    row->show();
+    picture->resize(picture->designSize() * 2);
+    QCoreApplication::sendPostedEvents();
+    layout->activate();
+    EXPECT_EQ(picture->size(), picture->designSize() * 2);
+    EXPECT_FALSE(picture->geometry().intersects(neighbour->geometry()));
 }
 
 } // namespace

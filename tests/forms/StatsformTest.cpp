@@ -6,6 +6,8 @@
 #include "support/qt/ScriptedMessageBox.h"
 
 #include "core/catalogue/ConfigurationManager.h"
+#include "core/catalogue/SignFamily.h"
+#include "devices/StaticEMI.h"
 #include "forms/Statsform.h"
 #include "modes/ModeTable.h"
 #include "statistics/CommsStatistics.h"
@@ -27,6 +29,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +71,8 @@ protected:
     TempProgramFolder folder;
     ScriptedMessageBox boxes;
     std::unique_ptr<TFormStatistics> window;
+    // Devices registered with the site's transponder, kept until the site is gone.
+    std::vector<std::unique_ptr<StaticSign>> signs;
 };
 
 TEST_F(StatsformTest, OpensOnTheEmi94xxPageOfTheSerialSet)
@@ -186,6 +193,24 @@ TEST_F(StatsformTest, IpAddressingWithoutDevicesOffersUndefined)
     EXPECT_EQ(cell(State::pageEms, 0, 1), QStringLiteral("IP & Port NOT Configured"));
     EXPECT_EQ(cell(State::pageEms, 1, 1), QStringLiteral(" 0"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("IP Statistics"));
+}
+
+TEST_F(StatsformTest, IpSelectionPicksItsDeviceInTheList)
+{
+    std::shared_ptr<Transponder> tpr = linksite::transponder();
+    for (const char *name : {"127.0.0.1:6000", "127.0.0.1:7000"}) {
+        signs.push_back(std::make_unique<StaticEMI>(tpr.get(), "G", sfEMI, "EMI447", "S", name));
+        tpr->addStaticSignByName(signs.back().get());
+    }
+    window->SetMode(modeIp);
+    window->SetIPAddress("127.0.0.1:7000");
+    ASSERT_EQ(window->ComboBoxIPAddress->count(), 2);
+    EXPECT_EQ(window->ComboBoxIPAddress->currentText(), QStringLiteral("127.0.0.1:7000"));
+    EXPECT_EQ(window->StaticTextType->text(), QStringLiteral("EMI447"));
+    // A name no device bears selects the first item.
+    window->SetIPAddress("127.0.0.1:9000");
+    EXPECT_EQ(window->ComboBoxIPAddress->currentIndex(), 0);
+    EXPECT_EQ(window->StaticTextType->text(), QStringLiteral("UNDEFINED"));
 }
 
 // A list that has fewer aspects to show (here: the IP totals after the serial ones) drops the rows

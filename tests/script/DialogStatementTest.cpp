@@ -187,7 +187,8 @@ TEST(DialogStatement, RegistersAndAnswersRoundTripThroughTheMainWindow)
     EXPECT_EQ(p.getVariable(3), -1);
     EXPECT_EQ(p.getVariable(4), 0);
     EXPECT_EQ(p.getVariable(5), -2);
-    EXPECT_EQ(p.getField("Name"), "typed text");
+    using Field = std::pair<std::string, std::string>;
+    EXPECT_EQ(p.getNamedData().fields, (std::vector<Field>{{"Name", "typed text"}}));
     EXPECT_EQ(harness.responder->posted(), (std::vector<uint32_t>{WM_REQUEST_NOTICE, WM_REQUEST_QUESTION}));
     const auto shown = harness.responder->shown();
     ASSERT_EQ(shown.size(), 6u);

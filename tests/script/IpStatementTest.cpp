@@ -243,6 +243,17 @@ TEST_F(IpScript, AnIpMessageOfMoreThan1020CharactersSendsTheFirst1020WithTheWhol
     EXPECT_EQ(processor->getTxByte(1023), -1);
 }
 
+// A message too long for one IP frame never leaves: the station reports the request failed with no
+// packet-sent call before it, and the line ends as an unanswered exchange does.
+TEST_F(IpScript, AMessageThatCannotLeaveEndsItsLineAsUnanswered)
+{
+    ASSERT_TRUE(run({"CONNECT " + quoted(1), "WAITMILLI 100", "@A := 7",
+                     "MESSAGE " + quoted(1) + ", \"@255dA@255dA@255dA@255dA\"", "@B := NOREPLY"}));
+    EXPECT_TRUE(runtimeErrors().empty());
+    EXPECT_EQ(processor->getVariable(1), 1);
+    EXPECT_TRUE(link.outstations[1]->received().empty());
+}
+
 TEST_F(IpScript, ConnectDisconnectAndIsConnectedFollowTheStation)
 {
     ASSERT_TRUE(run({"@A := ISCONNECTED " + quoted(), "CONNECT " + quoted(), "WAITMILLI 200",

@@ -1,3 +1,4 @@
+#include "ScriptHarness.h"
 #include "ScriptLogFiles.h"
 #include "support/SerialLink.h"
 
@@ -15,25 +16,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-struct ScriptWait {
-    static bool until(const std::function<bool()> &condition, int timeoutMs = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-};
 
 // The interpreter over the real RS485 driver, its port a pty with the outstation simulator on the
 // other end.
@@ -197,14 +184,15 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
     processor->start(0);
     processor->startScript(false);
     // While the run waits at its last line, the port runs on the script's settings.
-    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    ASSERT_TRUE(
+        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
     // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
     // seen in the settings the driver reopened the port with.
     EXPECT_EQ(lineSettings(path).speed, B9600);
     const Configuration &c = *Configuration::getInstance();
     EXPECT_EQ(c.getParity(), 1);
     EXPECT_EQ(c.getDataBits(), 7);
-    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
     EXPECT_EQ(lineSettings(path).speed, B115200);
@@ -256,7 +244,8 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     processor->reset();
     processor->start(0);
     processor->startScript(false);
-    ASSERT_TRUE(ScriptWait::until([&] { return processor->getState() == ProcessorState::Wait; }));
+    ASSERT_TRUE(
+        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
     EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
@@ -268,7 +257,7 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     EXPECT_EQ(c.getStopBits(), 2);
     // RETRY 0: one attempt instead of the settings' three.
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
-    ASSERT_TRUE(ScriptWait::until([&] { return !processor->isRunning(); }));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);

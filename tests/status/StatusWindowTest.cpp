@@ -19,6 +19,17 @@ uint8_t emiData2(bool red, bool amber, bool bright, uint8_t code)
 {
     return static_cast<uint8_t>((red ? 0x80 : 0) | (amber ? 0x40 : 0) | (bright ? 0x20 : 0) | code);
 }
+
+// The text and picture of every node of a subtree, depth first.
+std::vector<std::string> subtree(const QTreeWidgetItem *node, int depth = 0)
+{
+    std::vector<std::string> lines = {std::string(depth, ' ') + node->text(0).toStdString() + " #" +
+                                      std::to_string(node->data(0, Qt::UserRole).toInt())};
+    for (int i = 0; i < node->childCount(); ++i)
+        for (std::string &line : subtree(node->child(i), depth + 1))
+            lines.push_back(std::move(line));
+    return lines;
+}
 } // namespace
 
 TEST_F(StatusWindowTest, AnUnknownDeviceShowsUndefinedAndTheMessageList)
@@ -197,6 +208,7 @@ TEST_F(StatusWindowTest, IpViewComparesNamesOnlyAndListsTheStations)
     EXPECT_EQ(m_window->LabelAddress->text(), "IP Address");
     EXPECT_EQ(m_window->StaticTextType->text(), "EMI442");
     EXPECT_EQ(m_window->StaticTextIPPort->text(), "127.0.0.1:4001");
+    EXPECT_EQ(m_window->label("LabelIPPort")->text(), "IP & Port Address") << "shown as it is written";
     EXPECT_EQ(m_window->EMIMimicSet->GetStrHeader(), "EMI442");
     EXPECT_EQ(m_window->EMIMimicSet->GetStrFooter(), "");
     EXPECT_EQ(m_window->ComboBoxIPAddress->count(), 3);
@@ -320,4 +332,54 @@ TEST_F(StatusWindowTest, LccTreeBuildsFromTheSiteAndUpdatesTheSelectedTransponde
     m_window->ResetDisplay();
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     m_window->UpdateTransponderNodes(selected.get()); // finds nothing to update
+}
+
+TEST_F(StatusWindowTest, LccTreeBuildsTheDevicesOfAnotherTransponderWhenItIsOpened)
+{
+    COBS::getInstance()->addLCC(2, "LCC2");
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(2);
+    const uint8_t polled[] = {010, 011};
+    for (uint8_t address : polled) {
+        lcc->addTransponder(address, "TPR");
+        std::shared_ptr<Transponder> transponder = lcc->getTransponder(address);
+        DeviceFactory::Entry entry;
+        entry.type = Type::EMI;
+        entry.mnemonic = "EMI442";
+        entry.address = 3;
+        DeviceFactory::create(*transponder, entry);
+        entry.type = Type::EMS;
+        entry.mnemonic = "EMS2x16";
+        entry.address = 4;
+        DeviceFactory::create(*transponder, entry);
+        // A device modification reply makes one group good, the others stay not known.
+        for (uint8_t device : {3, 4})
+            for (const DataPacket &packet :
+                 {frame(device, 0x30, 0, 0), DeviceFixture::ackOf(frame(device, 0x30, 0, 0)),
+                  frame(device, 0x31, 200, 8)})
+                transponder->processRs485Message(&packet, ltRS485, DateTimestamp());
+    }
+    m_window->SetMode(2);
+    m_window->SetLccSelection(010, polled, 2, 2);
+    QTreeWidgetItem *root = m_window->TreeViewLCCTpr->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 3);
+    QTreeWidgetItem *selected = root->child(1);
+    QTreeWidgetItem *other = root->child(2);
+    ASSERT_EQ(other->childCount(), 4); // statistics, Dynamic Data, two devices
+    EXPECT_EQ(other->child(2)->text(0), "OS 003; EMI442; Not Connected");
+    EXPECT_EQ(other->child(2)->childCount(), 0);
+    EXPECT_EQ(m_window->signID.size(), 4u);
+
+    other->setExpanded(true);
+    for (int device : {2, 3})
+        EXPECT_EQ(subtree(other->child(device)), subtree(selected->child(device))) << device;
+    const std::vector<std::string> ems = subtree(other->child(3));
+    QTreeWidgetItem *emsData = other->child(3)->child(0);
+    ASSERT_EQ(emsData->childCount(), 3); // no fault report
+    EXPECT_EQ(emsData->child(0)->data(0, Qt::UserRole).toInt(), statusTables::tpGood);
+    EXPECT_EQ(emsData->child(2)->childCount(), 9) << "an EMS has nine test results";
+    other->setExpanded(false);
+    other->setExpanded(true); // opened again: nothing built twice
+    EXPECT_EQ(other->child(3)->childCount(), 1);
+    EXPECT_EQ(subtree(other->child(3)), ems);
 }
