@@ -17,6 +17,7 @@
 #include "devices/DynamicVMS.h"
 #include "forms/Mainform.h"
 #include "forms/Statusform.h"
+#include "modes/ModeMachine.h"
 #include "modes/ModeTable.h"
 
 #include <QAction>
