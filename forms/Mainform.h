@@ -142,6 +142,9 @@ public:
     bool AddIpStation(const std::string &text);
     void ComboBoxIPChange();
     void ConnectClick();
+    // LCC modes: the list of the polled transponders the LCC has, and the choice of one of them.
+    void FillTransponderList();
+    void ComboBoxTPRAddressChange();
 
     // The statistics window (MainformStatistics.cpp).
     void CreateStatisticsWindow();
@@ -182,6 +185,7 @@ public:
     std::string m_logFileName = "No Log selected";
     int m_lccNumber = 0;
     std::vector<int32_t> m_tprAddresses;
+    uint8_t m_tprAddress = 0; // the transponder on display in the LCC modes (0: none)
     bool m_scriptChosen = false;
     bool m_noStep = false;
     bool m_scriptPaused = false;
@@ -267,6 +271,10 @@ private:
                            const std::string &secondName);
     bool loadPictograms(TPictogramLookup &lookup, const std::string &suffix);
     bool isMulticastAddress(const std::string &text, const char *refusal);
+    // The chosen transponders as the status window takes them (addresses 1..255 only).
+    std::vector<uint8_t> polledTransponders() const;
+    // After an LCC mode was entered: the list filled and the status window's tree built.
+    void showTransponders();
 
     // Notification handlers.
     void OnManagerDone(intptr_t, intptr_t);

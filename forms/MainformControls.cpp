@@ -207,6 +207,8 @@ void TFormMain::buildPanels(QWidget *parent)
     PanelTransponder = new QGroupBox(QStringLiteral("T&RANSPONDER ADDRESS "), parent);
     ComboBoxTPRAddress = new QComboBox(PanelTransponder);
     (new QHBoxLayout(PanelTransponder))->addWidget(ComboBoxTPRAddress);
+    // Only the engineer's choice; the list's own refills call the handler themselves.
+    connect(ComboBoxTPRAddress, &QComboBox::activated, this, [this] { ComboBoxTPRAddressChange(); });
 
     PanelOff = new QGroupBox(QStringLiteral("IP && SERIAL CONFIGURATION"), parent);
     RadioButtonIPConfig = new QRadioButton(QStringLiteral("IP "), PanelOff);
@@ -378,6 +380,19 @@ void TFormMain::UpdateStatusBar()
     m_statusPanels[3]->setText(QString::fromLatin1(file.empty() ? "No Log selected" : file.c_str()));
     m_statusPanels[4]->setText(QString::fromLatin1(m_controls.linkText.c_str()));
 
+    if (hdlcLink()) {
+        // The LCC modes show the transponder on display; its type reads red until one is chosen.
+        std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(m_lccNumber);
+        const bool chosen = ComboBoxTPRAddress->isEnabled();
+        const bool known = m_tprAddress != 0 && lcc && lcc->getTransponder(m_tprAddress);
+        LabelAddr->setText(QStringLiteral("TPR ADDR:"));
+        stAddr->setText(chosen ? ComboBoxTPRAddress->currentText() : QStringLiteral("N/A"));
+        stDevType->setText(known ? QStringLiteral("TRANSPONDER") : QStringLiteral("UNKNOWN"));
+        stDevType->setStyleSheet(chosen ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+        stGeogAddr->setText(QStringLiteral("NOT SPECIFIED"));
+        stSerialNum->setText(QStringLiteral("NOT SPECIFIED"));
+        return;
+    }
     const bool ipView =
         mode() == modeIp || mode() == modeIpScript || (mode() == modeOff && RadioButtonIPConfig->isChecked());
     const StaticSign *sign = nullptr;

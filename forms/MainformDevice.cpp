@@ -6,11 +6,15 @@
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/base/Utilities.h"
 #include "core/catalogue/SignFamily.h"
 #include "core/settings/Configuration.h"
+#include "core/settings/Validation.h"
 #include "devices/StaticSign.h"
 #include "devices/TwoPartStaticSign.h"
 #include "forms/MessageBox.h"
+#include "forms/Statsform.h"
+#include "forms/Statusform.h"
 #include "modes/DeviceAddress.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -217,4 +221,78 @@ void TFormMain::ConnectClick()
             station->start(IpSlaveLookup::normalPriority);
         station->connect();
     }
+}
+
+std::vector<uint8_t> TFormMain::polledTransponders() const
+{
+    std::vector<uint8_t> polled;
+    for (int32_t address : m_tprAddresses)
+        if (address > 0 && address <= UINT8_MAX)
+            polled.push_back(static_cast<uint8_t>(address));
+    return polled;
+}
+
+// Items read "ccc/l/ttt/000": the COBS and the transponder in octal, the LCC in decimal, so that
+// the electronic address parser reads them back.
+void TFormMain::FillTransponderList()
+{
+    ComboBoxTPRAddress->clear();
+    if (m_tprAddresses.empty()) {
+        ComboBoxTPRAddress->setEnabled(false);
+        m_tprAddress = 0;
+    } else {
+        ComboBoxTPRAddress->setEnabled(true);
+        ComboBoxTPRAddress->setFocus();
+        COBS *site = COBS::getInstance();
+        int selected = 0;
+        if (std::shared_ptr<LCC> lcc = site->getLCC(m_lccNumber)) {
+            for (uint8_t address : polledTransponders()) {
+                if (!lcc->getTransponder(address))
+                    continue;
+                if (address == m_tprAddress)
+                    selected = ComboBoxTPRAddress->count();
+                const std::string item = toOctal3(site->getAddress()) + "/" + std::to_string(m_lccNumber) +
+                                         "/" + toOctal3(address) + "/000";
+                ComboBoxTPRAddress->addItem(QString::fromLatin1(item.c_str()));
+            }
+        }
+        ComboBoxTPRAddress->setCurrentIndex(selected);
+    }
+    ComboBoxTPRAddressChange();
+}
+
+void TFormMain::ComboBoxTPRAddressChange()
+{
+    uint8_t cobs = 0;
+    uint8_t lccPart = 0;
+    uint8_t tprPart = 0;
+    uint8_t devicePart = 0;
+    const bool parsed = ComboBoxTPRAddress->isEnabled() &&
+                        parseElectronicAddress(ComboBoxTPRAddress->currentText().toStdString(), cobs, lccPart,
+                                               tprPart, devicePart);
+    if (parsed && lccPart == m_lccNumber) {
+        if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(lccPart); lcc && FormStatus)
+            FormStatus->BuildLccTree(lcc.get());
+        if (tprPart != 0)
+            m_tprAddress = tprPart;
+    } else {
+        m_tprAddress = 0;
+    }
+    if (FormStatus) {
+        const std::vector<uint8_t> polled = polledTransponders();
+        FormStatus->SetLccSelection(m_tprAddress, polled.data(), lccPart, static_cast<int>(polled.size()));
+        FormStatus->SetAddress(m_tprAddress);
+    }
+    if (FormStatistics) {
+        FormStatistics->SetLCCNumber(static_cast<uint8_t>(m_lccNumber));
+        FormStatistics->SetAddress(m_tprAddress);
+    }
+    UpdateStatusBar();
+}
+
+void TFormMain::showTransponders()
+{
+    FillTransponderList();
+    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(m_lccNumber); lcc && FormStatus)
+        FormStatus->BuildLccTree(lcc.get());
 }

@@ -281,9 +281,8 @@ void TFormMain::EnterLccMode()
     if (static_cast<int>(m_tprAddresses.size()) > ModeMachine::maxTransponders)
         m_tprAddresses.resize(ModeMachine::maxTransponders);
     m_logFileName = m_logger->newLogFileName(modeLcc);
-    ComboBoxTPRAddress->clear();
-    for (int32_t address : m_tprAddresses)
-        ComboBoxTPRAddress->addItem(QString::number(address));
+    UpdateControls();
+    showTransponders();
     m_modes->startPolling(m_lccNumber, m_tprAddresses);
     UpdateControls();
 }
@@ -294,6 +293,7 @@ void TFormMain::EnterHdlcMonitorMode()
         return;
     m_logFileName = m_logger->newLogFileName(modeMonitorHdlc);
     UpdateControls();
+    showTransponders();
 }
 
 // A package binds script functions to the command buttons; one that is not found or does not load

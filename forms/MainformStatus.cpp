@@ -1,5 +1,7 @@
 // The main window's side of the status window: it makes the window, keeps it on the device and the
 // mode of the main window, forwards the device-changed notifications and refreshes it once a second.
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
@@ -15,6 +17,7 @@
 #include "devices/DynamicVMS.h"
 #include "forms/Mainform.h"
 #include "forms/Statusform.h"
+#include "modes/ModeMachine.h"
 #include "modes/ModeTable.h"
 
 #include <QAction>
@@ -108,8 +111,28 @@ void TFormMain::OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t po
 
 void TFormMain::TimerUpdateTableTimer()
 {
-    if (!FormStatus || m_destroyed || mode() == modeLcc || mode() == modeMonitorHdlc)
+    if (!FormStatus || m_destroyed)
         return;
+    if (hdlcLink()) {
+        // The polled transponders take their stations' link flags; only then are their nodes drawn.
+        std::shared_ptr<LCC> lcc = m_lccNumber != 0 ? COBS::getInstance()->getLCC(m_lccNumber) : nullptr;
+        if (lcc && m_modes->hdlcDriver()) {
+            for (uint8_t address : polledTransponders()) {
+                std::shared_ptr<Transponder> transponder = lcc->getTransponder(address);
+                const SecondaryStation *station = m_sdlcStations->getEnabledStation(address);
+                if (!transponder || !station)
+                    continue;
+                bool connected = false;
+                bool responding = false;
+                station->getLinkFlags(connected, responding);
+                transponder->setLinkConnected(connected);
+                transponder->setLinkResponding(responding);
+                FormStatus->UpdateTransponderNodes(transponder.get());
+            }
+        }
+        FormStatus->UpdateLcc(lcc.get());
+        return;
+    }
     std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
     std::shared_ptr<Transponder> transponder = lcc ? lcc->getTransponder(0) : nullptr;
     if (!transponder)

@@ -10,12 +10,17 @@
 #include "comms/link/Replayer.h"
 #include "components/TEMIMimic.h"
 #include "components/TMS4Mimic.h"
+#include "configuration/COBS.h"
+#include "configuration/DeviceFactory.h"
+#include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicMS4Normal.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticMS4Normal.h"
+#include "forms/Statsform.h"
+#include "forms/Statusform.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -24,6 +29,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +106,7 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_EQ(f.transponders.asked, 1);
     ASSERT_NE(f.window->modes().hdlcDriver(), nullptr);
     EXPECT_TRUE(f.window->modes().pollActive());
-    EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 1);
+    EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 0) << "the site data have no LCC 2 to offer";
     EXPECT_TRUE(f.window->FormWarning->isVisible());
     EXPECT_TRUE(line.waitForConnected(5));
 
@@ -112,6 +118,91 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
+}
+
+// The transponder list offers the polled transponders the site data know, keeps the one on
+// display, and puts the status and statistics windows on the one chosen; the status timer draws
+// the stations' link flags and reads only the chosen transponder's devices.
+TEST_F(MainWindowModes, TheTransponderListDrivesTheStatusAndStatisticsWindows)
+{
+    constexpr uint8_t cobsAddress = 012;
+    constexpr uint8_t device = 3;
+    COBS *site = COBS::getInstance();
+    struct SiteRestored {
+        ~SiteRestored()
+        {
+            COBS::getInstance()->removeLCC(lccNumber, "LCC2");
+            COBS::getInstance()->setAddress(0);
+        }
+    } restored;
+    site->setAddress(cobsAddress);
+    site->addLCC(lccNumber, "LCC2");
+    std::shared_ptr<LCC> lcc = site->getLCC(lccNumber);
+    ASSERT_TRUE(lcc);
+    std::map<uint8_t, DynamicSign *> devices;
+    for (uint8_t address : {5, 6}) {
+        lcc->addTransponder(address, "TPR");
+        DeviceFactory::Entry emi;
+        emi.mnemonic = "EMI442";
+        emi.address = device;
+        devices[address] = DeviceFactory::create(*lcc->getTransponder(address), emi);
+        ASSERT_NE(devices[address], nullptr);
+    }
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    line.addStation(6, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.window->m_tprAddress = 6;
+    // 4 is polled but has no transponder in the site data: it gets no item.
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {4, 5, 6}};
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    QComboBox *list = f.window->ComboBoxTPRAddress;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "012/2/005/000");
+    EXPECT_EQ(list->itemText(1), "012/2/006/000");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(list->currentIndex(), 1) << "the transponder on display stays chosen";
+    EXPECT_EQ(f.window->m_tprAddress, 6);
+    EXPECT_EQ(f.window->LabelAddr->text(), "TPR ADDR:");
+    EXPECT_EQ(f.window->stAddr->text(), "012/2/006/000");
+    EXPECT_EQ(f.window->stDevType->text(), "TRANSPONDER");
+    EXPECT_EQ(f.window->FormStatistics->state().lccNumber(), lccNumber);
+    EXPECT_EQ(f.window->FormStatistics->state().selection().address, 6);
+    QTreeWidget *tree = f.window->FormStatus->TreeViewLCCTpr;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 3) << "statistics and the two transponders";
+
+    list->setCurrentIndex(0);
+    f.window->ComboBoxTPRAddressChange();
+    EXPECT_EQ(f.window->m_tprAddress, 5);
+    EXPECT_EQ(f.window->FormStatus->m_selectedTransponder, 5);
+    EXPECT_EQ(f.window->FormStatistics->state().selection().address, 5);
+    EXPECT_EQ(f.window->stAddr->text(), "012/2/005/000");
+
+    for (auto &[address, sign] : devices) {
+        sign->setConnected(true);
+        sign->setResponding(true);
+    }
+    auto nodeText = [&](uint8_t transponder, uint8_t address) {
+        return f.window->FormStatus->signID.at({transponder, address})->text(0).toStdString();
+    };
+    ASSERT_TRUE(line.waitForConnected(5));
+    QTreeWidgetItem *chosen = tree->topLevelItem(0)->child(1);
+    EXPECT_TRUE(f.pumpUntil([&] {
+        f.window->TimerUpdateTableTimer();
+        return chosen->text(0).startsWith("TPR 005; Connected");
+    })) << chosen->text(0).toStdString();
+    EXPECT_TRUE(lcc->getTransponder(5)->isLinkConnected());
+    EXPECT_EQ(nodeText(5, device), "OS 003; EMI442; Connected; Responding");
+    EXPECT_EQ(nodeText(6, device), "OS 003; EMI442; Not Connected")
+        << "only the chosen transponder's devices";
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    f.window->TimerUpdateTableTimer(); // without a polling driver the flags stay as they were
+    EXPECT_TRUE(lcc->getTransponder(5)->isLinkConnected());
 }
 
 TEST_F(MainWindowModes, ACancelledTransponderChoiceLeavesTheProgramInOff)
@@ -131,6 +222,9 @@ TEST_F(MainWindowModes, HdlcMonitorFollowsTheLinkAndLeavesThroughOff)
     SdlcOutstation line(f.devices, "SeaMacPrimary", SccDevice::defaultDeviceName);
     press(CM::actF5, LinkChooser::LccTpr);
     ASSERT_EQ(f.window->mode(), modeMonitorHdlc);
+    EXPECT_FALSE(f.window->ComboBoxTPRAddress->isEnabled()) << "no transponders were chosen";
+    EXPECT_EQ(f.window->stAddr->text(), "N/A");
+    EXPECT_EQ(f.window->stDevType->text(), "UNKNOWN");
     ASSERT_NE(f.window->modes().snoopDriver(), nullptr);
     EXPECT_FALSE(f.window->FormWarning->isVisible()) << "the monitor sends nothing: no reminder";
     ASSERT_TRUE(line.waitForTapPeer());

@@ -3,6 +3,7 @@
 #include "core/threads/ThreadSafeDeQue.h"
 #include "core/threads/Timeout.h"
 
+#include <atomic>
 #include <cstdint>
 
 class SccDevice;
@@ -82,6 +83,7 @@ private:
     uint32_t m_vs = 0;
     uint32_t m_vr = 0;
     int m_maxRetries = defaultMaxRetries;
-    bool m_linkEstablished = false;
-    bool m_informationReceived = false;
+    // Written by the polling thread, read by the GUI's once-a-second refresh.
+    std::atomic<bool> m_linkEstablished = false;
+    std::atomic<bool> m_informationReceived = false;
 };
