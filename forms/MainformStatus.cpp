@@ -25,10 +25,6 @@
 namespace {
 
 constexpr int statusTableMs = 1000;
-constexpr int ipDeviceFirst = WM_IP_DEVICE_SET;
-// The IP device-changed notifications, one message number per control code.
-constexpr uint8_t ipDeviceCodes[] = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
-                                     0x27, 0x2A, 0x2B, 0x2C, 0x30, 0x31};
 
 // "a.b.c.d:port" of a notification's address and port.
 std::string ipName(intptr_t address, intptr_t port)
@@ -91,10 +87,9 @@ void TFormMain::OnDeviceUpdate(intptr_t address, intptr_t code)
 
 void TFormMain::OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t port)
 {
-    const auto index = static_cast<size_t>(message - ipDeviceFirst);
-    if (!FormStatus || !deviceUpdatesReachStatus(mode()) || index >= std::size(ipDeviceCodes))
+    const int code = ipDeviceUpdateCode(message);
+    if (!FormStatus || !deviceUpdatesReachStatus(mode()) || code < 0)
         return;
-    const int code = ipDeviceCodes[index];
     const std::string name = ipName(address, port);
     Configuration *settings = Configuration::getInstance();
     const bool broadcast = code == 0x27 || code == 0x2A;

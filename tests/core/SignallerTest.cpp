@@ -1,8 +1,8 @@
-#include "core/threads/Active.h"
-#include "core/threads/CurrentWorker.h"
+#include "core/settings/Signaller.h"
 #include "core/settings/Messages.h"
 #include "core/settings/PendingSend.h"
-#include "core/settings/Signaller.h"
+#include "core/threads/Active.h"
+#include "core/threads/CurrentWorker.h"
 
 #include "support/RecordingSink.h"
 
@@ -54,8 +54,10 @@ TEST_F(SignallerTest, EveryOperationUsesItsNumberParametersAndKind)
         {"seek found", [](Signaller &s) { s.signalSeekFound(0xFE); }, WM_APP + 5, 0xFE, 0, false},
         {"seek failed", [](Signaller &s) { s.signalSeekFailed(); }, WM_APP + 6, 0, 0, false},
         {"seek aborted", [](Signaller &s) { s.signalSeekAborted(); }, WM_APP + 7, 0, 0, false},
-        {"device update", [](Signaller &s) { s.signalDeviceUpdate(0x12, 0x23); }, WM_APP + 8, 0x12, 0x23, false},
-        {"transponder update", [](Signaller &s) { s.signalTransponderUpdate(255, 71); }, WM_APP + 8, 255, 71, false},
+        {"device update", [](Signaller &s) { s.signalDeviceUpdate(0x12, 0x23); }, WM_APP + 8, 0x12, 0x23,
+         false},
+        {"transponder update", [](Signaller &s) { s.signalTransponderUpdate(255, 71); }, WM_APP + 8, 255, 71,
+         false},
         {"packet sent", [](Signaller &s) { s.signalPacketSent(); }, WM_APP + 9, 0, 0, false},
         {"packet received", [](Signaller &s) { s.signalPacketReceived(); }, WM_APP + 10, 0, 0, false},
         {"script ended", [](Signaller &s) { s.signalScriptEnded(41); }, WM_APP + 12, 41, 0, false},
@@ -72,8 +74,8 @@ TEST_F(SignallerTest, EveryOperationUsesItsNumberParametersAndKind)
         {"confirm", [](Signaller &s) { s.requestConfirm(); }, WM_APP + 24, 0, 0, true},
         {"input field", [](Signaller &s) { s.requestInputField(); }, WM_APP + 25, 0, 0, true},
         {"set device", [](Signaller &s) { s.requestSetDevice(); }, WM_APP + 26, 0, 0, true},
-        {"set IP device", [](Signaller &s) { s.requestSetIpDevice("10.1.2.3:5000"); }, WM_APP + 26, 0x0A010203,
-         5000, false},
+        {"set IP device", [](Signaller &s) { s.requestSetIpDevice("10.1.2.3:5000"); }, WM_APP + 26,
+         0x0A010203, 5000, false},
         {"no step", [](Signaller &s) { s.signalNoStep(1); }, WM_APP + 27, 1, 0, false},
         {"change address", [](Signaller &s) { s.requestChangeAddress(0x80); }, WM_APP + 29, 0x80, 0, true},
         {"show log", [](Signaller &s) { s.requestShowLog(); }, WM_APP + 30, 0, 0, false},
@@ -87,7 +89,8 @@ TEST_F(SignallerTest, EveryOperationUsesItsNumberParametersAndKind)
         {"line loaded", [](Signaller &s) { s.signalScriptLineLoaded(1, 17); }, WM_APP + 41, 1, 17, true},
         {"script reset", [](Signaller &s) { s.signalScriptReset(); }, WM_APP + 42, 0, 0, false},
         {"terminal activated", [](Signaller &s) { s.signalTerminalActivated(); }, WM_APP + 43, 0, 0, false},
-        {"terminal deactivated", [](Signaller &s) { s.signalTerminalDeactivated(); }, WM_APP + 44, 0, 0, false},
+        {"terminal deactivated", [](Signaller &s) { s.signalTerminalDeactivated(); }, WM_APP + 44, 0, 0,
+         false},
         {"terminal closed", [](Signaller &s) { s.signalTerminalClosed(); }, WM_APP + 45, 0, 0, false},
         {"VMS progress", [](Signaller &s) { s.signalVmsProgressElapsed(); }, WM_APP + 46, 0, 0, false},
         {"event removed", [](Signaller &s) { s.signalEventRemoved(3); }, WM_APP + 47, 3, 0, false},
@@ -101,13 +104,14 @@ TEST_F(SignallerTest, EveryOperationUsesItsNumberParametersAndKind)
         {"halt script", [](Signaller &s) { s.requestHaltScript(); }, WM_APP + 55, 0, 0, false},
         {"halt script now", [](Signaller &s) { s.requestHaltScriptNow(); }, WM_APP + 55, 0, 0, true},
         {"reset script", [](Signaller &s) { s.requestResetScript(); }, WM_APP + 56, 0, 0, false},
-        {"script window closed", [](Signaller &s) { s.signalScriptWindowClosed(); }, WM_APP + 57, 0, 0, false},
+        {"script window closed", [](Signaller &s) { s.signalScriptWindowClosed(); }, WM_APP + 57, 0, 0,
+         false},
         {"load progress", [](Signaller &s) { s.signalCobsLoadProgress(33); }, WM_APP + 60, 33, 0, false},
         {"load abort", [](Signaller &s) { s.requestCobsLoadAbort(); }, WM_APP + 61, 0, 0, false},
-        {"IP connected", [](Signaller &s) { s.signalIpConnected("127.0.0.1:10001"); }, WM_APP + 62, 0x7F000001,
-         10001, false},
-        {"IP disconnected", [](Signaller &s) { s.signalIpDisconnected("127.0.0.1:1"); }, WM_APP + 63, 0x7F000001, 1,
-         false},
+        {"IP connected", [](Signaller &s) { s.signalIpConnected("127.0.0.1:10001"); }, WM_APP + 62,
+         0x7F000001, 10001, false},
+        {"IP disconnected", [](Signaller &s) { s.signalIpDisconnected("127.0.0.1:1"); }, WM_APP + 63,
+         0x7F000001, 1, false},
         {"IP connecting", [](Signaller &s) { s.signalIpConnecting("0.0.0.0:0"); }, WM_APP + 64, 0, 0, false},
     };
     Signaller *signaller = Signaller::getInstance();
@@ -125,10 +129,10 @@ TEST_F(SignallerTest, EveryOperationUsesItsNumberParametersAndKind)
 TEST_F(SignallerTest, IpDeviceUpdateNumberFollowsTheControlCode)
 {
     const std::pair<int, uint32_t> table[] = {
-        {0x20, WM_APP + 65}, {0x21, WM_APP + 66}, {0x22, WM_APP + 67}, {0x23, WM_APP + 68}, {0x24, WM_APP + 69},
-        {0x25, WM_APP + 70}, {0x26, WM_APP + 71}, {0x27, WM_APP + 72}, {0x2A, WM_APP + 73}, {0x2B, WM_APP + 74},
-        {0x2C, WM_APP + 75}, {0x30, WM_APP + 76}, {0x31, WM_APP + 77}, {0x28, WM_APP + 78}, {0x00, WM_APP + 78},
-        {-1, WM_APP + 78},
+        {0x20, WM_APP + 65}, {0x21, WM_APP + 66}, {0x22, WM_APP + 67}, {0x23, WM_APP + 68},
+        {0x24, WM_APP + 69}, {0x25, WM_APP + 70}, {0x26, WM_APP + 71}, {0x27, WM_APP + 72},
+        {0x2A, WM_APP + 73}, {0x2B, WM_APP + 74}, {0x2C, WM_APP + 75}, {0x30, WM_APP + 76},
+        {0x31, WM_APP + 77}, {0x28, WM_APP + 78}, {0x00, WM_APP + 78}, {-1, WM_APP + 78},
     };
     for (const auto &[code, message] : table) {
         m_sink->clear();
@@ -138,6 +142,8 @@ TEST_F(SignallerTest, IpDeviceUpdateNumberFollowsTheControlCode)
         EXPECT_EQ(m.wParam, (intptr_t{10} << 24) + 5) << code;
         EXPECT_EQ(m.lParam, 4000) << code;
         EXPECT_FALSE(m.sent);
+        // The window reads the code back from the number; "some other code" has none.
+        EXPECT_EQ(ipDeviceUpdateCode(message), message == WM_IP_DEVICE_OTHER ? -1 : code) << code;
     }
 
     // A name that is not an address and port still tells the window, as "some other code".

@@ -109,23 +109,41 @@ constexpr uint32_t WM_REQUEST_VMS_PROGRESS_CLOSE = WM_APP + 82;
 // corrupt-file box (Replayer::getCorruptFileText); playback has already ended.
 constexpr uint32_t WM_REQUEST_REPLAY_CORRUPT = WM_APP + 83;
 
+// The IP device-changed message of each NMCS2 control code that has one of its own.
+struct IpDeviceUpdate {
+    int controlCode;
+    uint32_t message;
+};
+inline constexpr IpDeviceUpdate ipDeviceUpdates[] = {
+    {0x20, WM_IP_DEVICE_SET},
+    {0x21, WM_IP_DEVICE_ACKNOWLEDGEMENT},
+    {0x22, WM_IP_DEVICE_STATUS_REQUEST},
+    {0x23, WM_IP_DEVICE_STATUS_REPLY},
+    {0x24, WM_IP_DEVICE_TEST},
+    {0x25, WM_IP_DEVICE_REQUEST_TEST_RESULT},
+    {0x26, WM_IP_DEVICE_TEST_RESULT},
+    {0x27, WM_IP_DEVICE_FLASHER_SYNC},
+    {0x2A, WM_IP_DEVICE_LUMINANCE},
+    {0x2B, WM_IP_DEVICE_MULTI_MESSAGE_INCOMPLETE},
+    {0x2C, WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE},
+    {0x30, WM_IP_DEVICE_MODIFICATION_REQUEST},
+    {0x31, WM_IP_DEVICE_MODIFICATION_REPLY},
+};
+
 // The IP device-changed message number for an NMCS2 control code.
 constexpr uint32_t ipDeviceUpdateMessage(int controlCode)
 {
-    switch (controlCode) {
-    case 0x20: return WM_IP_DEVICE_SET;
-    case 0x21: return WM_IP_DEVICE_ACKNOWLEDGEMENT;
-    case 0x22: return WM_IP_DEVICE_STATUS_REQUEST;
-    case 0x23: return WM_IP_DEVICE_STATUS_REPLY;
-    case 0x24: return WM_IP_DEVICE_TEST;
-    case 0x25: return WM_IP_DEVICE_REQUEST_TEST_RESULT;
-    case 0x26: return WM_IP_DEVICE_TEST_RESULT;
-    case 0x27: return WM_IP_DEVICE_FLASHER_SYNC;
-    case 0x2A: return WM_IP_DEVICE_LUMINANCE;
-    case 0x2B: return WM_IP_DEVICE_MULTI_MESSAGE_INCOMPLETE;
-    case 0x2C: return WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE;
-    case 0x30: return WM_IP_DEVICE_MODIFICATION_REQUEST;
-    case 0x31: return WM_IP_DEVICE_MODIFICATION_REPLY;
-    default: return WM_IP_DEVICE_OTHER;
-    }
+    for (const IpDeviceUpdate &update : ipDeviceUpdates)
+        if (update.controlCode == controlCode)
+            return update.message;
+    return WM_IP_DEVICE_OTHER;
+}
+
+// The control code of an IP device-changed message; -1 for WM_IP_DEVICE_OTHER or any other message.
+constexpr int ipDeviceUpdateCode(uint32_t message)
+{
+    for (const IpDeviceUpdate &update : ipDeviceUpdates)
+        if (update.message == message)
+            return update.controlCode;
+    return -1;
 }
