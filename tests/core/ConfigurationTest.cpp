@@ -1,5 +1,6 @@
 #include "core/settings/Configuration.h"
 
+#include "support/FileText.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class ConfigurationTest : public ::testing::Test {
 protected:
@@ -90,7 +85,8 @@ TEST_F(ConfigurationTest, MissingFileGivesEveryDefault)
 TEST_F(ConfigurationTest, SavedDefaultsMatchTheShippedFileByteForByte)
 {
     ASSERT_TRUE(Configuration::getInstance()->save());
-    const std::string golden = readFile(std::filesystem::path(QUARNEL_SOURCE_DIR) / "tests/core/data/quarnel-defaults.ini");
+    const std::string golden =
+        readFile(std::filesystem::path(QUARNEL_SOURCE_DIR) / "tests/core/data/quarnel-defaults.ini");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(readFile(iniPath()), golden);
     EXPECT_EQ(readFile(std::filesystem::path(QUARNEL_SOURCE_DIR) / "assets/files/quarnel.ini"), golden);
@@ -231,13 +227,26 @@ TEST_F(ConfigurationTest, SettingsSurviveASaveAndTheNextStart)
     EXPECT_EQ(c->getParity(), 4);
     EXPECT_EQ(c->getStopBits(), 2);
     EXPECT_EQ(c->getSerialRetries(), 5);
-    const int timings[] = {c->getSerialReplyTimeout(),      c->getInterCharacterTimeout(), c->getInterPacketDelay(),
-                           c->getTurnaroundDelay(),         c->getStatusReplyDelay(),      c->getVMSStatusReplyDelay(),
-                           c->getSetAllAspectsInterDelay(), c->getRequestTestResultsDelay(),
-                           c->getEMSTestSequenceDelay(),    c->getEMITestSequenceDelay(),  c->getModemLinkTimeout(),
-                           c->getFastPollInterDelay(),      c->getFastPollReplyTimeout(),  c->getIPFastPollInterDelay(),
-                           c->getIPFastPollReplyTimeout(),  c->getKeepAliveTimeout(),      c->getIPRetries(),
-                           c->getIPReplyTimeout(),          c->getHDLCTxTimeout(),         c->getHDLCRxTimeout()};
+    const int timings[] = {c->getSerialReplyTimeout(),
+                           c->getInterCharacterTimeout(),
+                           c->getInterPacketDelay(),
+                           c->getTurnaroundDelay(),
+                           c->getStatusReplyDelay(),
+                           c->getVMSStatusReplyDelay(),
+                           c->getSetAllAspectsInterDelay(),
+                           c->getRequestTestResultsDelay(),
+                           c->getEMSTestSequenceDelay(),
+                           c->getEMITestSequenceDelay(),
+                           c->getModemLinkTimeout(),
+                           c->getFastPollInterDelay(),
+                           c->getFastPollReplyTimeout(),
+                           c->getIPFastPollInterDelay(),
+                           c->getIPFastPollReplyTimeout(),
+                           c->getKeepAliveTimeout(),
+                           c->getIPRetries(),
+                           c->getIPReplyTimeout(),
+                           c->getHDLCTxTimeout(),
+                           c->getHDLCRxTimeout()};
     for (int i = 0; i < static_cast<int>(std::size(timings)); ++i)
         EXPECT_EQ(timings[i], 101 + i) << "timing " << i;
     EXPECT_EQ(c->getName(), "Fifteen chars!!");
@@ -276,8 +285,8 @@ TEST_F(ConfigurationTest, SettersMarkSerialChangesAndCheckTheMulticastAddress)
 {
     Configuration *c = Configuration::getInstance();
     const std::pair<const char *, std::function<void()>> marking[] = {
-        {"baud rate", [c] { c->setBaudRate(4800); }},   {"parity", [c] { c->setParity(1); }},
-        {"stop bits", [c] { c->setStopBits(2); }},      {"data bits", [c] { c->setDataBits(7); }},
+        {"baud rate", [c] { c->setBaudRate(4800); }}, {"parity", [c] { c->setParity(1); }},
+        {"stop bits", [c] { c->setStopBits(2); }},    {"data bits", [c] { c->setDataBits(7); }},
         {"retries", [c] { c->setSerialRetries(3); }},
     };
     for (const auto &[name, set] : marking) {
@@ -302,8 +311,9 @@ TEST_F(ConfigurationTest, SettersMarkSerialChangesAndCheckTheMulticastAddress)
 
 TEST_F(ConfigurationTest, PortPathsComeFromThePortsSectionAndSurviveASave)
 {
-    writeIni("[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-adapter\r\ncom12 = \"/dev/ttyUSB1\"\r\n"
-             "COM0=/dev/null\r\nCOMX=/dev/null\r\nCOM256=/dev/null\r\n");
+    writeIni(
+        "[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-adapter\r\ncom12 = \"/dev/ttyUSB1\"\r\n"
+        "COM0=/dev/null\r\nCOMX=/dev/null\r\nCOM256=/dev/null\r\n");
     Configuration *c = restart();
     EXPECT_EQ(c->getPortPath(3), "/dev/serial/by-id/usb-adapter");
     EXPECT_EQ(c->getPortPath(12), "/dev/ttyUSB1");

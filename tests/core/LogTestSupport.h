@@ -7,6 +7,7 @@
 #include "support/LogDescriptions.h"
 
 #include "support/FakeLogView.h"
+#include "support/FileText.h"
 #include "support/RecordingSink.h"
 #include "support/TempProgramFolder.h"
 
@@ -33,12 +34,6 @@ inline DataPacket frame(uint8_t address, uint8_t control, uint8_t data1, uint8_t
 {
     return packetOf(
         {address, control, data1, data2, static_cast<uint8_t>(address ^ control ^ data1 ^ data2)});
-}
-
-inline std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A program folder of its own, a recording sink, a fake view, the displayer and the logger, wired

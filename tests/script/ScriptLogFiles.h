@@ -1,10 +1,6 @@
 #pragma once
 #include "core/threads/DateTimestamp.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include "support/FileText.h"
 
 // A local time for the interpreter's clock, so that log names and headers are known in advance.
 inline SystemTime fixedLocalTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
@@ -19,11 +15,4 @@ inline SystemTime fixedLocalTime(uint16_t year, uint16_t month, uint16_t day, ui
     t.second = second;
     t.millisecond = millisecond;
     return t;
-}
-
-// A file's bytes as they are, line ends included.
-inline std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
