@@ -1,0 +1,2 @@
+find_package(Qt6 COMPONENTS Test REQUIRED)
+target_link_libraries(${target} PRIVATE quarnel_forms Qt6::Widgets Qt6::Test)
