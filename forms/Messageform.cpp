@@ -63,6 +63,7 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
     CheckBoxAutoStatus->setObjectName(QStringLiteral("CheckBoxAutoStatus"));
 
     TextSignComposer &c = *m_composer;
+    c.LabelEdit->setText(QStringLiteral("F2  Edit Message"));
     c.fixedMessageLines = [this](FixedMessage message) { return fixedMessage(message); };
     c.onChanged = [this] { RefreshPreview(); };
 

@@ -29,6 +29,8 @@ constexpr int clientWidth = 557;
 constexpr int clientHeight = 382;
 constexpr int editLineCount = 3;
 constexpr int fontPoints = 8;
+constexpr int mimicMaximumHeight = 170;
+constexpr int numberWidth = 40;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 constexpr const char *offAspect = "OFF";
 constexpr const char *noAspectMessage = "Please select an aspect!";
@@ -77,12 +79,20 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
     c.onNumberStepped = [this](int number) { m_memory.current().number = number; };
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_mimic, 1, Qt::AlignHCenter);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    m_mimic->setMaximumHeight(mimicMaximumHeight);
+    layout->addWidget(m_mimic, 0, Qt::AlignHCenter);
     auto *lower = new QHBoxLayout;
-    layout->addLayout(lower);
+    lower->setSpacing(4);
+    layout->addLayout(lower, 1);
+    c.LabelEdit->setBuddy(c.EditLine[0]);
+    for (QComboBox *list : {c.ComboBoxFixedMessages, c.ComboBoxSpecialChar, ComboBoxMnemonic})
+        list->setMinimumContentsLength(4);
+    c.iIntegerOutputMsgNo->setMaximumWidth(numberWidth);
 
     auto *ems = new QGridLayout(GroupBoxEMS);
-    ems->addWidget(c.LabelEdit, 0, 0);
+    ems->addWidget(c.LabelEdit, 0, 0, 1, 2);
     for (int i = 0; i < editLineCount; ++i)
         ems->addWidget(c.EditLine[i], i + 1, 0, 1, 2);
     ems->addWidget(c.ComboBoxFixedMessages, editLineCount + 1, 0, 1, 2);
@@ -97,9 +107,15 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
     number->addWidget(c.iIntegerOutputMsgNo);
     number->addWidget(c.OvcSpinnerStoredMsg);
     predef->addLayout(number, 1, 0, 1, 2);
-    predef->addWidget(new QLabel(QStringLiteral("F5  Special/Test Chrs"), this), 2, 0, 1, 2);
+    auto *special = new QLabel(QStringLiteral("F5  Special/Test Chrs"), this);
+    special->setWordWrap(true);
+    predef->addWidget(special, 2, 0, 1, 2);
     predef->addWidget(c.ComboBoxSpecialChar, 3, 0, 1, 2);
-    lower->addWidget(GroupBoxPreDef, 2);
+    lower->addWidget(GroupBoxPreDef, 3);
+    for (QGridLayout *grid : {ems, predef, m_emiLayout}) {
+        grid->setContentsMargins(4, 4, 4, 4);
+        grid->setSpacing(3);
+    }
 
     auto *options = new QGridLayout;
     options->addWidget(new QLabel(msgLanKey, this), 0, 0);
@@ -108,8 +124,8 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
     options->addWidget(CheckBoxAutoStatus, 1, 1);
     options->addWidget(ButtonOK, 2, 0, 1, 2);
     options->addWidget(ButtonCancel, 3, 0, 1, 2);
-    lower->addLayout(options, 1);
-    lower->addWidget(GroupBoxEMI, 2);
+    lower->addLayout(options, 3);
+    lower->addWidget(GroupBoxEMI, 5);
 
     connect(ButtonOK, &QPushButton::clicked, this, &TFormSetMS3Base::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
