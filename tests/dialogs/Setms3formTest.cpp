@@ -37,6 +37,7 @@ protected:
     template <class Form>
     void prepare(Form &form, uint8_t address, bool test = false, const char *caption = bothParts)
     {
+        form.hide(); // each command shows the dialog afresh
         form.SetTestMode(test);
         form.SetIpMode(false);
         form.LoadStaticSign(m_transponder->getStaticSign(address));
