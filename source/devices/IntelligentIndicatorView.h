@@ -40,6 +40,11 @@ public:
     {
         return model([](auto &m) { return m.getAspectText(m.getEffectiveSetSac()); });
     }
+    // The code stored when the last SET was acknowledged (1 at creation): where a count-down starts.
+    uint8_t getAcknowledgedSetAspectCode() const
+    {
+        return model([](auto &m) { return m.getAcknowledgedSetSac(); });
+    }
     std::string getAcknowledgedSetAspect() const
     {
         return model([](auto &m) { return m.getAspectName(m.getAcknowledgedSetSac()); });
