@@ -40,6 +40,11 @@ public:
     {
         return model([](auto &m) { return m.getAspectText(m.getEffectiveSetSac()); });
     }
+    // The code of the last Set the sign acknowledged (1, the blank aspect, when none).
+    uint8_t getAcknowledgedSetAspectCode() const
+    {
+        return model([](auto &m) { return m.getAcknowledgedSetSac(); });
+    }
     std::string getAcknowledgedSetAspect() const
     {
         return model([](auto &m) { return m.getAspectName(m.getAcknowledgedSetSac()); });
