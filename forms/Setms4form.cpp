@@ -56,7 +56,7 @@ TFormSetMS4::TFormSetMS4(QWidget *owner, const TMS4FontLookUp *font, const TPict
     connect(CheckBoxMsgLan, &QCheckBox::clicked, this, [this] { CheckBoxMsgLanClick(); });
 }
 
-void TFormSetMS4::buildIndicatorPart(QGridLayout *grid)
+void TFormSetMS4::buildIndicatorPart(QGridLayout *grid, QGridLayout *right)
 {
     QWidget *group = GroupBoxEmi;
     m_labelMnemonic = new QLabel(QStringLiteral("F6  Mnemonic"), group);
@@ -68,12 +68,12 @@ void TFormSetMS4::buildIndicatorPart(QGridLayout *grid)
     EditSAC->setReadOnly(true);
     EditSAC->setFocusPolicy(Qt::NoFocus);
     EditSAC->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
-    m_labelLanterns = new QLabel(QStringLiteral("F9"), group);
-    CheckBoxAmb = new QCheckBox(QStringLiteral("&Amber"), group);
-    CheckBoxRed = new QCheckBox(QStringLiteral("&Red"), group);
-    m_labelDimBright = new QLabel(QStringLiteral("F8"), group);
-    RadioButDim = new QRadioButton(QStringLiteral("&Dim"), group);
-    RadioButBright = new QRadioButton(QStringLiteral("&Bright"), group);
+    m_labelLanterns = new QLabel(QStringLiteral("F9"), this);
+    CheckBoxAmb = new QCheckBox(QStringLiteral("&Amber"), this);
+    CheckBoxRed = new QCheckBox(QStringLiteral("&Red"), this);
+    m_labelDimBright = new QLabel(QStringLiteral("F8"), this);
+    RadioButDim = new QRadioButton(QStringLiteral("&Dim"), this);
+    RadioButBright = new QRadioButton(QStringLiteral("&Bright"), this);
     RadioButDim->setChecked(true);
     grid->addWidget(m_labelMnemonic, 0, 0);
     grid->addWidget(ComboBoxMnemonic, 0, 1, 1, 2);
@@ -81,12 +81,12 @@ void TFormSetMS4::buildIndicatorPart(QGridLayout *grid)
     grid->addWidget(ComboBoxDriveCode, 1, 1, 1, 2);
     grid->addWidget(m_labelSac, 2, 0);
     grid->addWidget(EditSAC, 2, 1, 1, 2);
-    grid->addWidget(m_labelLanterns, 3, 0);
-    grid->addWidget(CheckBoxAmb, 3, 1);
-    grid->addWidget(CheckBoxRed, 3, 2);
-    grid->addWidget(m_labelDimBright, 4, 0);
-    grid->addWidget(RadioButDim, 4, 1);
-    grid->addWidget(RadioButBright, 4, 2);
+    right->addWidget(m_labelDimBright, 0, 0);
+    right->addWidget(RadioButDim, 0, 1);
+    right->addWidget(RadioButBright, 0, 2);
+    right->addWidget(m_labelLanterns, 1, 0);
+    right->addWidget(CheckBoxAmb, 1, 1);
+    right->addWidget(CheckBoxRed, 1, 2);
 
     connect(ComboBoxMnemonic, &QComboBox::activated, this, [this] { ComboBoxMnemonicChange(); });
     connect(ComboBoxDriveCode, &QComboBox::activated, this, [this] { ComboBoxDriveCodeChange(); });
@@ -367,8 +367,9 @@ bool TFormSetMS4::emiShown() const
 void TFormSetMS4::EnableIndicatorPart(bool enable)
 {
     GroupBoxEmi->setEnabled(enable);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_labelMnemonic, m_labelDriveCode, m_labelSac, ComboBoxMnemonic,
-                                                       ComboBoxDriveCode, EditSAC, m_labelLanterns})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_labelMnemonic, m_labelDriveCode, m_labelSac, ComboBoxMnemonic,
+                                          ComboBoxDriveCode, EditSAC, m_labelLanterns})
         w->setEnabled(enable);
     m_labelDimBright->setEnabled(enable && !m_test);
     RadioButDim->setEnabled(enable && !m_test);

@@ -13,8 +13,8 @@ class TPictogramLookup;
 class TFormSetMS4 : public TFormSetMS4Text {
 public:
     TFormSetMS4(QWidget *owner, const TMS4FontLookUp *font, const TPictogramLookup *smallPictograms,
-                const TPictogramLookup *largePictograms, const TBS4730LookUp *map, const TAspectLookup *aspects,
-                MessageBox &boxes);
+                const TPictogramLookup *largePictograms, const TBS4730LookUp *map,
+                const TAspectLookup *aspects, MessageBox &boxes);
 
     void SetTestMode(bool test);
     void LoadStaticSign(const StaticSign *sign);
@@ -37,7 +37,7 @@ public:
     void UpdateAspect();
 
 protected:
-    void buildIndicatorPart(QGridLayout *grid) override;
+    void buildIndicatorPart(QGridLayout *grid, QGridLayout *right) override;
     void bindIndicatorKeys(DialogKeys &keys) override;
     bool aspectOff() const override;
     bool emiShown() const override;

@@ -34,7 +34,8 @@ constexpr int blankSac = 1;
 
 } // namespace
 
-TFormSetMS4Int::TFormSetMS4Int(QWidget *owner, const TMS4FontLookUp *font, const TPictogramLookup *smallPictograms,
+TFormSetMS4Int::TFormSetMS4Int(QWidget *owner, const TMS4FontLookUp *font,
+                               const TPictogramLookup *smallPictograms,
                                const TPictogramLookup *largePictograms, const TBS4730LookUp *map,
                                const TAspectLookup *aspects, MessageBox &boxes)
     : TFormSetMS4Text(owner, new TMS4IntMimic, map, boxes)
@@ -59,7 +60,7 @@ TFormSetMS4Int::TFormSetMS4Int(QWidget *owner, const TMS4FontLookUp *font, const
     connect(CheckBoxMsgLan, &QCheckBox::clicked, this, [this] { CheckBoxMsgLanClick(); });
 }
 
-void TFormSetMS4Int::buildIndicatorPart(QGridLayout *grid)
+void TFormSetMS4Int::buildIndicatorPart(QGridLayout *grid, QGridLayout *)
 {
     QWidget *group = GroupBoxEmi;
     m_labelMnemonic = new QLabel(QStringLiteral("F6  Mnemonic"), group);
@@ -191,7 +192,8 @@ bool TFormSetMS4Int::aspectChosen() const
 void TFormSetMS4Int::showAspect()
 {
     std::string message;
-    MS4IntMimic->SetAspect(m_sac, static_cast<TMS4IntMimic::MS4IntLanternState>(m_lanternState), m_delay, message);
+    MS4IntMimic->SetAspect(m_sac, static_cast<TMS4IntMimic::MS4IntLanternState>(m_lanternState), m_delay,
+                           message);
 }
 
 // ---- Lanterns ----------------------------------------------------------------------------------------
@@ -262,7 +264,8 @@ bool TFormSetMS4Int::emiShown() const
 void TFormSetMS4Int::EnableIndicatorPart(bool enable)
 {
     GroupBoxEmi->setEnabled(enable);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_labelMnemonic, ComboBoxMnemonic, m_labelSac, EditSAC})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_labelMnemonic, ComboBoxMnemonic, m_labelSac, EditSAC})
         w->setEnabled(enable);
 }
 

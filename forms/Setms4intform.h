@@ -15,8 +15,8 @@ public:
     static constexpr const char *heaterAndLanterns = "Heater & Lanterns";
 
     TFormSetMS4Int(QWidget *owner, const TMS4FontLookUp *font, const TPictogramLookup *smallPictograms,
-                   const TPictogramLookup *largePictograms, const TBS4730LookUp *map, const TAspectLookup *aspects,
-                   MessageBox &boxes);
+                   const TPictogramLookup *largePictograms, const TBS4730LookUp *map,
+                   const TAspectLookup *aspects, MessageBox &boxes);
 
     void LoadStaticSign(const StaticSign *sign);
     void LoadDynamicSign(const DynamicSign *sign);
@@ -31,7 +31,7 @@ public:
     void UpdateAspect();
 
 protected:
-    void buildIndicatorPart(QGridLayout *grid) override;
+    void buildIndicatorPart(QGridLayout *grid, QGridLayout *right) override;
     void bindIndicatorKeys(DialogKeys &keys) override;
     bool aspectOff() const override;
     bool emiShown() const override;

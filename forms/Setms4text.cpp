@@ -13,6 +13,7 @@
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,14 +80,16 @@ ms4message::Catalogue catalogueOf(ConfigurationManager *catalogue)
 bool showsAspect(ms4message::MS4State state)
 {
     using S = ms4message::MS4State;
-    return state == S::MS4Aspect || state == S::MS4A1Text || state == S::MS4A2Text || state == S::MS4SPA1Text ||
-           state == S::MS4SPA2Text || state == S::MS4LPA1Text;
+    return state == S::MS4Aspect || state == S::MS4A1Text || state == S::MS4A2Text ||
+           state == S::MS4SPA1Text || state == S::MS4SPA2Text || state == S::MS4LPA1Text;
 }
 
 } // namespace
 
-TFormSetMS4Text::TFormSetMS4Text(QWidget *owner, TMS4Mimic *mimic, const TBS4730LookUp *map, MessageBox &boxes)
-    : QDialog(owner), m_mimic(mimic), m_catalogue(ConfigurationManager::getInstance()), m_map(map), m_boxes(boxes)
+TFormSetMS4Text::TFormSetMS4Text(QWidget *owner, TMS4Mimic *mimic, const TBS4730LookUp *map,
+                                 MessageBox &boxes)
+    : QDialog(owner), m_mimic(mimic), m_catalogue(ConfigurationManager::getInstance()), m_map(map),
+      m_boxes(boxes)
 {
 }
 
@@ -102,6 +105,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
     auto *left = new QVBoxLayout;
+    left->setSpacing(3);
     auto *right = new QVBoxLayout;
     main->addLayout(left);
     main->addLayout(right, 1);
@@ -114,12 +118,17 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     Label2 = new QLabel(QStringLiteral("Mimic may not reflect the actual display of Lanterns."), this);
     for (QLabel *label : {Label1, Label2}) {
         label->setStyleSheet(QStringLiteral("color: red;"));
+        label->setWordWrap(true);
+        label->setMaximumWidth(252);
+        label->setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
         label->setVisible(false);
         left->addWidget(label);
     }
 
     GroupBoxSpecial = new QGroupBox(QStringLiteral("Special Char / Test Bitmap"), this);
     auto *special = new QGridLayout(GroupBoxSpecial);
+    special->setContentsMargins(6, 2, 6, 2);
+    special->setVerticalSpacing(2);
     m_labelTestBitmap = keyLabel("F4", GroupBoxSpecial);
     CheckBoxTestBitmap = new QCheckBox(QStringLiteral("Test Bitmap"), GroupBoxSpecial);
     iIntegerOutputTestBitmap = new IntegerField(16, 2, GroupBoxSpecial);
@@ -127,6 +136,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     iIntegerOutputTestBitmap->setReadOnly(true);
     iIntegerOutputTestBitmap->setFixedWidth(36);
     OvcSpinnerTestBitmap = new Spinner(GroupBoxSpecial);
+    OvcSpinnerTestBitmap->setFixedSize(18, 26);
     m_labelSpecial = keyLabel("F5  Special Chars", GroupBoxSpecial);
     ComboBoxSpecialChar = new QComboBox(GroupBoxSpecial);
     ComboBoxSpecialChar->setIconSize(QSize(bitmapWidth, bitmapHeight));
@@ -140,12 +150,15 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
 
     GroupBoxEmi = new QGroupBox(QString::fromLatin1(indicatorCaption), this);
     auto *emi = new QGridLayout(GroupBoxEmi);
+    emi->setContentsMargins(6, 2, 6, 2);
+    emi->setVerticalSpacing(2);
     left->addWidget(GroupBoxEmi);
     left->addStretch(1);
 
     GroupBoxText = new QGroupBox(QStringLiteral("Text"), this);
     auto *text = new QVBoxLayout(GroupBoxText);
     ComboBoxTextType = new QComboBox(GroupBoxText);
+    ComboBoxTextType->view()->setMinimumWidth(200);
     text->addWidget(ComboBoxTextType);
     auto *pictogramRow = new QHBoxLayout;
     ComboBoxPictogram = new QComboBox(GroupBoxText);
@@ -174,17 +187,18 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     text->addLayout(capsRow);
     right->addWidget(GroupBoxText);
 
-    buildIndicatorPart(emi);
-
     auto *boxes = new QGridLayout;
+    boxes->setVerticalSpacing(2);
+    buildIndicatorPart(emi, boxes);
+    const int row = boxes->rowCount();
     m_labelMsgLan = keyLabel(msgLanKey, this);
     CheckBoxMsgLan = new QCheckBox(QStringLiteral("&Msg Lanterns"), this);
     m_labelAuto = keyLabel(autoKey, this);
     CheckBoxAutoStatus = new QCheckBox(QStringLiteral("A&uto Status"), this);
-    boxes->addWidget(m_labelMsgLan, 0, 0);
-    boxes->addWidget(CheckBoxMsgLan, 0, 1);
-    boxes->addWidget(m_labelAuto, 1, 0);
-    boxes->addWidget(CheckBoxAutoStatus, 1, 1);
+    boxes->addWidget(m_labelMsgLan, row, 0);
+    boxes->addWidget(CheckBoxMsgLan, row, 1, 1, 2);
+    boxes->addWidget(m_labelAuto, row + 1, 0);
+    boxes->addWidget(CheckBoxAutoStatus, row + 1, 1, 1, 2);
     right->addLayout(boxes);
     right->addStretch(1);
     ButtonOK = new QPushButton(QStringLiteral("OK"), this);
@@ -210,7 +224,8 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     OvcSpinnerTestBitmap->onStep = [this](int step) { OvcSpinnerTestBitmapClick(step); };
     connect(CheckBoxCapLock, &QCheckBox::clicked, this, [this] { CheckBoxCapLockClick(); });
     connect(CheckBoxAutoStatus, &QCheckBox::clicked, this, [this] { CheckBoxAutoStatusClick(); });
-    connect(ComboBoxSpecialChar, &QComboBox::activated, this, [this](int index) { ComboBoxSpecialCharChange(index); });
+    connect(ComboBoxSpecialChar, &QComboBox::activated, this,
+            [this](int index) { ComboBoxSpecialCharChange(index); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -352,7 +367,8 @@ void TFormSetMS4Text::showEvent(QShowEvent *event)
         for (const char *item : msg4::textTypeItems)
             ComboBoxTextType->addItem(QString::fromLatin1(item));
         const auto current = lines();
-        const bool empty = current[0].empty() && current[1].empty() && current[2].empty() && current[3].empty();
+        const bool empty =
+            current[0].empty() && current[1].empty() && current[2].empty() && current[3].empty();
         ComboBoxTextType->setCurrentIndex(empty ? msg4::ttNoPictogram : m_textTypeLast);
     }
     for (QLineEdit *line : EditLine) {
@@ -370,7 +386,8 @@ void TFormSetMS4Text::showEvent(QShowEvent *event)
         focusIndicator();
     } else {
         buildSpecialChars();
-        const msg4::Parts parts = msg4::partsOfCaption(latin1(windowTitle()), CheckBoxTestBitmap->isChecked());
+        const msg4::Parts parts =
+            msg4::partsOfCaption(latin1(windowTitle()), CheckBoxTestBitmap->isChecked());
         EnableTextPart(parts.text);
         EnableIndicatorPart(parts.emi);
         if (CheckBoxTestBitmap->isChecked() && CheckBoxTestBitmap->isEnabled())
@@ -608,8 +625,8 @@ void TFormSetMS4Text::buildSpecialChars()
     for (int i = 0; i < TextSignMessage::ms4SpecialCharacterCount; ++i) {
         const uint8_t code = TextSignMessage::specialCharacterCodes[i];
         QImage bitmap = specialCharBitmap(code);
-        bitmap.setAlphaChannel(bitmap.createMaskFromColor(qRgb(255, 0, 0), Qt::MaskOutColor).convertToFormat(
-            QImage::Format_Grayscale8));
+        bitmap.setAlphaChannel(bitmap.createMaskFromColor(qRgb(255, 0, 0), Qt::MaskOutColor)
+                                   .convertToFormat(QImage::Format_Grayscale8));
         ComboBoxSpecialChar->addItem(QIcon(QPixmap::fromImage(bitmap)),
                                      qs(TextSignMessage::specialCharacterItemText(code)));
         ComboBoxSpecialChar->setItemData(i, QSize(0, itemHeight), Qt::SizeHintRole);
@@ -632,7 +649,8 @@ void TFormSetMS4Text::ComboBoxSpecialCharChange(int index)
 void TFormSetMS4Text::UpdateDisplayState()
 {
     m_lineCount = msg4::lineCount(lines());
-    m_displayState = msg4::displayState(aspectOff(), m_lineCount, GroupBoxText->isEnabled(), GroupBoxEmi->isEnabled());
+    m_displayState =
+        msg4::displayState(aspectOff(), m_lineCount, GroupBoxText->isEnabled(), GroupBoxEmi->isEnabled());
 }
 
 void TFormSetMS4Text::UpdatePreview()
@@ -659,7 +677,7 @@ void TFormSetMS4Text::DrawPreview()
     if (m_txCaps)
         text = TextSignMessage::toUpperAscii(text);
     MultiMessageDecoder decoder(MultiMessageDecoder::maxLines);
-    decoder.decodeMessage(text);
+    decoder.splitText(text);
     std::array<std::string, ms4message::lineCount> split;
     for (int i = 0; i < decoder.getCount() && i < ms4message::lineCount; ++i)
         decoder.getLine(i, split[i]);
@@ -690,6 +708,7 @@ void TFormSetMS4Text::DrawPreview()
         if (plan.texts[i])
             m_mimic->SetStrText(i + 1, *plan.texts[i]);
     m_mimic->SetLanternsOn(lanterns);
+    m_mimic->Paint();
 }
 
 // ---- Closing --------------------------------------------------------------------------------------------

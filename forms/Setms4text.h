@@ -106,7 +106,8 @@ protected:
 
     // Builds the form; the kind fills the indicator group and names its keys.
     void buildForm(const char *indicatorCaption, const char *msgLanKey, const char *autoKey);
-    virtual void buildIndicatorPart(QGridLayout *grid) = 0;
+    // The indicator group, and the rows beside it on the right above the message lanterns.
+    virtual void buildIndicatorPart(QGridLayout *grid, QGridLayout *right) = 0;
     virtual void bindIndicatorKeys(DialogKeys &keys) = 0;
 
     // Header of the picture and the slot of the sign (steps 1 and 2 of loading).

@@ -141,7 +141,8 @@ std::string composeLines(const std::array<std::string, editLineCount> &lines)
     return text;
 }
 
-std::string composeText(const std::array<std::string, editLineCount> &lines, bool testBitmap, int testPictureCode)
+std::string composeText(const std::array<std::string, editLineCount> &lines, bool testBitmap,
+                        int testPictureCode)
 {
     return testBitmap ? testPictureText(testPictureCode) : composeLines(lines);
 }

@@ -23,13 +23,16 @@ enum TextType {
     ttPictogramSymbolCode,
     ttSignalUnderTest
 };
-inline constexpr std::array<const char *, 6> textTypeItems = {
-    "No Pictogram",         "Set Pictogram (Text)",        "Set Large Pictogram (Text)",
-    "Set Small Pictogram (Text)", "Set Pictogram (Symbol Code)", "SIGNAL UNDER TEST"};
+inline constexpr std::array<const char *, 6> textTypeItems = {"No Pictogram",
+                                                              "Set Pictogram (Text)",
+                                                              "Set Large Pictogram (Text)",
+                                                              "Set Small Pictogram (Text)",
+                                                              "Set Pictogram (Symbol Code)",
+                                                              "SIGNAL UNDER TEST"};
 // The pictogram names the dialogs offer, in list order.
 inline constexpr std::array<const char *, 10> pictogramNames = {
-    "Accident", "Accident-Use", "Queue", "Incident", "Oncoming", "Roadworks", "Workforce in", "Skid risk",
-    "Snow",     "Strong winds"};
+    "Accident",  "Accident-Use", "Queue",     "Incident", "Oncoming",
+    "Roadworks", "Workforce in", "Skid risk", "Snow",     "Strong winds"};
 
 // The line-1 token of a pictogram chosen by name: "P ", "LP " or "SP " and the name; empty for the
 // other text types.
@@ -73,7 +76,8 @@ int lineCount(const std::array<std::string, editLineCount> &lines);
 std::string composeLines(const std::array<std::string, editLineCount> &lines);
 // The text the dialogs hand over: the test picture's text while Test Bitmap is ticked, else the
 // composed lines.
-std::string composeText(const std::array<std::string, editLineCount> &lines, bool testBitmap, int testPictureCode);
+std::string composeText(const std::array<std::string, editLineCount> &lines, bool testBitmap,
+                        int testPictureCode);
 
 // Which parts a set caption chooses.
 struct Parts {

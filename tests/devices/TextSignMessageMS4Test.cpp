@@ -1,5 +1,5 @@
-#include "comms/codec/MultiMessageDecoder.h"
 #include "devices/TextSignMessageMS4.h"
+#include "comms/codec/MultiMessageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(TextSignMessageMS4, TestPictureTextIsTheCodeAloneOnLineOne)
             continue;
         // What the sign receives: one line holding the single picture code.
         MultiMessageDecoder decoder(MultiMessageDecoder::maxLines);
-        decoder.decodeMessage(text);
+        decoder.splitText(text);
         std::string line;
         ASSERT_EQ(decoder.getCount(), 1);
         decoder.getLine(0, line);
@@ -65,18 +65,21 @@ TEST(TextSignMessageMS4, DisplayStateAndParts)
         bool text, emi;
         int state;
     } states[] = {
-        {true, 3, true, true, 2},  {false, 0, true, true, 3}, {false, 0, false, true, 3}, {false, 0, true, false, 3},
-        {false, 2, true, true, 1}, {false, 2, false, true, 3}, {false, 2, true, false, 2}, {false, 2, false, false, 2},
+        {true, 3, true, true, 2},   {false, 0, true, true, 3},   {false, 0, false, true, 3},
+        {false, 0, true, false, 3}, {false, 2, true, true, 1},   {false, 2, false, true, 3},
+        {false, 2, true, false, 2}, {false, 2, false, false, 2},
     };
     for (const auto &s : states)
-        EXPECT_EQ(m::displayState(s.off, s.lines, s.text, s.emi), s.state) << s.off << s.lines << s.text << s.emi;
+        EXPECT_EQ(m::displayState(s.off, s.lines, s.text, s.emi), s.state)
+            << s.off << s.lines << s.text << s.emi;
 
     const struct {
         const char *caption;
         bool testBitmap, text, emi;
     } parts[] = {
-        {m::captionBoth, false, true, true}, {m::captionBoth, true, true, false}, {m::captionText, false, true, false},
-        {m::captionEmi, false, false, true}, {m::captionSet, false, false, false}, {m::captionTest, false, false, false},
+        {m::captionBoth, false, true, true},  {m::captionBoth, true, true, false},
+        {m::captionText, false, true, false}, {m::captionEmi, false, false, true},
+        {m::captionSet, false, false, false}, {m::captionTest, false, false, false},
     };
     for (const auto &p : parts) {
         const m::Parts got = m::partsOfCaption(p.caption, p.testBitmap);

@@ -10,6 +10,7 @@
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Signaller.h"
 #include "devices/DeviceFixture.h"
+#include "devices/StaticMS4Normal.h"
 #include "forms/Setms4form.h"
 #include "forms/Setms4intform.h"
 #include "support/RecordingSink.h"
@@ -45,20 +46,24 @@ protected:
     void SetUp() override
     {
         qtTestApp();
-        const std::string path = (m_folder.path() / "quarnel.csv").string();
+        const std::filesystem::path bin = QUARNEL_BIN_DIR;
+        // The glyph files are found through the program folder, so before it moves to a temporary one.
+        m_font.SetMS4FontFile((bin / "MS4Font.ini").string());
+        m_folder = std::make_unique<TempProgramFolder>();
+        const std::string path = (m_folder->path() / "quarnel.csv").string();
         std::ofstream(path) << DEVICE_TEST_CATALOGUE << pictograms;
         ASSERT_TRUE(ConfigurationManager::getInstance()->load(path));
         Signaller::setSink(m_sink);
         m_transponder = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
-        const std::filesystem::path bin = QUARNEL_BIN_DIR;
         m_map.SetBS4730MapFile((bin / "bs4730.fnt").string());
-        m_font.SetMS4FontFile((bin / "MS4Font.ini").string());
         std::string message;
         for (const char *mnemonic : {"STOP", "OFF", "AMB", "50", "HSD"})
-            m_aspects.addAspect(mnemonic, (bin / "Aspects" / (std::string(mnemonic) + ".bmp")).string(), message);
+            m_aspects.addAspect(mnemonic, (bin / "Aspects" / (std::string(mnemonic) + ".bmp")).string(),
+                                message);
         m_small.addPictogram("Accident_small", (bin / "Aspects" / "Accident_small.bmp").string(), message);
         m_large.addPictogram("Accident_large", (bin / "Aspects" / "Accident_large.bmp").string(), message);
-        normal = std::make_unique<TFormSetMS4>(nullptr, &m_font, &m_small, &m_large, &m_map, &m_aspects, boxes);
+        normal =
+            std::make_unique<TFormSetMS4>(nullptr, &m_font, &m_small, &m_large, &m_map, &m_aspects, boxes);
         integrated =
             std::make_unique<TFormSetMS4Int>(nullptr, &m_font, &m_small, &m_large, &m_map, &m_aspects, boxes);
     }
@@ -132,7 +137,7 @@ protected:
         QTest::keyClicks(line, QString::fromLatin1(text));
     }
 
-    TempProgramFolder m_folder;
+    std::unique_ptr<TempProgramFolder> m_folder;
     std::shared_ptr<RecordingSink> m_sink = std::make_shared<RecordingSink>();
     std::unique_ptr<Transponder> m_transponder;
     TBS4730LookUp m_map;
@@ -156,7 +161,10 @@ TEST_F(SetMS4Dialog, AspectChoiceGivesLanternsBrightnessAndDriveCode)
         uint8_t amber, red;
         int bright, driveCode;
         const char *sac;
-    } cases[] = {{"OFF", 0, 0, 1, 0, "1"}, {"AMB", 1, 0, 0, 3, "6"}, {"50", 0, 0, 0, 5, "10"}, {"HSD", 0, 0, 0, 9, "4"}};
+    } cases[] = {{"OFF", 0, 0, 1, 0, "1"},
+                 {"AMB", 1, 0, 0, 3, "6"},
+                 {"50", 0, 0, 0, 5, "10"},
+                 {"HSD", 0, 0, 0, 9, "4"}};
     for (const auto &c : cases) {
         choose(normal->ComboBoxMnemonic, c.mnemonic);
         EXPECT_EQ(normal->ComboBoxDriveCode->currentIndex(), normal->ComboBoxMnemonic->currentIndex());
@@ -183,9 +191,12 @@ TEST_F(SetMS4Dialog, DisplayStateAndLineCountFollowTextAspectAndCaption)
         const char *line3;
         int state, lines;
     } cases[] = {
-        {TextSignMessageMS4::captionBoth, "OFF", "TEXT", 2, 3}, {TextSignMessageMS4::captionBoth, "50", "", 3, 0},
-        {TextSignMessageMS4::captionBoth, "50", "TEXT", 1, 3},  {TextSignMessageMS4::captionEmi, "50", "TEXT", 3, 3},
-        {TextSignMessageMS4::captionText, "50", "TEXT", 2, 3},  {TextSignMessageMS4::captionText, "50", "", 3, 0},
+        {TextSignMessageMS4::captionBoth, "OFF", "TEXT", 2, 3},
+        {TextSignMessageMS4::captionBoth, "50", "", 3, 0},
+        {TextSignMessageMS4::captionBoth, "50", "TEXT", 1, 3},
+        {TextSignMessageMS4::captionEmi, "50", "TEXT", 3, 3},
+        {TextSignMessageMS4::captionText, "50", "TEXT", 2, 3},
+        {TextSignMessageMS4::captionText, "50", "", 3, 0},
     };
     for (const auto &c : cases) {
         prepareSet(*normal, 8, c.caption);
@@ -241,6 +252,9 @@ TEST_F(SetMS4Dialog, KeysFocusToggleAndStep)
     EXPECT_EQ(normal->EditLine[1]->text(), QStringLiteral("ab#82"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     EXPECT_TRUE(normal->ComboBoxMnemonic->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(normal->isVisible());
+    EXPECT_EQ(normal->result(), QDialog::Rejected);
 }
 
 TEST_F(SetMS4Dialog, MessageLanternsOnlyWithDriveCodeZeroAndNoEmiLanterns)
@@ -248,12 +262,16 @@ TEST_F(SetMS4Dialog, MessageLanternsOnlyWithDriveCodeZeroAndNoEmiLanterns)
     ASSERT_NE(add(Type::MS4Normal, "MS4_4", 8, "EMI442", 9), nullptr);
     prepareSet(*normal, 8, TextSignMessageMS4::captionBoth);
     normal->show();
+    // The picture shows no lanterns around an empty message.
+    normal->EditLine[0]->setText(QStringLiteral("SLOW"));
     normal->CheckBoxMsgLan->click();
     const struct {
         const char *aspect;
         uint8_t lanterns;
         int picture;
-    } cases[] = {{"OFF", 1, TMS4Mimic::lanternsAmber}, {"50", 0, TMS4Mimic::lanternsOff}, {"AMB", 0, TMS4Mimic::lanternsAmber}};
+    } cases[] = {{"OFF", 1, TMS4Mimic::lanternsAmber},
+                 {"50", 0, TMS4Mimic::lanternsOff},
+                 {"AMB", 0, TMS4Mimic::lanternsAmber}};
     for (const auto &c : cases) {
         choose(normal->ComboBoxMnemonic, c.aspect);
         uint8_t lanterns = 9;
@@ -306,6 +324,7 @@ TEST_F(SetMS4Dialog, TestPictureFromLineOneOrTheBoxAndItsSpinner)
     EXPECT_TRUE(normal->m_testBitmap);
     EXPECT_EQ(normal->GetTestBitmapNumber(), 12);
     EXPECT_EQ(normal->MS4Mimic->GetMS4State(), MS4State::MS4Test);
+    EXPECT_EQ(normal->iIntegerOutputTestBitmap->text(), QStringLiteral("9B"));
     type(normal->EditLine[0], "#9C");
     EXPECT_FALSE(normal->m_testBitmap);
     EXPECT_EQ(normal->MS4Mimic->GetMS4State(), MS4State::MS4AllText);
@@ -316,11 +335,12 @@ TEST_F(SetMS4Dialog, TestPictureFromLineOneOrTheBoxAndItsSpinner)
     ASSERT_TRUE(normal->CheckBoxTestBitmap->isChecked());
     EXPECT_TRUE(normal->m_testBitmap);
     EXPECT_FALSE(normal->EditLine[0]->isEnabled());
-    QTest::mouseClick(normal->OvcSpinnerTestBitmap->downButton(), Qt::LeftButton);
-    EXPECT_EQ(normal->GetTestBitmapNumber(), 12);
-    EXPECT_EQ(normal->iIntegerOutputTestBitmap->text(), QStringLiteral("9B"));
+    // The spinner wraps both ways between 90 and 9B.
     QTest::mouseClick(normal->OvcSpinnerTestBitmap->upButton(), Qt::LeftButton);
     EXPECT_EQ(normal->GetTestBitmapNumber(), 1);
+    EXPECT_EQ(normal->iIntegerOutputTestBitmap->text(), QStringLiteral("90"));
+    QTest::mouseClick(normal->OvcSpinnerTestBitmap->downButton(), Qt::LeftButton);
+    EXPECT_EQ(normal->GetTestBitmapNumber(), 12);
 }
 
 // The test picture composed its code and "23" as decimal digits, which the main window could send
@@ -337,7 +357,7 @@ TEST_F(SetMS4Dialog, TestPictureTextIsTheSameWhetherOrNotTheDialogIsShown)
     EXPECT_EQ(hidden.find("23"), std::string::npos);
 
     showActive(*normal);
-    normal->CheckBoxTestBitmap->click();
+    // Showing takes the remembered state of the box; the engineer ticks it again.
     normal->CheckBoxTestBitmap->click();
     ASSERT_TRUE(normal->CheckBoxTestBitmap->isChecked());
     std::string shown;
@@ -411,8 +431,10 @@ TEST_F(SetMS4Dialog, TestModeOffersOnlyTheAspectAndBlankAspectLanterns)
 // shared the slot of address 0.
 TEST_F(SetMS4Dialog, MessageMemoryIsKeptPerAddressAndPerIpName)
 {
-    ASSERT_NE(add(Type::MS4Normal, "MS4_4", 255, "EMI442", 9), nullptr);
-    ASSERT_NE(add(Type::MS4Normal, "MS4_4", 0, "EMI442", 10), nullptr);
+    // The site tables end at 254, but a sign object may still carry address 255.
+    StaticMS4Normal at255(m_transponder.get(), 255, "M1/1234A", 3, "MS4_4", "SN1");
+    at255.setEmiMnemonic("EMI442");
+    ASSERT_NE(add(Type::MS4Normal, "MS4_4", 1, "EMI442", 10), nullptr);
     ASSERT_NE(addIp(Type::MS4Normal, "10.0.0.1:4000", "EMI442", "10.0.0.2:4000"), nullptr);
     ASSERT_NE(addIp(Type::MS4Normal, "10.0.0.3:4000", "EMI442", "10.0.0.4:4000"), nullptr);
     auto remember = [&](StaticSign *sign, const char *text) {
@@ -424,9 +446,9 @@ TEST_F(SetMS4Dialog, MessageMemoryIsKeptPerAddressAndPerIpName)
         normal->ButtonOK->click();
         ASSERT_EQ(normal->result(), QDialog::Accepted);
     };
-    StaticSign *signs[] = {configured(255), configured(0), m_transponder->getStaticSignByName("10.0.0.1:4000"),
+    StaticSign *signs[] = {&at255, configured(1), m_transponder->getStaticSignByName("10.0.0.1:4000"),
                            m_transponder->getStaticSignByName("10.0.0.3:4000")};
-    const char *texts[] = {"AT 255", "AT 0", "IP ONE", "IP THREE"};
+    const char *texts[] = {"AT 255", "AT 1", "IP ONE", "IP THREE"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(signs[i], nullptr);
         remember(signs[i], texts[i]);
@@ -468,7 +490,10 @@ TEST_F(SetMS4Dialog, IntegratedCombinationsSacAndLanternBoxes)
         const char *mnemonic;
         int sac;
         bool amber, red;
-    } cases[] = {{"BLANK", 1, false, false}, {"STOP94", 2, false, true}, {"FLASH", 7, true, false}, {"L50", 5, false, false}};
+    } cases[] = {{"BLANK", 1, false, false},
+                 {"STOP94", 2, false, true},
+                 {"FLASH", 7, true, false},
+                 {"L50", 5, false, false}};
     for (const auto &c : cases) {
         choose(integrated->ComboBoxMnemonic, c.mnemonic);
         int sac = -1, delay = -1;
@@ -491,6 +516,7 @@ TEST_F(SetMS4Dialog, IntegratedCombinationsSacAndLanternBoxes)
     std::string text;
     ASSERT_TRUE(integrated->GetMessageSelection(lanterns, text));
     EXPECT_EQ(lanterns, 0);
+    integrated->EditLine[0]->setText(QStringLiteral("SLOW"));
     choose(integrated->ComboBoxMnemonic, "BLANK");
     ASSERT_TRUE(integrated->GetMessageSelection(lanterns, text));
     EXPECT_EQ(lanterns, 1);
@@ -560,6 +586,9 @@ TEST_F(SetMS4Dialog, Gallery)
     normal->EditLine[0]->setText(QStringLiteral("QUEUE"));
     normal->EditLine[1]->setText(QStringLiteral("AHEAD"));
     normal->CheckBoxMsgLan->click();
+    EXPECT_EQ(normal->MS4Mimic->GetMS4State(), MS4State::MS4A2Text);
+    EXPECT_EQ(normal->MS4Mimic->GetStrText(1), "QUEUE");
+    EXPECT_EQ(normal->MS4Mimic->GetStrText(2), "AHEAD");
     EXPECT_TRUE(saveToGallery(*normal, QStringLiteral("setms4_set")));
     normal->hide();
     prepareTest(*normal, 8);
