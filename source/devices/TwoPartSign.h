@@ -4,6 +4,7 @@
 #include "devices/DynamicSign.h"
 #include "devices/TwoPartDynamicSign.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -61,6 +62,10 @@ public:
     std::string getSignType() const { return readLocked(m_signType); }
     bool isSetPending() const { return readLocked(m_setPending); }
     uint8_t getLastCommandData2() const { return readLocked(m_lastData2); }
+    // Which parts the last SET showed (1 text and EMI, 2 text only, 3 EMI only, 0 none), as the
+    // main window records it after a SET; read by the set dialogs. GUI thread only.
+    int getDisplayState() const { return m_displayState.load(std::memory_order_relaxed); }
+    void setDisplayState(int state) { m_displayState.store(state, std::memory_order_relaxed); }
 
     bool isMultiMessageComplete() const { return readLocked(m_multiMessage.m_complete); }
     std::string getMultiMessageText() const { return readLocked(m_multiMessage.m_text); }
@@ -195,4 +200,5 @@ private:
     std::map<std::string, std::string> m_testFailureTexts;
     std::string m_signType;
     int m_test2Stage = 1;
+    std::atomic<int> m_displayState{0};
 };
