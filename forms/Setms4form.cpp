@@ -160,8 +160,7 @@ void TFormSetMS4::LoadDynamicSign(const DynamicSign *sign)
     const bool lanterns = ms4->getMultiMessageLanterns();
     CheckBoxMsgLan->setChecked(lanterns);
     setWarningsVisible();
-    // The last display state the dialog gave stands for the one recorded on the sign.
-    if (!(lanterns && m_displayState == 2)) {
+    if (!(lanterns && ms4->getDisplayState() == TextSignMessage::displayTextOnly)) {
         const bool amber = ms4->isSetAmberLanterns();
         const bool red = !amber && ms4->isSetRedLanterns();
         CheckBoxAmb->setChecked(amber);

@@ -40,7 +40,7 @@ public:
     {
         return model([](auto &m) { return m.getAspectText(m.getEffectiveSetSac()); });
     }
-    // The code of the last Set the sign acknowledged (1, the blank aspect, when none).
+    // The code stored when the last SET was acknowledged (1 at creation): where a count-down starts.
     uint8_t getAcknowledgedSetAspectCode() const
     {
         return model([](auto &m) { return m.getAcknowledgedSetSac(); });
