@@ -64,8 +64,8 @@ TFormEMI94xxAspects::TFormEMI94xxAspects(QWidget *owner, const TAspectLookup *as
     ButtonOK->setDefault(true);
     ButtonCancel = placed(new QPushButton(QStringLiteral("Cancel"), this), 97, 180, 80, 25);
 
-    const int x = 192;
-    const int w = 116;
+    const int x = 186;
+    const int w = 125;
     auto *labelMnemonic = placed(new QLabel(QStringLiteral("&Mnemonic"), this), x, 4, w, 16);
     ComboBoxMnemonic = placed(new QComboBox(this), x, 20, w, 22);
     labelMnemonic->setBuddy(ComboBoxMnemonic);

@@ -122,6 +122,11 @@ TEST_F(AspectsformTest, TheEngineersAnswersGiveTheSelection)
         TFormAspects dialog(nullptr, &m_aspects, &m_boxes);
         prepare(dialog, c.address, c.test);
         activate(dialog);
+        // A device never set shows OFF, which is bright: the engineer starts from another aspect
+        // and Dim.
+        choose(dialog, "50");
+        if (!c.test)
+            dialog.RadioButDim->click();
         choose(dialog, c.aspect);
         for (int key : c.keys)
             press(key);
@@ -132,8 +137,9 @@ TEST_F(AspectsformTest, TheEngineersAnswersGiveTheSelection)
         dialog.GetAspectSelection(amber, red, bright, driveCode);
         EXPECT_EQ(amber, c.amber);
         EXPECT_EQ(red, c.red);
-        if (!c.test)
+        if (!c.test) {
             EXPECT_EQ(bright, c.bright);
+        }
         EXPECT_EQ(driveCode, c.driveCode);
         EXPECT_EQ(dialog.GetSac(), c.sac);
         EXPECT_EQ(dialog.CheckBoxAmb->isEnabled(), c.lanternsEnabled);
@@ -165,11 +171,12 @@ TEST_F(AspectsformTest, TestModeHidesDimBrightAndNamesTheAutoResult)
 // failed on the empty field.
 TEST_F(AspectsformTest, OkIsRefusedUntilAnAspectIsChosen)
 {
-    add(Type::EMI, "EMI442", 10);
+    add(Type::EMI, "EMI444", 12);
+    acknowledged([](Rs485Encoder &e) { e.encodeSet(12, false, false, 1, 11); }); // not an EMI444 code
     TFormAspects dialog(nullptr, &m_aspects, &m_boxes);
     EXPECT_EQ(dialog.GetSac(), 0) << "an empty SAC field reads as no code, without failing";
-    prepare(dialog, 10, false);
-    ASSERT_EQ(dialog.ComboBoxMnemonic->currentIndex(), -1) << "the device was never set";
+    prepare(dialog, 12, false);
+    ASSERT_EQ(dialog.ComboBoxMnemonic->currentIndex(), -1) << "the device's aspect is not in the list";
     activate(dialog);
     QTest::keyClick(dialog.ComboBoxMnemonic, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());

@@ -156,6 +156,7 @@ TEST_F(EMI94xxAspectsformTest, TheSelectionNeverReachesADeviceThatHasGone)
     acknowledged([](Rs485Encoder &e) { e.encodeSetData(14, 7); });
     TFormEMI94xxAspects dialog(nullptr, &m_aspects, &m_boxes);
     prepare(dialog, 14, false);
+    activate(dialog);
     choose(dialog, QStringLiteral("STOP"));
 
     // A configuration load replaces the site: the transponder goes and its devices with it.
