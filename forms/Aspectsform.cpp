@@ -111,7 +111,8 @@ void TFormAspects::SetTestMode(bool test)
 {
     centreOnOwner();
     m_testMode = test;
-    setWindowTitle(test ? QStringLiteral("Test EMI Aspect Selection") : QStringLiteral("Set EMI Aspect Selection"));
+    setWindowTitle(test ? QStringLiteral("Test EMI Aspect Selection")
+                        : QStringLiteral("Set EMI Aspect Selection"));
     CheckBoxAutoStatus->setText(test ? QStringLiteral("A&uto Result") : QStringLiteral("A&uto Status"));
 }
 
@@ -124,7 +125,8 @@ void TFormAspects::LoadStaticSign(const StaticSign *sign)
 {
     if (auto *emi = dynamic_cast<const StaticEMI *>(sign)) {
         m_mnemonic = emi->getMnemonic();
-        EMIMimic->SetStrHeader(latin1(aspectFaceChoice::pictureHeader(m_ipMode, emi->getAddress(), m_mnemonic)));
+        EMIMimic->SetStrHeader(
+            latin1(aspectFaceChoice::pictureHeader(m_ipMode, emi->getAddress(), m_mnemonic)));
         EMIMimic->SetStrFooter(latin1(aspectFaceChoice::pictureFooter(emi->getGeographicAddress())));
     }
     // Dim and bright are a SET's only.
@@ -264,7 +266,7 @@ void TFormAspects::ActionLanternsExecute()
 
 void TFormAspects::bindLanternKey()
 {
-    QCheckBox *target = CheckBoxRed->hasFocus() && CheckBoxRed->isEnabled() ? CheckBoxRed
+    QCheckBox *target = CheckBoxRed->hasFocus() && CheckBoxRed->isEnabled()     ? CheckBoxRed
                         : CheckBoxAmb->isEnabled() || !CheckBoxRed->isEnabled() ? CheckBoxAmb
                                                                                 : CheckBoxRed;
     m_keys->bind(Qt::Key_F2, target, [this] { ActionLanternsExecute(); });
@@ -349,7 +351,8 @@ int TFormAspects::GetSac() const
 
 bool TFormAspects::hasValidChoice() const
 {
-    if (ComboBoxMnemonic->currentIndex() < 0 || m_currentAspect != ComboBoxMnemonic->currentText().toLatin1().toStdString())
+    if (ComboBoxMnemonic->currentIndex() < 0 ||
+        m_currentAspect != ComboBoxMnemonic->currentText().toLatin1().toStdString())
         return false;
     int sac = 0;
     return aspectFaceChoice::readNumber(EditSAC->text().toLatin1().toStdString(), sac);

@@ -22,8 +22,8 @@ AspectDeviceLocation AspectDeviceLocation::of(const DynamicSign *device)
         const std::shared_ptr<Transponder> transponder = lcc->getTransponder(device->getTransponderAddress());
         if (!transponder)
             continue;
-        const DynamicSign *registered =
-            byName ? transponder->getDynamicSignByName(name) : transponder->getDynamicSign(device->getAddress());
+        const DynamicSign *registered = byName ? transponder->getDynamicSignByName(name)
+                                               : transponder->getDynamicSign(device->getAddress());
         if (registered != device)
             continue;
         location.m_known = true;

@@ -1,5 +1,5 @@
-#include "core/catalogue/ConfigurationManager.h"
 #include "devices/AspectFaceChoice.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +104,8 @@ TEST(AspectFaceChoice, F2CyclesNoneAmberRedNoneAndSkipsADisabledRed)
         LanternStep expected;
     };
     const Case cases[] = {
-        {false, false, true, {true, false, false}}, {true, false, true, {false, true, true}},
-        {false, true, true, {false, false, false}}, {false, false, false, {true, false, false}},
+        {false, false, true, {true, false, false}},  {true, false, true, {false, true, true}},
+        {false, true, true, {false, false, false}},  {false, false, false, {true, false, false}},
         {true, false, false, {false, false, false}},
     };
     for (const Case &c : cases) {
@@ -132,9 +132,12 @@ TEST_F(AspectFaceChoiceTest, TheIntelligentIndicatorListAndItsChoices)
         bool amber, red;
     };
     const Case cases[] = {
-        {false, "STOP", true, 4, false, true}, {false, "50", true, 8, true, false},
-        {false, "AMB", true, 51, true, false}, {true, "STOP", true, 4, false, false},
-        {true, "50", true, 8, false, false},   {true, "AMB", true, 51, true, false},
+        {false, "STOP", true, 4, false, true},
+        {false, "50", true, 8, true, false},
+        {false, "AMB", true, 51, true, false},
+        {true, "STOP", true, 4, false, false},
+        {true, "50", true, 8, false, false},
+        {true, "AMB", true, 51, true, false},
         {true, "Heater & Lanterns", true, 0, false, false},
         {false, "Heater & Lanterns", false, 0, false, false},
         {false, "stop", false, 0, false, false},

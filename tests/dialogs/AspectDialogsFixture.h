@@ -39,7 +39,8 @@ protected:
         for (int i = 0; i < catalogue->getAspectCount(); ++i) {
             const auto aspect = catalogue->getAspect(i);
             std::string message;
-            m_aspects.addAspect(aspect->getMnemonic(), (bin / "Aspects" / aspect->getFileName()).string(), message);
+            m_aspects.addAspect(aspect->getMnemonic(), (bin / "Aspects" / aspect->getFileName()).string(),
+                                message);
         }
         m_characters.SetBS4730MapFile((bin / "bs4730.fnt").string());
         Signaller::setSink(m_sink);

@@ -73,10 +73,10 @@ TEST_F(EMI94xxAspectsformTest, TheEngineersChoiceGivesTheCodeTheLanternsAndNoCou
         bool amber, red;
     };
     const Case cases[] = {
-        {false, "STOP", 4, false, true},      {false, "40", 7, true, false},
-        {false, "AMB", 51, true, false},      {false, "REDX", 15, false, false},
-        {true, "STOP", 4, false, false},      {true, "40", 7, false, false},
-        {true, "AMB", 51, true, false},       {true, "Heater & Lanterns", 0, false, false},
+        {false, "STOP", 4, false, true}, {false, "40", 7, true, false},
+        {false, "AMB", 51, true, false}, {false, "REDX", 15, false, false},
+        {true, "STOP", 4, false, false}, {true, "40", 7, false, false},
+        {true, "AMB", 51, true, false},  {true, "Heater & Lanterns", 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.test ? " test" : " set"));

@@ -28,7 +28,8 @@ protected:
         for (int i = 0; i < picture.text().CharsPerLine; ++i)
             line += static_cast<char>(picture.text().code(0, i) ? picture.text().code(0, i) : ' ');
         const auto first = line.find_first_not_of(' ');
-        return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+        return first == std::string::npos ? std::string()
+                                          : line.substr(first, line.find_last_not_of(' ') - first + 1);
     }
     static void key(int code) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(code)); }
 };

@@ -1,6 +1,6 @@
+#include "forms/VMSProgressform.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
-#include "forms/VMSProgressform.h"
 #include "support/RecordingSink.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
