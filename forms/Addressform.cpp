@@ -141,19 +141,21 @@ void TFormAddress::ComboBoxCOBSAddressChange()
 void TFormAddress::ComboBoxLCCAddressChange()
 {
     ClearTprList();
-    if (!ComboBoxLCCAddress->isEnabled())
-        return;
     uint8_t cobs = 0, lcc = 0, transponder = 0, device = 0;
-    if (!parseElectronicAddress(ComboBoxLCCAddress->currentText().toStdString(), cobs, lcc, transponder, device)) {
-        m_lccNumber = 0;
-        return;
+    if (ComboBoxLCCAddress->isEnabled()) {
+        if (parseElectronicAddress(ComboBoxLCCAddress->currentText().toStdString(), cobs, lcc, transponder, device)) {
+            m_lccNumber = lcc;
+            const AddressLists::EntryList entries = AddressLists::transponderEntries(COBS::getInstance(), cobs, lcc);
+            const QSignalBlocker quiet(ListBoxTPRAddress);
+            for (const std::string &entry : entries.entries)
+                ListBoxTPRAddress->addItem(qt(entry));
+            ListBoxTPRAddress->setEnabled(entries.enabled);
+        } else {
+            m_lccNumber = 0;
+        }
     }
-    m_lccNumber = lcc;
-    const AddressLists::EntryList entries = AddressLists::transponderEntries(COBS::getInstance(), cobs, lcc);
-    const QSignalBlocker quiet(ListBoxTPRAddress);
-    for (const std::string &entry : entries.entries)
-        ListBoxTPRAddress->addItem(qt(entry));
-    ListBoxTPRAddress->setEnabled(entries.enabled);
+    // The transponders chosen before went with the list: OK waits for a new choice.
+    ListBoxTPRAddressClick();
 }
 
 void TFormAddress::ListBoxTPRAddressClick() { ButtonOK->setEnabled(!ListBoxTPRAddress->selectedItems().isEmpty()); }

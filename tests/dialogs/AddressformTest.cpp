@@ -99,6 +99,7 @@ TEST(TFormAddress, FunctionKeysFocusThenStepTheLists)
     EXPECT_EQ(d.dialog.ComboBoxCOBSAddress->currentText(), "001/0/000/000");
     EXPECT_EQ(d.dialog.ComboBoxLCCAddress->currentText(), "001/2/000/000");
     EXPECT_TRUE(d.dialog.ListBoxTPRAddress->selectedItems().isEmpty());
+    EXPECT_FALSE(d.dialog.ButtonOK->isEnabled()) << "the choice went with the refreshed list";
 
     QTest::keyClick(d.dialog.ComboBoxCOBSAddress, Qt::Key_F3);
     EXPECT_TRUE(d.dialog.ComboBoxLCCAddress->hasFocus());

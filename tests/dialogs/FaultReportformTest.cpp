@@ -30,7 +30,7 @@ struct FaultDialog {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
     // Presses the key until the list shows the text (the first press only focuses it).
-    void choose(int key, QComboBox *list, const QString &text)
+    void choose(Qt::Key key, QComboBox *list, const QString &text)
     {
         for (int presses = 0; presses <= list->count() + 1 && !(list->hasFocus() && list->currentText() == text);
              ++presses)

@@ -23,7 +23,10 @@ struct ConfirmDialog {
         question.code = code;
         question.label = "Please confirm sign type: " + std::to_string(code);
         question.applyToAllCaption = "&Apply to All following " + std::to_string(code);
-        QTimer::singleShot(0, &dialog, answer);
+        QTimer::singleShot(0, &dialog, [this, answer] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            answer();
+        });
         return static_cast<SignTypeChooser &>(dialog).confirmSignType(question);
     }
 };
