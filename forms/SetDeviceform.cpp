@@ -39,13 +39,14 @@ TFormSetDevice::TFormSetDevice(QWidget *parent)
     ButtonOK->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(new QLabel(QStringLiteral("F2  DEVICE ADDRESS:"), this));
     layout->addWidget(ComboBoxDeviceAddress);
     auto *group = new QGroupBox(QStringLiteral(" DEVICE INFORMATION "), this);
     auto *information = new QFormLayout(group);
     information->setLabelAlignment(Qt::AlignRight);
     information->setHorizontalSpacing(4);
-    information->setContentsMargins(4, 4, 4, 4);
+    information->setContentsMargins(2, 4, 2, 4);
     information->addRow(QStringLiteral("SIGN TYPE:"), stDevType);
     information->addRow(QStringLiteral("ELEC ADDR:"), stElecAddr);
     information->addRow(QStringLiteral("GEOG ADDR:"), stGeogAddr);

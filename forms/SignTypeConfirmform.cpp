@@ -30,19 +30,30 @@ TFormSignTypeConfirm::TFormSignTypeConfirm(QWidget *parent)
     setFixedSize(clientWidth, clientHeight);
     OKBtn->setDefault(true);
 
+    // The prompt across the top, the choices with Apply to All below them, OK and Cancel beside.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(2);
     layout->addWidget(Label1);
+    auto *middle = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
     auto *group = new QGroupBox(QStringLiteral("Type Selection"), this);
     auto *choices = new QVBoxLayout(group);
+    choices->setContentsMargins(6, 2, 6, 2);
+    choices->setSpacing(0);
     for (QRadioButton *button : {TR2095, VMS_MM, VMS_CIE})
         choices->addWidget(button);
-    layout->addWidget(group);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(ApplyToAll);
-    bottom->addStretch();
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(Cancel);
-    layout->addLayout(bottom);
+    left->addWidget(group);
+    left->addWidget(ApplyToAll);
+    middle->addLayout(left, 1);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *button : {OKBtn, Cancel})
+        button->setFixedWidth(64);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(Cancel);
+    buttons->addStretch();
+    middle->addLayout(buttons);
+    layout->addLayout(middle, 1);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -89,7 +100,8 @@ void TFormSignTypeConfirm::OKBtnClick()
 
 SignTypeChooser::Answer TFormSignTypeConfirm::confirmSignType(const Question &question)
 {
-    Label1->setText(QString::fromStdString(question.label));
+    // The prompt's line breaks are CR and LF pairs; a lone CR would show as a blank.
+    Label1->setText(QString::fromStdString(question.label).remove(QLatin1Char('\r')));
     ApplyToAll->setText(QString::fromStdString(question.applyToAllCaption));
     m_multiMessageAllowed = question.multiMessageAllowed;
     SetSignTypeCode(question.code);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QCheckBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // The address, device, sign type and fault report dialogs in their main states.
@@ -34,12 +35,15 @@ TEST(AddressDialogsGallery, WritesTheDialogs)
     EXPECT_TRUE(saveToGallery(device, QStringLiteral("address_device_unknown_type")));
 
     TFormSignTypeConfirm confirm;
-    confirm.Label1->setText(QStringLiteral("Please confirm sign type: 221\n\rGeographic Address: M25/4321B on line "
-                                           "number 12\n\r"));
-    confirm.ApplyToAll->setText(QStringLiteral("&Apply to All following 221"));
-    confirm.SetSignTypeCode(221);
-    confirm.show();
-    EXPECT_TRUE(saveToGallery(confirm, QStringLiteral("sign_type_confirm")));
+    SignTypeChooser::Question question;
+    question.code = 221;
+    question.label = "Please confirm sign type: 221\n\rGeographic Address: M25/4321B on line number 12\n\r";
+    question.applyToAllCaption = "&Apply to All following 221";
+    QTimer::singleShot(0, &confirm, [&confirm] {
+        EXPECT_TRUE(saveToGallery(confirm, QStringLiteral("sign_type_confirm")));
+        confirm.reject();
+    });
+    confirm.confirmSignType(question);
 
     TFormFaultReport fault;
     fault.setTransponder(AddressSite::lcc, AddressSite::transponder);
