@@ -17,7 +17,10 @@
 namespace {
 constexpr int fontPointSize = 8;
 
-QString qt(const std::string &text) { return QString::fromStdString(text); }
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 void fill(QComboBox *list, const AddressLists::EntryList &entries)
 {
@@ -53,9 +56,12 @@ TFormAddress::TFormAddress(QWidget *parent)
     buttons->addWidget(ButtonCancel);
     layout->addLayout(buttons, 6, 0);
 
-    connect(ComboBoxCOBSAddress, &QComboBox::currentIndexChanged, this, [this] { ComboBoxCOBSAddressChange(); });
-    connect(ComboBoxLCCAddress, &QComboBox::currentIndexChanged, this, [this] { ComboBoxLCCAddressChange(); });
-    connect(ListBoxTPRAddress, &QListWidget::itemSelectionChanged, this, [this] { ListBoxTPRAddressClick(); });
+    connect(ComboBoxCOBSAddress, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxCOBSAddressChange(); });
+    connect(ComboBoxLCCAddress, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxLCCAddressChange(); });
+    connect(ListBoxTPRAddress, &QListWidget::itemSelectionChanged, this,
+            [this] { ListBoxTPRAddressClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -66,7 +72,10 @@ TFormAddress::TFormAddress(QWidget *parent)
     ClearLists();
 }
 
-void TFormAddress::SetCobsDataLoaded(bool loaded) { m_cobsDataLoaded = loaded; }
+void TFormAddress::SetCobsDataLoaded(bool loaded)
+{
+    m_cobsDataLoaded = loaded;
+}
 
 void TFormAddress::SetAddresses(int cobs, int lcc)
 {
@@ -128,7 +137,8 @@ void TFormAddress::ComboBoxCOBSAddressChange()
     ClearLccList();
     if (ComboBoxCOBSAddress->isEnabled()) {
         uint8_t cobs = 0, lcc = 0, transponder = 0, device = 0;
-        if (parseElectronicAddress(ComboBoxCOBSAddress->currentText().toStdString(), cobs, lcc, transponder, device)) {
+        if (parseElectronicAddress(ComboBoxCOBSAddress->currentText().toStdString(), cobs, lcc, transponder,
+                                   device)) {
             m_cobsAddress = cobs;
             fill(ComboBoxLCCAddress, AddressLists::lccEntries(COBS::getInstance(), cobs, m_lccNumber));
         } else {
@@ -143,9 +153,11 @@ void TFormAddress::ComboBoxLCCAddressChange()
     ClearTprList();
     uint8_t cobs = 0, lcc = 0, transponder = 0, device = 0;
     if (ComboBoxLCCAddress->isEnabled()) {
-        if (parseElectronicAddress(ComboBoxLCCAddress->currentText().toStdString(), cobs, lcc, transponder, device)) {
+        if (parseElectronicAddress(ComboBoxLCCAddress->currentText().toStdString(), cobs, lcc, transponder,
+                                   device)) {
             m_lccNumber = lcc;
-            const AddressLists::EntryList entries = AddressLists::transponderEntries(COBS::getInstance(), cobs, lcc);
+            const AddressLists::EntryList entries =
+                AddressLists::transponderEntries(COBS::getInstance(), cobs, lcc);
             const QSignalBlocker quiet(ListBoxTPRAddress);
             for (const std::string &entry : entries.entries)
                 ListBoxTPRAddress->addItem(qt(entry));
@@ -158,9 +170,15 @@ void TFormAddress::ComboBoxLCCAddressChange()
     ListBoxTPRAddressClick();
 }
 
-void TFormAddress::ListBoxTPRAddressClick() { ButtonOK->setEnabled(!ListBoxTPRAddress->selectedItems().isEmpty()); }
+void TFormAddress::ListBoxTPRAddressClick()
+{
+    ButtonOK->setEnabled(!ListBoxTPRAddress->selectedItems().isEmpty());
+}
 
-int TFormAddress::GetLccNumber() const { return m_lccNumber; }
+int TFormAddress::GetLccNumber() const
+{
+    return m_lccNumber;
+}
 
 void TFormAddress::GetTprAddresses(int *addresses, int &count) const
 {
@@ -168,7 +186,8 @@ void TFormAddress::GetTprAddresses(int *addresses, int &count) const
     for (int row = 0; row < ListBoxTPRAddress->count() && count < maxTprAddresses; ++row) {
         const QListWidgetItem *item = ListBoxTPRAddress->item(row);
         uint8_t cobs = 0, lcc = 0, transponder = 0, device = 0;
-        if (item->isSelected() && parseElectronicAddress(item->text().toStdString(), cobs, lcc, transponder, device))
+        if (item->isSelected() &&
+            parseElectronicAddress(item->text().toStdString(), cobs, lcc, transponder, device))
             addresses[count++] = transponder;
     }
 }
@@ -200,7 +219,10 @@ void TFormAddress::StepList(QComboBox *list)
         ComboBoxLCCAddressChange();
 }
 
-void TFormAddress::FormShow() { ComboBoxCOBSAddress->setFocus(Qt::OtherFocusReason); }
+void TFormAddress::FormShow()
+{
+    ComboBoxCOBSAddress->setFocus(Qt::OtherFocusReason);
+}
 
 void TFormAddress::showEvent(QShowEvent *event)
 {

@@ -23,7 +23,10 @@ void refill(QComboBox *list, const std::vector<std::string> &entries)
     list->setCurrentIndex(entries.empty() ? -1 : 0);
 }
 
-std::string textOf(const QComboBox *list) { return list->currentText().toStdString(); }
+std::string textOf(const QComboBox *list)
+{
+    return list->currentText().toStdString();
+}
 } // namespace
 
 TFormFaultReport::TFormFaultReport(QWidget *parent)
@@ -56,7 +59,8 @@ TFormFaultReport::TFormFaultReport(QWidget *parent)
     layout->addLayout(buttons, row, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ComboBoxDeviceType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxDeviceTypeChange(); });
+    connect(ComboBoxDeviceType, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxDeviceTypeChange(); });
     connect(ComboBoxDeviceAddress, &QComboBox::currentIndexChanged, this,
             [this] { ComboBoxDeviceAddressChange(); });
     connect(ComboBoxFaultType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxFaultTypeChange(); });
@@ -93,8 +97,8 @@ void TFormFaultReport::ComboBoxDeviceTypeChange()
     const bool listed = FaultReportChoice::deviceTypeCode(deviceType) != 0;
     std::vector<std::string> addresses;
     if (listed) {
-        for (const FaultReportChoice::Device &device :
-             FaultReportChoice::listDevices(COBS::getInstance(), m_lccNumber, m_transponderAddress, deviceType))
+        for (const FaultReportChoice::Device &device : FaultReportChoice::listDevices(
+                 COBS::getInstance(), m_lccNumber, m_transponderAddress, deviceType))
             addresses.push_back(device.entry);
         if (addresses.empty())
             addresses.push_back(FaultReportChoice::noDevice);
@@ -125,8 +129,9 @@ void TFormFaultReport::ComboBoxFaultTypeChange()
 bool TFormFaultReport::getSelection(int &deviceType, int &deviceAddress, int &faultType, int &faultData) const
 {
     // The device is looked up again: the site may have been reloaded while the dialog was open.
-    const std::string signType = FaultReportChoice::signTypeOf(
-        COBS::getInstance(), m_lccNumber, m_transponderAddress, textOf(ComboBoxDeviceType), textOf(ComboBoxDeviceAddress));
+    const std::string signType =
+        FaultReportChoice::signTypeOf(COBS::getInstance(), m_lccNumber, m_transponderAddress,
+                                      textOf(ComboBoxDeviceType), textOf(ComboBoxDeviceAddress));
     const FaultReportChoice::Selection selection =
         FaultReportChoice::select(textOf(ComboBoxDeviceType), textOf(ComboBoxDeviceAddress),
                                   textOf(ComboBoxFaultType), textOf(ComboBoxFaultData), signType);
@@ -160,10 +165,22 @@ void TFormFaultReport::selectOrStep(QComboBox *list)
     runChange(list);
 }
 
-void TFormFaultReport::ActionF2Execute() { selectOrStep(ComboBoxDeviceType); }
-void TFormFaultReport::ActionF3Execute() { selectOrStep(ComboBoxDeviceAddress); }
-void TFormFaultReport::ActionF4Execute() { selectOrStep(ComboBoxFaultType); }
-void TFormFaultReport::ActionF5Execute() { selectOrStep(ComboBoxFaultData); }
+void TFormFaultReport::ActionF2Execute()
+{
+    selectOrStep(ComboBoxDeviceType);
+}
+void TFormFaultReport::ActionF3Execute()
+{
+    selectOrStep(ComboBoxDeviceAddress);
+}
+void TFormFaultReport::ActionF4Execute()
+{
+    selectOrStep(ComboBoxFaultType);
+}
+void TFormFaultReport::ActionF5Execute()
+{
+    selectOrStep(ComboBoxFaultData);
+}
 
 void TFormFaultReport::FormShow()
 {

@@ -90,13 +90,17 @@ int TFormSetDevice::GetDeviceAddress() const
     return AddressLists::deviceAddressOf(ComboBoxDeviceAddress->currentText().toStdString());
 }
 
-std::string TFormSetDevice::GetDeviceType() const { return stDevType->text().toStdString(); }
+std::string TFormSetDevice::GetDeviceType() const
+{
+    return stDevType->text().toStdString();
+}
 
 void TFormSetDevice::ComboBoxDeviceAddressChange()
 {
     // Looked up afresh each time: the site may have been reloaded since the list was filled.
-    const AddressLists::DeviceInformation shown = AddressLists::deviceInformation(
-        COBS::getInstance(), ComboBoxDeviceAddress->isEnabled(), ComboBoxDeviceAddress->currentText().toStdString());
+    const AddressLists::DeviceInformation shown =
+        AddressLists::deviceInformation(COBS::getInstance(), ComboBoxDeviceAddress->isEnabled(),
+                                        ComboBoxDeviceAddress->currentText().toStdString());
     stDevType->setText(QString::fromStdString(shown.type));
     QPalette palette = stDevType->palette();
     palette.setColor(QPalette::WindowText, shown.typeUnknown ? Qt::red : Qt::black);

@@ -22,7 +22,8 @@ TFormSignTypeConfirm::TFormSignTypeConfirm(QWidget *parent)
       VMS_MM(new QRadioButton(QStringLiteral("VMS &MM (Multi-Message Protocol)"))),
       VMS_CIE(new QRadioButton(QStringLiteral("VMS &CIE (Set Protocol)"))),
       ApplyToAll(new QCheckBox(QStringLiteral("&Apply to All"), this)),
-      OKBtn(new QPushButton(QStringLiteral("OK"), this)), Cancel(new QPushButton(QStringLiteral("Cancel"), this))
+      OKBtn(new QPushButton(QStringLiteral("OK"), this)),
+      Cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Sign Type Confirm"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -61,9 +62,15 @@ TFormSignTypeConfirm::TFormSignTypeConfirm(QWidget *parent)
     TR2095->setChecked(true);
 }
 
-void TFormSignTypeConfirm::SetSignTypeCode(int code) { m_code = code; }
+void TFormSignTypeConfirm::SetSignTypeCode(int code)
+{
+    m_code = code;
+}
 
-std::string TFormSignTypeConfirm::GetRememberedType(int code) { return m_remembered[code]; }
+std::string TFormSignTypeConfirm::GetRememberedType(int code)
+{
+    return m_remembered[code];
+}
 
 void TFormSignTypeConfirm::ResetRememberedTypes()
 {

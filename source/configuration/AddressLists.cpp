@@ -15,7 +15,10 @@ namespace {
 constexpr int firstDevice = 1;
 constexpr int lastDevice = 254;
 
-std::string group(int value) { return toOctal3(static_cast<uint16_t>(value & 0xFF)); }
+std::string group(int value)
+{
+    return toOctal3(static_cast<uint16_t>(value & 0xFF));
+}
 
 // The transponder an entry's groups name, when the site holds it and its COBS is the site's.
 std::shared_ptr<Transponder> transponderOf(const COBS *site, int cobs, int lcc, int transponder)
@@ -28,9 +31,15 @@ std::shared_ptr<Transponder> transponderOf(const COBS *site, int cobs, int lcc, 
 
 } // namespace
 
-std::string cobsEntry(int cobs) { return group(cobs) + "/0/000/000"; }
+std::string cobsEntry(int cobs)
+{
+    return group(cobs) + "/0/000/000";
+}
 
-std::string lccEntry(int cobs, int lcc) { return group(cobs) + "/" + std::to_string(lcc) + "/000/000"; }
+std::string lccEntry(int cobs, int lcc)
+{
+    return group(cobs) + "/" + std::to_string(lcc) + "/000/000";
+}
 
 std::string transponderEntry(int cobs, int lcc, int transponder)
 {

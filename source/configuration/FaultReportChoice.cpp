@@ -19,8 +19,8 @@ struct FaultType {
 };
 // In the order the dialog offers them; the typo is the outstation documentation's own.
 const FaultType signalDriverFaults[] = {
-    {"Unobtainable", 1},       {aspectFailed, aspectFailedCode}, {"Dimmer Failed", 4},
-    {"Amber Flasher Failed", 5}, {"Aspect Undefined", 7},          {"Red Flasher Failed", 10},
+    {"Unobtainable", 1},          {aspectFailed, aspectFailedCode}, {"Dimmer Failed", 4},
+    {"Amber Flasher Failed", 5},  {"Aspect Undefined", 7},          {"Red Flasher Failed", 10},
     {"Single Lampe Failure", 13},
 };
 
@@ -49,12 +49,16 @@ std::string signTypeAt(const Transponder &transponder, uint8_t address, bool ind
 std::string electronicAddress(const COBS &site, int lcc, int transponder, int device)
 {
     return toOctal3(site.getAddress()) + "/" + std::to_string(lcc) + "/" +
-           toOctal3(static_cast<uint16_t>(transponder & 0xFF)) + "/" + toOctal3(static_cast<uint16_t>(device));
+           toOctal3(static_cast<uint16_t>(transponder & 0xFF)) + "/" +
+           toOctal3(static_cast<uint16_t>(device));
 }
 
 } // namespace
 
-std::vector<std::string> deviceTypes() { return {messageSign, signalDriver}; }
+std::vector<std::string> deviceTypes()
+{
+    return {messageSign, signalDriver};
+}
 
 std::vector<std::string> faultTypes(const std::string &deviceType)
 {
@@ -98,8 +102,8 @@ std::vector<Device> listDevices(const COBS *site, int lcc, int transponder, cons
     for (int address = firstDevice; address <= lastDevice; ++address) {
         std::string type = signTypeAt(*found, static_cast<uint8_t>(address), indicators);
         if (!type.empty())
-            devices.push_back({electronicAddress(*site, lcc, transponder, address), static_cast<uint8_t>(address),
-                               std::move(type)});
+            devices.push_back({electronicAddress(*site, lcc, transponder, address),
+                               static_cast<uint8_t>(address), std::move(type)});
     }
     return devices;
 }
@@ -130,7 +134,8 @@ std::vector<std::string> listAspects(const std::string &signType)
         const std::shared_ptr<AspectDriveCode> code = catalogue->getAspectDriveCode(index);
         if (!code || code->getIndicatorId() != indicator->getId())
             continue;
-        if (const std::shared_ptr<Aspect> aspect = catalogue->getIndicatorAspect(indicator->getId(), code->getAspectId()))
+        if (const std::shared_ptr<Aspect> aspect =
+                catalogue->getIndicatorAspect(indicator->getId(), code->getAspectId()))
             aspects.push_back(aspect->getMnemonic());
     }
     return aspects;

@@ -36,7 +36,8 @@ TEST(AddressLists, DeviceListOffersConfiguredLiveDevicesAndSelectAll)
 {
     AddressSite site;
     const COBS *cobs = COBS::getInstance();
-    const std::vector<std::string> devices = {"001/3/010/005", "001/3/010/012", "001/3/010/014", "001/3/010/024"};
+    const std::vector<std::string> devices = {"001/3/010/005", "001/3/010/012", "001/3/010/014",
+                                              "001/3/010/024"};
 
     struct Case {
         int cobs, lcc, transponder, preselect;
@@ -47,12 +48,10 @@ TEST(AddressLists, DeviceListOffersConfiguredLiveDevicesAndSelectAll)
     std::vector<std::string> withAll = devices;
     withAll.push_back(selectAll);
     const Case cases[] = {
-        {1, 3, 010, 0, devices, 0, true},
-        {1, 3, 010, 12, devices, 2, true},
-        {1, 3, 010, 255, withAll, 4, true},
-        {2, 3, 010, 0, {}, -1, false}, // another COBS
-        {1, 4, 010, 0, {}, -1, false}, // no such LCC
-        {1, 3, 030, 0, {}, -1, false}, // no such transponder
+        {1, 3, 010, 0, devices, 0, true},        {1, 3, 010, 12, devices, 2, true},
+        {1, 3, 010, 255, withAll, 4, true},      {2, 3, 010, 0, {}, -1, false}, // another COBS
+        {1, 4, 010, 0, {}, -1, false},                                          // no such LCC
+        {1, 3, 030, 0, {}, -1, false},                                          // no such transponder
         {1, 3, 020, 255, {selectAll}, 0, false},
     };
     for (const Case &c : cases) {

@@ -9,9 +9,10 @@ TEST(FaultReportChoice, OffersTheFaultTypesOfEachDeviceType)
 {
     EXPECT_EQ(deviceTypes(), (std::vector<std::string>{"MS", "Signal Driver"}));
     EXPECT_EQ(faultTypes("MS"), (std::vector<std::string>{"Unobtainable"}));
-    EXPECT_EQ(faultTypes("Signal Driver"),
-              (std::vector<std::string>{"Unobtainable", "Aspect Failed", "Dimmer Failed", "Amber Flasher Failed",
-                                        "Aspect Undefined", "Red Flasher Failed", "Single Lampe Failure"}));
+    EXPECT_EQ(
+        faultTypes("Signal Driver"),
+        (std::vector<std::string>{"Unobtainable", "Aspect Failed", "Dimmer Failed", "Amber Flasher Failed",
+                                  "Aspect Undefined", "Red Flasher Failed", "Single Lampe Failure"}));
     EXPECT_EQ(faultTypes("other"), (std::vector<std::string>{"N/A"}));
 }
 

@@ -6,10 +6,10 @@
 #include "support/qt/Gallery.h"
 #include "support/qt/QtTestApp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QCheckBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@ struct FaultDialog {
     // Presses the key until the list shows the text (the first press only focuses it).
     void choose(Qt::Key key, QComboBox *list, const QString &text)
     {
-        for (int presses = 0; presses <= list->count() + 1 && !(list->hasFocus() && list->currentText() == text);
-             ++presses)
+        for (int presses = 0;
+             presses <= list->count() + 1 && !(list->hasFocus() && list->currentText() == text); ++presses)
             QTest::keyClick(QApplication::focusWidget(), key);
         ASSERT_EQ(list->currentText(), text);
     }

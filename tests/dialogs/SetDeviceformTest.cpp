@@ -21,7 +21,10 @@ struct DeviceDialog {
         dialog.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
-    bool typeInRed() const { return dialog.stDevType->palette().color(QPalette::WindowText) == QColor(Qt::red); }
+    bool typeInRed() const
+    {
+        return dialog.stDevType->palette().color(QPalette::WindowText) == QColor(Qt::red);
+    }
 };
 
 } // namespace

@@ -49,10 +49,13 @@ struct AddressSite {
         Configuration::destroyInstance();
     }
 
-    std::shared_ptr<Transponder> tpr() const { return COBS::getInstance()->getLCC(lcc)->getTransponder(transponder); }
+    std::shared_ptr<Transponder> tpr() const
+    {
+        return COBS::getInstance()->getLCC(lcc)->getTransponder(transponder);
+    }
 
-    void add(DeviceFactory::DeviceType type, int family, const char *mnemonic, uint8_t address, const char *geographic,
-             const char *serial)
+    void add(DeviceFactory::DeviceType type, int family, const char *mnemonic, uint8_t address,
+             const char *geographic, const char *serial)
     {
         DeviceFactory::Entry entry;
         entry.type = type;
