@@ -15,7 +15,10 @@ std::string format(const char *pattern, const std::string &name, int32_t value)
     return name + buffer;
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Folder text in one form: slashes, no trailing separator, case kept.
 std::string normalFolder(std::string folder)
@@ -41,9 +44,15 @@ std::string variableText(int index, int32_t value)
     return format(": %d (%0.2xH)", name, value);
 }
 
-std::string namedValueText(const std::string &name, int32_t value) { return format(": %d (%0.2xH)", name, value); }
+std::string namedValueText(const std::string &name, int32_t value)
+{
+    return format(": %d (%0.2xH)", name, value);
+}
 
-std::string arrayElementName(const std::string &name, int index) { return name + "[" + std::to_string(index) + "]"; }
+std::string arrayElementName(const std::string &name, int index)
+{
+    return name + "[" + std::to_string(index) + "]";
+}
 
 std::string fileNameOfPath(const std::string &path)
 {
@@ -134,8 +143,8 @@ int inputBase(int radix)
 std::string inputRangeMessage(int32_t minimum, int32_t maximum)
 {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "Entered value out of (%d-%d) range.\r\n\r\nError Code: (127)", minimum,
-                  maximum);
+    std::snprintf(buffer, sizeof buffer, "Entered value out of (%d-%d) range.\r\n\r\nError Code: (127)",
+                  minimum, maximum);
     return buffer;
 }
 

@@ -63,7 +63,10 @@ RunControls runControls(const RunState &state, bool scriptModeShown);
 
 // The script viewer's page list for script index i: the pages needed so that page i exists.
 // Index jumps (a sub-script loaded before its predecessor's first line) fill the gap.
-inline int pagesNeeded(int currentPages, int script) { return script < currentPages ? currentPages : script + 1; }
+inline int pagesNeeded(int currentPages, int script)
+{
+    return script < currentPages ? currentPages : script + 1;
+}
 
 // INPUT: the number of characters of the number box for a radix (0 decimal, 1 hex, 2 octal) and
 // maximum; 0 for another radix (the box keeps its previous form).

@@ -6,8 +6,8 @@ using namespace scriptview;
 
 TEST(ScriptViewRules, LineNumbersLineUpTheirColonsUpToLine9999)
 {
-    const std::pair<int, const char *> cases[] = {
-        {1, "   1: X"}, {9, "   9: X"}, {10, "  10: X"}, {100, " 100: X"}, {1000, "1000: X"}, {9999, "9999: X"}};
+    const std::pair<int, const char *> cases[] = {{1, "   1: X"},   {9, "   9: X"},    {10, "  10: X"},
+                                                  {100, " 100: X"}, {1000, "1000: X"}, {9999, "9999: X"}};
     for (const auto &[line, text] : cases)
         EXPECT_EQ(lineNodeText(line, "X"), text) << line;
 }
