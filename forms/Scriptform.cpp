@@ -51,7 +51,7 @@ QString latin1(const std::string &text)
 }
 
 // The three node pictures: an empty margin, a red breakpoint, a grey ring for a refused one.
-QIcon nodeIcon(int picture)
+QIcon drawNodeIcon(int picture)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -107,6 +107,8 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
       m_signaller(Signaller::getInstance())
 {
     setWindowTitle(QStringLiteral("Script Viewer"));
+    for (int picture = 0; picture < 3; ++picture)
+        m_nodeIcons[picture] = drawNodeIcon(picture);
     setFixedSize(formWidth, formHeight);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
@@ -169,6 +171,8 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
     panel->addStretch(1);
 
     PageControlScriptDebug = new QTabWidget(this);
+    // Seven pages side by side: narrower tabs than the style's so that all captions show.
+    PageControlScriptDebug->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     MemoCurrentStatement = new QPlainTextEdit(this);
     MemoCurrentStatement->setReadOnly(true);
     MemoCurrentStatement->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -440,7 +444,7 @@ void TFormScript::AddScriptLine(int script, int line)
     }
     PageControlScripts->setTabText(PageControlScripts->indexOf(m_scriptTabs[script]), latin1(name));
     auto *node = new QTreeWidgetItem(QStringList(latin1(scriptview::lineNodeText(line + 1, text))));
-    node->setIcon(0, nodeIcon(NoBreakpoint));
+    node->setIcon(0, m_nodeIcons[NoBreakpoint]);
     node->setData(0, Qt::UserRole, static_cast<int>(NoBreakpoint));
     m_scriptTrees[script]->addTopLevelItem(node);
 }
@@ -922,7 +926,7 @@ void TFormScript::PageControlScriptsChange(int index)
 
 void TFormScript::setPicture(QTreeWidgetItem *node, int picture)
 {
-    node->setIcon(0, nodeIcon(picture));
+    node->setIcon(0, m_nodeIcons[picture]);
     node->setData(0, Qt::UserRole, picture);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QWidget>
 
 #include <cstdint>
@@ -179,6 +180,8 @@ private:
     bool m_showFirstSyntaxError = true;
     bool m_showFirstRuntimeError = true;
     bool m_clearing = false;
+    // ImageListScript: the node pictures, drawn once and shared by every node.
+    QIcon m_nodeIcons[3];
     // The file the editor loaded or last saved to.
     std::string m_editorFile;
 };
