@@ -348,6 +348,17 @@ void TFormScript::InitControls()
     PageControlScripts->setTabText(editorPage, QStringLiteral("Editor"));
 }
 
+void TFormScript::ApplyRunControls(const scriptview::RunControls &controls)
+{
+    SpeedButtonRun->setEnabled(controls.run);
+    SpeedButtonStep->setEnabled(controls.step);
+    SpeedButtonPause->setEnabled(controls.pause);
+    SpeedButtonPause->setChecked(controls.pauseDown);
+    LabelPause->setText(QString::fromLatin1(controls.pauseCaption));
+    SpeedButtonHalt->setEnabled(controls.halt);
+    SpeedButtonReset->setEnabled(controls.reset);
+}
+
 void TFormScript::ClearScripts()
 {
     emptyEditor();

@@ -1,4 +1,6 @@
 #pragma once
+#include "script/ScriptViewRules.h"
+
 #include <QIcon>
 #include <QWidget>
 
@@ -59,6 +61,8 @@ public:
     void SetScriptName(const std::string &text) { m_scriptName = text; }
     void UpdateDynamicStats();
     void InitControls();
+    // The main window's run-control states (after every change of mode or run state).
+    void ApplyRunControls(const scriptview::RunControls &controls);
 
     // Handlers.
     void ActionRunExecute();

@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -319,6 +320,24 @@ TEST(Scriptform, UpdateSavesAndAsksTheMainWindowToLoadTheScriptAgain)
     std::ifstream in(f.harness.scriptFolder / "main.scr", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("\r\n@Z := 26"), std::string::npos);
+}
+
+TEST(Scriptform, RunControlsShowTheMainWindowsRunState)
+{
+    ViewerFixture f;
+    scriptview::RunState paused;
+    paused.running = paused.autoRun = paused.paused = paused.loaded = true;
+    f.viewer.ApplyRunControls(scriptview::runControls(paused, true));
+    EXPECT_FALSE(f.viewer.SpeedButtonRun->isEnabled());
+    EXPECT_TRUE(f.viewer.SpeedButtonStep->isEnabled());
+    EXPECT_TRUE(f.viewer.SpeedButtonPause->isChecked());
+    EXPECT_EQ(f.viewer.LabelPause->text(), QStringLiteral("UNPAUSE"));
+    EXPECT_TRUE(f.viewer.SpeedButtonHalt->isEnabled());
+    EXPECT_FALSE(f.viewer.SpeedButtonReset->isEnabled());
+    f.viewer.ClearScripts();
+    EXPECT_TRUE(f.viewer.SpeedButtonRun->isEnabled());
+    EXPECT_FALSE(f.viewer.SpeedButtonHalt->isEnabled());
+    EXPECT_FALSE(f.viewer.SpeedButtonSave->isEnabled());
 }
 
 TEST(Scriptform, ClosingTheWindowTellsTheMainWindow)
