@@ -1,0 +1,41 @@
+// The script viewer loading a 5,000-line script as the main window does: the interpreter reads the
+// file and announces each line, and the viewer adds a numbered node per line.
+#include "script/ScriptHarness.h"
+#include "support/qt/QtTestApp.h"
+#include "support/qt/ScriptedMessageBox.h"
+
+#include "forms/Scriptform.h"
+
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_LoadScriptIntoViewer(benchmark::State &state)
+{
+    qtTestApp();
+    ScriptHarness harness(Parser::SerialScriptMode, false);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back(i % 10 == 0 ? "REM block " + std::to_string(i)
+                                    : "@A := @A + " + std::to_string(i % 7));
+    const std::string path = harness.write("big.tsr", lines);
+    ScriptedMessageBox boxes;
+    TFormScript viewer(boxes);
+    viewer.SetProcessor(harness.processor.get());
+    for (auto _ : state) {
+        viewer.ClearScripts();
+        harness.sink->clear();
+        if (!harness.processor->openScript(path))
+            state.SkipWithError("the script did not load");
+        for (const auto &m : harness.sink->messages())
+            if (m.message == WM_SCRIPT_LINE_LOADED)
+                viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        viewer.ShowLine(0, 0);
+        benchmark::DoNotOptimize(viewer.scriptTree(0)->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_LoadScriptIntoViewer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
