@@ -44,6 +44,7 @@ TFormBroadcasts::TFormBroadcasts(QWidget *parent) : QDialog(parent)
     addAction(dimBright);
     keys = new DialogKeys(this);
     keys->bind(Qt::Key_F3, ComboBoxLumLevel);
+    enterPressesOk(this, OKBtn);
     Prepare(0, 0, false);
 }
 
