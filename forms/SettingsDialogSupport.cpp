@@ -99,8 +99,9 @@ protected:
             return true;
         m_ok->setFocus(Qt::OtherFocusReason);
         // A field keeps the focus while its window is inactive; what was typed counts all the same.
-        for (auto *field : m_dialog->findChildren<SettingsNumberField *>())
-            field->commitTyped();
+        for (QLineEdit *edit : m_dialog->findChildren<QLineEdit *>())
+            if (auto *field = dynamic_cast<SettingsNumberField *>(edit))
+                field->commitTyped();
         m_ok->click();
         return true;
     }

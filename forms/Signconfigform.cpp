@@ -573,8 +573,9 @@ void TFormSignConfig::OKBtnClick()
 
 void TFormSignConfig::ButtonApplyClick()
 {
+    bool done = true;
     if (RadioButtonSerialInfo->isChecked()) {
-        ConfigureDeviceAtAddress(iIntegerOutputOctAddress->value());
+        done = ConfigureDeviceAtAddress(iIntegerOutputOctAddress->value());
     } else {
         // Apply makes the same checks as OK: a device on the multicast address would take every
         // broadcast.
@@ -583,13 +584,17 @@ void TFormSignConfig::ButtonApplyClick()
             signConfig::checkIpRequest(request(), settings->getIPBroadcastMethod(), settings->getMulticastAddress());
         if (checked.outcome == signConfig::Outcome::nothing)
             checked = {signConfig::Outcome::error, "Invalid IP Address, Please input again!"};
-        if (report(checked) && ConfigureDeviceByName(MaskEditIPandPort->text().toStdString())) {
+        done = report(checked) && ConfigureDeviceByName(MaskEditIPandPort->text().toStdString());
+        if (done) {
             ListConfiguredIps();
             ComboBoxConfiguredIPAndPort->setCurrentIndex(ComboBoxConfiguredIPAndPort->count() - 1);
             ShowDeviceByName(ComboBoxConfiguredIPAndPort->currentText().toStdString());
         }
     }
     Configuration::getInstance()->save();
+    // After a refusal the focus stays where the message put it, for the correction.
+    if (!done)
+        return;
     if (RadioButtonSerialInfo->isChecked())
         iIntegerOutputHexAddress->setFocus(Qt::OtherFocusReason);
     else

@@ -6,6 +6,7 @@
 #include "forms/Broadcastsform.h"
 #include "forms/SettingsDialogSupport.h"
 #include "forms/Timingconfigform.h"
+#include "widgets/Spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,8 +275,9 @@ TEST(BroadcastsFormTest, PrepareSetsTheDialogUpForOneBroadcast)
         EXPECT_EQ(dialog.ComboBoxLumLevel->isVisibleTo(&dialog), c.luminance) << c.caption;
         EXPECT_EQ(dialog.CheckBox1->isVisibleTo(&dialog), c.luminance) << c.caption;
         EXPECT_FALSE(dialog.CheckBox1->isChecked());
-        if (c.luminance)
+        if (c.luminance) {
             EXPECT_EQ(dialog.ComboBoxLumLevel->currentIndex(), c.levelIndex) << c.caption;
+        }
         EXPECT_EQ(dialog.RadioButDim->y(), c.top) << c.caption;
     }
 }

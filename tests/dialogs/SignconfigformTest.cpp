@@ -1,12 +1,14 @@
 #include "SettingsDialogFixture.h"
 
 #include "configuration/COBS.h"
+#include "configuration/DeviceFactory.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Signaller.h"
 #include "devices/DeviceFixture.h"
 #include "devices/DynamicVMSCIE.h"
+#include "devices/StaticSign.h"
 #include "forms/Advancedconfigform.h"
 #include "forms/Basicconfigform.h"
 #include "forms/Bdcastconfigform.h"
@@ -128,8 +130,11 @@ TEST_F(SignConfigDialogTest, SerialOkMakesThePairOfEveryKindAtItsAddresses)
         const bool twoPart = kind.emiType != nullptr;
         EXPECT_EQ(transponder()->getStaticSign(41) == sign, twoPart) << kind.mnemonic;
         EXPECT_EQ(transponder()->getDynamicSign(41) == transponder()->getDynamicSign(40), twoPart);
-        if (kind.cie)
-            EXPECT_EQ(dynamic_cast<DynamicVMSCIE *>(transponder()->getDynamicSign(40))->getCieMode(), 2);
+        if (kind.cie) {
+            auto *cie = dynamic_cast<DynamicVMSCIE *>(transponder()->getDynamicSign(40));
+            ASSERT_NE(cie, nullptr);
+            EXPECT_EQ(cie->getCieMode(), 2);
+        }
         transponder()->removeStaticSign(41);
         transponder()->removeDynamicSign(41);
     }
