@@ -19,9 +19,10 @@ TFormAdvancedConfig::TFormAdvancedConfig(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Performance Configuration"));
     useSettingsFont(this);
-    LabelWarning = new QLabel(QStringLiteral("Warning:  Changing thread priorities can seriously effect system "
-                                             "performance.  Please do NOT change these settings unless instructed."),
-                              this);
+    LabelWarning =
+        new QLabel(QStringLiteral("Warning:  Changing thread priorities can seriously effect system "
+                                  "performance.  Please do NOT change these settings unless instructed."),
+                   this);
     LabelWarning->setWordWrap(true);
     LabelWarning->setStyleSheet(QStringLiteral("color: red;"));
     iIntegerOutputTimerRes = new SettingsNumberField(sc::minTimerResolution, sc::maxTimerResolution, 0, this);
@@ -82,8 +83,10 @@ void TFormAdvancedConfig::FormShow()
     const Configuration *settings = Configuration::getInstance();
     ComboBoxAppClass->setCurrentIndex(sc::priorityClasses().indexOf(settings->getAppPriorityClass()));
     ComboBoxAppPriority->setCurrentIndex(sc::threadPriorities().indexOf(settings->getAppThreadPriority()));
-    ComboBoxCommsPriority->setCurrentIndex(sc::threadPriorities().indexOf(settings->getCommsThreadPriority()));
-    ComboBoxScriptPriority->setCurrentIndex(sc::threadPriorities().indexOf(settings->getScriptThreadPriority()));
+    ComboBoxCommsPriority->setCurrentIndex(
+        sc::threadPriorities().indexOf(settings->getCommsThreadPriority()));
+    ComboBoxScriptPriority->setCurrentIndex(
+        sc::threadPriorities().indexOf(settings->getScriptThreadPriority()));
     iIntegerOutputTimerRes->setValue(settings->getTimerResolution());
     iIntegerOutputTimerRes->setFocus(Qt::OtherFocusReason);
 }
@@ -102,12 +105,12 @@ void TFormAdvancedConfig::OKBtnClick()
     Configuration *settings = Configuration::getInstance();
     settings->setAppPriorityClass(
         sc::priorityClasses().valueOf(ComboBoxAppClass->currentIndex(), settings->getAppPriorityClass()));
-    settings->setAppThreadPriority(
-        sc::threadPriorities().valueOf(ComboBoxAppPriority->currentIndex(), settings->getAppThreadPriority()));
-    settings->setCommsThreadPriority(
-        sc::threadPriorities().valueOf(ComboBoxCommsPriority->currentIndex(), settings->getCommsThreadPriority()));
+    settings->setAppThreadPriority(sc::threadPriorities().valueOf(ComboBoxAppPriority->currentIndex(),
+                                                                  settings->getAppThreadPriority()));
+    settings->setCommsThreadPriority(sc::threadPriorities().valueOf(ComboBoxCommsPriority->currentIndex(),
+                                                                    settings->getCommsThreadPriority()));
     settings->setScriptThreadPriority(sc::threadPriorities().valueOf(ComboBoxScriptPriority->currentIndex(),
-                                                                      settings->getScriptThreadPriority()));
+                                                                     settings->getScriptThreadPriority()));
     iIntegerOutputTimerRes->commitTyped();
     settings->setTimerResolution(iIntegerOutputTimerRes->value());
     settings->save();

@@ -33,9 +33,9 @@ TFormBasicConfig::TFormBasicConfig(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout;
     const std::pair<const char *, QWidget *> rows[] = {
-        {"F2   Comms Mode", ComboBoxCommsMode}, {"F3   Serial Port", ComboBoxSerialPort},
-        {"F4   Baud Rate", ComboBoxBaudRate},   {"F5   Parity", ComboBoxParity},
-        {"F6   Stop Bits", ComboBoxStopBits},   {"F7   Your Name", MaskEditYourName},
+        {"F2   Comms Mode", ComboBoxCommsMode},       {"F3   Serial Port", ComboBoxSerialPort},
+        {"F4   Baud Rate", ComboBoxBaudRate},         {"F5   Parity", ComboBoxParity},
+        {"F6   Stop Bits", ComboBoxStopBits},         {"F7   Your Name", MaskEditYourName},
         {"F8   Test Location", MaskEditTestLocation},
     };
     int row = 0;
@@ -90,7 +90,8 @@ void TFormBasicConfig::FocusOrStep(QWidget *control)
 void TFormBasicConfig::OKBtnClick()
 {
     Configuration *settings = Configuration::getInstance();
-    settings->setCommsMode(sc::commsModes().valueOf(ComboBoxCommsMode->currentIndex(), settings->getCommsMode()));
+    settings->setCommsMode(
+        sc::commsModes().valueOf(ComboBoxCommsMode->currentIndex(), settings->getCommsMode()));
     if (ComboBoxSerialPort->currentIndex() >= 0)
         settings->setPort(ComboBoxSerialPort->currentIndex() + 1);
     settings->setBaudRate(sc::baudRateOf(ComboBoxBaudRate->currentIndex()));

@@ -40,7 +40,8 @@ TFormBdcastConfig::TFormBdcastConfig(QWidget *parent) : QDialog(parent)
     OvcSpinnerFlashSyncInterval = new Spinner(this);
     ComboBoxLanternSyncDimBright = settingsList(sc::dimBright().entries, this);
     ComboBoxLuminanceBroadcast = settingsList(sc::onOff().entries, this);
-    iIntegerOutputLumInterval = new SettingsNumberField(sc::minBroadcastInterval, sc::maxBroadcastInterval, 7, this);
+    iIntegerOutputLumInterval =
+        new SettingsNumberField(sc::minBroadcastInterval, sc::maxBroadcastInterval, 7, this);
     OvcSpinnerLumInterval = new Spinner(this);
     ComboBoxLuminanceBroadcastLevel = settingsList(sc::luminanceLevels().entries, this);
     ComboBoxLumDimBright = settingsList(sc::dimBright().entries, this);
@@ -81,10 +82,10 @@ TFormBdcastConfig::TFormBdcastConfig(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout;
     int at = 0;
     for (const Row &row : rows) {
-        if (row.control == ComboBoxLuminanceBroadcast || row.control == ComboBoxIpBdcastTxMethod)
+        if (row.control == ComboBoxLuminanceBroadcast)
             addDivider(grid, at++);
         QLabel *label = row.label ? new QLabel(QString::fromLatin1(row.label).replace(QStringLiteral("&&"),
-                                                                                        QStringLiteral("&")))
+                                                                                      QStringLiteral("&")))
                                   : LabelIpBdcastTxMethod;
         grid->addWidget(label, at, 0);
         if (row.shown)
@@ -138,8 +139,10 @@ void TFormBdcastConfig::FormShow()
     iIntegerOutputLumInterval->setValue(settings->getLuminanceBroadcastInterval());
     ComboBoxLuminanceBroadcastLevel->setCurrentIndex(
         sc::luminanceLevels().indexOf(settings->getLuminanceBroadcastLevel()));
-    ComboBoxLumDimBright->setCurrentIndex(sc::dimBright().indexOf(settings->getLuminanceBroadcastDimBright()));
-    ComboBoxIpBdcastTxMethod->setCurrentIndex(sc::broadcastMethods().indexOf(settings->getIPBroadcastMethod()));
+    ComboBoxLumDimBright->setCurrentIndex(
+        sc::dimBright().indexOf(settings->getLuminanceBroadcastDimBright()));
+    ComboBoxIpBdcastTxMethod->setCurrentIndex(
+        sc::broadcastMethods().indexOf(settings->getIPBroadcastMethod()));
     MaskEditMulticastIpAddress->setText(QString::fromStdString(settings->getMulticastAddress()));
     ComboBoxLanternSyncBroadcast->setFocus(Qt::OtherFocusReason);
 }
@@ -157,8 +160,8 @@ void TFormBdcastConfig::OKBtnClick()
     Configuration *settings = Configuration::getInstance();
     iIntegerOutputFlashSyncInterval->commitTyped();
     iIntegerOutputLumInterval->commitTyped();
-    settings->setFlasherSyncBroadcast(
-        sc::onOff().valueOf(ComboBoxLanternSyncBroadcast->currentIndex(), settings->getFlasherSyncBroadcast()));
+    settings->setFlasherSyncBroadcast(sc::onOff().valueOf(ComboBoxLanternSyncBroadcast->currentIndex(),
+                                                          settings->getFlasherSyncBroadcast()));
     settings->setFlasherSyncBroadcastInterval(iIntegerOutputFlashSyncInterval->value());
     settings->setFlasherSyncBroadcastDimBright(sc::dimBright().valueOf(
         ComboBoxLanternSyncDimBright->currentIndex(), settings->getFlasherSyncBroadcastDimBright()));
@@ -167,10 +170,10 @@ void TFormBdcastConfig::OKBtnClick()
     settings->setLuminanceBroadcastInterval(iIntegerOutputLumInterval->value());
     settings->setLuminanceBroadcastLevel(sc::luminanceLevels().valueOf(
         ComboBoxLuminanceBroadcastLevel->currentIndex(), settings->getLuminanceBroadcastLevel()));
-    settings->setLuminanceBroadcastDimBright(
-        sc::dimBright().valueOf(ComboBoxLumDimBright->currentIndex(), settings->getLuminanceBroadcastDimBright()));
-    settings->setIPBroadcastMethod(
-        sc::broadcastMethods().valueOf(ComboBoxIpBdcastTxMethod->currentIndex(), settings->getIPBroadcastMethod()));
+    settings->setLuminanceBroadcastDimBright(sc::dimBright().valueOf(
+        ComboBoxLumDimBright->currentIndex(), settings->getLuminanceBroadcastDimBright()));
+    settings->setIPBroadcastMethod(sc::broadcastMethods().valueOf(ComboBoxIpBdcastTxMethod->currentIndex(),
+                                                                  settings->getIPBroadcastMethod()));
     settings->setMulticastAddress(MaskEditMulticastIpAddress->text().toStdString());
     settings->save();
 }

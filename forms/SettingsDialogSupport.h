@@ -2,10 +2,14 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QDialog;
-class QLabel;
+class QGridLayout;
+class QPushButton;
 class Spinner;
 
 // Pieces the settings dialogs share.
@@ -47,12 +51,6 @@ void enterPressesOk(QDialog *dialog, QAbstractButton *ok);
 
 // The settings dialogs' font.
 void useSettingsFont(QWidget *dialog);
-
-class QComboBox;
-class QGridLayout;
-class QPushButton;
-#include <string>
-#include <vector>
 
 // A drop-down list without free text holding the entries.
 QComboBox *settingsList(const std::vector<std::string> &entries, QWidget *parent);

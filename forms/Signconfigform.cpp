@@ -97,11 +97,11 @@ TFormSignConfig::TFormSignConfig(MessageBox &boxes, QWidget *parent) : QDialog(p
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     ButtonApply = new QPushButton(QStringLiteral("&Apply"), this);
-    for (QLineEdit *edit : {MaskEditIPandPort, MaskEditGeographicAddress, MaskEditSerialNumber,
-                            MaskEditMS3MS4EMIIPandPort})
+    for (QLineEdit *edit :
+         {MaskEditIPandPort, MaskEditGeographicAddress, MaskEditSerialNumber, MaskEditMS3MS4EMIIPandPort})
         edit->setPlaceholderText(notSpecified);
-    for (IntegerField *field : {iIntegerOutputHexAddress, iIntegerOutputOctAddress, iIntegerOutputMS3MS4HexAddr,
-                                iIntegerOutputMS3MS4OctAddr})
+    for (IntegerField *field : {iIntegerOutputHexAddress, iIntegerOutputOctAddress,
+                                iIntegerOutputMS3MS4HexAddr, iIntegerOutputMS3MS4OctAddr})
         field->setFixedWidth(48);
     ComboBoxSignType->setMinimumWidth(180);
 
@@ -121,7 +121,8 @@ TFormSignConfig::TFormSignConfig(MessageBox &boxes, QWidget *parent) : QDialog(p
     QLabel *emiIpLabel = keyLabel("F11  MS3/MS4 (EMI) IP && Port");
     QLabel *linkLabel = keyLabel("F12  Link");
 
-    auto addressRow = [](QLabel *hex, IntegerField *hexField, Spinner *spinner, QLabel *oct, IntegerField *octField) {
+    auto addressRow = [](QLabel *hex, IntegerField *hexField, Spinner *spinner, QLabel *oct,
+                         IntegerField *octField) {
         auto *row = new QHBoxLayout;
         row->addWidget(hex);
         row->addWidget(hexField);
@@ -175,34 +176,38 @@ TFormSignConfig::TFormSignConfig(MessageBox &boxes, QWidget *parent) : QDialog(p
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    m_addressGroup = {addressLabel, hexLabel, octLabel, iIntegerOutputHexAddress, OvcSpinnerHexAddress,
+    m_addressGroup = {addressLabel,
+                      hexLabel,
+                      octLabel,
+                      iIntegerOutputHexAddress,
+                      OvcSpinnerHexAddress,
                       iIntegerOutputOctAddress};
     m_ipGroup = {configuredLabel, ComboBoxConfiguredIPAndPort, ipLabel, MaskEditIPandPort};
     m_cieGroup = {cieLabel, ComboBoxCIEMode};
     m_emiTypeGroup = {emiTypeLabel, ComboBoxMS3MS4EMIType};
-    m_emiAddressGroup = {emiAddressLabel, emiHexLabel, emiOctLabel, iIntegerOutputMS3MS4HexAddr,
-                         OvcSpinnerMS3MS4HexAddr, iIntegerOutputMS3MS4OctAddr};
+    m_emiAddressGroup = {emiAddressLabel,
+                         emiHexLabel,
+                         emiOctLabel,
+                         iIntegerOutputMS3MS4HexAddr,
+                         OvcSpinnerMS3MS4HexAddr,
+                         iIntegerOutputMS3MS4OctAddr};
     m_emiIpGroup = {emiIpLabel, MaskEditMS3MS4EMIIPandPort};
     m_linkGroup = {linkLabel, RadioButtonIPInfo, RadioButtonSerialInfo};
 
-    // The address: arrows, spinner and typing go round within 1..254 and show the device there.
-    auto changeAddress = [this](int value) { ShowDeviceAtAddress(signConfig::wrapAddress(value)); };
-    iIntegerOutputHexAddress->onUserChange = changeAddress;
-    iIntegerOutputOctAddress->onUserChange = changeAddress;
-    OvcSpinnerHexAddress->onStep = [this](int delta) {
-        iIntegerOutputHexAddress->setFocus(Qt::OtherFocusReason);
-        iIntegerOutputHexAddress->step(delta);
+    iIntegerOutputHexAddress->onUserChange = [this](int value) { iIntegerOutputHexAddressChangeUser(value); };
+    iIntegerOutputOctAddress->onUserChange = [this](int value) { iIntegerOutputOctAddressChangeUser(value); };
+    OvcSpinnerHexAddress->onStep = [this](int delta) { OvcSpinnerHexAddressClick(delta); };
+    iIntegerOutputMS3MS4HexAddr->onUserChange = [this](int value) {
+        iIntegerOutputMS3MS4HexAddrChangeUser(value);
     };
-    auto changeEmiAddress = [this](int value) { setEmiAddress(signConfig::wrapAddress(value)); };
-    iIntegerOutputMS3MS4HexAddr->onUserChange = changeEmiAddress;
-    iIntegerOutputMS3MS4OctAddr->onUserChange = changeEmiAddress;
-    OvcSpinnerMS3MS4HexAddr->onStep = [this](int delta) {
-        iIntegerOutputMS3MS4HexAddr->setFocus(Qt::OtherFocusReason);
-        iIntegerOutputMS3MS4HexAddr->step(delta);
+    iIntegerOutputMS3MS4OctAddr->onUserChange = [this](int value) {
+        iIntegerOutputMS3MS4OctAddrChangeUser(value);
     };
+    OvcSpinnerMS3MS4HexAddr->onStep = [this](int delta) { OvcSpinnerMS3MS4HexAddrClick(delta); };
 
-    connect(ComboBoxSignType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
-    connect(ComboBoxConfiguredIPAndPort, &QComboBox::activated, this, [this] { ComboBoxConfiguredIPAndPortChange(); });
+    connect(ComboBoxSignType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxSignTypeChange(); });
+    connect(ComboBoxConfiguredIPAndPort, &QComboBox::activated, this,
+            [this] { ComboBoxConfiguredIPAndPortChange(); });
     connect(RadioButtonIPInfo, &QRadioButton::clicked, this, [this] { RadioButtonIPInfoClick(); });
     connect(RadioButtonSerialInfo, &QRadioButton::clicked, this, [this] { RadioButtonSerialInfoClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -395,7 +400,8 @@ void TFormSignConfig::ShowDeviceAtAddress(int address)
     setAddress(address);
     setEmiAddress(signConfig::nextAddress(address));
     std::shared_ptr<Transponder> transponder = siteTransponder();
-    const StaticSign *sign = transponder ? transponder->getStaticSign(static_cast<uint8_t>(address)) : nullptr;
+    const StaticSign *sign =
+        transponder ? transponder->getStaticSign(static_cast<uint8_t>(address)) : nullptr;
     if (sign == nullptr) {
         showNothingConfigured();
         MaskEditIPandPort->setText(notSpecified);
@@ -404,7 +410,8 @@ void TFormSignConfig::ShowDeviceAtAddress(int address)
         MaskEditGeographicAddress->setText(text(sign->getGeographicAddress()));
         MaskEditSerialNumber->setText(text(sign->getSerialNumber()));
         if (dynamic_cast<const StaticVMS *>(sign) != nullptr) {
-            const auto *cie = dynamic_cast<const DynamicVMSCIE *>(transponder->getDynamicSign(static_cast<uint8_t>(address)));
+            const auto *cie = dynamic_cast<const DynamicVMSCIE *>(
+                transponder->getDynamicSign(static_cast<uint8_t>(address)));
             ComboBoxCIEMode->setCurrentIndex(cie ? cie->getCieMode() : 0);
         }
         if (const auto *twoPart = dynamic_cast<const StaticTwoPartSign *>(sign)) {
@@ -492,6 +499,43 @@ void TFormSignConfig::ComboBoxConfiguredIPAndPortChange()
     ShowDeviceByName(ComboBoxConfiguredIPAndPort->currentText().toStdString());
 }
 
+void TFormSignConfig::ComboBoxSignTypeChange()
+{
+    UpdateControls();
+}
+
+void TFormSignConfig::OvcSpinnerHexAddressClick(int delta)
+{
+    iIntegerOutputHexAddress->setFocus(Qt::OtherFocusReason);
+    iIntegerOutputHexAddress->step(delta);
+}
+
+void TFormSignConfig::iIntegerOutputHexAddressChangeUser(int value)
+{
+    ShowDeviceAtAddress(signConfig::wrapAddress(value));
+}
+
+void TFormSignConfig::iIntegerOutputOctAddressChangeUser(int value)
+{
+    ShowDeviceAtAddress(signConfig::wrapAddress(value));
+}
+
+void TFormSignConfig::OvcSpinnerMS3MS4HexAddrClick(int delta)
+{
+    iIntegerOutputMS3MS4HexAddr->setFocus(Qt::OtherFocusReason);
+    iIntegerOutputMS3MS4HexAddr->step(delta);
+}
+
+void TFormSignConfig::iIntegerOutputMS3MS4HexAddrChangeUser(int value)
+{
+    setEmiAddress(signConfig::wrapAddress(value));
+}
+
+void TFormSignConfig::iIntegerOutputMS3MS4OctAddrChangeUser(int value)
+{
+    setEmiAddress(signConfig::wrapAddress(value));
+}
+
 void TFormSignConfig::Action12Execute()
 {
     if (!RadioButtonIPInfo->isEnabled())
@@ -559,8 +603,8 @@ void TFormSignConfig::OKBtnClick()
         done = ConfigureDeviceAtAddress(iIntegerOutputOctAddress->value());
     } else {
         const Configuration *settings = Configuration::getInstance();
-        const signConfig::Result checked =
-            signConfig::checkIpRequest(request(), settings->getIPBroadcastMethod(), settings->getMulticastAddress());
+        const signConfig::Result checked = signConfig::checkIpRequest(
+            request(), settings->getIPBroadcastMethod(), settings->getMulticastAddress());
         if (checked.outcome == signConfig::Outcome::done)
             done = ConfigureDeviceByName(MaskEditIPandPort->text().toStdString());
         else
@@ -580,8 +624,8 @@ void TFormSignConfig::ButtonApplyClick()
         // Apply makes the same checks as OK: a device on the multicast address would take every
         // broadcast.
         const Configuration *settings = Configuration::getInstance();
-        signConfig::Result checked =
-            signConfig::checkIpRequest(request(), settings->getIPBroadcastMethod(), settings->getMulticastAddress());
+        signConfig::Result checked = signConfig::checkIpRequest(request(), settings->getIPBroadcastMethod(),
+                                                                settings->getMulticastAddress());
         if (checked.outcome == signConfig::Outcome::nothing)
             checked = {signConfig::Outcome::error, "Invalid IP Address, Please input again!"};
         done = report(checked) && ConfigureDeviceByName(MaskEditIPandPort->text().toStdString());

@@ -55,6 +55,15 @@ public:
     void RadioButtonIPInfoClick();
     void RadioButtonSerialInfoClick();
     void ComboBoxConfiguredIPAndPortChange();
+    void ComboBoxSignTypeChange();
+    // The address: arrows, spinner and typing go round within 1..254 and show the device there.
+    void OvcSpinnerHexAddressClick(int delta);
+    void iIntegerOutputHexAddressChangeUser(int value);
+    void iIntegerOutputOctAddressChangeUser(int value);
+    // The EMI part's address steps and goes round the same way, without a lookup.
+    void OvcSpinnerMS3MS4HexAddrClick(int delta);
+    void iIntegerOutputMS3MS4HexAddrChangeUser(int value);
+    void iIntegerOutputMS3MS4OctAddrChangeUser(int value);
     void Action12Execute();
 
     int family() const { return m_family; }

@@ -24,7 +24,8 @@ struct Binding {
 
 template <int (Configuration::*Get)() const, void (Configuration::*Set)(int)> constexpr Binding setting()
 {
-    return {[](const Configuration &c) { return (c.*Get)(); }, [](Configuration &c, int value) { (c.*Set)(value); }};
+    return {[](const Configuration &c) { return (c.*Get)(); },
+            [](Configuration &c, int value) { (c.*Set)(value); }};
 }
 
 constexpr Binding bindings[TFormTimingConfig::fieldCount] = {

@@ -70,8 +70,8 @@ bool emiTypeMissing(const Request &request, Result &result)
 {
     if (request.emiType.rfind("EMI", 0) == 0)
         return false;
-    result = {Outcome::warning, std::string("Please select the EMI type of the ") + signName(request.family) +
-                                    " Sign!"};
+    result = {Outcome::warning,
+              std::string("Please select the EMI type of the ") + signName(request.family) + " Sign!"};
     return true;
 }
 
@@ -99,7 +99,7 @@ void setCieMode(DynamicSign *device, DeviceType type, int mode)
 
 const std::vector<std::string> &emiTypes()
 {
-    static const std::vector<std::string> types = {"EMI442", "EMI443", "EMI444", "EMI445",
+    static const std::vector<std::string> types = {"EMI442", "EMI443", "EMI444",         "EMI445",
                                                    "EMI446", "EMI447", integratedEmiType};
     return types;
 }
@@ -183,14 +183,15 @@ Result checkIpRequest(const Request &request, int broadcastMethod, const std::st
         return {Outcome::error, "Invalid IP Address, Please input again!"};
     }
     if (udp && request.name == multicastAddress)
-        return {Outcome::error,
-                "Device IP Address should NOT be the same as the UDP Multicast IP address.\r\nPlease input again!"};
+        return {Outcome::error, "Device IP Address should NOT be the same as the UDP Multicast IP "
+                                "address.\r\nPlease input again!"};
     if (request.emiNameEnabled) {
         if (!isIpAddressAndPort(request.emiName))
             return {Outcome::error, "Invalid IP Address. Please input again!"};
         if (udp && request.emiName == multicastAddress)
-            return {Outcome::error, "IP Address of the EMI part should NOT be the same as the UDP Multicast IP "
-                                    "address.\r\nPlease input again!"};
+            return {Outcome::error,
+                    "IP Address of the EMI part should NOT be the same as the UDP Multicast IP "
+                    "address.\r\nPlease input again!"};
     }
     return {};
 }

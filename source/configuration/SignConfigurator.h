@@ -53,10 +53,10 @@ struct Request {
 };
 
 enum class Outcome {
-    done,     // configured or removed
-    nothing,  // nothing to do (no IP device and "Not Configured")
-    warning,  // refused with a warning
-    error,    // refused with an error; the configured list takes the focus
+    done,    // configured or removed
+    nothing, // nothing to do (no IP device and "Not Configured")
+    warning, // refused with a warning
+    error,   // refused with an error; the configured list takes the focus
 };
 
 struct Result {

@@ -68,11 +68,11 @@ struct Kind {
 };
 
 const Kind everyKind[] = {
-    {"EMI442", "EMI442", Type::EMI},          {"EMS3x18", "EMI442", Type::EMS},
-    {"VMSSET", "EMI442", Type::VMSSET},       {"VMSMM", "EMI442", Type::VMSMM},
-    {"VMSCIE", "EMI442", Type::VMSCIE},       {"MS3_2x16", "EMI443", Type::MS3Normal},
-    {"MS3_3x18", "EMI94xx", Type::MS3Int},    {"MS4_2", "EMI447", Type::MS4Normal},
-    {"MS4_4", "EMI94xx", Type::MS4Int},       {"EMI9401", "EMI442", Type::EMI94xx},
+    {"EMI442", "EMI442", Type::EMI},       {"EMS3x18", "EMI442", Type::EMS},
+    {"VMSSET", "EMI442", Type::VMSSET},    {"VMSMM", "EMI442", Type::VMSMM},
+    {"VMSCIE", "EMI442", Type::VMSCIE},    {"MS3_2x16", "EMI443", Type::MS3Normal},
+    {"MS3_3x18", "EMI94xx", Type::MS3Int}, {"MS4_2", "EMI447", Type::MS4Normal},
+    {"MS4_4", "EMI94xx", Type::MS4Int},    {"EMI9401", "EMI442", Type::EMI94xx},
 };
 
 TEST_F(SignConfiguratorTest, EveryKindIsMadeAtItsAddressAndTwoPartSignsAlsoAtTheEmiAddress)
@@ -228,15 +228,18 @@ TEST_F(SignConfiguratorTest, IpChecksNameTheFirstFault)
     const Case cases[] = {
         {"10.0.0.5:4000", "EMI442", false, "", 1, signConfig::Outcome::done, ""},
         {"NOT SPECIFIED", "Not Configured", false, "", 1, signConfig::Outcome::nothing, ""},
-        {"NOT SPECIFIED", "EMI442", false, "", 1, signConfig::Outcome::error, "Invalid IP Address, Please input again!"},
-        {"10.0.0.5", "EMI442", false, "", 1, signConfig::Outcome::error, "Invalid IP Address, Please input again!"},
+        {"NOT SPECIFIED", "EMI442", false, "", 1, signConfig::Outcome::error,
+         "Invalid IP Address, Please input again!"},
+        {"10.0.0.5", "EMI442", false, "", 1, signConfig::Outcome::error,
+         "Invalid IP Address, Please input again!"},
         {multicast, "EMI442", false, "", 1, signConfig::Outcome::error,
          "Device IP Address should NOT be the same as the UDP Multicast IP address.\r\nPlease input again!"},
         {multicast, "EMI442", false, "", 0, signConfig::Outcome::done, ""},
         {"10.0.0.5:4000", "MS3_2x16", true, "bad", 1, signConfig::Outcome::error,
          "Invalid IP Address. Please input again!"},
         {"10.0.0.5:4000", "MS3_2x16", true, multicast, 1, signConfig::Outcome::error,
-         "IP Address of the EMI part should NOT be the same as the UDP Multicast IP address.\r\nPlease input again!"},
+         "IP Address of the EMI part should NOT be the same as the UDP Multicast IP address.\r\nPlease input "
+         "again!"},
         {"10.0.0.5:4000", "MS3_2x16", false, "bad", 1, signConfig::Outcome::done, ""},
     };
     for (const Case &c : cases) {

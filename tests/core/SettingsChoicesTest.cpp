@@ -46,8 +46,8 @@ TEST(SettingsChoicesTest, ValuesWithoutAnEntryShowNoneAndAreKept)
         int storedBack;
     };
     const Case cases[] = {
-        {sc::onOff(), 2, -1, -1, 2},   // "ntp" has no entry and stays "ntp"
-        {sc::onOff(), 2, -1, 0, 0},    // choosing "ON" stores on
+        {sc::onOff(), 2, -1, -1, 2}, // "ntp" has no entry and stays "ntp"
+        {sc::onOff(), 2, -1, 0, 0},  // choosing "ON" stores on
         {sc::onOff(), 1, 1, 1, 1},
         {sc::luminanceLevels(), 255, 0, 0, 255},
         {sc::luminanceLevels(), 7, 7, 7, 7},
@@ -66,7 +66,8 @@ TEST(SettingsChoicesTest, ValuesWithoutAnEntryShowNoneAndAreKept)
 
 TEST(SettingsChoicesTest, TimerResolutionStepsRoundWithinOneToTen)
 {
-    const int cases[][3] = {{10, 1, 1}, {1, -1, 10}, {5, 1, 6}, {5, -1, 4}, {50, 1, 1}, {50, -1, 49}, {0, -1, 10}};
+    const int cases[][3] = {{10, 1, 1}, {1, -1, 10},  {5, 1, 6},  {5, -1, 4},
+                            {50, 1, 1}, {50, -1, 49}, {0, -1, 10}};
     for (const auto &c : cases)
         EXPECT_EQ(sc::stepTimerResolution(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }

@@ -83,8 +83,8 @@ TEST_F(SettingsDialogTest, TimingFieldsHoldTheirRangesAndOkWritesEveryValue)
         int shown;
     };
     const Typed typed[] = {
-        {Qt::Key_F3, "10", 30},   {Qt::Key_F4, "5", 6},     {Qt::Key_H, "500", 300},
-        {Qt::Key_F7, "3600000", 3600000}, {Qt::Key_C, "0", 0}, {Qt::Key_F, "4", 4},
+        {Qt::Key_F3, "10", 30},           {Qt::Key_F4, "5", 6}, {Qt::Key_H, "500", 300},
+        {Qt::Key_F7, "3600000", 3600000}, {Qt::Key_C, "0", 0},  {Qt::Key_F, "4", 4},
     };
     for (const Typed &t : typed) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(t.key));
@@ -161,8 +161,9 @@ TEST_F(SettingsDialogTest, ClickingTheTransmissionMethodLabelOnlyFocusesItsList)
 
 TEST_F(SettingsDialogTest, PerformanceDialogKeepsAClassItsListCannotShow)
 {
-    Configuration *settings = storeSettings("[Performance]\r\nTimerResolution=10\r\nAppPriorityClass=16384\r\n"
-                                            "AppThreadPriority=3\r\nCommsThreadPriority=2\r\n");
+    Configuration *settings =
+        storeSettings("[Performance]\r\nTimerResolution=10\r\nAppPriorityClass=16384\r\n"
+                      "AppThreadPriority=3\r\nCommsThreadPriority=2\r\n");
     TFormAdvancedConfig dialog;
     showActive(dialog);
     EXPECT_EQ(dialog.ComboBoxAppClass->currentIndex(), -1);
@@ -215,7 +216,9 @@ TEST_F(SettingsDialogTest, EscChangesNothing)
         {"serial", [] { return std::make_unique<TFormBasicConfig>(); },
          [](QDialog &d) { static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->setCurrentIndex(9); },
          [=] { return settings->getPort(); },
-         [](QDialog &d) { return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentIndex() + 1; }},
+         [](QDialog &d) {
+             return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentIndex() + 1;
+         }},
         {"timing", [] { return std::make_unique<TFormTimingConfig>(); },
          [](QDialog &d) { static_cast<TFormTimingConfig &>(d).iIntegerOutputRetries->setValue(9); },
          [=] { return settings->getSerialRetries(); },

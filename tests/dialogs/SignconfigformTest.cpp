@@ -94,11 +94,11 @@ struct Kind {
 };
 
 const Kind everyKind[] = {
-    {"EMI442", nullptr, Type::EMI, false},         {"EMS2x16", nullptr, Type::EMS, false},
-    {"VMSSET", nullptr, Type::VMSSET, false},      {"VMSMM", nullptr, Type::VMSMM, false},
-    {"VMSCIE", nullptr, Type::VMSCIE, true},       {"MS3_4x18", "EMI445", Type::MS3Normal, false},
-    {"MS3_2x16", "EMI94xx", Type::MS3Int, false},  {"MS4_4", "EMI442", Type::MS4Normal, false},
-    {"MS4_2", "EMI94xx", Type::MS4Int, false},     {"EMI94xx", nullptr, Type::EMI94xx, false},
+    {"EMI442", nullptr, Type::EMI, false},        {"EMS2x16", nullptr, Type::EMS, false},
+    {"VMSSET", nullptr, Type::VMSSET, false},     {"VMSMM", nullptr, Type::VMSMM, false},
+    {"VMSCIE", nullptr, Type::VMSCIE, true},      {"MS3_4x18", "EMI445", Type::MS3Normal, false},
+    {"MS3_2x16", "EMI94xx", Type::MS3Int, false}, {"MS4_4", "EMI442", Type::MS4Normal, false},
+    {"MS4_2", "EMI94xx", Type::MS4Int, false},    {"EMI94xx", nullptr, Type::EMI94xx, false},
 };
 
 TEST_F(SignConfigDialogTest, SerialOkMakesThePairOfEveryKindAtItsAddresses)
@@ -149,7 +149,8 @@ TEST_F(SignConfigDialogTest, IpOkMakesThePairOfEveryKindUnderItsNames)
         EXPECT_EQ(m_dialog->MaskEditIPandPort->text(), "10.0.0.5:4000");
         EXPECT_FALSE(m_dialog->iIntegerOutputHexAddress->isEnabled());
         choose(m_dialog->ComboBoxSignType, kind.mnemonic);
-        EXPECT_EQ(m_dialog->MaskEditMS3MS4EMIIPandPort->isEnabled(), kind.emiType != nullptr) << kind.mnemonic;
+        EXPECT_EQ(m_dialog->MaskEditMS3MS4EMIIPandPort->isEnabled(), kind.emiType != nullptr)
+            << kind.mnemonic;
         if (kind.emiType) {
             choose(m_dialog->ComboBoxMS3MS4EMIType, kind.emiType);
             typeInto(m_dialog->MaskEditMS3MS4EMIIPandPort, QStringLiteral("10.0.0.6:4000"));
@@ -227,7 +228,8 @@ TEST_F(SignConfigDialogTest, ApplyMakesTheMulticastAndEmiAddressChecksOfOk)
         {"EMI442", "224.0.0.12:10002", nullptr,
          "Device IP Address should NOT be the same as the UDP Multicast IP address.\r\nPlease input again!"},
         {"MS3_2x16", "10.0.0.7:4000", "224.0.0.12:10002",
-         "IP Address of the EMI part should NOT be the same as the UDP Multicast IP address.\r\nPlease input again!"},
+         "IP Address of the EMI part should NOT be the same as the UDP Multicast IP address.\r\nPlease input "
+         "again!"},
         {"MS3_2x16", "10.0.0.7:4000", "10.0.0.8", "Invalid IP Address. Please input again!"},
     };
     for (QPushButton *button : {m_dialog->OKBtn, m_dialog->ButtonApply}) {

@@ -19,10 +19,10 @@ struct ValueList {
 };
 
 // Serial configuration.
-const ValueList &commsModes();  // "RS-232" 0, "RS-485" 1, "Modem" 3
-const ValueList &baudRates();   // "110" .. "256000"
-const ValueList &parities();    // "EVEN" 2, "MARK" 3, "NONE" 0, "ODD" 1, "SPACE" 4
-const ValueList &stopBits();    // "1" 0, "1.5" 1, "2" 2
+const ValueList &commsModes();          // "RS-232" 0, "RS-485" 1, "Modem" 3
+const ValueList &baudRates();           // "110" .. "256000"
+const ValueList &parities();            // "EVEN" 2, "MARK" 3, "NONE" 0, "ODD" 1, "SPACE" 4
+const ValueList &stopBits();            // "1" 0, "1.5" 1, "2" 2
 std::vector<std::string> serialPorts(); // "COM1" .. "COM255"
 constexpr int nameLength = 15;
 constexpr int testLocationLength = 25;
@@ -39,16 +39,16 @@ int stopBitsIndex(int stored);
 int stopBitsOf(int index);
 
 // Broadcast configuration.
-const ValueList &onOff();          // "ON" 0, "OFF" 1 (the stored "ntp", 2, has no entry)
-const ValueList &dimBright();      // "DIM" 0, "BRIGHT" 1
+const ValueList &onOff();            // "ON" 0, "OFF" 1 (the stored "ntp", 2, has no entry)
+const ValueList &dimBright();        // "DIM" 0, "BRIGHT" 1
 const ValueList &broadcastMethods(); // "tcp" 0, "udp" 1
-const ValueList &luminanceLevels(); // "Not available" 255, "1" .. "15"
+const ValueList &luminanceLevels();  // "Not available" 255, "1" .. "15"
 constexpr int minBroadcastInterval = 1;
 constexpr int maxBroadcastInterval = 3600;
 constexpr int multicastAddressLength = 21;
 
 // Performance configuration.
-const ValueList &priorityClasses(); // "HIGHEST" 256, "HIGH" 128, "NORMAL" 32, "LOW" 64
+const ValueList &priorityClasses();  // "HIGHEST" 256, "HIGH" 128, "NORMAL" 32, "LOW" 64
 const ValueList &threadPriorities(); // "REALTIME" 15 .. "IDLE" -15
 constexpr int minTimerResolution = 0;
 constexpr int maxTimerResolution = 100;
@@ -57,11 +57,11 @@ int stepTimerResolution(int value, int delta);
 
 // Timing configuration: one row a field, in the order of the dialog.
 struct TimingRow {
-    const char *key;   // "F2" .. "F11", "A" .. "J"
+    const char *key; // "F2" .. "F11", "A" .. "J"
     const char *label;
     int minimum;
     int maximum;
-    int digits;        // digits that may be typed
+    int digits; // digits that may be typed
 };
 const std::vector<TimingRow> &timingRows();
 constexpr int timingRowCount = 20;
