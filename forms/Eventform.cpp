@@ -27,6 +27,7 @@ namespace {
 
 constexpr int hintPanelWidth = 450;
 constexpr int countPanelWidth = 200;
+constexpr int treePointSize = 7;
 constexpr const char *columnNames[5] = {"Time", "State", "Description", "Additional Info", "Progress"};
 
 QString latin1(const char *text)
@@ -117,6 +118,9 @@ void TFormEvent::buildTree()
     layout->setContentsMargins(0, 0, 0, 0);
     TreeViewMode = new QTreeWidget(PanelTree);
     TreeViewMode->setHeaderHidden(true);
+    // The tree keeps its width of 165; a smaller face and indent keep the mode names whole.
+    TreeViewMode->setFont(QFont(QStringLiteral("DejaVu Sans"), treePointSize));
+    TreeViewMode->setIndentation(12);
     TreeViewMode->setIconSize(QSize(16, 16));
     layout->addWidget(TreeViewMode);
     auto *root = new QTreeWidgetItem(TreeViewMode, {latin1(EventGrid::rootName)});

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int stateIconSize = 14;
+constexpr int gridPointSize = 7;
 const QColor bandColour(228, 228, 228);
 const QColor progressColour(0, 0, 255);
 const QColor linkColour(0, 0, 255);
@@ -207,6 +208,10 @@ void TEventGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 TEventGrid::TEventGrid(QWidget *parent) : QTableView(parent), m_model(this)
 {
+    // The column widths are those of the original grid; a smaller face keeps times and states whole.
+    QFont cells(QStringLiteral("DejaVu Sans"), gridPointSize);
+    setFont(cells);
+    horizontalHeader()->setFont(cells);
     setModel(&m_model);
     setItemDelegate(new TEventGridDelegate(this));
     verticalHeader()->hide();

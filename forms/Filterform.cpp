@@ -32,8 +32,9 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
     for (const LogFilterKeys::Group &group : groups) {
         auto *box = new QGroupBox(QString::fromLatin1(group.caption), this);
         auto *grid = new QGridLayout(box);
-        grid->setContentsMargins(6, 2, 6, 2);
+        grid->setContentsMargins(4, 0, 2, 0);
         grid->setVerticalSpacing(0);
+        grid->setHorizontalSpacing(2);
         const int split = group.secondColumn;
         for (std::size_t i = 0; i < group.keys.size(); ++i) {
             auto *check = new QCheckBox(QString::fromLatin1(group.keys[i].caption), box);
@@ -72,6 +73,7 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
     // Three columns: the 5-byte codes over the directions, the HDLC codes, and the errors, device
     // types and links.
     auto *columns = new QHBoxLayout;
+    columns->setSpacing(4);
     auto *left = new QVBoxLayout;
     left->addWidget(m_groups[groupProtocol]);
     left->addWidget(m_groups[groupDirection]);
@@ -91,7 +93,7 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
     for (QPushButton *b : {ButtonShow, ButtonHide, ButtonApply, ButtonOK, ButtonCancel})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(columns);
     layout->addLayout(buttons);

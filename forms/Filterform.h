@@ -17,7 +17,7 @@ class TFormFilter : public QDialog {
 public:
     static constexpr int clientWidth = 472;
     static constexpr int clientHeight = 473;
-    static constexpr int fontPointSize = 8;
+    static constexpr int fontPointSize = 7;
 
     // The logger is not owned.
     TFormFilter(QWidget *owner, Logger *logger);
