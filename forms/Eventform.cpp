@@ -55,13 +55,13 @@ TFormEvent::TFormEvent(MessageBox *boxes, EventLinkOpener *opener, QWidget *owne
     auto *panelLayout = new QVBoxLayout(panels);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     static const char *panelNames[EventGrid::pageCount] = {
-        "PanelControl", "PanelIP",        "PanelLCCSim",      "PanelDiag",     "PanelTest",   "PanelMonitor",
+        "PanelControl",   "PanelIP",          "PanelLCCSim", "PanelDiag",     "PanelTest",   "PanelMonitor",
         "PanelIPMonitor", "PanelHDLCMonitor", "PanelScript", "PanelIPScript", "PanelReplay", "PanelSystem"};
     static const char *gridNames[EventGrid::pageCount] = {
-        "AdvStringGridControlEvents", "AdvStringGridIPEvents",        "AdvStringGridLCCSimEvents",
-        "AdvStringGridDiagEvents",    "AdvStringGridTestEvents",      "AdvStringGridMonitorEvents",
+        "AdvStringGridControlEvents",   "AdvStringGridIPEvents",          "AdvStringGridLCCSimEvents",
+        "AdvStringGridDiagEvents",      "AdvStringGridTestEvents",        "AdvStringGridMonitorEvents",
         "AdvStringGridIPMonitorEvents", "AdvStringGridHDLCMonitorEvents", "AdvStringGridScriptEvents",
-        "AdvStringGridIPScriptEvents", "AdvStringGridReplayEvents",   "AdvStringGridSystemEvents"};
+        "AdvStringGridIPScriptEvents",  "AdvStringGridReplayEvents",      "AdvStringGridSystemEvents"};
     for (int page = 0; page < EventGrid::pageCount; ++page) {
         auto *panel = new QWidget(panels);
         panel->setObjectName(latin1(panelNames[page]));

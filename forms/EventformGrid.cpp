@@ -29,11 +29,21 @@ QPixmap statePixmap(int32_t state)
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill;
     switch (state) {
-    case 0: fill = QColor(40, 100, 220); break;
-    case 1: fill = QColor(230, 150, 0); break;
-    case 3: fill = QColor(210, 30, 30); break;
-    case 4: fill = QColor(240, 200, 0); break;
-    default: fill = QColor(30, 160, 60); break;
+    case 0:
+        fill = QColor(40, 100, 220);
+        break;
+    case 1:
+        fill = QColor(230, 150, 0);
+        break;
+    case 3:
+        fill = QColor(210, 30, 30);
+        break;
+    case 4:
+        fill = QColor(240, 200, 0);
+        break;
+    default:
+        fill = QColor(30, 160, 60);
+        break;
     }
     p.setPen(fill.darker(140));
     p.setBrush(fill);
@@ -161,14 +171,16 @@ QVariant TEventGridModel::data(const QModelIndex &index, int role) const
 
 QVariant TEventGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= EventGrid::columnCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= EventGrid::columnCount)
         return {};
     return QString::fromLatin1(EventGrid::headings()[static_cast<std::size_t>(section)]);
 }
 
 // ---- Delegate ----------------------------------------------------------------------------------
 
-void TEventGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TEventGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
 {
     const int column = index.column();
     if (column == EventGrid::progressColumn) {
@@ -192,7 +204,8 @@ void TEventGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             return;
         }
     }
-    if (column == EventGrid::additionalInfoColumn && !index.data(TEventGridModel::LinkRole).toString().isEmpty()) {
+    if (column == EventGrid::additionalInfoColumn &&
+        !index.data(TEventGridModel::LinkRole).toString().isEmpty()) {
         QStyleOptionViewItem link(option);
         initStyleOption(&link, index);
         link.font.setUnderline(true);
@@ -225,7 +238,8 @@ TEventGrid::TEventGrid(QWidget *parent) : QTableView(parent), m_model(this)
     setWordWrap(false);
     setIconSize(QSize(stateIconSize, stateIconSize));
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) { cellClicked(index); });
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { cellDoubleClicked(index); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { cellDoubleClicked(index); });
 }
 
 void TEventGrid::setRows(std::vector<EventGrid::Row> rows)
@@ -241,7 +255,8 @@ void TEventGrid::setNodeExpanded(int gridRow, bool expanded)
 {
     const auto &rows = m_model.rows();
     const int modelRow = gridRow - 1;
-    if (modelRow < 0 || modelRow >= static_cast<int>(rows.size()) || rows[static_cast<std::size_t>(modelRow)].span <= 1)
+    if (modelRow < 0 || modelRow >= static_cast<int>(rows.size()) ||
+        rows[static_cast<std::size_t>(modelRow)].span <= 1)
         return;
     if (m_model.isCollapsed(modelRow) == !expanded)
         return;

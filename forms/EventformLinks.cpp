@@ -10,7 +10,8 @@ bool QtEventLinkOpener::openLink(const EventLink &link)
     switch (link.kind) {
     case EventLink::Kind::Web:
         url = QUrl(QString::fromLatin1(link.url.c_str()), QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        if (!url.isValid() ||
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
             return false;
         break;
     case EventLink::Kind::Document:

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // Group order of LogFilterKeys::groups().
@@ -61,8 +60,10 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
     for (QPushButton *b : {ButtonShow, ButtonHide, ButtonApply, ButtonOK, ButtonCancel})
         b->setAutoDefault(false);
     ButtonOK->setAutoDefault(true);
-    connect(ButtonShow, &QPushButton::clicked, this, [this] { ButtonShowHideClick(ButtonShow->property("tag").toInt()); });
-    connect(ButtonHide, &QPushButton::clicked, this, [this] { ButtonShowHideClick(ButtonHide->property("tag").toInt()); });
+    connect(ButtonShow, &QPushButton::clicked, this,
+            [this] { ButtonShowHideClick(ButtonShow->property("tag").toInt()); });
+    connect(ButtonHide, &QPushButton::clicked, this,
+            [this] { ButtonShowHideClick(ButtonHide->property("tag").toInt()); });
     connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] {
         ButtonOKClick();

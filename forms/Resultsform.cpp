@@ -48,7 +48,8 @@ TFormResults::TFormResults(MessageBox *boxes, QWidget *parent)
     addAction(ActionExit);
     connect(ActionPrintLog, &QAction::triggered, this, [this] { ActionPrintLogExecute(); });
     connect(ActionExit, &QAction::triggered, this, [this] { ActionExitExecute(); });
-    connect(ActionPrintLog, &QAction::changed, this, [this] { ButtonPrint->setEnabled(ActionPrintLog->isEnabled()); });
+    connect(ActionPrintLog, &QAction::changed, this,
+            [this] { ButtonPrint->setEnabled(ActionPrintLog->isEnabled()); });
     connect(ButtonPrint, &QPushButton::clicked, ActionPrintLog, &QAction::trigger);
     ButtonPrint->setEnabled(false);
 

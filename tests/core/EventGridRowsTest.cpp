@@ -19,12 +19,14 @@ protected:
     void TearDown() override { EventListManager::destroyInstance(); }
 
     std::shared_ptr<EventLog> add(int mode, const std::string &description, int subEvents = 0,
-                                  const std::string &info = "", int32_t progress = 0, int32_t state = EVENT_OK)
+                                  const std::string &info = "", int32_t progress = 0,
+                                  int32_t state = EVENT_OK)
     {
-        auto event = std::make_shared<EventLog>(mode, description, DateTimestamp(9, 8, 7, 60), state, info, progress);
+        auto event =
+            std::make_shared<EventLog>(mode, description, DateTimestamp(9, 8, 7, 60), state, info, progress);
         for (int i = 0; i < subEvents; ++i)
-            event->addSubEvent(SubEventLog(description + "." + std::to_string(i + 1), DateTimestamp(9, 8, 8, 0),
-                                           EVENT_WARNING, "", 100));
+            event->addSubEvent(SubEventLog(description + "." + std::to_string(i + 1),
+                                           DateTimestamp(9, 8, 8, 0), EVENT_WARNING, "", 100));
         m_store->addEvent(mode, event);
         return event;
     }
@@ -38,8 +40,9 @@ TEST_F(EventGridRowsTest, EventRowsAreFollowedByTheirIndentedSubEvents)
     add(8, "second", 0, "", 101, EVENT_ERROR);
     const std::vector<Row> rows = EventGrid::buildRows(*m_store, 8);
     ASSERT_EQ(rows.size(), 4u);
-    const std::array<std::string, 6> first = {"1", "09:08:07.06", "In Progress", "   first",
-                                              "<A href=\"http://host/report.html\">Click Here</A>", "50"};
+    const std::array<std::string, 6> first = {
+        "1", "09:08:07.06", "In Progress", "   first", "<A href=\"http://host/report.html\">Click Here</A>",
+        "50"};
     EXPECT_EQ(rows[0].cells, first);
     EXPECT_EQ(rows[0].span, 3);
     EXPECT_FALSE(rows[0].subEvent);
@@ -82,7 +85,8 @@ TEST(EventGridCells, ProgressAndLinksAreSafe)
 
 TEST(EventGridPages, ModesMapToTheirPagesAndTheRestToSystem)
 {
-    const std::vector<std::pair<int, int>> cases = {{0, 0}, {8, 8}, {10, 10}, {11, 11}, {12, 11}, {-1, 11}, {13, 11}};
+    const std::vector<std::pair<int, int>> cases = {{0, 0},   {8, 8},   {10, 10}, {11, 11},
+                                                    {12, 11}, {-1, 11}, {13, 11}};
     for (const auto &[mode, page] : cases)
         EXPECT_EQ(EventGrid::pageOfMode(mode), page) << mode;
     EXPECT_EQ(EventGrid::modeOfPage(-1), 11);
@@ -128,11 +132,13 @@ TEST(EventGridText, HeadingAndRowsAsTabSeparatedLinesWithoutHiddenColumns)
     std::vector<Row> rows(1);
     rows[0].cells = {"1", "t", "OK", "   d", "<A href=\"x\">Click Here</A>", "N/A"};
     std::array<bool, 6> shown = {true, true, true, true, true, true};
-    EXPECT_EQ(EventGrid::gridText(rows, shown), " EVENT ID\t TIME\t STATE\t DESCRIPTION\t ADDITIONAL INFO\t PROGRESS\r\n"
-                                                "1\tt\tOK\t   d\t<A href=\"x\">Click Here</A>\tN/A");
-    shown[1] = shown[5] = false;
     EXPECT_EQ(EventGrid::gridText(rows, shown),
-              " EVENT ID\t STATE\t DESCRIPTION\t ADDITIONAL INFO\r\n1\tOK\t   d\t<A href=\"x\">Click Here</A>");
+              " EVENT ID\t TIME\t STATE\t DESCRIPTION\t ADDITIONAL INFO\t PROGRESS\r\n"
+              "1\tt\tOK\t   d\t<A href=\"x\">Click Here</A>\tN/A");
+    shown[1] = shown[5] = false;
+    EXPECT_EQ(
+        EventGrid::gridText(rows, shown),
+        " EVENT ID\t STATE\t DESCRIPTION\t ADDITIONAL INFO\r\n1\tOK\t   d\t<A href=\"x\">Click Here</A>");
 }
 
 TEST(EventLinkTargets, OnlyWebPagesAndDocumentsAreOpened)
@@ -142,7 +148,8 @@ TEST(EventLinkTargets, OnlyWebPagesAndDocumentsAreOpened)
     const std::filesystem::path program = folder.path() / "run.sh";
     std::ofstream(report) << "text";
     std::ofstream(program) << "#!/bin/sh\n";
-    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     using K = EventLink::Kind;
     struct Case {
         std::string target;
@@ -176,7 +183,8 @@ TEST(EventLinkTargets, OnlyWebPagesAndDocumentsAreOpened)
         EXPECT_EQ(link.url.empty(), c.kind == K::Refused) << c.target;
         EXPECT_EQ(link.reason.empty(), c.kind != K::Refused) << c.target;
     }
-    EXPECT_EQ(EventLink::classify("file://" + (folder.path() / "report%20one.txt").string()).path, report.string());
+    EXPECT_EQ(EventLink::classify("file://" + (folder.path() / "report%20one.txt").string()).path,
+              report.string());
 }
 
 } // namespace

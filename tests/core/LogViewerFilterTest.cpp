@@ -5,6 +5,7 @@
 #include "LogTestSupport.h"
 
 #include <fstream>
+#include <set>
 
 namespace {
 

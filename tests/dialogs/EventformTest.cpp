@@ -57,7 +57,8 @@ protected:
     std::shared_ptr<EventLog> record(int mode, const std::string &description, int subEvents = 0,
                                      const std::string &info = "", int32_t progress = -1)
     {
-        auto event = std::make_shared<EventLog>(mode, description, DateTimestamp(1, 2, 3, 0), EVENT_OK, info, progress);
+        auto event = std::make_shared<EventLog>(mode, description, DateTimestamp(1, 2, 3, 0), EVENT_OK, info,
+                                                progress);
         for (int i = 0; i < subEvents; ++i)
             event->addSubEvent(SubEventLog("step", DateTimestamp(1, 2, 4, 0), EVENT_IN_PROGRESS, "", 10 * i));
         const uint64_t id = EventListManager::getInstance()->addEvent(mode, event);
@@ -91,8 +92,10 @@ TEST_F(EventformTest, StartsEmptyOnTheSystemPage)
     }
     for (QAction *item : window->m_viewColumnItems)
         EXPECT_TRUE(item->isChecked());
-    EXPECT_EQ(grid(0).model().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral(" DESCRIPTION"));
-    EXPECT_EQ(window->TreeViewMode->topLevelItem(0)->child(2)->text(0), QStringLiteral("LCC Simulation Mode"));
+    EXPECT_EQ(grid(0).model().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral(" DESCRIPTION"));
+    EXPECT_EQ(window->TreeViewMode->topLevelItem(0)->child(2)->text(0),
+              QStringLiteral("LCC Simulation Mode"));
 }
 
 TEST_F(EventformTest, AnEventFillsTheGridOfItsModeWithItsSubEvents)
@@ -291,7 +294,8 @@ TEST_F(EventformTest, ClearEventsAsksFirst)
     EXPECT_EQ(rows(modeScript), 0);
     EXPECT_EQ(EventListManager::getInstance()->getEventCount(modeScript), 0u);
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "This will clear all event history.\n\nAre you sure you want to continue?");
+    EXPECT_EQ(boxes.shown[0].text,
+              "This will clear all event history.\n\nAre you sure you want to continue?");
     EXPECT_EQ(window->StatusCount->text(), QStringLiteral("0 event(s)"));
 }
 

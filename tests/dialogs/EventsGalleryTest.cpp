@@ -45,11 +45,12 @@ void recordScriptEvents()
     };
     int second = 0;
     for (const auto &e : events) {
-        auto event = std::make_shared<EventLog>(8, e.text, DateTimestamp(10, 15, second++, 250), e.state, e.info,
-                                                e.progress);
+        auto event = std::make_shared<EventLog>(8, e.text, DateTimestamp(10, 15, second++, 250), e.state,
+                                                e.info, e.progress);
         for (int k = 0; k < e.subEvents; ++k)
-            event->addSubEvent(SubEventLog("Aspect " + std::to_string(k + 1) + " checked", DateTimestamp(10, 15, 1, 0),
-                                           k == 2 ? EVENT_IN_PROGRESS : EVENT_OK, "", k == 2 ? 30 : 100));
+            event->addSubEvent(SubEventLog("Aspect " + std::to_string(k + 1) + " checked",
+                                           DateTimestamp(10, 15, 1, 0), k == 2 ? EVENT_IN_PROGRESS : EVENT_OK,
+                                           "", k == 2 ? 30 : 100));
         store->addEvent(8, event);
     }
 }
@@ -97,7 +98,8 @@ TEST(EventsGallery, WindowsInTheirMainStates)
         const auto log = folder.path() / "SCR_2026_12_15_10_15_00(1).LOG";
         std::ofstream out(log, std::ios::binary);
         for (int i = 0; i < 40; ++i)
-            out << "10:15:" << (10 + i % 50) << ".25  TX  RS485  EMI  Status Request  042  22 42 00 00 60\r\n";
+            out << "10:15:" << (10 + i % 50)
+                << ".25  TX  RS485  EMI  Status Request  042  22 42 00 00 60\r\n";
         out.close();
         TFormResults viewer(&boxes);
         viewer.LoadLogFile(log.string());

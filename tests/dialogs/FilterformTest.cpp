@@ -78,14 +78,15 @@ TEST(TFormFilter, CancelKeepsWhatApplyStored)
 {
     struct Case {
         const char *name;
-        std::vector<QPushButton *TFormFilter::*> buttons;
+        std::vector<QPushButton * TFormFilter::*> buttons;
         bool stored;
         std::size_t refreshes;
     };
     const Case cases[] = {
         {"hide all, cancel", {&TFormFilter::ButtonHide, &TFormFilter::ButtonCancel}, true, 0},
         {"hide all, apply, show all, cancel",
-         {&TFormFilter::ButtonHide, &TFormFilter::ButtonApply, &TFormFilter::ButtonShow, &TFormFilter::ButtonCancel},
+         {&TFormFilter::ButtonHide, &TFormFilter::ButtonApply, &TFormFilter::ButtonShow,
+          &TFormFilter::ButtonCancel},
          false,
          1},
     };

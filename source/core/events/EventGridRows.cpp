@@ -22,9 +22,9 @@ const std::array<int, columnCount> &initialWidths()
 const std::array<const char *, pageCount> &pageNames()
 {
     static const std::array<const char *, pageCount> names = {
-        "Control Mode",      "IP Mode",     "LCC Simulation Mode", "Diag Mode",
-        "Test Mode",         "Monitor Mode", "IP Monitor Mode",    "HDLC Monitor Mode",
-        "Script Mode",       "IP Script Mode", "Replay Mode",      "System"};
+        "Control Mode", "IP Mode",        "LCC Simulation Mode", "Diag Mode",
+        "Test Mode",    "Monitor Mode",   "IP Monitor Mode",     "HDLC Monitor Mode",
+        "Script Mode",  "IP Script Mode", "Replay Mode",         "System"};
     return names;
 }
 
@@ -44,12 +44,23 @@ std::string htmlEscape(const std::string &text)
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

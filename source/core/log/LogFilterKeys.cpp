@@ -14,18 +14,27 @@ constexpr Map FL = Map::Flag;
 bool get(const Logger &logger, Map map, int key)
 {
     switch (map) {
-    case Map::ControlField: return logger.getControlFieldFilter(key);
-    case Map::Ci: return logger.getCiFilter(key);
-    default: return logger.getFlagFilter(key);
+    case Map::ControlField:
+        return logger.getControlFieldFilter(key);
+    case Map::Ci:
+        return logger.getCiFilter(key);
+    default:
+        return logger.getFlagFilter(key);
     }
 }
 
 void put(Logger &logger, Map map, int key, bool shown)
 {
     switch (map) {
-    case Map::ControlField: logger.storeControlFieldFilter(key, shown); break;
-    case Map::Ci: logger.storeCiFilter(key, shown); break;
-    default: logger.storeFlagFilter(key, shown); break;
+    case Map::ControlField:
+        logger.storeControlFieldFilter(key, shown);
+        break;
+    case Map::Ci:
+        logger.storeCiFilter(key, shown);
+        break;
+    default:
+        logger.storeFlagFilter(key, shown);
+        break;
     }
 }
 
