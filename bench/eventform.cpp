@@ -1,0 +1,63 @@
+// The event viewer's full rebuild: one notification rewrites the grid of the event's mode whole,
+// here the largest grid the store allows (100 events with 100 sub-events each, 10,100 rows).
+#include "forms/Eventform.h"
+#include "core/events/EventListManager.h"
+#include "forms/EventformGrid.h"
+#include "forms/EventformLinks.h"
+
+#include <QApplication>
+#include <QInputDevice>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench-eventform";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The registry of input devices outlives the application, which frees its devices at exit.
+    (void)QInputDevice::devices();
+    static QApplication application(argc, argv);
+    return application;
+}
+
+class NoOpener : public EventLinkOpener {
+public:
+    bool openLink(const EventLink &) override { return false; }
+};
+
+constexpr int modeScript = 8;
+
+void BM_EventViewerFullRebuild(benchmark::State &state)
+{
+    app();
+    EventListManager::destroyInstance();
+    NoOpener opener;
+    TFormEvent window(nullptr, &opener);
+    window.SetMode(modeScript);
+    window.show();
+    EventListManager *store = EventListManager::getInstance();
+    uint64_t last = 0;
+    for (std::size_t e = 0; e < EventListManager::maxEventsPerMode; ++e) {
+        auto event = std::make_shared<EventLog>(modeScript, "Aspect test " + std::to_string(e),
+                                                DateTimestamp(10, 0, 0, 0), EVENT_IN_PROGRESS,
+                                                e % 2 ? "http://intranet/report.html" : "", 50);
+        for (std::size_t s = 0; s < EventLog::maxSubEvents; ++s)
+            event->addSubEvent(SubEventLog("Aspect " + std::to_string(s), DateTimestamp(10, 0, 1, 0),
+                                           EVENT_OK, "", s % 3 ? 100 : -1));
+        last = store->addEvent(modeScript, event);
+    }
+    window.EventAdded(last);
+    for (auto _ : state) {
+        window.EventUpdated(last);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = window.GridOfMode(modeScript)->model().rowCount();
+    EventListManager::destroyInstance();
+}
+BENCHMARK(BM_EventViewerFullRebuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
