@@ -34,7 +34,7 @@ protected:
                "Aspect, X, 9, X.bmp\r\n"
                "Aspect, STOP, 4, STOP.bmp\r\n"
                "AspectDriveCode, EMI442, OFF, 0, no, no\r\n"
-               "AspectDriveCode, EMI442, STOP, $1F, no, yes\r\n"
+               "AspectDriveCode, EMI442, STOP, $1F, yes, no\r\n"
                "Pictogram, $0A, Queue, Queue_small.bmp, Queue_large.bmp, yes\r\n";
         catalogue = ConfigurationManager::getInstance();
         ASSERT_TRUE(catalogue->load((m_folder / "quarnel.csv").string())) << catalogue->getErrorText();
@@ -91,7 +91,7 @@ TEST_F(CatalogueTablesTest, EveryKindInItsOwnForm)
 TEST_F(CatalogueTablesTest, DriveCodesFollowTheIndicator)
 {
     EXPECT_EQ(catalogueTables::driveCodes(*catalogue, 0),
-              (CatalogueTable{{"1", "OFF", "0x00 (0)", "No", "No"}, {"2", "STOP", "0x1F (31)", "No", "Yes"}}));
+              (CatalogueTable{{"1", "OFF", "0x00 (0)", "No", "No"}, {"2", "STOP", "0x1F (31)", "Yes", "No"}}));
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, 1).empty()) << "an indicator without drive codes";
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, 7).empty());
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, -1).empty());

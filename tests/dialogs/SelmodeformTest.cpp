@@ -71,12 +71,14 @@ TEST(SelectLink, TheEngineerAnswersWithKeysAndTheSettingsLast)
 
     // Up from the LCC choice to the IP one, then Enter.
     QTimer::singleShot(0, &s.dialog, [&] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        s.dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&s.dialog));
+        QTest::keyClick(s.dialog.focusWidget(), Qt::Key_Up);
+        QTest::keyClick(s.dialog.focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::IpSign);
 
-    QTimer::singleShot(0, &s.dialog, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    QTimer::singleShot(0, &s.dialog, [&] { QTest::keyClick(s.dialog.focusWidget(), Qt::Key_Escape); });
     EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::Cancelled);
 
     QTimer::singleShot(0, &s.dialog, [&] { s.dialog.ButtonOK->click(); });

@@ -55,7 +55,7 @@ const char *const smallCatalogue = "MatrixIndicator, EMI442, $1A, yes, no, yes, 
                                    "Aspect, STOP, 4, STOP.bmp\n"
                                    "Aspect, LDR, 14, ../LDR.bmp\n"
                                    "AspectDriveCode, EMI442, OFF, 0, no, no\n"
-                                   "AspectDriveCode, EMI442, STOP, 1, no, yes\n"
+                                   "AspectDriveCode, EMI442, STOP, 1, yes, no\n"
                                    "Pictogram, $A0, Accident, Accident_small.bmp, Accident_large.bmp, no\n";
 
 } // namespace
@@ -121,7 +121,7 @@ TEST_F(CatalogueViewer, FillsEveryTabFromTheCatalogue)
     select(viewer.StringGridMatrixIndicator, 1);
     EXPECT_EQ(codes.cell(1, 1), QStringLiteral("OFF"));
     EXPECT_EQ(codes.cell(2, 2), QStringLiteral("0x01 (1)"));
-    EXPECT_EQ(codes.cell(2, 4), QStringLiteral("Yes"));
+    EXPECT_EQ(codes.cell(2, 3), QStringLiteral("Yes"));
     select(viewer.StringGridMatrixIndicator, 2);
     EXPECT_TRUE(codes.cell(1, 1).isEmpty()) << "an indicator without drive codes";
     EXPECT_TRUE(codes.cell(2, 2).isEmpty());
