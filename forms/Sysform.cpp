@@ -14,9 +14,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -140,8 +143,8 @@ void TFormSystemInfo::buildPortsPage()
 
 void TFormSystemInfo::FormShow()
 {
-    LabelVersion->setText(latin1(formatText("Version %s (Issue: %s)", getVersionText().c_str(),
-                                            getIssueText().c_str())));
+    LabelVersion->setText(
+        latin1(formatText("Version %s (Issue: %s)", getVersionText().c_str(), getIssueText().c_str())));
     LabelBuildTimestamp->setText(latin1(getBuildDateText()));
     // The kernel names itself ("Linux 6.1.0-18-amd64").
     LabelOSVersion->setText(latin1(formatText("%s version %d.%d", getWindowsVersionName().c_str(),

@@ -28,13 +28,16 @@ TFormFileInfoViewer::TFormFileInfoViewer(QWidget *parent)
 
     ComboBoxFileList = new QComboBox(this);
     ComboBoxFileList->setGeometry(16, 24, 289, 21);
-    connect(ComboBoxFileList, &QComboBox::currentIndexChanged, this, [this](int) { ComboBoxFileListChange(); });
+    connect(ComboBoxFileList, &QComboBox::currentIndexChanged, this,
+            [this](int) { ComboBoxFileListChange(); });
 
     MemoDesc = new QPlainTextEdit(this);
     MemoDesc->setGeometry(16, 61, 289, 91);
     MemoDesc->setFrameStyle(QFrame::NoFrame);
     MemoDesc->setReadOnly(true);
     MemoDesc->setFocusPolicy(Qt::NoFocus);
+    MemoDesc->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MemoDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = MemoDesc->palette();
     colours.setColor(QPalette::Base, colours.color(QPalette::Button));
     MemoDesc->setPalette(colours);
@@ -94,8 +97,8 @@ void TFormFileInfoViewer::ShowDescription()
     MemoDesc->setPlainText(latin1(m_descriptions[static_cast<std::size_t>(index)]));
 }
 
-bool TFormFileInfoViewer::ReadPackageInfo(const std::string &file, std::string &name, std::string &description,
-                                          std::string &fileName)
+bool TFormFileInfoViewer::ReadPackageInfo(const std::string &file, std::string &name,
+                                          std::string &description, std::string &fileName)
 {
     return readPackageInfo(file, name, description, fileName);
 }

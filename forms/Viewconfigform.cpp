@@ -148,8 +148,8 @@ StringGrid *TFormViewConfig::addGrid(QWidget *page, const char *name, SelectHand
                     // A row that may not be selected: back to where the selection was.
                     const QSignalBlocker quiet(grid->selectionModel());
                     if (previous.isValid())
-                        grid->selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect |
-                                                                               QItemSelectionModel::Rows);
+                        grid->selectionModel()->setCurrentIndex(
+                            previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                     else
                         grid->selectionModel()->clear();
                 });
@@ -172,7 +172,8 @@ void TFormViewConfig::FormCreate()
           "Lant Override", "Pictograms"},
          {40, 64, 84, 60, 60, 85, 70, 90, 90, 70}, messageSigns(c));
     fill(StringGridVMS,
-         {"ID", "Mnemonic", "Stores Code", "Protocol", "Lanterns", "Flasher D/B", "Luminance", "Lant Override"},
+         {"ID", "Mnemonic", "Stores Code", "Protocol", "Lanterns", "Flasher D/B", "Luminance",
+          "Lant Override"},
          {40, 95, 95, 105, 95, 95, 95, 95}, variMessageSigns(c));
     fill(StringGridMS3,
          {"ID", "Mnemonic", "Stores Code", "Lines", "Width", "TextWidth", "Test2 Stages", "Pictograms"},
@@ -182,15 +183,17 @@ void TFormViewConfig::FormCreate()
           "Pictograms", "Blank Message Lines"},
          {35, 65, 75, 80, 65, 85, 80, 70, 110}, ms4Signs(c));
     fill(StringGridMatrixIndicator,
-         {"ID", "Mnemonic", "Stores Code", "Amber Lanterns", "Red Lanterns", "Flasher D/B", "Luminance"}, {99},
-         matrixIndicators(c));
-    fill(StringGridAspectDriveCode, {"Aspect #", "Aspect Mnemonic", "Drive Code", "Amber Lanterns", "Red Lanterns"},
-         {139}, {}, driveCodeRows);
+         {"ID", "Mnemonic", "Stores Code", "Amber Lanterns", "Red Lanterns", "Flasher D/B", "Luminance"},
+         {99}, matrixIndicators(c));
+    fill(StringGridAspectDriveCode,
+         {"Aspect #", "Aspect Mnemonic", "Drive Code", "Amber Lanterns", "Red Lanterns"}, {139}, {},
+         driveCodeRows);
     fill(StringGridEMI94xx,
          {"ID", "Mnemonic", "Stores Code", "Flasher D/B", "Luminance", "Default CountdownDelay(sec)"},
          {55, 100, 105, 110, 110, 190}, intelligentIndicators(c));
     fill(StringGridPictogram,
-         {"ID", "Symbol (Hex)", "Text", "Large Pictogram File", "Small Pictogram File", "Display Setting String"},
+         {"ID", "Symbol (Hex)", "Text", "Large Pictogram File", "Small Pictogram File",
+          "Display Setting String"},
          {35, 70, 80, 130, 130, 120}, pictograms(c));
     const auto pictogram = c.getPictogram(0);
     showPicture(ImagePictogram, pictogram ? pictogram->getLargeFileName() : std::string());
@@ -231,9 +234,10 @@ void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &ca
     for (int r = 1; r < rows; ++r) {
         const auto at = static_cast<std::size_t>(r - 1);
         for (int c = 0; c < columns; ++c)
-            cells.setCell(r, c, at < codes.size() && static_cast<std::size_t>(c) < codes[at].size()
-                                    ? latin1(codes[at][static_cast<std::size_t>(c)])
-                                    : QString());
+            cells.setCell(r, c,
+                          at < codes.size() && static_cast<std::size_t>(c) < codes[at].size()
+                              ? latin1(codes[at][static_cast<std::size_t>(c)])
+                              : QString());
     }
 }
 

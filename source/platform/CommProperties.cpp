@@ -28,10 +28,10 @@ struct BaudBit {
 };
 
 constexpr BaudBit baudBits[] = {
-    {75, baud075},       {110, baud110},       {134, baud134_5},    {150, baud150},     {300, baud300},
-    {600, baud600},      {1200, baud1200},     {1800, baud1800},    {2400, baud2400},   {4800, baud4800},
-    {7200, baud7200},    {9600, baud9600},     {14400, baud14400},  {19200, baud19200}, {38400, baud38400},
-    {56000, baud56k},    {57600, baud57600},   {115200, baud115200}, {128000, baud128k},
+    {75, baud075},    {110, baud110},     {134, baud134_5},     {150, baud150},     {300, baud300},
+    {600, baud600},   {1200, baud1200},   {1800, baud1800},     {2400, baud2400},   {4800, baud4800},
+    {7200, baud7200}, {9600, baud9600},   {14400, baud14400},   {19200, baud19200}, {38400, baud38400},
+    {56000, baud56k}, {57600, baud57600}, {115200, baud115200}, {128000, baud128k},
 };
 
 std::optional<long> readNumber(const fs::path &file)
@@ -97,8 +97,8 @@ std::optional<CommProperties> examineSerialPort(const fs::path &sysRoot, const s
     p.settableParams = spParity | spBaud | spDataBits | spStopBits | spHandshaking | spParityCheck | spRlsd;
     p.settableData = dataBits5 | dataBits6 | dataBits7 | dataBits8;
     // 1.5 stop bits are taken as 2.
-    p.settableStopParity = stopBits10 | stopBits20 | parityNone | parityOdd | parityEven | parityMark |
-                           paritySpace;
+    p.settableStopParity =
+        stopBits10 | stopBits20 | parityNone | parityOdd | parityEven | parityMark | paritySpace;
     // Any rate can be asked for; the standard ones up to the UART's limit where it is known.
     const std::optional<long> clock = readNumber(tty / "uartclk");
     const long fastest = clock && *clock >= uartClockDivisor ? *clock / uartClockDivisor : 0;

@@ -50,7 +50,8 @@ void scan(const fs::path &folder, const std::string &extension, std::vector<Pack
 
 } // namespace
 
-bool readPackageInfo(const std::string &file, std::string &name, std::string &description, std::string &fileName)
+bool readPackageInfo(const std::string &file, std::string &name, std::string &description,
+                     std::string &fileName)
 {
     const platform::IniFile info(file);
     std::string *values[] = {&name, &description, &fileName};

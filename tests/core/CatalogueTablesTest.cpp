@@ -69,19 +69,31 @@ TEST_F(CatalogueTablesTest, EveryKindInItsOwnForm)
         CatalogueTable table;
         std::vector<Row> rows;
     } cases[] = {
-        {"aspects", aspects(*catalogue),
-         {{"0", "1", "OFF", "OFF", "OFF.bmp"}, {"1", "9", "", "X", "X.bmp"}, {"2", "4", "STOP", "STOP", "STOP.bmp"}}},
-        {"pictograms", pictograms(*catalogue), {{"0", "0A", "Queue", "Queue_large.bmp", "Queue_small.bmp", "Yes"}}},
-        {"matrix indicators", matrixIndicators(*catalogue),
+        {"aspects",
+         aspects(*catalogue),
+         {{"0", "1", "OFF", "OFF", "OFF.bmp"},
+          {"1", "9", "", "X", "X.bmp"},
+          {"2", "4", "STOP", "STOP", "STOP.bmp"}}},
+        {"pictograms",
+         pictograms(*catalogue),
+         {{"0", "0A", "Queue", "Queue_large.bmp", "Queue_small.bmp", "Yes"}}},
+        {"matrix indicators",
+         matrixIndicators(*catalogue),
          {{"0", "EMI442", "0x1A (26)", "Yes", "No", "Yes", "No"},
           {"1", "EMI443", "0x1B (27)", "Yes", "Yes", "Yes", "Yes"}}},
-        {"message signs", messageSigns(*catalogue),
+        {"message signs",
+         messageSigns(*catalogue),
          {{"0", "AMS", "0x51 (81)", "Variable", "Variable", "Yes", "Yes", "21", "Yes", "Yes"},
           {"1", "EMS2x12", "0x40 (64)", "2", "12", "No", "Yes", "19", "No", "No"}}},
-        {"VMS", variMessageSigns(*catalogue), {{"0", "VMS_CIE", "0x5A (90)", "CIE", "No", "No", "Yes", "No"}}},
-        {"MS3", ms3Signs(*catalogue), {{"0", "MS3_2x16", "0x60 (96)", "Variable", "16", "Variable", "19", "No"}}},
+        {"VMS",
+         variMessageSigns(*catalogue),
+         {{"0", "VMS_CIE", "0x5A (90)", "CIE", "No", "No", "Yes", "No"}}},
+        {"MS3",
+         ms3Signs(*catalogue),
+         {{"0", "MS3_2x16", "0x60 (96)", "Variable", "16", "Variable", "19", "No"}}},
         {"MS4", ms4Signs(*catalogue), {{"0", "MS4_2", "0x70 (112)", "Yes", "No", "20", "Yes", "Yes", "2"}}},
-        {"intelligent indicators", intelligentIndicators(*catalogue),
+        {"intelligent indicators",
+         intelligentIndicators(*catalogue),
          {{"0", "EMI94xx", "0x80 (128)", "Yes", "Yes", "5"}}},
     };
     for (const auto &c : cases)
@@ -90,8 +102,9 @@ TEST_F(CatalogueTablesTest, EveryKindInItsOwnForm)
 
 TEST_F(CatalogueTablesTest, DriveCodesFollowTheIndicator)
 {
-    EXPECT_EQ(catalogueTables::driveCodes(*catalogue, 0),
-              (CatalogueTable{{"1", "OFF", "0x00 (0)", "No", "No"}, {"2", "STOP", "0x1F (31)", "Yes", "No"}}));
+    EXPECT_EQ(
+        catalogueTables::driveCodes(*catalogue, 0),
+        (CatalogueTable{{"1", "OFF", "0x00 (0)", "No", "No"}, {"2", "STOP", "0x1F (31)", "Yes", "No"}}));
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, 1).empty()) << "an indicator without drive codes";
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, 7).empty());
     EXPECT_TRUE(catalogueTables::driveCodes(*catalogue, -1).empty());

@@ -20,9 +20,10 @@ TEST(CommPropertiesText, CaptionsAndSingleValueRows)
     CommProperties p;
     const auto rows = describeCommProperties(p);
     ASSERT_EQ(rows.size(), 11u);
-    const char *captions[] = {"Maximum Tx Queue",   "Maximum Rx Queue",   "Maximum Baud Rate",  "Capabilities",
-                              "Settable Parameters", "Settable Baud Rates", "Settable Data bits", "Settable Stop bits",
-                              "Settable Parity",    "Current Tx Queue",   "Current Rx Queue"};
+    const char *captions[] = {"Maximum Tx Queue",   "Maximum Rx Queue",    "Maximum Baud Rate",
+                              "Capabilities",       "Settable Parameters", "Settable Baud Rates",
+                              "Settable Data bits", "Settable Stop bits",  "Settable Parity",
+                              "Current Tx Queue",   "Current Rx Queue"};
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].caption, captions[i]);
     // Zero queues, and lists with no bit set are empty cells.
@@ -47,11 +48,18 @@ TEST(CommPropertiesText, MaximumBaudIsLookedUpExactly)
         uint32_t value;
         const char *text;
     } cases[] = {
-        {baud075, "75bps"},          {baud134_5, "134.5bps"},  {baud1800, "1800bps"},
-        {baud7200, "7200bps"},       {baud14400, "14.4Kbps"},  {baud56k, "56Kbps"},
-        {baud128k, "128Kbps"},       {baud115200, "115.2Kbps"}, {baud57600, "57.6Kbps"},
+        {baud075, "75bps"},
+        {baud134_5, "134.5bps"},
+        {baud1800, "1800bps"},
+        {baud7200, "7200bps"},
+        {baud14400, "14.4Kbps"},
+        {baud56k, "56Kbps"},
+        {baud128k, "128Kbps"},
+        {baud115200, "115.2Kbps"},
+        {baud57600, "57.6Kbps"},
         {baudUser, "Programmable baud rates available"},
-        {baud9600 | baud19200, "unrecognised"}, {0, "unrecognised"},
+        {baud9600 | baud19200, "unrecognised"},
+        {0, "unrecognised"},
     };
     for (const auto &c : cases) {
         CommProperties p;

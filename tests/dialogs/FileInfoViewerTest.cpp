@@ -34,9 +34,9 @@ protected:
                  const std::string &target)
     {
         fs::create_directories((folder / file).parent_path());
-        std::ofstream(folder / file, std::ios::binary) << "[PackageInfo]\nPackageName=" << name
-                                                       << "\nPackageDescription=" << description
-                                                       << "\nPackageFileName=" << target << "\n";
+        std::ofstream(folder / file, std::ios::binary)
+            << "[PackageInfo]\nPackageName=" << name << "\nPackageDescription=" << description
+            << "\nPackageFileName=" << target << "\n";
     }
 
     QApplication &app = qtTestApp();
@@ -50,7 +50,8 @@ TEST_F(FileInfoViewer, ListsThePackagesByNameWithTheChosenOnesDescription)
 {
     ASSERT_TRUE(viewer.Prepare("Select Diagnostics Package", folder.string() + "/", ".dpk"));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Select Diagnostics Package"));
-    ASSERT_EQ(viewer.ComboBoxFileList->count(), 2) << "c.DPK and the one without full information are left out";
+    ASSERT_EQ(viewer.ComboBoxFileList->count(), 2)
+        << "c.DPK and the one without full information are left out";
     EXPECT_EQ(viewer.ComboBoxFileList->itemText(0), QStringLiteral("Sign diagnostics"));
     EXPECT_EQ(viewer.MemoDesc->toPlainText(), QStringLiteral("Messages"));
     EXPECT_EQ(viewer.GetSelectedFile(), (folder / "Sub" / "b.dpk").string());
@@ -79,12 +80,14 @@ TEST_F(FileInfoViewer, EnterTakesTheChosenPackageAndEscapeCancels)
         QTest::keyClick(viewer.ComboBoxFileList, Qt::Key_Return);
     });
     // The main window names the folder without its final separator.
-    EXPECT_EQ(viewer.chooseFile("Select Diagnostics Package", folder.string(), ".dpk", file), FileChooser::Chosen);
+    EXPECT_EQ(viewer.chooseFile("Select Diagnostics Package", folder.string(), ".dpk", file),
+              FileChooser::Chosen);
     EXPECT_EQ(file, (folder / "a.dpk").string());
 
     file.clear();
     QTimer::singleShot(0, &viewer, [this] { QTest::keyClick(viewer.ComboBoxFileList, Qt::Key_Escape); });
-    EXPECT_EQ(viewer.chooseFile("Select Diagnostics Package", folder.string(), ".dpk", file), FileChooser::Cancelled);
+    EXPECT_EQ(viewer.chooseFile("Select Diagnostics Package", folder.string(), ".dpk", file),
+              FileChooser::Cancelled);
     EXPECT_TRUE(file.empty());
 
     EXPECT_EQ(viewer.chooseFile("Select Test Package", (folder / "none").string(), ".tpk", file),

@@ -60,19 +60,27 @@ TEST(InfoGallery, WindowsInTheirMainStates)
     const char *home = std::getenv("QUARNEL_HOME");
     const std::string oldHome = home ? home : "";
     ::setenv("QUARNEL_HOME", QUARNEL_BIN_DIR, 1);
-    ASSERT_TRUE(ConfigurationManager::getInstance()->load((fs::path(QUARNEL_BIN_DIR) / "quarnel.csv").string()));
+    ASSERT_TRUE(
+        ConfigurationManager::getInstance()->load((fs::path(QUARNEL_BIN_DIR) / "quarnel.csv").string()));
     {
         TFormViewConfig viewer;
         const auto select = [](StringGrid *grid, int row) {
-            grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 1), QItemSelectionModel::ClearAndSelect |
-                                                                                      QItemSelectionModel::Rows);
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 1),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
         };
         select(viewer.StringGridAspect, 4);
         select(viewer.StringGridPictogram, 2);
         select(viewer.StringGridMatrixIndicator, 2);
-        const char *names[] = {"catalogue-sac", "catalogue-aspects", "catalogue-pictograms",
-                               "catalogue-matrix-indicators", "catalogue-message-signs", "catalogue-vms",
-                               "catalogue-ms3", "catalogue-ms4", "catalogue-intelligent-indicators"};
+        const char *names[] = {"catalogue-sac",
+                               "catalogue-aspects",
+                               "catalogue-pictograms",
+                               "catalogue-matrix-indicators",
+                               "catalogue-message-signs",
+                               "catalogue-vms",
+                               "catalogue-ms3",
+                               "catalogue-ms4",
+                               "catalogue-intelligent-indicators"};
         for (int tab = 0; tab < viewer.PageControl->count(); ++tab) {
             viewer.PageControl->setCurrentIndex(tab);
             shoot(viewer, names[tab]);
@@ -82,7 +90,8 @@ TEST(InfoGallery, WindowsInTheirMainStates)
     ConfigurationManager::destroyInstance();
 
     TFormFileInfoViewer packages;
-    ASSERT_TRUE(packages.Prepare("Select Diagnostics Package", std::string(QUARNEL_BIN_DIR) + "/Data/Diag/", ".dpk"));
+    ASSERT_TRUE(
+        packages.Prepare("Select Diagnostics Package", std::string(QUARNEL_BIN_DIR) + "/Data/Diag/", ".dpk"));
     shoot(packages, "file-info-viewer");
     packages.hide();
     if (home)

@@ -17,7 +17,9 @@ struct SelectLink {
 
     QRadioButton *button(Choice c)
     {
-        return c == Tpr ? dialog.RadioButtonTPRSIGN : c == Ip ? dialog.RadioButtonIPSSSIGN : dialog.RadioButtonLCCTPR;
+        return c == Tpr  ? dialog.RadioButtonTPRSIGN
+               : c == Ip ? dialog.RadioButtonIPSSSIGN
+                         : dialog.RadioButtonLCCTPR;
     }
     void show()
     {
@@ -36,11 +38,10 @@ TEST(SelectLink, ShowingChecksAndFocusesAsTheMainWindowSet)
         Choice expected;
     } cases[] = {
         {false, true, false, false, Tpr}, // nothing preselected: the transponder link
-        {false, true, true, false, Ip},
-        {true, true, false, false, Lcc},
-        {true, true, true, false, Ip}, // IP follows LCC
-        {true, false, false, true, Tpr}, // the transponder link follows both
-        {true, true, false, true, Lcc},  // ... but only while IP is not offered
+        {false, true, true, false, Ip},   {true, true, false, false, Lcc},
+        {true, true, true, false, Ip},    // IP follows LCC
+        {true, false, false, true, Tpr},  // the transponder link follows both
+        {true, true, false, true, Lcc},   // ... but only while IP is not offered
         {false, false, true, false, Tpr}, // IP not offered is never the answer
     };
     for (const auto &c : cases) {

@@ -37,8 +37,8 @@ protected:
     }
     static void select(StringGrid *grid, int row)
     {
-        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 1),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid->selectionModel()->setCurrentIndex(
+            grid->model()->index(row, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     static bool shows(QLabel *image) { return !image->pixmap().isNull(); }
 
@@ -75,9 +75,8 @@ TEST_F(CatalogueViewer, AMissingPictureLeavesOnlyItsPictureEmpty)
 
     select(viewer.StringGridAspect, 2);
     EXPECT_TRUE(shows(viewer.ImageAspect));
-    EXPECT_EQ(viewer.ImageAspect->pixmap().size(), QImage(QString::fromStdString(
-                                                              (folder.path() / "Aspects/STOP.bmp").string()))
-                                                       .size());
+    EXPECT_EQ(viewer.ImageAspect->pixmap().size(),
+              QImage(QString::fromStdString((folder.path() / "Aspects/STOP.bmp").string())).size());
     select(viewer.StringGridAspect, 1);
     EXPECT_FALSE(shows(viewer.ImageAspect)) << "no picture rather than the one of another aspect";
     select(viewer.StringGridAspect, 3);
@@ -94,8 +93,9 @@ TEST_F(CatalogueViewer, FillsEveryTabFromTheCatalogue)
     picture("OFF.bmp");
     picture("Accident_large.bmp");
     TFormViewConfig viewer;
-    const char *tabs[] = {"Standard Aspect Codes", "Aspects", "Pictogram", "Matrix Indicators", "Message Signs",
-                          "Variable Message Signs", "MS3", "MS4", "Intelligent Indicators"};
+    const char *tabs[] = {
+        "Standard Aspect Codes",  "Aspects", "Pictogram", "Matrix Indicators",     "Message Signs",
+        "Variable Message Signs", "MS3",     "MS4",       "Intelligent Indicators"};
     ASSERT_EQ(viewer.PageControl->count(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(viewer.PageControl->tabText(i), QString::fromLatin1(tabs[i]));
@@ -141,7 +141,8 @@ TEST_F(CatalogueViewer, TheDriveCodeGridGrowsToTheIndicatorsCodes)
     for (int code = 1; code <= 32; ++code)
         lines += "Aspect, A" + std::to_string(code) + ", " + std::to_string(code) + ", A.bmp\n";
     for (int code = 0; code < 32; ++code)
-        lines += "AspectDriveCode, EMI442, A" + std::to_string(code + 1) + ", " + std::to_string(code) + ", no, no\n";
+        lines += "AspectDriveCode, EMI442, A" + std::to_string(code + 1) + ", " + std::to_string(code) +
+                 ", no, no\n";
     load(lines);
     TFormViewConfig viewer;
     select(viewer.StringGridMatrixIndicator, 1);

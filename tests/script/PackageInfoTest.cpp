@@ -23,12 +23,13 @@ protected:
     void package(const fs::path &file, const std::string &info)
     {
         fs::create_directories((folder / file).parent_path());
-        std::ofstream(folder / file, std::ios::binary) << "[PackageInfo]\r\n" << info << "[Function0]\r\nName=x\r\n";
+        std::ofstream(folder / file, std::ios::binary) << "[PackageInfo]\r\n"
+                                                       << info << "[Function0]\r\nName=x\r\n";
     }
     static std::string info(const std::string &name, const std::string &description, const std::string &file)
     {
-        return "PackageName=" + name + "\r\nPackageDescription=" + description + "\r\nPackageFileName=" + file +
-               "\r\n";
+        return "PackageName=" + name + "\r\nPackageDescription=" + description +
+               "\r\nPackageFileName=" + file + "\r\n";
     }
 
     fs::path folder;

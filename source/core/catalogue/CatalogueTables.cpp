@@ -66,8 +66,9 @@ CatalogueTable pictograms(const ConfigurationManager &catalogue)
         const auto p = catalogue.getPictogram(i);
         if (!p)
             continue;
-        table.push_back({number(i), toHex2(static_cast<uint8_t>(p->getCode())), p->getText(), p->getLargeFileName(),
-                         p->getSmallFileName(), flagText(p->isDisplaySettingString())});
+        table.push_back({number(i), toHex2(static_cast<uint8_t>(p->getCode())), p->getText(),
+                         p->getLargeFileName(), p->getSmallFileName(),
+                         flagText(p->isDisplaySettingString())});
     }
     return table;
 }
@@ -79,9 +80,9 @@ CatalogueTable matrixIndicators(const ConfigurationManager &catalogue)
         const auto m = catalogue.getMatrixIndicator(i);
         if (!m)
             continue;
-        table.push_back({number(i), m->getMnemonic(), codeText(m->getStoresCode()), flagText(m->hasAmberLanterns()),
-                         flagText(m->hasRedLanterns()), flagText(m->hasFlasherDimBright()),
-                         flagText(m->hasLuminance())});
+        table.push_back({number(i), m->getMnemonic(), codeText(m->getStoresCode()),
+                         flagText(m->hasAmberLanterns()), flagText(m->hasRedLanterns()),
+                         flagText(m->hasFlasherDimBright()), flagText(m->hasLuminance())});
     }
     return table;
 }
@@ -97,9 +98,9 @@ CatalogueTable driveCodes(const ConfigurationManager &catalogue, int indicatorIn
         if (!code || code->getIndicatorId() != indicator->getId())
             continue;
         const auto aspect = catalogue.getAspect(code->getAspectId());
-        table.push_back({number(static_cast<int>(table.size()) + 1), aspect ? aspect->getMnemonic() : std::string(),
-                         codeText(code->getDriveCode()), flagText(code->getAmberLanterns()),
-                         flagText(code->getRedLanterns())});
+        table.push_back({number(static_cast<int>(table.size()) + 1),
+                         aspect ? aspect->getMnemonic() : std::string(), codeText(code->getDriveCode()),
+                         flagText(code->getAmberLanterns()), flagText(code->getRedLanterns())});
     }
     return table;
 }
@@ -112,9 +113,9 @@ CatalogueTable messageSigns(const ConfigurationManager &catalogue)
         if (!s)
             continue;
         table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()), sizeText(s->getLines()),
-                         sizeText(s->getWidth()), flagText(s->hasFlasherDimBright()), flagText(s->hasLuminance()),
-                         number(s->getTest2Stages()), flagText(s->hasLanternOverride()),
-                         flagText(s->hasPictograms())});
+                         sizeText(s->getWidth()), flagText(s->hasFlasherDimBright()),
+                         flagText(s->hasLuminance()), number(s->getTest2Stages()),
+                         flagText(s->hasLanternOverride()), flagText(s->hasPictograms())});
     }
     return table;
 }
@@ -127,8 +128,8 @@ CatalogueTable variMessageSigns(const ConfigurationManager &catalogue)
         if (!s)
             continue;
         table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()), s->getProtocolName(),
-                         flagText(s->hasLanterns()), flagText(s->hasFlasherDimBright()), flagText(s->hasLuminance()),
-                         flagText(s->hasLanternOverride())});
+                         flagText(s->hasLanterns()), flagText(s->hasFlasherDimBright()),
+                         flagText(s->hasLuminance()), flagText(s->hasLanternOverride())});
     }
     return table;
 }
@@ -154,8 +155,9 @@ CatalogueTable ms4Signs(const ConfigurationManager &catalogue)
         const auto s = catalogue.getMS4Sign(i);
         if (!s)
             continue;
-        table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()), flagText(s->hasFlasherDimBright()),
-                         flagText(s->hasLuminance()), number(s->getTest2Stages()), flagText(s->hasLanternOverride()),
+        table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()),
+                         flagText(s->hasFlasherDimBright()), flagText(s->hasLuminance()),
+                         number(s->getTest2Stages()), flagText(s->hasLanternOverride()),
                          flagText(s->hasPictograms()), number(s->getBlankMessageLines())});
     }
     return table;
@@ -168,8 +170,9 @@ CatalogueTable intelligentIndicators(const ConfigurationManager &catalogue)
         const auto s = catalogue.getIntelligentIndicator(i);
         if (!s)
             continue;
-        table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()), flagText(s->hasFlasherDimBright()),
-                         flagText(s->hasLuminance()), number(s->getDefaultCountDownDelay())});
+        table.push_back({number(i), s->getMnemonic(), codeText(s->getStoresCode()),
+                         flagText(s->hasFlasherDimBright()), flagText(s->hasLuminance()),
+                         number(s->getDefaultCountDownDelay())});
     }
     return table;
 }
