@@ -2,9 +2,9 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Signaller.h"
 #include "forms/Mainform.h"
-#include "forms/QtFileChooser.h"
 #include "forms/QtMessageBox.h"
-#include "forms/TFormSelMode.h"
+#include "forms/Selmodeform.h"
+#include "forms/TFormFileInfoViewer.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     TFormMain::Services services;
     services.boxes = &boxes;
     services.links = &linkDialog;
-    QtFileChooser files;
+    TFormFileInfoViewer files;
     services.files = &files;
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
@@ -53,13 +53,14 @@ int main(int argc, char *argv[])
         TFormMain main(services);
         window = &main;
         linkDialog.setParent(&main, linkDialog.windowFlags());
-        files.setParent(&main);
+        files.setParent(&main, files.windowFlags());
         main.FormCreate();
         main.show();
         result = application.exec();
         // The workers stop before the window's objects go; nothing reaches the window after this.
         main.FormDestroy();
         linkDialog.setParent(nullptr);
+        files.setParent(nullptr);
     }
     Signaller::setSink(nullptr);
     sink->detach();

@@ -21,7 +21,7 @@
 #include "devices/StaticMS3Normal.h"
 #include "forms/QtFileChooser.h"
 #include "forms/Splashdlg.h"
-#include "forms/TFormSelMode.h"
+#include "forms/Selmodeform.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
