@@ -31,6 +31,13 @@ public:
     // The transponder address of every selected entry, in list order; at most maxTprAddresses.
     void GetTprAddresses(int *addresses, int &count) const;
 
+    // The same operations under the names the main window calls them by.
+    void Clear() { ClearLists(); }
+    void SetCobsAndLcc(int cobs, int lcc) { SetAddresses(cobs, lcc); }
+    void FillCobsAddresses() { FillCobsList(); }
+    int GetLcc() const { return GetLccNumber(); }
+    void GetSelectedTransponders(int *addresses, int &count) const { GetTprAddresses(addresses, count); }
+
     // The main window's question on entering LCC mode: offers the site from that LCC on.
     bool chooseTransponders(int currentLcc, Choice &choice) override;
 

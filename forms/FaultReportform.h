@@ -17,6 +17,13 @@ public:
     // The operator's choice; true when it is complete (a real device among it).
     bool getSelection(int &deviceType, int &deviceAddress, int &faultType, int &faultData) const;
 
+    // The same operations under the names the main window calls them by.
+    void SetSite(int lccNumber, int transponderAddress) { setTransponder(lccNumber, transponderAddress); }
+    bool GetFaultReport(int &deviceType, int &deviceAddress, int &faultType, int &faultData) const
+    {
+        return getSelection(deviceType, deviceAddress, faultType, faultData);
+    }
+
     void FormShow();
     void ActionF2Execute();
     void ActionF3Execute();

@@ -1,5 +1,6 @@
 #include "configuration/FaultReportChoice.h"
 
+#include "configuration/AddressLists.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
@@ -44,13 +45,6 @@ std::string signTypeAt(const Transponder &transponder, uint8_t address, bool ind
         return ems->getMnemonic();
     }
     return {};
-}
-
-std::string electronicAddress(const COBS &site, int lcc, int transponder, int device)
-{
-    return toOctal3(site.getAddress()) + "/" + std::to_string(lcc) + "/" +
-           toOctal3(static_cast<uint16_t>(transponder & 0xFF)) + "/" +
-           toOctal3(static_cast<uint16_t>(device));
 }
 
 } // namespace
@@ -102,7 +96,7 @@ std::vector<Device> listDevices(const COBS *site, int lcc, int transponder, cons
     for (int address = firstDevice; address <= lastDevice; ++address) {
         std::string type = signTypeAt(*found, static_cast<uint8_t>(address), indicators);
         if (!type.empty())
-            devices.push_back({electronicAddress(*site, lcc, transponder, address),
+            devices.push_back({AddressLists::deviceEntry(site->getAddress(), lcc, transponder, address),
                                static_cast<uint8_t>(address), std::move(type)});
     }
     return devices;

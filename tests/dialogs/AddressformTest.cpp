@@ -143,3 +143,25 @@ TEST(TFormAddress, OffersNothingWithoutDataOrForAnAddressThatDoesNotParse)
     EXPECT_EQ(d.dialog.ListBoxTPRAddress->count(), 0);
     EXPECT_EQ(d.dialog.GetLccNumber(), 0);
 }
+
+TEST(TFormAddress, TheMainWindowsNamesPrepareItAndReadTheChoice)
+{
+    AddressDialog d;
+    d.dialog.SetCobsDataLoaded(true);
+    d.dialog.Clear();
+    d.dialog.SetCobsAndLcc(AddressSite::cobs, 3);
+    d.dialog.FillCobsAddresses();
+    EXPECT_EQ(d.dialog.ComboBoxLCCAddress->currentText(), "001/3/000/000");
+    d.dialog.ListBoxTPRAddress->item(1)->setSelected(true);
+    EXPECT_TRUE(d.dialog.ButtonOK->isEnabled());
+    EXPECT_EQ(d.dialog.GetLcc(), 3);
+    int addresses[TFormAddress::maxTprAddresses];
+    int count = 0;
+    d.dialog.GetSelectedTransponders(addresses, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(addresses[0], 010);
+
+    d.dialog.Clear();
+    EXPECT_EQ(d.dialog.ListBoxTPRAddress->count(), 0);
+    EXPECT_FALSE(d.dialog.ButtonOK->isEnabled());
+}

@@ -132,3 +132,14 @@ TEST(TFormFaultReport, WithoutADeviceThereIsNothingToSend)
     COBS::getInstance()->getLCC(AddressSite::lcc)->removeTransponder(AddressSite::transponder);
     EXPECT_FALSE(d.selection().complete);
 }
+
+TEST(TFormFaultReport, TheMainWindowsNamesSetTheSiteAndReadTheReport)
+{
+    FaultDialog d(020);
+    d.dialog.SetSite(AddressSite::lcc, AddressSite::transponder);
+    d.dialog.FormShow();
+    d.choose(Qt::Key_F2, d.dialog.ComboBoxDeviceType, "Signal Driver");
+    int deviceType = -1, address = -1, faultType = -1, faultData = -1;
+    ASSERT_TRUE(d.dialog.GetFaultReport(deviceType, address, faultType, faultData));
+    EXPECT_EQ((std::vector<int>{deviceType, address, faultType, faultData}), (std::vector<int>{3, 10, 1, 0}));
+}
