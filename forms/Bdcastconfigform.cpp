@@ -138,7 +138,7 @@ void TFormBdcastConfig::FormShow()
     ComboBoxLuminanceBroadcast->setCurrentIndex(sc::onOff().indexOf(settings->getLuminanceBroadcast()));
     iIntegerOutputLumInterval->setValue(settings->getLuminanceBroadcastInterval());
     ComboBoxLuminanceBroadcastLevel->setCurrentIndex(
-        sc::luminanceLevels().indexOf(settings->getLuminanceBroadcastLevel()));
+        sc::luminanceLevelIndex(settings->getLuminanceBroadcastLevel()));
     ComboBoxLumDimBright->setCurrentIndex(
         sc::dimBright().indexOf(settings->getLuminanceBroadcastDimBright()));
     ComboBoxIpBdcastTxMethod->setCurrentIndex(

@@ -75,7 +75,7 @@ void TFormBroadcasts::Prepare(int dimBright, int level, bool luminance)
     RadioButDim->setGeometry(48, top, 80, 21);
     RadioButBright->setGeometry(130, top, 80, 21);
     if (luminance) {
-        const int index = settingsChoices::luminanceLevels().indexOf(level == 0 ? 255 : level);
+        const int index = settingsChoices::luminanceLevelIndex(level);
         ComboBoxLumLevel->setCurrentIndex(index >= 0 ? index : 0);
     }
     (dimBright == 1 ? RadioButBright : RadioButDim)->setChecked(true);

@@ -27,11 +27,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -204,6 +207,10 @@ TFormSignConfig::TFormSignConfig(MessageBox &boxes, QWidget *parent) : QDialog(p
         iIntegerOutputMS3MS4OctAddrChangeUser(value);
     };
     OvcSpinnerMS3MS4HexAddr->onStep = [this](int delta) { OvcSpinnerMS3MS4HexAddrClick(delta); };
+    // The arrow keys step and go round; what the fields report themselves is a typed address.
+    for (IntegerField *field : {iIntegerOutputHexAddress, iIntegerOutputOctAddress,
+                                iIntegerOutputMS3MS4HexAddr, iIntegerOutputMS3MS4OctAddr})
+        field->installEventFilter(this);
 
     connect(ComboBoxSignType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxSignTypeChange(); });
     connect(ComboBoxConfiguredIPAndPort, &QComboBox::activated, this,
@@ -504,36 +511,65 @@ void TFormSignConfig::ComboBoxSignTypeChange()
     UpdateControls();
 }
 
+bool TFormSignConfig::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const int delta = key == Qt::Key_Up ? 1 : -1;
+            if (watched == iIntegerOutputHexAddress || watched == iIntegerOutputOctAddress) {
+                iIntegerOutputHexAddressKeyDown(delta);
+                return true;
+            }
+            if (watched == iIntegerOutputMS3MS4HexAddr || watched == iIntegerOutputMS3MS4OctAddr) {
+                iIntegerOutputMS3MS4HexAddrKeyDown(delta);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFormSignConfig::OvcSpinnerHexAddressClick(int delta)
 {
     iIntegerOutputHexAddress->setFocus(Qt::OtherFocusReason);
-    iIntegerOutputHexAddress->step(delta);
+    iIntegerOutputHexAddressKeyDown(delta);
+}
+
+void TFormSignConfig::iIntegerOutputHexAddressKeyDown(int delta)
+{
+    ShowDeviceAtAddress(signConfig::wrapAddress(iIntegerOutputOctAddress->value() + delta));
 }
 
 void TFormSignConfig::iIntegerOutputHexAddressChangeUser(int value)
 {
-    ShowDeviceAtAddress(signConfig::wrapAddress(value));
+    ShowDeviceAtAddress(std::clamp(value, signConfig::minAddress, signConfig::maxAddress));
 }
 
 void TFormSignConfig::iIntegerOutputOctAddressChangeUser(int value)
 {
-    ShowDeviceAtAddress(signConfig::wrapAddress(value));
+    ShowDeviceAtAddress(std::clamp(value, signConfig::minAddress, signConfig::maxAddress));
 }
 
 void TFormSignConfig::OvcSpinnerMS3MS4HexAddrClick(int delta)
 {
     iIntegerOutputMS3MS4HexAddr->setFocus(Qt::OtherFocusReason);
-    iIntegerOutputMS3MS4HexAddr->step(delta);
+    iIntegerOutputMS3MS4HexAddrKeyDown(delta);
+}
+
+void TFormSignConfig::iIntegerOutputMS3MS4HexAddrKeyDown(int delta)
+{
+    setEmiAddress(signConfig::wrapAddress(iIntegerOutputMS3MS4OctAddr->value() + delta));
 }
 
 void TFormSignConfig::iIntegerOutputMS3MS4HexAddrChangeUser(int value)
 {
-    setEmiAddress(signConfig::wrapAddress(value));
+    setEmiAddress(std::clamp(value, signConfig::minAddress, signConfig::maxAddress));
 }
 
 void TFormSignConfig::iIntegerOutputMS3MS4OctAddrChangeUser(int value)
 {
-    setEmiAddress(signConfig::wrapAddress(value));
+    setEmiAddress(std::clamp(value, signConfig::minAddress, signConfig::maxAddress));
 }
 
 void TFormSignConfig::Action12Execute()

@@ -56,12 +56,15 @@ public:
     void RadioButtonSerialInfoClick();
     void ComboBoxConfiguredIPAndPortChange();
     void ComboBoxSignTypeChange();
-    // The address: arrows, spinner and typing go round within 1..254 and show the device there.
+    // The address: arrows and spinner go round within 1..254, a typed address outside it keeps the
+    // nearest bound; either way the device there is shown.
     void OvcSpinnerHexAddressClick(int delta);
+    void iIntegerOutputHexAddressKeyDown(int delta);
     void iIntegerOutputHexAddressChangeUser(int value);
     void iIntegerOutputOctAddressChangeUser(int value);
-    // The EMI part's address steps and goes round the same way, without a lookup.
+    // The EMI part's address steps, goes round and keeps its bounds the same way, without a lookup.
     void OvcSpinnerMS3MS4HexAddrClick(int delta);
+    void iIntegerOutputMS3MS4HexAddrKeyDown(int delta);
     void iIntegerOutputMS3MS4HexAddrChangeUser(int value);
     void iIntegerOutputMS3MS4OctAddrChangeUser(int value);
     void Action12Execute();
@@ -91,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillSignTypes();

@@ -145,6 +145,31 @@ TEST_F(SettingsDialogTest, BroadcastDialogKeepsStatesItsListsCannotShow)
     EXPECT_EQ(writtenSections({"Broadcasts"}), expected("broadcasts.ini"));
 }
 
+// A stored level of 0 is "Not available" in both broadcast dialogs; a level no entry shows is kept.
+TEST_F(SettingsDialogTest, BroadcastLevelZeroShowsNotAvailable)
+{
+    struct Case {
+        const char *stored;
+        const char *shown;
+        int storedBack;
+    };
+    const Case cases[] = {{"0", "Not available", 255}, {"15", "15", 15}, {"40", "", 40}};
+    for (const Case &c : cases) {
+        Configuration *settings =
+            storeSettings(std::string("[Broadcasts]\r\nLuminanceBroadcastLevel=") + c.stored + "\r\n");
+        TFormBdcastConfig dialog;
+        showActive(dialog);
+        EXPECT_EQ(dialog.ComboBoxLuminanceBroadcastLevel->currentText(), c.shown) << c.stored;
+        dialog.OKBtn->click();
+        EXPECT_EQ(settings->getLuminanceBroadcastLevel(), c.storedBack) << c.stored;
+    }
+    TFormBroadcasts broadcast;
+    broadcast.Prepare(0, 0, true);
+    EXPECT_EQ(broadcast.ComboBoxLumLevel->currentText(), "Not available");
+    broadcast.Prepare(0, 9, true);
+    EXPECT_EQ(broadcast.ComboBoxLumLevel->currentText(), "9");
+}
+
 TEST_F(SettingsDialogTest, ClickingTheTransmissionMethodLabelOnlyFocusesItsList)
 {
     Configuration *settings = storeSettings("[Broadcasts]\r\nFlasherSyncBroadcast=off\r\n");

@@ -19,6 +19,7 @@
 #include "support/qt/Gallery.h"
 #include "support/qt/ScriptedMessageBox.h"
 #include "widgets/IntegerField.h"
+#include "widgets/Spinner.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -194,6 +195,48 @@ TEST_F(SignConfigDialogTest, AnMs3AtTheLastAddressTakesTheFirstForItsEmiPart)
     QTest::keyClick(m_dialog->iIntegerOutputHexAddress, Qt::Key_Up);
     EXPECT_EQ(m_dialog->ComboBoxSignType->currentText(), "Not Configured");
     EXPECT_EQ(m_dialog->iIntegerOutputMS3MS4HexAddr->value(), 3);
+}
+
+// The arrows go round, but a typed address outside 1..254 keeps the nearest bound: typing FF must
+// not land on address 1.
+TEST_F(SignConfigDialogTest, TypedAddressesKeepTheNearestBoundWhileArrowsGoRound)
+{
+    struct Case {
+        IntegerField *TFormSignConfig::*field;
+        IntegerField *TFormSignConfig::*shown;
+        const char *typed;
+        int address;
+    };
+    const Case cases[] = {
+        {&TFormSignConfig::iIntegerOutputHexAddress, &TFormSignConfig::iIntegerOutputOctAddress, "FF", 254},
+        {&TFormSignConfig::iIntegerOutputHexAddress, &TFormSignConfig::iIntegerOutputOctAddress, "0", 1},
+        {&TFormSignConfig::iIntegerOutputOctAddress, &TFormSignConfig::iIntegerOutputHexAddress, "777", 254},
+        {&TFormSignConfig::iIntegerOutputOctAddress, &TFormSignConfig::iIntegerOutputHexAddress, "000", 1},
+        {&TFormSignConfig::iIntegerOutputMS3MS4HexAddr, &TFormSignConfig::iIntegerOutputMS3MS4OctAddr, "FF",
+         254},
+        {&TFormSignConfig::iIntegerOutputMS3MS4OctAddr, &TFormSignConfig::iIntegerOutputMS3MS4HexAddr, "0",
+         1},
+    };
+    for (const Case &c : cases) {
+        showIn(0, "100 Dec");
+        choose(m_dialog->ComboBoxSignType, "MS3_4x18");
+        IntegerField *field = (*m_dialog).*c.field;
+        typeInto(field, QString::fromLatin1(c.typed));
+        field->commitTyped();
+        EXPECT_EQ(field->value(), c.address) << c.typed;
+        EXPECT_EQ(((*m_dialog).*c.shown)->value(), c.address) << c.typed;
+        m_dialog->reject();
+    }
+
+    showIn(0, "1 Dec");
+    choose(m_dialog->ComboBoxSignType, "MS3_4x18");
+    QTest::keyClick(m_dialog->iIntegerOutputOctAddress, Qt::Key_Down);
+    EXPECT_EQ(m_dialog->GetAddress(), 254);
+    EXPECT_EQ(m_dialog->iIntegerOutputMS3MS4HexAddr->value(), 1);
+    QTest::keyClick(m_dialog->iIntegerOutputMS3MS4OctAddr, Qt::Key_Down);
+    EXPECT_EQ(m_dialog->iIntegerOutputMS3MS4HexAddr->value(), 254);
+    m_dialog->OvcSpinnerMS3MS4HexAddr->onStep(1);
+    EXPECT_EQ(m_dialog->iIntegerOutputMS3MS4OctAddr->value(), 1);
 }
 
 TEST_F(SignConfigDialogTest, AnEmiAddressEqualToTheSignsIsRefusedAndTheDialogStaysOpen)

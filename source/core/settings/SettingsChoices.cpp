@@ -129,6 +129,11 @@ const ValueList &luminanceLevels()
     return list;
 }
 
+int luminanceLevelIndex(int level)
+{
+    return level == 0 ? 0 : luminanceLevels().indexOf(level);
+}
+
 const ValueList &priorityClasses()
 {
     static const ValueList list{{"HIGHEST", "HIGH", "NORMAL", "LOW"}, {256, 128, 32, 64}};

@@ -43,6 +43,9 @@ const ValueList &onOff();            // "ON" 0, "OFF" 1 (the stored "ntp", 2, ha
 const ValueList &dimBright();        // "DIM" 0, "BRIGHT" 1
 const ValueList &broadcastMethods(); // "tcp" 0, "udp" 1
 const ValueList &luminanceLevels();  // "Not available" 255, "1" .. "15"
+// The entry of a level: "Not available" for 255 and for 0, the level's own entry for 1..15, none
+// (-1) for any other value.
+int luminanceLevelIndex(int level);
 constexpr int minBroadcastInterval = 1;
 constexpr int maxBroadcastInterval = 3600;
 constexpr int multicastAddressLength = 21;
