@@ -169,13 +169,16 @@ TEST_F(SignallerTest, HighAddressAndLargeEventIdsTravelIntact)
 {
     Signaller *signaller = Signaller::getInstance();
     signaller->signalIpConnected("255.255.255.255:65535");
-    signaller->signalEventAdded(0x1'0000'0005ULL); // the window gets the low 32 bits
+    signaller->signalEventAdded(0x1'0000'0005ULL);
+    signaller->signalSubEventRemoved(0x2'0000'0007ULL, 3);
     const auto messages = m_sink->messages();
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(static_cast<uint32_t>(messages[0].wParam), 0xFFFFFFFFu);
     EXPECT_GT(messages[0].wParam, 0) << "an address must not arrive as a negative number";
     EXPECT_EQ(messages[0].lParam, 65535);
-    EXPECT_EQ(messages[1].wParam, 5);
+    EXPECT_EQ(static_cast<uint64_t>(messages[1].wParam), 0x1'0000'0005ULL) << "not event 5";
+    EXPECT_EQ(static_cast<uint64_t>(messages[2].wParam), 0x2'0000'0007ULL);
+    EXPECT_EQ(messages[2].lParam, 3);
 }
 
 TEST_F(SignallerTest, WithoutASinkNotificationsAreDropped)

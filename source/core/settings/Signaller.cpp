@@ -59,9 +59,12 @@ void postLocked(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0)
     post(message, wParam, lParam);
 }
 
-intptr_t low32(uint64_t id)
+// An event id fills the whole parameter: the window reads it back as the store's 64-bit id, so an
+// id above 32 bits (and the store's invalid id) is never mistaken for another event.
+intptr_t eventParameter(uint64_t id)
 {
-    return static_cast<intptr_t>(static_cast<uint32_t>(id));
+    static_assert(sizeof(intptr_t) == sizeof(uint64_t), "event ids travel in a 64-bit parameter");
+    return static_cast<intptr_t>(id);
 }
 
 void postStation(uint32_t message, const std::string &station)
@@ -229,27 +232,27 @@ void Signaller::requestCloseTerminal()
 
 void Signaller::signalEventAdded(uint64_t eventId)
 {
-    post(WM_EVENT_ADDED, low32(eventId));
+    post(WM_EVENT_ADDED, eventParameter(eventId));
 }
 void Signaller::signalEventUpdated(uint64_t eventId)
 {
-    post(WM_EVENT_UPDATED, low32(eventId));
+    post(WM_EVENT_UPDATED, eventParameter(eventId));
 }
 void Signaller::signalSubEventAdded(uint64_t eventId, int subEventIndex)
 {
-    post(WM_SUBEVENT_ADDED, low32(eventId), subEventIndex);
+    post(WM_SUBEVENT_ADDED, eventParameter(eventId), subEventIndex);
 }
 void Signaller::signalSubEventUpdated(uint64_t eventId, int subEventIndex)
 {
-    post(WM_SUBEVENT_UPDATED, low32(eventId), subEventIndex);
+    post(WM_SUBEVENT_UPDATED, eventParameter(eventId), subEventIndex);
 }
 void Signaller::signalEventRemoved(uint64_t eventId)
 {
-    post(WM_EVENT_REMOVED, low32(eventId));
+    post(WM_EVENT_REMOVED, eventParameter(eventId));
 }
 void Signaller::signalSubEventRemoved(uint64_t eventId, int subEventIndex)
 {
-    post(WM_SUBEVENT_REMOVED, low32(eventId), subEventIndex);
+    post(WM_SUBEVENT_REMOVED, eventParameter(eventId), subEventIndex);
 }
 
 void Signaller::signalScriptLineLoaded(int scriptIndex, int line)

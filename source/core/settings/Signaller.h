@@ -65,7 +65,7 @@ public:
     void requestClearTerminal();
     void requestCloseTerminal();
 
-    // Event ids travel as their low 32 bits.
+    // Event ids travel whole in the first parameter; the window reads it back as uint64_t.
     void signalEventAdded(uint64_t eventId);
     void signalEventUpdated(uint64_t eventId);
     void signalSubEventAdded(uint64_t eventId, int subEventIndex);
