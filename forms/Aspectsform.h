@@ -24,7 +24,7 @@ class TFormAspects : public QDialog {
 public:
     static constexpr int clientWidth = 281;
     static constexpr int clientHeight = 235;
-    static constexpr const char *noAspectMessage = "Please select an aspect first.";
+    static constexpr const char *noAspectMessage = "Please select an aspect!";
 
     // The picture draws from the main window's aspect lookup; boxes shows the messages (a Qt box
     // over this dialog when none is given).

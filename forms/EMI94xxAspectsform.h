@@ -26,7 +26,7 @@ class TFormEMI94xxAspects : public QDialog {
 public:
     static constexpr int clientWidth = 315;
     static constexpr int clientHeight = 216;
-    static constexpr const char *noAspectMessage = "Please select an aspect first.";
+    static constexpr const char *noAspectMessage = "Please select an aspect!";
 
     TFormEMI94xxAspects(QWidget *owner, const TAspectLookup *aspects, MessageBox *boxes = nullptr);
     ~TFormEMI94xxAspects() override;

@@ -1,4 +1,6 @@
 #pragma once
+#include "devices/IntelligentIndicatorModel.h"
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace aspectFaceChoice {
 
 constexpr const char *amberAspect = "AMB";
 constexpr const char *offAspect = "OFF";
-constexpr const char *heaterAndLanterns = "Heater & Lanterns";
+// The device model names its test code 0 so; the list offers it by the same name.
+constexpr const char *heaterAndLanterns = IntelligentIndicatorModel::heaterAndLanternsName;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 constexpr int faceCount = 16;
 

@@ -255,7 +255,7 @@ TEST_F(AspectsformTest, OkIsRefusedUntilAnAspectIsChosen)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_EQ(m_boxes.shown[0].text, TFormAspects::noAspectMessage);
+    EXPECT_EQ(m_boxes.shown[0].text, "Please select an aspect!");
     dialog.ButtonOK->click();
     EXPECT_EQ(m_boxes.shown.size(), 2u) << "the button is refused too";
 

@@ -140,7 +140,7 @@ TEST_F(EMI94xxAspectsformTest, OkIsRefusedUntilAnEntryIsChosen)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_EQ(m_boxes.shown[0].text, TFormEMI94xxAspects::noAspectMessage);
+    EXPECT_EQ(m_boxes.shown[0].text, "Please select an aspect!");
 
     prepare(dialog, 14, false);
     choose(dialog, QStringLiteral("STOP"));

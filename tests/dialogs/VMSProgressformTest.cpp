@@ -16,8 +16,14 @@ protected:
     void TearDown() override { Signaller::setSink(nullptr); }
 
     std::size_t notifications() const { return m_sink->count(WM_VMS_PROGRESS_ELAPSED); }
-    // Lets the box's timers run for a while (a fraction of a second).
-    static void runFor(int ms) { QTest::qWait(ms); }
+    // No trigger of the box is left to fire, and a stray one would be ignored.
+    void expectSpent(TFormVMSProgress &box, std::size_t expected)
+    {
+        EXPECT_FALSE(box.stepTrigger().isActive());
+        EXPECT_FALSE(box.endTrigger().isActive());
+        box.ProgressTimer();
+        EXPECT_EQ(notifications(), expected) << "once per showing";
+    }
 
     QApplication &m_app = qtTestApp();
     std::shared_ptr<RecordingSink> m_sink = std::make_shared<RecordingSink>();
@@ -55,19 +61,18 @@ TEST_F(VMSProgressformTest, TheEndOfTheIntervalNotifiesOnceAndClosesTheBox)
     ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, 2000));
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.ProgressBar->position(), 100);
-    runFor(200);
-    EXPECT_EQ(notifications(), 1u) << "once per showing";
-
-    // Closed from outside halfway, a showing tells nothing; the next one runs its own interval.
-    box.show();
-    runFor(30);
-    box.close();
-    runFor(200);
     EXPECT_EQ(notifications(), 1u);
+    expectSpent(box, 1u);
+
+    // Closed from outside, a showing tells nothing; the next one runs its own interval.
     box.show();
-    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() == 2; }, 2000));
-    runFor(150);
+    box.close();
+    expectSpent(box, 1u);
+    box.show();
+    EXPECT_EQ(box.ProgressBar->position(), 0);
+    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() >= 2; }, 2000));
     EXPECT_EQ(notifications(), 2u);
+    expectSpent(box, 2u);
 }
 
 // An interval of 0 made the step timer run every 0 ms (and the bar divide by zero); it now ends
@@ -83,6 +88,6 @@ TEST_F(VMSProgressformTest, AZeroIntervalEndsAtOnceWithoutASpinningStepTimer)
     EXPECT_EQ(box.ProgressBar->position(), 100);
     ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, 1000));
     EXPECT_FALSE(box.isVisible());
-    runFor(50);
     EXPECT_EQ(notifications(), 1u);
+    expectSpent(box, 1u);
 }
