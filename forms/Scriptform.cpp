@@ -799,16 +799,19 @@ void TFormScript::RedoClick()
     OvcTextFileEditorScriptChange();
 }
 
-void TFormScript::saveEditorTo(const std::string &path)
+bool TFormScript::saveEditorTo(const std::string &path)
 {
     // Script files keep CR LF line ends.
     const QByteArray text = OvcTextFileEditorScript->toPlainText().toLatin1().replace("\n", "\r\n");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.constData(), text.size());
-    if (out)
-        OvcTextFileEditorScript->document()->setModified(false);
-    else
+    out.close();
+    if (!out) {
         m_messageBox.show("Could not write " + path, MessageBox::Icon::Error);
+        return false;
+    }
+    OvcTextFileEditorScript->document()->setModified(false);
+    return true;
 }
 
 void TFormScript::ActionSaveExecute()
@@ -819,8 +822,12 @@ void TFormScript::ActionSaveExecute()
             // The editor writes to the file it loaded; one it did not find is written where the
             // script was opened from.
             const std::string path = !m_editorFile.empty() ? m_editorFile : m_scriptPath;
-            if (!path.empty() && path != noFile)
-                saveEditorTo(path);
+            // A failed write keeps the change unsaved, so that RUN, STEP and the main window's
+            // open and close still ask before it is lost.
+            if (!path.empty() && path != noFile && !saveEditorTo(path)) {
+                m_saved = false;
+                return;
+            }
         }
         m_saved = true;
         SpeedButtonSave->setEnabled(false);
@@ -832,10 +839,13 @@ void TFormScript::ActionSaveExecute()
         m_saved = false;
         return;
     }
+    if (!saveEditorTo(path)) {
+        m_saved = false;
+        return;
+    }
     m_saved = true;
     SpeedButtonSave->setEnabled(false);
     m_scriptPath = path;
-    saveEditorTo(path);
     m_editorFile = path;
     m_newScript = false;
     m_scriptName = scriptview::scriptNameFromPath(path, scriptFolder());

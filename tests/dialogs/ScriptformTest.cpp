@@ -295,6 +295,34 @@ TEST(Scriptform, ANewScriptSavedOutsideTheScriptFolderIsNamedAfterItsFile)
     EXPECT_FALSE(f.viewer.m_saved);
 }
 
+TEST(Scriptform, ASaveThatCannotBeWrittenLeavesTheScriptUnsaved)
+{
+    ViewerFixture f;
+    f.viewer.m_newScript = true;
+    f.viewer.ActionEditExecute();
+    f.viewer.OvcTextFileEditorScript->insertPlainText(QStringLiteral("@A := 1")); // as typed: modified
+    const std::string missing = (f.harness.folder.path() / "no such folder" / "x.tsr").string();
+    f.viewer.chooseSavePath = [&](const std::string &, std::string &path) {
+        path = missing;
+        return true;
+    };
+    f.viewer.ActionSaveExecute();
+    ASSERT_FALSE(f.boxes.shown.empty());
+    EXPECT_EQ(f.boxes.shown.back().text, "Could not write " + missing);
+    EXPECT_FALSE(f.viewer.m_saved) << "RUN, STEP, open and close must still ask";
+    EXPECT_TRUE(f.viewer.m_newScript);
+    EXPECT_EQ(f.viewer.m_scriptPath, "Script File");
+    EXPECT_EQ(f.viewer.m_savedPath, "Script File");
+    EXPECT_TRUE(f.viewer.SpeedButtonSave->isEnabled());
+
+    // A script opened from a file that can no longer be written keeps its change unsaved too.
+    f.viewer.m_newScript = false;
+    f.viewer.m_scriptPath = missing;
+    f.viewer.ActionSaveExecute();
+    EXPECT_FALSE(f.viewer.m_saved);
+    EXPECT_TRUE(f.viewer.SpeedButtonSave->isEnabled());
+}
+
 TEST(Scriptform, UpdateSavesAndAsksTheMainWindowToLoadTheScriptAgain)
 {
     ViewerFixture f;
