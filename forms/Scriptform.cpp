@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -981,10 +982,13 @@ void TFormScript::ToggleBreakpointAt(int script, QTreeWidgetItem *node)
 
 void TFormScript::ToggleBreakpointClick()
 {
-    const int script = PageControlScripts->currentIndex() - 1;
-    QTreeWidget *tree = scriptTree(script);
-    if (tree)
-        ToggleBreakpointAt(script, tree->currentItem());
+    // The page in front is looked up among the script pages: a new script's page is inserted
+    // after the page that was in front, so page index - 1 is not always the script index.
+    const auto at = std::find(m_scriptTabs.begin(), m_scriptTabs.end(), PageControlScripts->currentWidget());
+    if (at == m_scriptTabs.end())
+        return;
+    const int script = static_cast<int>(at - m_scriptTabs.begin());
+    ToggleBreakpointAt(script, m_scriptTrees[script]->currentItem());
 }
 
 void TFormScript::ClearAllBreakpointsClick()

@@ -130,6 +130,26 @@ TEST(Scriptform, BreakpointsToggleOnStatementsAndAreRefusedOnBlankLines)
     EXPECT_FALSE(p.isBreakpoint(0, 2));
 }
 
+TEST(Scriptform, ToggleBreakpointActsOnThePageInFrontAfterANewScriptPageWasInserted)
+{
+    ViewerFixture f;
+    ASSERT_TRUE(f.openSample());
+    // NEW SCRIPT with the main script in front: the main window inserts "Script 1" after it, so the
+    // sub-script's page moves from index 2 to 3.
+    f.viewer.AddScriptTab("Script 1", 2);
+    ASSERT_EQ(f.viewer.PageControlScripts->tabText(3), QStringLiteral("helper.tsr"));
+    f.viewer.PageControlScripts->setCurrentIndex(3);
+    QTreeWidget *helper = f.viewer.scriptTree(1);
+    helper->setCurrentItem(helper->topLevelItem(1));
+    f.viewer.ToggleBreakpointClick();
+    EXPECT_EQ(f.viewer.nodePicture(1, 1), TFormScript::Breakpoint);
+    EXPECT_TRUE(f.harness.processor->isBreakpoint(1, 1));
+
+    f.viewer.PageControlScripts->setCurrentIndex(0);
+    f.viewer.ToggleBreakpointClick(); // the editor page: nothing
+    EXPECT_EQ(f.viewer.nodePicture(1, 1), TFormScript::Breakpoint);
+}
+
 TEST(Scriptform, ARunStopsAtTheViewersBreakpointAndTheViewShowsThePosition)
 {
     ViewerFixture f;
