@@ -241,13 +241,15 @@ TEST(ScriptPrompts, ManualAdvanceAndTestStages)
     qtTestApp();
     TFormManualAdvance advance;
     const std::pair<QPushButton * TFormManualAdvance::*, int> buttons[] = {
-        {&TFormManualAdvance::BitBtnStep, QDialog::Accepted},
-        {&TFormManualAdvance::BitBtnAuto, TFormManualAdvance::AutoResult},
-        {&TFormManualAdvance::BitBtnAbort, QDialog::Rejected}};
+        {&TFormManualAdvance::BitBtnStep, 1},
+        {&TFormManualAdvance::BitBtnAuto, 4},
+        {&TFormManualAdvance::BitBtnAbort, 2}};
     for (const auto &[button, result] : buttons) {
         answerLater([&, button = button] { (advance.*button)->click(); });
         EXPECT_EQ(advance.exec(), result);
     }
+    answerLater([&] { QTest::keyClick(&advance, Qt::Key_Escape); });
+    EXPECT_EQ(advance.exec(), 2) << "Escape aborts";
 
     TFormTestSequence stages;
     stages.show();
