@@ -217,10 +217,12 @@ TEST(ScriptPrompts, SelectionGrowsWithItsLongestItemAndPreselects)
     EXPECT_EQ(select.ButtonOK->x(), 134);
     EXPECT_EQ(select.ButtonCancel->x(), 134);
 
-    select.SetSelectedIndex(-1);
-    answerLater([&] { QTest::keyClick(&select, Qt::Key_Return); });
-    EXPECT_EQ(select.exec(), QDialog::Accepted);
-    EXPECT_EQ(select.GetSelectedIndex(), 0);
+    for (const int preselected : {-1, 2}) { // 2: one past the last item
+        select.SetSelectedIndex(preselected);
+        answerLater([&] { QTest::keyClick(&select, Qt::Key_Return); });
+        EXPECT_EQ(select.exec(), QDialog::Accepted);
+        EXPECT_EQ(select.GetSelectedIndex(), 0) << preselected;
+    }
     select.SetSelectedIndex(1);
     answerLater([&] { select.ButtonOK->click(); });
     select.exec();
