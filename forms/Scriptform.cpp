@@ -5,6 +5,7 @@
 #include "core/settings/Validation.h"
 #include "forms/AlwaysOnTop.h"
 #include "forms/MessageBox.h"
+#include "modes/StatisticsPages.h"
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
 #include "script/ScriptFolder.h"
@@ -609,7 +610,7 @@ void TFormScript::UpdateDynamicStats()
     if (m_ipDevice)
         grid.setCell(0, 1, latin1(ipAccepted ? m_deviceIp : std::string(scriptview::ipNotConfigured)));
     else
-        grid.setCell(0, 1, latin1(scriptview::serialStatsHeader(m_deviceAddress)));
+        grid.setCell(0, 1, latin1(statisticspages::serialHeader(m_deviceAddress)));
     grid.setCell(0, 2, QString::fromLatin1(scriptview::runningTotal));
     for (int i = 0; i < n; ++i) {
         const std::string name = stats->getStatName(i);
