@@ -159,7 +159,7 @@ TEST(ScriptPrompts, ConfirmFocusesTheDefaultAnswerAndAnswersEachWay)
     // Enter goes to the focused button once the dialog is the active window.
     auto pressEnter = [&] {
         confirm.activateWindow();
-        QTest::qWaitForWindowActive(&confirm);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&confirm));
         QTest::keyClick(confirm.focusWidget(), Qt::Key_Return);
     };
     answerLater(pressEnter);
