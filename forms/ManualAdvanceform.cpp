@@ -22,9 +22,9 @@ TFormManualAdvance::TFormManualAdvance(QWidget *owner)
     BitBtnAbort =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abor&t"), this);
     BitBtnAbort->setGeometry(184, 8, 81, 30);
-    connect(BitBtnStep, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtnStep, &QPushButton::clicked, this, [this] { done(StepResult); });
     connect(BitBtnAuto, &QPushButton::clicked, this, [this] { done(AutoResult); });
-    connect(BitBtnAbort, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnAbort, &QPushButton::clicked, this, [this] { done(AbortResult); });
 }
 
 void TFormManualAdvance::showEvent(QShowEvent *event)
@@ -32,4 +32,9 @@ void TFormManualAdvance::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     BitBtnStep->setFocus();
     QApplication::beep();
+}
+
+void TFormManualAdvance::reject()
+{
+    done(AbortResult);
 }

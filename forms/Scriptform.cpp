@@ -5,6 +5,7 @@
 #include "core/settings/Validation.h"
 #include "forms/AlwaysOnTop.h"
 #include "forms/MessageBox.h"
+#include "modes/StatisticsPages.h"
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
 #include "script/ScriptFolder.h"
@@ -31,6 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -608,7 +610,7 @@ void TFormScript::UpdateDynamicStats()
     if (m_ipDevice)
         grid.setCell(0, 1, latin1(ipAccepted ? m_deviceIp : std::string(scriptview::ipNotConfigured)));
     else
-        grid.setCell(0, 1, latin1(scriptview::serialStatsHeader(m_deviceAddress)));
+        grid.setCell(0, 1, latin1(statisticspages::serialHeader(m_deviceAddress)));
     grid.setCell(0, 2, QString::fromLatin1(scriptview::runningTotal));
     for (int i = 0; i < n; ++i) {
         const std::string name = stats->getStatName(i);
@@ -799,16 +801,19 @@ void TFormScript::RedoClick()
     OvcTextFileEditorScriptChange();
 }
 
-void TFormScript::saveEditorTo(const std::string &path)
+bool TFormScript::saveEditorTo(const std::string &path)
 {
     // Script files keep CR LF line ends.
     const QByteArray text = OvcTextFileEditorScript->toPlainText().toLatin1().replace("\n", "\r\n");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.constData(), text.size());
-    if (out)
-        OvcTextFileEditorScript->document()->setModified(false);
-    else
+    out.close();
+    if (!out) {
         m_messageBox.show("Could not write " + path, MessageBox::Icon::Error);
+        return false;
+    }
+    OvcTextFileEditorScript->document()->setModified(false);
+    return true;
 }
 
 void TFormScript::ActionSaveExecute()
@@ -819,8 +824,12 @@ void TFormScript::ActionSaveExecute()
             // The editor writes to the file it loaded; one it did not find is written where the
             // script was opened from.
             const std::string path = !m_editorFile.empty() ? m_editorFile : m_scriptPath;
-            if (!path.empty() && path != noFile)
-                saveEditorTo(path);
+            // A failed write keeps the change unsaved, so that RUN, STEP and the main window's
+            // open and close still ask before it is lost.
+            if (!path.empty() && path != noFile && !saveEditorTo(path)) {
+                m_saved = false;
+                return;
+            }
         }
         m_saved = true;
         SpeedButtonSave->setEnabled(false);
@@ -832,10 +841,13 @@ void TFormScript::ActionSaveExecute()
         m_saved = false;
         return;
     }
+    if (!saveEditorTo(path)) {
+        m_saved = false;
+        return;
+    }
     m_saved = true;
     SpeedButtonSave->setEnabled(false);
     m_scriptPath = path;
-    saveEditorTo(path);
     m_editorFile = path;
     m_newScript = false;
     m_scriptName = scriptview::scriptNameFromPath(path, scriptFolder());
@@ -971,10 +983,13 @@ void TFormScript::ToggleBreakpointAt(int script, QTreeWidgetItem *node)
 
 void TFormScript::ToggleBreakpointClick()
 {
-    const int script = PageControlScripts->currentIndex() - 1;
-    QTreeWidget *tree = scriptTree(script);
-    if (tree)
-        ToggleBreakpointAt(script, tree->currentItem());
+    // The page in front is looked up among the script pages: a new script's page is inserted
+    // after the page that was in front, so page index - 1 is not always the script index.
+    const auto at = std::find(m_scriptTabs.begin(), m_scriptTabs.end(), PageControlScripts->currentWidget());
+    if (at == m_scriptTabs.end())
+        return;
+    const int script = static_cast<int>(at - m_scriptTabs.begin());
+    ToggleBreakpointAt(script, m_scriptTrees[script]->currentItem());
 }
 
 void TFormScript::ClearAllBreakpointsClick()

@@ -167,7 +167,8 @@ protected:
 private:
     void emptyEditor();
     void setPicture(QTreeWidgetItem *node, int picture);
-    void saveEditorTo(const std::string &path);
+    // False, with a message, when the file could not be written.
+    bool saveEditorTo(const std::string &path);
     void runOrStep(bool step);
     void showError(QListWidget *list, int page, std::vector<int> &scripts, bool &showFirst, int script,
                    int line, const std::string &text);

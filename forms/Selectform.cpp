@@ -97,7 +97,10 @@ void TFormSelect::CheckBoxAutoResultClick()
 
 void TFormSelect::showEvent(QShowEvent *event)
 {
-    ComboBoxSelection->setCurrentIndex(m_preselected < 0 ? 0 : m_preselected);
+    // A preselection the list does not hold (negative, or one kept from a longer list) shows the
+    // first item, so that OK never answers without a selection.
+    const bool held = m_preselected >= 0 && m_preselected < ComboBoxSelection->count();
+    ComboBoxSelection->setCurrentIndex(held ? m_preselected : 0);
     ComboBoxSelection->setFocus();
     QDialog::showEvent(event);
 }

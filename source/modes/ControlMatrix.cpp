@@ -2,6 +2,7 @@
 
 #include "core/catalogue/SignFamily.h"
 #include "modes/ModeTable.h"
+#include "script/ScriptViewRules.h"
 
 #include <algorithm>
 
@@ -215,14 +216,21 @@ void ControlMatrix::perModeStep(const State &s, Controls &c)
         c.shortCuts[scIpConfig] = s.mode == modeScript ? 0 : 'N';
         if (s.scriptViewerVisible)
             break; // the viewer's own buttons carry the run controls
-        const bool running = s.scriptRunning;
-        const bool ready = s.scriptReady;
+        // The same enabled states as the viewer's run buttons.
+        scriptview::RunState run;
+        run.running = s.scriptRunning;
+        run.autoRun = s.autoRunActive;
+        run.stepping = s.stepPending;
+        run.paused = s.scriptPaused;
+        run.loaded = s.scriptReady;
+        run.noStep = s.noStep;
+        const scriptview::RunControls enabled = scriptview::runControls(run, true);
         const std::array<std::pair<const char *, bool>, 5> runRows = {{
-            {"AUTO RUN SCRIPT", (!running && ready) || (running && !s.autoRunActive)},
-            {"SINGLE STEP SCRIPT", (!running && ready) || (running && !s.stepPending && !s.noStep)},
-            {s.scriptPaused ? "UNPAUSE SCRIPT" : "PAUSE SCRIPT", ready && !s.noStep},
-            {"HALT SCRIPT", running},
-            {"RESET SCRIPT", !running && ready},
+            {"AUTO RUN SCRIPT", enabled.run},
+            {"SINGLE STEP SCRIPT", enabled.step},
+            {s.scriptPaused ? "UNPAUSE SCRIPT" : "PAUSE SCRIPT", enabled.pause},
+            {"HALT SCRIPT", enabled.halt},
+            {"RESET SCRIPT", enabled.reset},
         }};
         for (int i = 0; i < static_cast<int>(runRows.size()); ++i) {
             c.commands[i].caption = runRows[i].first;

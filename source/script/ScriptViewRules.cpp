@@ -71,13 +71,6 @@ std::string scriptNameFromPath(const std::string &path, const std::string &scrip
     return fileNameOfPath(path);
 }
 
-std::string serialStatsHeader(uint8_t address)
-{
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, " Address %03o (%02XH) ", address, address);
-    return buffer;
-}
-
 std::string runStateText(bool running, bool paused, bool stepping, bool autoRun)
 {
     if (!running)

@@ -30,8 +30,6 @@ std::string scriptNameFromPath(const std::string &path, const std::string &scrip
 // The file name of a path (after the last slash or backslash).
 std::string fileNameOfPath(const std::string &path);
 
-// The header of the statistics grid's device column.
-std::string serialStatsHeader(uint8_t address);
 inline constexpr const char *ipNotConfigured = "IP & Port NOT Configured";
 inline constexpr const char *runningTotal = " Running Total";
 

@@ -159,7 +159,7 @@ TEST(ScriptPrompts, ConfirmFocusesTheDefaultAnswerAndAnswersEachWay)
     // Enter goes to the focused button once the dialog is the active window.
     auto pressEnter = [&] {
         confirm.activateWindow();
-        QTest::qWaitForWindowActive(&confirm);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&confirm));
         QTest::keyClick(confirm.focusWidget(), Qt::Key_Return);
     };
     answerLater(pressEnter);
@@ -217,10 +217,12 @@ TEST(ScriptPrompts, SelectionGrowsWithItsLongestItemAndPreselects)
     EXPECT_EQ(select.ButtonOK->x(), 134);
     EXPECT_EQ(select.ButtonCancel->x(), 134);
 
-    select.SetSelectedIndex(-1);
-    answerLater([&] { QTest::keyClick(&select, Qt::Key_Return); });
-    EXPECT_EQ(select.exec(), QDialog::Accepted);
-    EXPECT_EQ(select.GetSelectedIndex(), 0);
+    for (const int preselected : {-1, 2}) { // 2: one past the last item
+        select.SetSelectedIndex(preselected);
+        answerLater([&] { QTest::keyClick(&select, Qt::Key_Return); });
+        EXPECT_EQ(select.exec(), QDialog::Accepted);
+        EXPECT_EQ(select.GetSelectedIndex(), 0) << preselected;
+    }
     select.SetSelectedIndex(1);
     answerLater([&] { select.ButtonOK->click(); });
     select.exec();
@@ -241,13 +243,15 @@ TEST(ScriptPrompts, ManualAdvanceAndTestStages)
     qtTestApp();
     TFormManualAdvance advance;
     const std::pair<QPushButton * TFormManualAdvance::*, int> buttons[] = {
-        {&TFormManualAdvance::BitBtnStep, QDialog::Accepted},
-        {&TFormManualAdvance::BitBtnAuto, TFormManualAdvance::AutoResult},
-        {&TFormManualAdvance::BitBtnAbort, QDialog::Rejected}};
+        {&TFormManualAdvance::BitBtnStep, 1},
+        {&TFormManualAdvance::BitBtnAuto, 4},
+        {&TFormManualAdvance::BitBtnAbort, 2}};
     for (const auto &[button, result] : buttons) {
         answerLater([&, button = button] { (advance.*button)->click(); });
         EXPECT_EQ(advance.exec(), result);
     }
+    answerLater([&] { QTest::keyClick(&advance, Qt::Key_Escape); });
+    EXPECT_EQ(advance.exec(), 2) << "Escape aborts";
 
     TFormTestSequence stages;
     stages.show();

@@ -130,6 +130,26 @@ TEST(Scriptform, BreakpointsToggleOnStatementsAndAreRefusedOnBlankLines)
     EXPECT_FALSE(p.isBreakpoint(0, 2));
 }
 
+TEST(Scriptform, ToggleBreakpointActsOnThePageInFrontAfterANewScriptPageWasInserted)
+{
+    ViewerFixture f;
+    ASSERT_TRUE(f.openSample());
+    // NEW SCRIPT with the main script in front: the main window inserts "Script 1" after it, so the
+    // sub-script's page moves from index 2 to 3.
+    f.viewer.AddScriptTab("Script 1", 2);
+    ASSERT_EQ(f.viewer.PageControlScripts->tabText(3), QStringLiteral("helper.tsr"));
+    f.viewer.PageControlScripts->setCurrentIndex(3);
+    QTreeWidget *helper = f.viewer.scriptTree(1);
+    helper->setCurrentItem(helper->topLevelItem(1));
+    f.viewer.ToggleBreakpointClick();
+    EXPECT_EQ(f.viewer.nodePicture(1, 1), TFormScript::Breakpoint);
+    EXPECT_TRUE(f.harness.processor->isBreakpoint(1, 1));
+
+    f.viewer.PageControlScripts->setCurrentIndex(0);
+    f.viewer.ToggleBreakpointClick(); // the editor page: nothing
+    EXPECT_EQ(f.viewer.nodePicture(1, 1), TFormScript::Breakpoint);
+}
+
 TEST(Scriptform, ARunStopsAtTheViewersBreakpointAndTheViewShowsThePosition)
 {
     ViewerFixture f;
@@ -293,6 +313,34 @@ TEST(Scriptform, ANewScriptSavedOutsideTheScriptFolderIsNamedAfterItsFile)
     f.viewer.chooseSavePath = [](const std::string &, std::string &) { return false; };
     f.viewer.ActionSaveExecute();
     EXPECT_FALSE(f.viewer.m_saved);
+}
+
+TEST(Scriptform, ASaveThatCannotBeWrittenLeavesTheScriptUnsaved)
+{
+    ViewerFixture f;
+    f.viewer.m_newScript = true;
+    f.viewer.ActionEditExecute();
+    f.viewer.OvcTextFileEditorScript->insertPlainText(QStringLiteral("@A := 1")); // as typed: modified
+    const std::string missing = (f.harness.folder.path() / "no such folder" / "x.tsr").string();
+    f.viewer.chooseSavePath = [&](const std::string &, std::string &path) {
+        path = missing;
+        return true;
+    };
+    f.viewer.ActionSaveExecute();
+    ASSERT_FALSE(f.boxes.shown.empty());
+    EXPECT_EQ(f.boxes.shown.back().text, "Could not write " + missing);
+    EXPECT_FALSE(f.viewer.m_saved) << "RUN, STEP, open and close must still ask";
+    EXPECT_TRUE(f.viewer.m_newScript);
+    EXPECT_EQ(f.viewer.m_scriptPath, "Script File");
+    EXPECT_EQ(f.viewer.m_savedPath, "Script File");
+    EXPECT_TRUE(f.viewer.SpeedButtonSave->isEnabled());
+
+    // A script opened from a file that can no longer be written keeps its change unsaved too.
+    f.viewer.m_newScript = false;
+    f.viewer.m_scriptPath = missing;
+    f.viewer.ActionSaveExecute();
+    EXPECT_FALSE(f.viewer.m_saved);
+    EXPECT_TRUE(f.viewer.SpeedButtonSave->isEnabled());
 }
 
 TEST(Scriptform, UpdateSavesAndAsksTheMainWindowToLoadTheScriptAgain)

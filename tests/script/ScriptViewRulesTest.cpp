@@ -75,7 +75,6 @@ TEST(ScriptViewRules, StatusTexts)
     EXPECT_EQ(runStateText(true, false, false, false), "Running (Idle)");
     EXPECT_EQ(elapsedText(0), "Elapsed Time: 00:00:00");
     EXPECT_EQ(elapsedText(3 * 3600 + 4 * 60 + 5), "Elapsed Time: 03:04:05");
-    EXPECT_EQ(serialStatsHeader(0x41), " Address 101 (41H) ");
 }
 
 TEST(ScriptViewRules, ThePageListGrowsToTheIndex)
