@@ -60,7 +60,7 @@ void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::i
 TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogue)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_catalogue(catalogue ? catalogue : ConfigurationManager::getInstance())
+      m_catalogue(catalogue)
 {
     setWindowTitle(QStringLiteral("Information"));
     setFixedSize(clientWidth, clientHeight);
@@ -159,7 +159,7 @@ StringGrid *TFormViewConfig::addGrid(QWidget *page, const char *name, SelectHand
 
 void TFormViewConfig::FormCreate()
 {
-    const ConfigurationManager &c = *m_catalogue;
+    const ConfigurationManager &c = catalogue();
     using namespace catalogueTables;
     // The code grid has a row for every code 1 to 255.
     fill(StringGridSac, {"SAC", "Mnemonic", "Name"}, {235}, standardAspectCodes(c));
@@ -201,7 +201,7 @@ void TFormViewConfig::FormCreate()
 
 void TFormViewConfig::StringGridAspectSelectCell(int, int row, bool &canSelect)
 {
-    const auto aspect = m_catalogue->getAspect(row - 1);
+    const auto aspect = catalogue().getAspect(row - 1);
     canSelect = row >= 1 && aspect;
     if (canSelect)
         showPicture(ImageAspect, aspect->getFileName());
@@ -209,7 +209,7 @@ void TFormViewConfig::StringGridAspectSelectCell(int, int row, bool &canSelect)
 
 void TFormViewConfig::StringGridPictogramSelectCell(int, int row, bool &canSelect)
 {
-    const auto pictogram = m_catalogue->getPictogram(row - 1);
+    const auto pictogram = catalogue().getPictogram(row - 1);
     canSelect = row >= 1 && pictogram;
     if (canSelect)
         showPicture(ImagePictogram, pictogram->getLargeFileName());
@@ -218,7 +218,7 @@ void TFormViewConfig::StringGridPictogramSelectCell(int, int row, bool &canSelec
 void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &canSelect)
 {
     canSelect = true;
-    const CatalogueTable codes = catalogueTables::driveCodes(*m_catalogue, row - 1);
+    const CatalogueTable codes = catalogueTables::driveCodes(catalogue(), row - 1);
     StringGridModel &cells = StringGridAspectDriveCode->cells();
     const int columns = cells.columnCount();
     const int rows = std::max(driveCodeRows, static_cast<int>(codes.size()) + 1);
@@ -239,6 +239,12 @@ void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &ca
                               ? latin1(codes[at][static_cast<std::size_t>(c)])
                               : QString());
     }
+}
+
+const ConfigurationManager &TFormViewConfig::catalogue() const
+{
+    // The program's catalogue is asked for at each use: a reload or reset replaces the instance.
+    return m_catalogue ? *m_catalogue : *ConfigurationManager::getInstance();
 }
 
 void TFormViewConfig::showPicture(QLabel *image, const std::string &fileName)

@@ -153,3 +153,15 @@ TEST_F(CatalogueViewer, TheDriveCodeGridGrowsToTheIndicatorsCodes)
     EXPECT_EQ(codes.cell(32, 2), QStringLiteral("0x1F (31)"));
     EXPECT_EQ(codes.cell(0, 4), QStringLiteral("Red Lanterns"));
 }
+
+// The viewer kept the catalogue instance it was made with; selecting a row after the catalogue was
+// reset read the freed one.
+TEST_F(CatalogueViewer, SelectingARowReadsTheCatalogueOfNow)
+{
+    load(smallCatalogue);
+    TFormViewConfig viewer;
+    ConfigurationManager::destroyInstance();
+    load(smallCatalogue);
+    select(viewer.StringGridMatrixIndicator, 1);
+    EXPECT_EQ(viewer.StringGridAspectDriveCode->cells().cell(2, 1), QStringLiteral("STOP"));
+}
