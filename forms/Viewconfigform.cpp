@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,27 @@ QString latin1(const std::string &text)
     return QString::fromLatin1(text.c_str());
 }
 
+// Widens each column that would cut off a heading or a value; a column is never made narrower.
+void widenToContents(StringGrid *grid)
+{
+    // Room for the cell's margins and grid line.
+    constexpr int cellPadding = 8;
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics plain(grid->font());
+    const QFontMetrics heading(bold);
+    StringGridModel &cells = grid->cells();
+    for (int column = 0; column < cells.columnCount(); ++column) {
+        int needed = 0;
+        for (int row = 0; row < cells.rowCount(); ++row) {
+            const QFontMetrics &metrics = cells.isFixed(row, column) ? heading : plain;
+            needed = std::max(needed, metrics.horizontalAdvance(cells.cell(row, column)) + cellPadding);
+        }
+        if (needed > grid->columnWidth(column))
+            grid->setColumnWidth(column, needed);
+    }
+}
+
 // Headings, widths and rows into a grid; the grid has a row per record below its heading, and at
 // least minimumRows rows.
 void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::initializer_list<int> widths,
@@ -53,6 +75,7 @@ void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::i
     for (std::size_t row = 0; row < table.size(); ++row)
         for (std::size_t c = 0; c < table[row].size() && static_cast<int>(c) < columns; ++c)
             cells.setCell(static_cast<int>(row) + 1, static_cast<int>(c), latin1(table[row][c]));
+    widenToContents(grid);
 }
 
 } // namespace
@@ -239,6 +262,7 @@ void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &ca
                               ? latin1(codes[at][static_cast<std::size_t>(c)])
                               : QString());
     }
+    widenToContents(StringGridAspectDriveCode);
 }
 
 const ConfigurationManager &TFormViewConfig::catalogue() const
