@@ -94,11 +94,9 @@ void TFormSelMode::FormShow()
     RadioButtonLCCTPR->setEnabled(m_lccAvailable);
     setRadio(RadioButtonLCCTPR, m_lccAvailable);
     RadioButtonIPSSSIGN->setEnabled(m_ipAvailable);
-    // A choice that is not offered is never the answer.
-    if (m_ipChecked && m_ipAvailable)
-        setRadio(RadioButtonIPSSSIGN, true);
-    else if (!m_ipAvailable)
-        setRadio(RadioButtonIPSSSIGN, false);
+    // Set either way, so that the last showing's answer is not preselected again; a choice that is
+    // not offered is never the answer.
+    setRadio(RadioButtonIPSSSIGN, m_ipChecked && m_ipAvailable);
     setRadio(RadioButtonTPRSIGN, m_tprChecked && !m_ipAvailable);
     QRadioButton *focus = RadioButtonTPRSIGN;
     if (RadioButtonLCCTPR->isChecked())

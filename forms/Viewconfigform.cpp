@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,27 @@ QString latin1(const std::string &text)
     return QString::fromLatin1(text.c_str());
 }
 
+// Widens each column that would cut off a heading or a value; a column is never made narrower.
+void widenToContents(StringGrid *grid)
+{
+    // Room for the cell's margins and grid line.
+    constexpr int cellPadding = 8;
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics plain(grid->font());
+    const QFontMetrics heading(bold);
+    StringGridModel &cells = grid->cells();
+    for (int column = 0; column < cells.columnCount(); ++column) {
+        int needed = 0;
+        for (int row = 0; row < cells.rowCount(); ++row) {
+            const QFontMetrics &metrics = cells.isFixed(row, column) ? heading : plain;
+            needed = std::max(needed, metrics.horizontalAdvance(cells.cell(row, column)) + cellPadding);
+        }
+        if (needed > grid->columnWidth(column))
+            grid->setColumnWidth(column, needed);
+    }
+}
+
 // Headings, widths and rows into a grid; the grid has a row per record below its heading, and at
 // least minimumRows rows.
 void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::initializer_list<int> widths,
@@ -53,6 +75,7 @@ void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::i
     for (std::size_t row = 0; row < table.size(); ++row)
         for (std::size_t c = 0; c < table[row].size() && static_cast<int>(c) < columns; ++c)
             cells.setCell(static_cast<int>(row) + 1, static_cast<int>(c), latin1(table[row][c]));
+    widenToContents(grid);
 }
 
 } // namespace
@@ -60,7 +83,7 @@ void fill(StringGrid *grid, std::initializer_list<const char *> headings, std::i
 TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogue)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_catalogue(catalogue ? catalogue : ConfigurationManager::getInstance())
+      m_catalogue(catalogue)
 {
     setWindowTitle(QStringLiteral("Information"));
     setFixedSize(clientWidth, clientHeight);
@@ -159,7 +182,7 @@ StringGrid *TFormViewConfig::addGrid(QWidget *page, const char *name, SelectHand
 
 void TFormViewConfig::FormCreate()
 {
-    const ConfigurationManager &c = *m_catalogue;
+    const ConfigurationManager &c = catalogue();
     using namespace catalogueTables;
     // The code grid has a row for every code 1 to 255.
     fill(StringGridSac, {"SAC", "Mnemonic", "Name"}, {235}, standardAspectCodes(c));
@@ -201,7 +224,7 @@ void TFormViewConfig::FormCreate()
 
 void TFormViewConfig::StringGridAspectSelectCell(int, int row, bool &canSelect)
 {
-    const auto aspect = m_catalogue->getAspect(row - 1);
+    const auto aspect = catalogue().getAspect(row - 1);
     canSelect = row >= 1 && aspect;
     if (canSelect)
         showPicture(ImageAspect, aspect->getFileName());
@@ -209,7 +232,7 @@ void TFormViewConfig::StringGridAspectSelectCell(int, int row, bool &canSelect)
 
 void TFormViewConfig::StringGridPictogramSelectCell(int, int row, bool &canSelect)
 {
-    const auto pictogram = m_catalogue->getPictogram(row - 1);
+    const auto pictogram = catalogue().getPictogram(row - 1);
     canSelect = row >= 1 && pictogram;
     if (canSelect)
         showPicture(ImagePictogram, pictogram->getLargeFileName());
@@ -218,7 +241,7 @@ void TFormViewConfig::StringGridPictogramSelectCell(int, int row, bool &canSelec
 void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &canSelect)
 {
     canSelect = true;
-    const CatalogueTable codes = catalogueTables::driveCodes(*m_catalogue, row - 1);
+    const CatalogueTable codes = catalogueTables::driveCodes(catalogue(), row - 1);
     StringGridModel &cells = StringGridAspectDriveCode->cells();
     const int columns = cells.columnCount();
     const int rows = std::max(driveCodeRows, static_cast<int>(codes.size()) + 1);
@@ -239,6 +262,13 @@ void TFormViewConfig::StringGridMatrixIndicatorSelectCell(int, int row, bool &ca
                               ? latin1(codes[at][static_cast<std::size_t>(c)])
                               : QString());
     }
+    widenToContents(StringGridAspectDriveCode);
+}
+
+const ConfigurationManager &TFormViewConfig::catalogue() const
+{
+    // The program's catalogue is asked for at each use: a reload or reset replaces the instance.
+    return m_catalogue ? *m_catalogue : *ConfigurationManager::getInstance();
 }
 
 void TFormViewConfig::showPicture(QLabel *image, const std::string &fileName)

@@ -18,7 +18,7 @@ public:
     // The drive-code grid's rows with its heading, at least; an indicator with more codes adds rows.
     static constexpr int driveCodeRows = 32;
 
-    // Without a catalogue, the program's one.
+    // Without a catalogue, the program's one, looked up each time it is read.
     explicit TFormViewConfig(QWidget *parent = nullptr, ConfigurationManager *catalogue = nullptr);
 
     void FormCreate();
@@ -48,6 +48,8 @@ private:
     StringGrid *addGrid(QWidget *page, const char *name, SelectHandler onSelect = nullptr);
     // Shows the picture file of the Aspects folder, or nothing when it cannot be read.
     static void showPicture(QLabel *image, const std::string &fileName);
+
+    const ConfigurationManager &catalogue() const;
 
     ConfigurationManager *m_catalogue;
 };

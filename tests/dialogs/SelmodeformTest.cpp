@@ -102,3 +102,20 @@ TEST(SelectLink, TheEngineerAnswersWithKeysAndTheSettingsLast)
     s.dialog.exec();
     EXPECT_TRUE(s.dialog.IsIpSsSignChecked());
 }
+
+// The IP choice kept its check from the last answer, so a showing that preselected nothing opened
+// on it instead of the transponder link.
+TEST(SelectLink, EachShowingStartsFromThePreselectionNotTheLastAnswer)
+{
+    SelectLink s;
+    LinkChooser::Offer offer;
+    offer.ipAvailable = true;
+    QTimer::singleShot(0, &s.dialog, [&] {
+        s.dialog.RadioButtonIPSSSIGN->click();
+        s.dialog.ButtonOK->click();
+    });
+    EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::IpSign);
+    QTimer::singleShot(0, &s.dialog, [&] { s.dialog.ButtonOK->click(); });
+    EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::TprSign);
+    EXPECT_TRUE(s.dialog.RadioButtonTPRSIGN->isChecked());
+}

@@ -5,6 +5,7 @@
 
 #include "core/catalogue/ConfigurationManager.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
@@ -110,7 +111,7 @@ TEST_F(CatalogueViewer, FillsEveryTabFromTheCatalogue)
     EXPECT_EQ(viewer.StringGridSac->columnWidth(2), 235);
     EXPECT_EQ(viewer.StringGridAspect->cells().cell(2, 2), QStringLiteral("STOP"));
     EXPECT_EQ(viewer.StringGridMatrixIndicator->cells().cell(1, 2), QStringLiteral("0x1A (26)"));
-    EXPECT_EQ(viewer.StringGridMessageSign->columnWidth(9), 70);
+    EXPECT_GE(viewer.StringGridMessageSign->columnWidth(9), 70);
     EXPECT_EQ(viewer.StringGridVMS->cells().rowCount(), 1) << "only its heading";
     EXPECT_EQ(viewer.StringGridEMI94xx->cells().cell(0, 5), QStringLiteral("Default CountdownDelay(sec)"));
 
@@ -152,4 +153,38 @@ TEST_F(CatalogueViewer, TheDriveCodeGridGrowsToTheIndicatorsCodes)
     EXPECT_EQ(codes.cell(32, 1), QStringLiteral("A32"));
     EXPECT_EQ(codes.cell(32, 2), QStringLiteral("0x1F (31)"));
     EXPECT_EQ(codes.cell(0, 4), QStringLiteral("Red Lanterns"));
+}
+
+// The viewer kept the catalogue instance it was made with; selecting a row after the catalogue was
+// reset read the freed one.
+TEST_F(CatalogueViewer, SelectingARowReadsTheCatalogueOfNow)
+{
+    load(smallCatalogue);
+    TFormViewConfig viewer;
+    ConfigurationManager::destroyInstance();
+    load(smallCatalogue);
+    select(viewer.StringGridMatrixIndicator, 1);
+    EXPECT_EQ(viewer.StringGridAspectDriveCode->cells().cell(2, 1), QStringLiteral("STOP"));
+}
+
+// The columns had the widths of another platform's font: headings and long names were cut off.
+TEST_F(CatalogueViewer, ColumnsAreWideEnoughForTheirHeadingsAndValues)
+{
+    const std::string longName = "EMS2x12_WITH_A_LONG_NAME";
+    load(std::string(smallCatalogue) + "MessageSign, " + longName + ", $41, 2, 12, no, yes, 19, no, no\n");
+    TFormViewConfig viewer;
+    for (StringGrid *grid :
+         {viewer.StringGridSac, viewer.StringGridAspect, viewer.StringGridPictogram,
+          viewer.StringGridMatrixIndicator, viewer.StringGridAspectDriveCode, viewer.StringGridMessageSign,
+          viewer.StringGridVMS, viewer.StringGridMS3, viewer.StringGridMS4, viewer.StringGridEMI94xx}) {
+        QFont bold = grid->font();
+        bold.setBold(true);
+        for (int c = 0; c < grid->cells().columnCount(); ++c)
+            EXPECT_GT(grid->columnWidth(c), QFontMetrics(bold).horizontalAdvance(grid->cells().cell(0, c)))
+                << grid->objectName().toStdString() << " column " << c;
+    }
+    EXPECT_GT(viewer.StringGridMessageSign->columnWidth(1),
+              QFontMetrics(viewer.StringGridMessageSign->font())
+                  .horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_EQ(viewer.StringGridSac->columnWidth(2), 235) << "a column wide enough keeps its width";
 }
