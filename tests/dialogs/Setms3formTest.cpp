@@ -341,6 +341,13 @@ TEST_F(Setms3formTest, TheIntegratedDialogRefusesOkWithoutACombinationAndHoldsNo
 
     prepare(f, 12);
     choose(f.ComboBoxMnemonic, "L40");
+    // No row chosen: the SAC field still shows the last combination, but OK is refused.
+    f.ComboBoxMnemonic->setCurrentIndex(-1);
+    EXPECT_EQ(f.EditSAC->text(), QStringLiteral("4"));
+    f.ButtonOKClick();
+    EXPECT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_TRUE(f.isVisible());
+    choose(f.ComboBoxMnemonic, "L40");
     // The dialog keeps no pointer to the sign: its getters answer after the site is gone.
     m_transponder.reset();
     COBS::destroyInstance();
