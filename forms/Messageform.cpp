@@ -169,7 +169,7 @@ void TFormMessage::LoadDynamicSign(const DynamicSign *sign)
         m_composer->setLineTexts(lines);
         if (slot.recall)
             m_composer->setNumber(slot.number);
-        m_composer->CheckBoxRecallMsg->setChecked(slot.recall);
+        m_composer->CheckBoxRecallMsg->setChecked(recallToShow(slot.recall));
     } else {
         m_composer->setLineTexts({});
         slot.recall = false;
@@ -182,6 +182,8 @@ void TFormMessage::SetRecallMsgLock(bool state, bool lock)
 {
     if (!lock)
         return;
+    m_recallLocked = true;
+    m_lockedRecall = state;
     m_composer->CheckBoxRecallMsg->setChecked(state);
     m_composer->CheckBoxRecallMsg->setEnabled(false);
 }
@@ -274,7 +276,7 @@ void TFormMessage::showEvent(QShowEvent *event)
 
 void TFormMessage::FormShow()
 {
-    m_composer->CheckBoxRecallMsg->setChecked(m_memory.current().recall);
+    m_composer->CheckBoxRecallMsg->setChecked(recallToShow(m_memory.current().recall));
     m_composer->applyEnabling();
     RefreshPreview();
     if (m_composer->isRecall()) {

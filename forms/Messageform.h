@@ -61,10 +61,15 @@ protected:
 private:
     void FormShow();
     std::vector<std::string> fixedMessage(TextSignMessage::FixedMessage message) const;
+    // The Recall Msg state to show for a remembered flag: the locked state while locked.
+    bool recallToShow(bool remembered) const { return m_recallLocked ? m_lockedRecall : remembered; }
 
     const TBS4730LookUp *m_map;
     MessageBox *m_boxes;
     bool m_ipMode = false;
     bool m_txCaps = true;
+    // Set by SetRecallMsgLock: Recall Msg then keeps the locked state whatever the device's slot says.
+    bool m_recallLocked = false;
+    bool m_lockedRecall = false;
     TextSignMessage::MessageMemory<TextSignMessage::TextSlot> m_memory;
 };

@@ -158,7 +158,7 @@ void TFormSetMS3::UpdateAspect()
         EditSAC->setText(QString::number(aspect->getSac()));
         m_applying = true;
         if (m_testMode) {
-            const bool allowed = driveCode() == 0 && mnemonic != amberAspect;
+            const bool allowed = testLanternsAllowed();
             LabelF9->setEnabled(allowed);
             CheckBoxAmb->setEnabled(allowed);
             CheckBoxRed->setEnabled(allowed);
@@ -189,6 +189,11 @@ void TFormSetMS3::UpdateAspect()
         }
     }
     UpdatePreview();
+}
+
+bool TFormSetMS3::testLanternsAllowed() const
+{
+    return driveCode() == 0 && ComboBoxMnemonic->currentText() != QLatin1String(amberAspect);
 }
 
 void TFormSetMS3::lanternClicked(bool amber)
@@ -315,11 +320,13 @@ void TFormSetMS3::EnableIndicatorPart(bool enable)
     RadioButDim->setEnabled(dimBright);
     RadioButBright->setEnabled(dimBright);
     ActionDimBright->setEnabled(dimBright);
-    LabelF9->setEnabled(enable);
-    ActionLanterns->setEnabled(enable);
+    // A test chooses lanterns only for a blank aspect (drive code 0, not AMB).
+    const bool lanterns = enable && (!m_testMode || testLanternsAllowed());
+    LabelF9->setEnabled(lanterns);
+    ActionLanterns->setEnabled(lanterns);
     const auto type = ConfigurationManager::getInstance()->findMatrixIndicator(m_emiMnemonic);
     if (type != nullptr) {
-        CheckBoxAmb->setEnabled(enable && type->hasAmberLanterns());
-        CheckBoxRed->setEnabled(enable && type->hasRedLanterns());
+        CheckBoxAmb->setEnabled(lanterns && type->hasAmberLanterns());
+        CheckBoxRed->setEnabled(lanterns && type->hasRedLanterns());
     }
 }

@@ -44,6 +44,7 @@ protected:
 private:
     void enableDimBright();
     void lanternClicked(bool amber);
+    bool testLanternsAllowed() const;
     void selectLastAspect();
 
     QLabel *LabelF8;

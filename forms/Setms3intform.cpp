@@ -176,7 +176,8 @@ uint8_t TFormSetMS3Int::messageLanterns() const
 
 bool TFormSetMS3Int::indicatorChoiceValid() const
 {
-    return m_sacValid;
+    // The SAC field keeps the last combination applied, possibly for another sign: OK needs a row.
+    return m_sacValid && ComboBoxMnemonic->currentIndex() >= 0;
 }
 
 void TFormSetMS3Int::EnableIndicatorPart(bool enable)

@@ -27,7 +27,7 @@ QPixmap glyphBitmap(const TBS4730LookUp *map, uint8_t code, const QColor &dark)
     image.fill(dark);
     for (int r = 0; r < glyphRows; ++r)
         for (int c = 0; c < glyphColumns; ++c) {
-            const bool lit = map != nullptr && isGlyphDotLit(map->BS4730Map.data() + code * glyphBytes, r, c);
+            const bool lit = map != nullptr && map->dot(code, r, c);
             const QColor colour = lit ? QColor(Qt::yellow) : dark;
             for (int y = 0; y < dotSize; ++y)
                 for (int x = 0; x < dotSize; ++x)

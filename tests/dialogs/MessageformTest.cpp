@@ -3,6 +3,7 @@
 #include "components/TEMSMimic.h"
 #include "devices/DynamicEMS.h"
 #include "devices/StaticEMS.h"
+#include "forms/DialogKeys.h"
 #include "forms/Messageform.h"
 #include "support/qt/Gallery.h"
 #include "widgets/IntegerField.h"
@@ -141,6 +142,36 @@ TEST_F(MessageformTest, RecallNumbersStayWithinC0ToEF)
     EXPECT_EQ(c.iIntegerOutputMsgNo->value(), 0xC0);
     m_form->GetRecallSelection(lanterns, number);
     EXPECT_EQ(number, 0);
+}
+
+TEST_F(MessageformTest, ALockedRecallMsgKeepsTheLockedStateWhenShown)
+{
+    // In LCC mode the recall command locks Recall Msg on and the free-text command locks it off; the
+    // device's remembered flag must not undo the lock when the dialog shows.
+    add(Type::EMS, "EMS2x16", 2);
+    completeMultiMessage(2);
+    for (const bool state : {true, false}) {
+        TFormMessage form(nullptr, &m_map, &m_boxes);
+        form.LoadStaticSign(m_transponder->getStaticSign(2));
+        form.LoadDynamicSign(m_transponder->getDynamicSign(2));
+        if (!state) {
+            // The device's slot remembers a recall (F4 records it at once).
+            showActive(form);
+            form.ActionRecallMsgExecute();
+            form.hide();
+            form.LoadDynamicSign(m_transponder->getDynamicSign(2));
+            ASSERT_TRUE(form.isRecallMsgChecked());
+        }
+        form.SetRecallMsgLock(state, true);
+        showActive(form);
+        TextSignComposer &c = *form.m_composer;
+        EXPECT_EQ(form.isRecallMsgChecked(), state) << state;
+        EXPECT_FALSE(c.CheckBoxRecallMsg->isEnabled());
+        EXPECT_EQ(c.iIntegerOutputMsgNo->isEnabled(), state);
+        EXPECT_EQ(c.EditLine[0]->isEnabled(), !state);
+        EXPECT_FALSE(form.m_keys->press(Qt::Key_F4));
+        EXPECT_EQ(form.isRecallMsgChecked(), state);
+    }
 }
 
 TEST_F(MessageformTest, FixedMessagesAndSpecialCharactersFillTheLines)

@@ -185,6 +185,21 @@ TEST_F(Setms3formTest, TestModeOffersOnlyTheIndicator)
     choose(f.ComboBoxMnemonic, "OFF");
     EXPECT_TRUE(f.CheckBoxAmb->isEnabled());
     EXPECT_EQ(f.MS3Mimic()->GetMS3State(), TMS3Mimic::MS3PartEMI);
+
+    // The sign's last TEST was of an aspect with a drive code: shown for the next TEST with that
+    // aspect chosen, its lanterns stay unavailable.
+    choose(f.ComboBoxMnemonic, "50");
+    const uint8_t code = static_cast<uint8_t>(f.driveCode());
+    ASSERT_NE(code, 0);
+    f.reject();
+    const DataPacket test = DeviceFixture::frame(7, 0x24, 0x00, code);
+    feed(test);
+    feed(DeviceFixture::ackOf(test));
+    prepare(f, 6, true);
+    ASSERT_EQ(f.ComboBoxMnemonic->currentText(), QStringLiteral("50"));
+    EXPECT_FALSE(f.CheckBoxAmb->isEnabled());
+    EXPECT_FALSE(f.CheckBoxRed->isEnabled());
+    EXPECT_FALSE(f.ActionLanterns->isEnabled());
 }
 
 TEST_F(Setms3formTest, OkWithoutAnAspectOrWithBlankEdgesIsRefused)
@@ -325,6 +340,13 @@ TEST_F(Setms3formTest, TheIntegratedDialogRefusesOkWithoutACombinationAndHoldsNo
     f.reject();
 
     prepare(f, 12);
+    choose(f.ComboBoxMnemonic, "L40");
+    // No row chosen: the SAC field still shows the last combination, but OK is refused.
+    f.ComboBoxMnemonic->setCurrentIndex(-1);
+    EXPECT_EQ(f.EditSAC->text(), QStringLiteral("4"));
+    f.ButtonOKClick();
+    EXPECT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_TRUE(f.isVisible());
     choose(f.ComboBoxMnemonic, "L40");
     // The dialog keeps no pointer to the sign: its getters answer after the site is gone.
     m_transponder.reset();
