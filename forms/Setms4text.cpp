@@ -736,7 +736,7 @@ void TFormSetMS4Text::ButtonOKClick()
     // The indicator part in use needs a chosen aspect: without one the command would send whatever
     // an empty list or field reads as.
     if (indicatorPartUsed() && !aspectChosen()) {
-        m_boxes.show("Select an aspect before pressing OK.", MessageBox::Icon::Warning);
+        m_boxes.show(msg4::noAspectMessage, MessageBox::Icon::Warning);
         return;
     }
     for (int i = 0; i < 4; ++i)

@@ -403,6 +403,7 @@ TEST_F(SetMS4Dialog, OkWithoutAValidAspectIsRefused)
     EXPECT_EQ(normal->ComboBoxMnemonic->count(), 0);
     normal->ButtonOK->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select an aspect!");
     EXPECT_EQ(normal->result(), QDialog::Rejected);
     EXPECT_TRUE(normal->isVisible());
 }
@@ -555,6 +556,7 @@ TEST_F(SetMS4Dialog, IntegratedEmptySacIsRefusedNotThrown)
     EXPECT_EQ(delay, 0);
     integrated->ButtonOK->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select an aspect!");
     EXPECT_EQ(integrated->result(), QDialog::Rejected);
     EXPECT_TRUE(integrated->isVisible());
 }
