@@ -364,7 +364,8 @@ void TFormSetMS4Text::showEvent(QShowEvent *event)
     EditPicHexCode->setText(qs(msg4::hexCode(slot.pictogramCode)));
 
     if (m_test) {
-        m_mimic->SetMS4State(ms4message::MS4State::MS4Test);
+        if (m_testShowsTestState)
+            m_mimic->SetMS4State(ms4message::MS4State::MS4Test);
         EnableTextPart(false);
         EnableIndicatorPart(true);
         focusIndicator();

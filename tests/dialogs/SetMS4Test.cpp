@@ -530,6 +530,9 @@ TEST_F(SetMS4Dialog, IntegratedTestModeEndsWithHeaterAndLanterns)
     ASSERT_NE(add(Type::MS4Int, "MS4_4", 12, "EMI94xx", 13), nullptr);
     prepareTest(*integrated, 12);
     showActive(*integrated);
+    // Showing in test mode leaves the previewed aspect on the picture (the Normal kind shows the test
+    // state there).
+    EXPECT_EQ(integrated->MS4IntMimic->GetMS4State(), MS4State::MS4Aspect);
     ASSERT_EQ(integrated->ComboBoxMnemonic->count(), 9);
     EXPECT_EQ(integrated->ComboBoxMnemonic->itemText(8), QStringLiteral("Heater & Lanterns"));
     choose(integrated->ComboBoxMnemonic, "STOP94");
