@@ -1,5 +1,7 @@
 #include "forms/MS4MessageLayout.h"
 
+#include "core/catalogue/ConfigurationManager.h"
+
 #include <cctype>
 
 namespace ms4message {
@@ -168,6 +170,23 @@ Plan choose(const Prepared &message, bool emiActive, bool found)
         texts(MS4State::MS4LPA1Text, 1, 2);
     }
     return plan;
+}
+
+Catalogue loadedCatalogue()
+{
+    ConfigurationManager *catalogue = ConfigurationManager::getInstance();
+    return {[catalogue](int code, std::string &text) {
+                auto pictogram = catalogue->findPictogramByCode(code);
+                if (pictogram)
+                    text = pictogram->getText();
+                return pictogram != nullptr;
+            },
+            [catalogue](const std::string &name, bool &displaySettingString) {
+                auto pictogram = catalogue->findPictogram(name);
+                if (pictogram)
+                    displaySettingString = pictogram->isDisplaySettingString();
+                return pictogram != nullptr;
+            }};
 }
 
 } // namespace ms4message

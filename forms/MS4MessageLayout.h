@@ -33,6 +33,9 @@ struct Catalogue {
     std::function<bool(const std::string &name, bool &displaySettingString)> pictogram;
 };
 
+// The layout's questions answered from the loaded catalogue (ConfigurationManager).
+Catalogue loadedCatalogue();
+
 // The message taken apart, before the picture is asked for the pictogram.
 struct Prepared {
     std::array<std::string, lineCount> lines;

@@ -56,6 +56,7 @@ TFormSetMS4Int::TFormSetMS4Int(QWidget *owner, const TMS4FontLookUp *font,
     MS4IntMimic->SetLineGap(6);
     // The preview shows a chosen aspect at once.
     MS4IntMimic->SetCountDownEnabled(false);
+    m_testShowsTestState = false;
     buildForm("EMI94xx", "F7", "F8");
     connect(CheckBoxMsgLan, &QCheckBox::clicked, this, [this] { CheckBoxMsgLanClick(); });
 }

@@ -61,22 +61,6 @@ void setGrey(QLineEdit *edit, bool enabled)
     edit->setStyleSheet(enabled ? QString() : QStringLiteral("background-color: #c0c0c0;"));
 }
 
-ms4message::Catalogue catalogueOf(ConfigurationManager *catalogue)
-{
-    return {[catalogue](int code, std::string &text) {
-                auto pictogram = catalogue->findPictogramByCode(code);
-                if (pictogram)
-                    text = pictogram->getText();
-                return pictogram != nullptr;
-            },
-            [catalogue](const std::string &name, bool &displaySettingString) {
-                auto pictogram = catalogue->findPictogram(name);
-                if (pictogram)
-                    displaySettingString = pictogram->isDisplaySettingString();
-                return pictogram != nullptr;
-            }};
-}
-
 bool showsAspect(ms4message::MS4State state)
 {
     using S = ms4message::MS4State;
@@ -380,7 +364,8 @@ void TFormSetMS4Text::showEvent(QShowEvent *event)
     EditPicHexCode->setText(qs(msg4::hexCode(slot.pictogramCode)));
 
     if (m_test) {
-        m_mimic->SetMS4State(ms4message::MS4State::MS4Test);
+        if (m_testShowsTestState)
+            m_mimic->SetMS4State(ms4message::MS4State::MS4Test);
         EnableTextPart(false);
         EnableIndicatorPart(true);
         focusIndicator();
@@ -693,7 +678,7 @@ void TFormSetMS4Text::DrawPreview()
         m_mimic->SetTest(GetTestBitmapNumber(), message);
         return;
     }
-    const ms4message::Prepared prepared = ms4message::prepare(split, false, catalogueOf(m_catalogue));
+    const ms4message::Prepared prepared = ms4message::prepare(split, false, ms4message::loadedCatalogue());
     bool found = false;
     if (prepared.size == ms4message::PictogramSize::Small)
         found = m_mimic->SetSP(prepared.bitmapName, m_mimicMessage);
@@ -736,7 +721,7 @@ void TFormSetMS4Text::ButtonOKClick()
     // The indicator part in use needs a chosen aspect: without one the command would send whatever
     // an empty list or field reads as.
     if (indicatorPartUsed() && !aspectChosen()) {
-        m_boxes.show("Select an aspect before pressing OK.", MessageBox::Icon::Warning);
+        m_boxes.show(msg4::noAspectMessage, MessageBox::Icon::Warning);
         return;
     }
     for (int i = 0; i < 4; ++i)

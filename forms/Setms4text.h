@@ -156,6 +156,9 @@ protected:
     DialogKeys *m_keys = nullptr;
 
     bool m_test = false;
+    // Whether showing the dialog in test mode turns the picture to the test state; the Int kind
+    // keeps the aspect it previews.
+    bool m_testShowsTestState = true;
     bool m_ip = false;
     bool m_txCaps = false;
     int m_currentLine = 1;

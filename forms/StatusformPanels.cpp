@@ -77,23 +77,6 @@ std::string upper(std::string value)
     return value;
 }
 
-ms4message::Catalogue ms4Catalogue()
-{
-    ConfigurationManager *catalogue = ConfigurationManager::getInstance();
-    return {[catalogue](int code, std::string &text) {
-                auto pictogram = catalogue->findPictogramByCode(code);
-                if (pictogram)
-                    text = pictogram->getText();
-                return pictogram != nullptr;
-            },
-            [catalogue](const std::string &name, bool &displaySettingString) {
-                auto pictogram = catalogue->findPictogram(name);
-                if (pictogram)
-                    displaySettingString = pictogram->isDisplaySettingString();
-                return pictogram != nullptr;
-            }};
-}
-
 } // namespace
 
 void TFormStatus::showMessageLines(const std::string &message,
@@ -615,7 +598,7 @@ void TFormStatus::ShowMs4Message(const DynamicMS4 *device, TMS4Mimic *picture, b
             lines[i] = line;
     });
     const ms4message::Prepared message =
-        ms4message::prepare(lines, device->isMultiMessageTestBitmap(), ms4Catalogue());
+        ms4message::prepare(lines, device->isMultiMessageTestBitmap(), ms4message::loadedCatalogue());
     std::string failure; // the pictures' own texts are not shown here: the layout falls back
     if (message.testPicture > 0) {
         picture->SetMS4State(ms4message::MS4State::MS4Test);

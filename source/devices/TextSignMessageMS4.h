@@ -108,6 +108,10 @@ std::string driveCodeText(int driveCode);
 // The value of a drive code text: its hex digits only ("1FH" gives 31, "" gives 0).
 int driveCodeValue(const std::string &text);
 
+// The refusal of OK while the indicator part is offered without a valid aspect; the MS3 dialogs
+// refuse with the same words.
+inline constexpr const char *noAspectMessage = "Please select an aspect!";
+
 // Whether a SAC text is a valid code (decimal digits, 0..255), and its value.
 bool parseSac(const std::string &text, int &sac);
 

@@ -403,6 +403,7 @@ TEST_F(SetMS4Dialog, OkWithoutAValidAspectIsRefused)
     EXPECT_EQ(normal->ComboBoxMnemonic->count(), 0);
     normal->ButtonOK->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select an aspect!");
     EXPECT_EQ(normal->result(), QDialog::Rejected);
     EXPECT_TRUE(normal->isVisible());
 }
@@ -529,6 +530,9 @@ TEST_F(SetMS4Dialog, IntegratedTestModeEndsWithHeaterAndLanterns)
     ASSERT_NE(add(Type::MS4Int, "MS4_4", 12, "EMI94xx", 13), nullptr);
     prepareTest(*integrated, 12);
     showActive(*integrated);
+    // Showing in test mode leaves the previewed aspect on the picture (the Normal kind shows the test
+    // state there).
+    EXPECT_EQ(integrated->MS4IntMimic->GetMS4State(), MS4State::MS4Aspect);
     ASSERT_EQ(integrated->ComboBoxMnemonic->count(), 9);
     EXPECT_EQ(integrated->ComboBoxMnemonic->itemText(8), QStringLiteral("Heater & Lanterns"));
     choose(integrated->ComboBoxMnemonic, "STOP94");
@@ -555,6 +559,7 @@ TEST_F(SetMS4Dialog, IntegratedEmptySacIsRefusedNotThrown)
     EXPECT_EQ(delay, 0);
     integrated->ButtonOK->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Please select an aspect!");
     EXPECT_EQ(integrated->result(), QDialog::Rejected);
     EXPECT_TRUE(integrated->isVisible());
 }
