@@ -94,9 +94,10 @@ TFormAspects::TFormAspects(QWidget *owner, const TAspectLookup *aspects, Message
     m_keys = new DialogKeys(this);
     m_keys->bind(Qt::Key_M, ComboBoxMnemonic);
     m_keys->bind(Qt::Key_C, ComboBoxDriveCode);
-    m_keys->bind(Qt::Key_U, CheckBoxAutoStatus, [this] { ActionAutoStatusExecute(); });
-    bindLanternKey();
-    bindDimBrightKey();
+    // F2, F3 and U act on every press; M and C move the focus.
+    m_keys->bindAction(Qt::Key_U, CheckBoxAutoStatus, [this] { ActionAutoStatusExecute(); });
+    m_keys->bindAction(Qt::Key_F2, nullptr, [this] { ActionLanternsExecute(); });
+    m_keys->bindAction(Qt::Key_F3, RadioButDim, [this] { ActionDimBrightExecute(); });
 }
 
 TFormAspects::~TFormAspects() = default;
@@ -216,7 +217,6 @@ void TFormAspects::UpdateAspect()
                          : CheckBoxRed->isChecked() ? TEMIMimic::lsRed
                                                     : TEMIMimic::lsOff;
     preview(lanterns);
-    bindDimBrightKey();
 }
 
 void TFormAspects::preview(int lanterns)
@@ -261,15 +261,6 @@ void TFormAspects::ActionLanternsExecute()
     CheckBoxAmb->setChecked(step.amber);
     CheckBoxRed->setChecked(step.red);
     (step.focusRed ? CheckBoxRed : CheckBoxAmb)->setFocus(Qt::ShortcutFocusReason);
-    bindLanternKey();
-}
-
-void TFormAspects::bindLanternKey()
-{
-    QCheckBox *target = CheckBoxRed->hasFocus() && CheckBoxRed->isEnabled()     ? CheckBoxRed
-                        : CheckBoxAmb->isEnabled() || !CheckBoxRed->isEnabled() ? CheckBoxAmb
-                                                                                : CheckBoxRed;
-    m_keys->bind(Qt::Key_F2, target, [this] { ActionLanternsExecute(); });
 }
 
 void TFormAspects::ActionDimBrightExecute()
@@ -283,13 +274,6 @@ void TFormAspects::ActionDimBrightExecute()
         RadioButDim->setFocus(Qt::ShortcutFocusReason);
         RadioButDim->setChecked(true);
     }
-    bindDimBrightKey();
-}
-
-void TFormAspects::bindDimBrightKey()
-{
-    QRadioButton *target = RadioButBright->isChecked() ? RadioButBright : RadioButDim;
-    m_keys->bind(Qt::Key_F3, target, [this] { ActionDimBrightExecute(); });
 }
 
 void TFormAspects::ActionAutoStatusExecute()

@@ -1,4 +1,6 @@
 #pragma once
+#include "devices/AspectFaceChoice.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -24,7 +26,7 @@ class TFormAspects : public QDialog {
 public:
     static constexpr int clientWidth = 281;
     static constexpr int clientHeight = 235;
-    static constexpr const char *noAspectMessage = "Please select an aspect!";
+    static constexpr const char *noAspectMessage = aspectFaceChoice::noAspectMessage;
 
     // The picture draws from the main window's aspect lookup; boxes shows the messages (a Qt box
     // over this dialog when none is given).
@@ -88,8 +90,6 @@ private:
     void preview(int lanterns);
     void reportPicture(const std::string &message);
     // The F2 and F3 keys go to the lantern box or dim/bright button that has the focus now.
-    void bindLanternKey();
-    void bindDimBrightKey();
 
     std::string m_mnemonic;
     std::string m_currentAspect;

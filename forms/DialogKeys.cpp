@@ -28,18 +28,36 @@ void DialogKeys::watchChildren()
         child->installEventFilter(this);
 }
 
+void DialogKeys::bindAction(int key, QWidget *gate, std::function<void()> action)
+{
+    m_bindings[key] = Binding{gate, std::move(action), true};
+    watchChildren();
+}
+
 bool DialogKeys::press(int key)
 {
     const auto found = m_bindings.find(key);
     if (found == m_bindings.end())
         return false;
     QWidget *control = found->second.control;
+    if (found->second.acts) {
+        if (control && (!control->isEnabled() || !control->isVisibleTo(m_dialog)))
+            return false;
+        found->second.repeat();
+        return true;
+    }
     if (!control || !control->isEnabled() || !control->isVisibleTo(m_dialog))
         return false;
-    if (!control->hasFocus()) {
+    // A check box is focused and toggled by every press; a list is focused by the first press and
+    // stepped by the next ones.
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    const bool toggles = button && button->isCheckable();
+    if (!toggles && !control->hasFocus()) {
         control->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
+    if (toggles)
+        control->setFocus(Qt::ShortcutFocusReason);
     if (found->second.repeat)
         found->second.repeat();
     else

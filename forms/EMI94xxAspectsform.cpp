@@ -91,7 +91,7 @@ TFormEMI94xxAspects::TFormEMI94xxAspects(QWidget *owner, const TAspectLookup *as
 
     m_keys = new DialogKeys(this);
     m_keys->bind(Qt::Key_M, ComboBoxMnemonic);
-    m_keys->bind(Qt::Key_F2, CheckBoxAutoStatus, [this] { ActionAutoStatusExecute(); });
+    m_keys->bindAction(Qt::Key_F2, CheckBoxAutoStatus, [this] { ActionAutoStatusExecute(); });
 }
 
 TFormEMI94xxAspects::~TFormEMI94xxAspects() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include "configuration/AspectDeviceLocation.h"
+#include "devices/AspectFaceChoice.h"
 
 #include <QDialog>
 
@@ -26,7 +27,7 @@ class TFormEMI94xxAspects : public QDialog {
 public:
     static constexpr int clientWidth = 315;
     static constexpr int clientHeight = 216;
-    static constexpr const char *noAspectMessage = "Please select an aspect!";
+    static constexpr const char *noAspectMessage = aspectFaceChoice::noAspectMessage;
 
     TFormEMI94xxAspects(QWidget *owner, const TAspectLookup *aspects, MessageBox *boxes = nullptr);
     ~TFormEMI94xxAspects() override;

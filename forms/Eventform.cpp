@@ -1,4 +1,5 @@
 #include "forms/Eventform.h"
+#include "forms/AlwaysOnTop.h"
 
 #include "core/events/EventLink.h"
 #include "core/events/EventListManager.h"
@@ -239,26 +240,14 @@ int TFormEvent::tagOf(const QAction *item)
 
 void TFormEvent::AddAlwaysOnTopItem()
 {
-    if (m_alwaysOnTopItem)
-        return;
-    // No system menu here: the item goes at the end of the grids' pop-up menu.
-    PopupMenuGrid->addSeparator();
-    m_alwaysOnTopItem = PopupMenuGrid->addAction(QStringLiteral("&Always On Top"));
-    m_alwaysOnTopItem->setCheckable(true);
-    m_alwaysOnTopItem->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    connect(m_alwaysOnTopItem, &QAction::triggered, this, [this] { ToggleAlwaysOnTop(); });
+    if (!m_alwaysOnTopItem)
+        m_alwaysOnTopItem = addAlwaysOnTopItem(this, PopupMenuGrid);
 }
 
 void TFormEvent::ToggleAlwaysOnTop()
 {
-    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, !onTop);
     if (m_alwaysOnTopItem)
-        m_alwaysOnTopItem->setChecked(!onTop);
-    // Changing the flags hides a shown window.
-    if (shown)
-        show();
+        m_alwaysOnTopItem->trigger();
 }
 
 // ---- Modes and panels ----------------------------------------------------------------------------

@@ -102,8 +102,11 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
     m_keys = new DialogKeys(this);
     for (std::size_t g = 0; g < m_groups.size() && g < std::size(groupKeys); ++g) {
         const auto children = m_groups[g]->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly);
-        if (!children.isEmpty())
-            m_keys->bind(groupKeys[g], children.first());
+        if (children.isEmpty())
+            continue;
+        // A group's letter only moves the focus to its first box, as an accelerator does.
+        QWidget *first = children.first();
+        m_keys->bindAction(groupKeys[g], first, [first] { first->setFocus(Qt::ShortcutFocusReason); });
     }
     m_keys->bind(Qt::Key_S, ButtonShow, [this] { ButtonShow->click(); });
     m_keys->bind(Qt::Key_H, ButtonHide, [this] { ButtonHide->click(); });

@@ -3,6 +3,7 @@
 #include "components/TMS3Mimic.h"
 #include "core/base/Utilities.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "devices/AspectFaceChoice.h"
 #include "devices/DynamicMS3.h"
 #include "devices/StaticTwoPartSign.h"
 #include "forms/DialogKeys.h"
@@ -33,7 +34,6 @@ constexpr int mimicMaximumHeight = 170;
 constexpr int numberWidth = 40;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 constexpr const char *offAspect = "OFF";
-constexpr const char *noAspectMessage = "Please select an aspect!";
 constexpr mimicColour::TColor charColour = 40863; // red 159, green 159, blue 0
 
 } // namespace
@@ -352,7 +352,7 @@ void TFormSetMS3Base::ButtonOKClick()
     }
     if ((m_testMode || GroupBoxEMI->isEnabled()) && !indicatorChoiceValid()) {
         if (m_boxes)
-            m_boxes->show(noAspectMessage, MessageBox::Icon::Warning);
+            m_boxes->show(aspectFaceChoice::noAspectMessage, MessageBox::Icon::Warning);
         return;
     }
     TextSlot &slot = m_memory.current();

@@ -1,4 +1,5 @@
 #include "forms/Statsform.h"
+#include "forms/AlwaysOnTop.h"
 
 #include "core/base/Utilities.h"
 #include "forms/MessageBox.h"
@@ -188,24 +189,14 @@ void TFormStatistics::buildActions()
 // The window has no system menu here: "Always On Top" is a checkable item of its own menu.
 void TFormStatistics::AddAlwaysOnTopItem()
 {
-    if (m_alwaysOnTopItem)
-        return;
-    PopupMenuStats->addSeparator();
-    m_alwaysOnTopItem = PopupMenuStats->addAction(QStringLiteral("&Always On Top"));
-    m_alwaysOnTopItem->setCheckable(true);
-    m_alwaysOnTopItem->setChecked(true);
-    connect(m_alwaysOnTopItem, &QAction::triggered, this, [this] { ToggleAlwaysOnTop(); });
+    if (!m_alwaysOnTopItem)
+        m_alwaysOnTopItem = addAlwaysOnTopItem(this, PopupMenuStats);
 }
 
 void TFormStatistics::ToggleAlwaysOnTop()
 {
-    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, !onTop);
-    m_alwaysOnTopItem->setChecked(!onTop);
-    // Changing the flags hides a shown window.
-    if (shown)
-        show();
+    if (m_alwaysOnTopItem)
+        m_alwaysOnTopItem->trigger();
 }
 
 void TFormStatistics::SetMode(int mode)

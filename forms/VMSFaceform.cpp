@@ -99,9 +99,9 @@ TFormVMSFace::TFormVMSFace(QWidget *owner, const TBS4730LookUp *characters)
 
     m_keys = new DialogKeys(this);
     m_keys->bind(Qt::Key_F, FaceEdit);
-    m_keys->bind(Qt::Key_F2, CheckBoxLanterns, [this] { ActionLanternsExecute(); });
+    m_keys->bindAction(Qt::Key_F2, CheckBoxLanterns, [this] { ActionLanternsExecute(); });
     m_keys->bind(Qt::Key_F3, RadioButDim);
-    m_keys->bind(Qt::Key_F4, CheckBoxAutoReply, [this] { ActionAutoStatusExecute(); });
+    m_keys->bindAction(Qt::Key_F4, CheckBoxAutoReply, [this] { ActionAutoStatusExecute(); });
     // The key preview sees Enter before any control does.
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);

@@ -12,6 +12,9 @@ class ConfigurationManager;
 // them and show the answer.
 namespace aspectFaceChoice {
 
+// Every set and test dialog of an indicator refuses OK with this box while no aspect is chosen.
+inline constexpr const char *noAspectMessage = "Please select an aspect!";
+
 constexpr const char *amberAspect = "AMB";
 constexpr const char *offAspect = "OFF";
 // The device model names its test code 0 so; the list offers it by the same name.

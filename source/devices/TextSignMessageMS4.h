@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/AspectFaceChoice.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -110,7 +111,7 @@ int driveCodeValue(const std::string &text);
 
 // The refusal of OK while the indicator part is offered without a valid aspect; the MS3 dialogs
 // refuse with the same words.
-inline constexpr const char *noAspectMessage = "Please select an aspect!";
+inline constexpr const char *noAspectMessage = aspectFaceChoice::noAspectMessage;
 
 // Whether a SAC text is a valid code (decimal digits, 0..255), and its value.
 bool parseSac(const std::string &text, int &sac);

@@ -41,15 +41,15 @@ struct KeyedDialog {
 
 } // namespace
 
-TEST(DialogKeys, FirstPressFocusesTheControlAndTheNextTogglesOrSteps)
+TEST(DialogKeys, ACheckBoxIsFocusedAndToggledAListIsFocusedThenStepped)
 {
     KeyedDialog d;
     d.edit->setFocus();
     QTest::keyClick(d.edit, Qt::Key_F2);
     EXPECT_TRUE(d.box->hasFocus());
-    EXPECT_FALSE(d.box->isChecked());
-    QTest::keyClick(d.box, Qt::Key_F2);
     EXPECT_TRUE(d.box->isChecked());
+    QTest::keyClick(d.box, Qt::Key_F2);
+    EXPECT_FALSE(d.box->isChecked());
 
     QTest::keyClick(d.box, Qt::Key_F3);
     EXPECT_TRUE(d.list->hasFocus());

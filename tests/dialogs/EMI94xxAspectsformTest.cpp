@@ -116,9 +116,7 @@ TEST_F(EMI94xxAspectsformTest, TheAcknowledgedSetIsPreselectedAndF2TogglesTheAut
     activate(dialog);
     QTest::keyClick(dialog.ComboBoxMnemonic, Qt::Key_F2);
     EXPECT_TRUE(dialog.CheckBoxAutoStatus->hasFocus());
-    EXPECT_FALSE(dialog.m_autoStatus);
-    QTest::keyClick(dialog.CheckBoxAutoStatus, Qt::Key_F2);
-    EXPECT_TRUE(dialog.m_autoStatus);
+    EXPECT_TRUE(dialog.m_autoStatus) << "F2 focuses the box and toggles it at once";
     QTest::keyClick(dialog.CheckBoxAutoStatus, Qt::Key_M);
     EXPECT_TRUE(dialog.ComboBoxMnemonic->hasFocus());
     prepare(dialog, 14, true);

@@ -113,6 +113,8 @@ TEST(TFormFilter, EscapeCancelsAndLettersReachTheGroupsAndButtons)
         QTest::keyClick(&d, Qt::Key_L);
         EXPECT_TRUE(d.checkBox("cbRS484")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+        EXPECT_TRUE(d.checkBox("cbRS484")->isChecked()) << "the letter only moves the focus";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_FALSE(d.checkBox("cbRS484")->isChecked());
         EXPECT_TRUE(d.ButtonApply->isEnabled());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

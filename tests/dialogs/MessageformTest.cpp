@@ -67,12 +67,11 @@ TEST_F(MessageformTest, ATwoLineSignComposesTwoLinesInCapitalsUnlessTxCapsIsOff)
     EXPECT_TRUE(line(1)->hasFocus()) << "F2 wraps to line 1 on a two-line sign";
     EXPECT_EQ(message(), "SIGNAL\r\nTEST\r\n");
 
-    // F6 and F7: the first press focuses, the second toggles.
+    // F6 and F7 focus and toggle their boxes.
     QTest::keyClick(line(1), Qt::Key_F7);
-    QTest::keyClick(m_form->CheckBoxAutoStatus, Qt::Key_F7);
+    EXPECT_TRUE(m_form->CheckBoxAutoStatus->hasFocus());
     EXPECT_TRUE(m_form->m_autoStatus);
     QTest::keyClick(m_form->CheckBoxAutoStatus, Qt::Key_F6);
-    QTest::keyClick(m_form->CheckBoxLanterns, Qt::Key_F6);
     EXPECT_TRUE(m_form->EMSMimic->GetLanternsOn());
 
     m_form->m_composer->CheckBoxCapLock->setChecked(false);
@@ -116,7 +115,6 @@ TEST_F(MessageformTest, RecallNumbersStayWithinC0ToEF)
     TextSignComposer &c = *m_form->m_composer;
     EXPECT_FALSE(c.iIntegerOutputMsgNo->isEnabled());
     QTest::keyClick(line(1), Qt::Key_F4);
-    QTest::keyClick(c.CheckBoxRecallMsg, Qt::Key_F4);
     EXPECT_TRUE(m_form->isRecallMsgChecked());
     EXPECT_TRUE(c.iIntegerOutputMsgNo->isEnabled());
     EXPECT_FALSE(line(1)->isEnabled());

@@ -223,11 +223,9 @@ TEST_F(SetMS4Dialog, KeysFocusToggleAndStep)
 
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus, Qt::Key_F11);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
-    EXPECT_TRUE(normal->m_autoStatus);
+    EXPECT_TRUE(normal->m_autoStatus) << "one press focuses and toggles";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
     EXPECT_TRUE(normal->CheckBoxMsgLan->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
     EXPECT_TRUE(normal->CheckBoxMsgLan->isChecked());
     EXPECT_TRUE(normal->Label1->isVisible());
 
@@ -330,7 +328,6 @@ TEST_F(SetMS4Dialog, TestPictureFromLineOneOrTheBoxAndItsSpinner)
     EXPECT_EQ(normal->MS4Mimic->GetMS4State(), MS4State::MS4AllText);
     normal->EditLine[0]->clear();
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     ASSERT_TRUE(normal->CheckBoxTestBitmap->isChecked());
     EXPECT_TRUE(normal->m_testBitmap);
@@ -508,9 +505,7 @@ TEST_F(SetMS4Dialog, IntegratedCombinationsSacAndLanternBoxes)
     }
     // Message lanterns go with the blank aspect only; F7 toggles the box and F8 the Auto box.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
     ASSERT_TRUE(integrated->CheckBoxMsgLan->isChecked());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     EXPECT_TRUE(integrated->m_autoStatus);
     uint8_t lanterns = 9;

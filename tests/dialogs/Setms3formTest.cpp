@@ -306,7 +306,6 @@ TEST_F(Setms3formTest, TheIntegratedIndicatorIsChosenByItsCombination)
 
     // Keys: F7 message lanterns, F8 auto status.
     QTest::keyClick(line(f, 1), Qt::Key_F8);
-    QTest::keyClick(f.CheckBoxAutoStatus, Qt::Key_F8);
     EXPECT_TRUE(f.m_autoStatus);
     f.ButtonOKClick();
     EXPECT_EQ(f.result(), QDialog::Accepted);

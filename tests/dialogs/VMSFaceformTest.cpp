@@ -115,7 +115,6 @@ TEST_F(VMSFaceformTest, EachKindOpensOnItsLastFaceAndLanterns)
         // F2 reaches the box and toggles it where the sign has lanterns.
         dialog.FaceEdit->setFocus();
         dialog.keys().press(Qt::Key_F2);
-        dialog.keys().press(Qt::Key_F2);
         EXPECT_EQ(dialog.CheckBoxLanterns->isChecked(), c.lanternsEnabled ? !c.lanterns : false);
         EXPECT_EQ(dialog.VMSMimic->GetLanternsOn(), dialog.CheckBoxLanterns->isChecked());
         EXPECT_FALSE(dialog.keys().press(Qt::Key_F3)) << "dim and bright are not offered";
@@ -132,8 +131,7 @@ TEST_F(VMSFaceformTest, EachKindOpensOnItsLastFaceAndLanterns)
     EXPECT_EQ(dialog.VMSMimic->GetStrHeader(), QStringLiteral("005(05H) VMS_CIE"));
 
     dialog.keys().press(Qt::Key_F4);
-    dialog.keys().press(Qt::Key_F4);
-    EXPECT_TRUE(dialog.m_autoStatus);
+    EXPECT_TRUE(dialog.m_autoStatus) << "one press toggles";
     key(Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
