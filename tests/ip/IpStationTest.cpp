@@ -32,7 +32,7 @@ TEST(IpStationTest, StatusRequestIsAnsweredLoggedCountedAndChangesTheLiveDevice)
     link.addStation();
     EXPECT_TRUE(emi->isConnected());
     EXPECT_EQ(link.sink->count(WM_IP_CONNECTING), 1u);
-    EXPECT_EQ(link.sink->count(WM_IP_CONNECTED), 1u);
+    EXPECT_TRUE(IpLink::waitUntil([&] { return link.sink->count(WM_IP_CONNECTED) == 1u; }));
 
     link.request(statusRequest);
     ASSERT_TRUE(link.manager().waitFor(Call::replyReceived));

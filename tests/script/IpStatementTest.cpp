@@ -132,9 +132,13 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
     };
     for (const Case &c : cases) {
         const std::size_t before = link.outstations[0]->received().size();
-        ASSERT_TRUE(run({"CONNECT " + ip, "WAITMILLI 100", c.line, "@A := RX[0]", "@B := TX[0]",
-                         "@C := NOREPLY", "@D := COMMSERROR"}))
-            << c.line;
+        std::vector<std::string> lines = {"CONNECT " + ip, "WAITMILLI 100", c.line};
+        // An answer that is not awaited arrives in its own time: the script looks for it a while.
+        if (c.replied)
+            lines.insert(lines.end(), {"@E := 0", "LABEL wait", "IF RX[0] != -1 THEN got", "@E := @E + 1",
+                                       "WAITMILLI 10", "IF @E < 300 THEN wait", "LABEL got"});
+        lines.insert(lines.end(), {"@A := RX[0]", "@B := TX[0]", "@C := NOREPLY", "@D := COMMSERROR"});
+        ASSERT_TRUE(run(lines)) << c.line;
         EXPECT_TRUE(runtimeErrors().empty()) << c.line;
         ASSERT_TRUE(link.outstations[0]->waitForReceived(before + 1)) << c.line;
         EXPECT_EQ(link.outstations[0]->received().at(before), c.received) << c.line;

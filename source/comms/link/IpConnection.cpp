@@ -681,13 +681,15 @@ void IpConnection::connected()
 
 void IpConnection::reportState(bool up)
 {
+    // The devices learn the new state before anyone asking the connection does, and the window
+    // hears of it last, so whoever sees the connection up also sees its devices connected.
+    if (m_processor)
+        m_processor->processConnectionState(m_address, up);
     m_connected.store(up);
     if (up)
         Signaller::getInstance()->signalIpConnected(m_address);
     else
         Signaller::getInstance()->signalIpDisconnected(m_address);
-    if (m_processor)
-        m_processor->processConnectionState(m_address, up);
 }
 
 // ---------------------------------------------------------------------------------------------
