@@ -77,6 +77,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     FormWarning = new TFormWarning(this);
     CreateStatisticsWindow();
     CreateStatusForm();
+    CreateSetDialogs();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

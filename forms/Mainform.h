@@ -47,6 +47,17 @@ class TMimicFrame;
 class TFormStatistics;
 class TFormStatus;
 class TFormWarning;
+class TFormAspects;
+class TFormEMI94xxAspects;
+class TFormManualAdvance;
+class TFormMessage;
+class TFormSelect;
+class TFormSetDevice;
+class TFormSetMS3;
+class TFormSetMS3Int;
+class TFormSetMS4;
+class TFormSetMS4Int;
+class TFormVMSFace;
 class TSplashDialog;
 class TrafficReceiver;
 class TransponderChooser;
@@ -161,6 +172,77 @@ public:
     void TimerUpdateTableTimer();
     TFormStatus *FormStatus = nullptr;
     QTimer TimerUpdateTable;
+
+    // The command lock (MainformControls.cpp): what a command handler disables before it opens its
+    // dialog or hands a request to the manager, and what ends a command that sent nothing.
+    void EnableConfigurationMenu(bool enable);
+    void EnableFileAndResetCommands(bool enable);
+    void EnableCommandButtons(bool enable);
+    void EnableAddressControls(bool enable);
+    // The four enables above with false (the commands stay usable in LCC mode).
+    void lockForCommand();
+    // Clears the busy state and derives the controls again.
+    void releaseCommand();
+
+    // The set and selection dialogs, made with the window and reused by every command
+    // (MainformDialogs.cpp).
+    void CreateSetDialogs();
+    TFormAspects *FormAspects = nullptr;
+    TFormEMI94xxAspects *FormEMI94xxAspects = nullptr;
+    TFormMessage *FormMessage = nullptr;
+    TFormVMSFace *FormVMSFace = nullptr;
+    TFormSetMS3 *FormSetMS3 = nullptr;
+    TFormSetMS3Int *FormSetMS3Int = nullptr;
+    TFormSetMS4 *FormSetMS4 = nullptr;
+    TFormSetMS4Int *FormSetMS4Int = nullptr;
+    TFormSelect *FormSelect = nullptr;
+    TFormSetDevice *FormSetDevice = nullptr;
+    TFormManualAdvance *FormManualAdvance = nullptr;
+
+    // Commands A to M: the thirteen command actions call these by position.
+    void ExecuteCommand(int index);
+
+    // SET, STATUS REQUEST, TEST and REQUEST TEST RESULT, and the dialog pickers they share
+    // (MainformSet.cpp).
+    void ActionAExecute();
+    void ActionBExecute();
+    void ActionCExecute();
+    void ActionDExecute();
+    // -- end of the SET and status commands
+
+    // The broadcasts, device modification, all-aspect runs, clear, fast poll, adapter start and
+    // auto step (MainformRuns.cpp); ABORT is ActionTExecute.
+    void ActionEExecute();
+    void ActionFExecute();
+    void ActionGExecute();
+    void ActionHExecute();
+    void ActionIExecute();
+    void ActionJExecute();
+    void ActionKExecute();
+    void ActionLExecute();
+    void ActionMExecute();
+    // -- end of the run commands
+
+    // The log list, its filters, recording and replay (MainformLog.cpp).
+    // -- end of the log list
+
+    // Address seek (MainformSeek.cpp) and the file menu and help files (MainformFiles.cpp).
+    // -- end of the seek and file menu
+
+    // Script files and script runs (MainformScript.cpp).
+    void StartScriptThread();
+    void StopScriptThread();
+    void UpdateScriptStatus();
+    void SetScriptPause(bool pause);
+    void ShowScriptPosition(int script, int line);
+    // Runs the package function's script; false (window released) when it cannot start.
+    bool RunPackageFunction(const std::string &script);
+    bool m_autoRunActive = false;
+    bool m_stepPending = false;
+    // -- end of the script runs
+
+    // Settings, resets, lamps and the status refresh (MainformSettings.cpp).
+    // -- end of the settings
 
     // State the other parts read (names as the window has always had them).
     int mode() const;
@@ -297,6 +379,7 @@ private:
     }
 
     Services m_services;
+    std::unique_ptr<MessageBox> m_ownBoxes; // when the window was given none
     uint64_t m_epoch = 0;
     bool m_shown = false;
     bool m_destroyed = false;

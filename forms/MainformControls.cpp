@@ -154,6 +154,7 @@ void TFormMain::buildCommandArea(QWidget *parent)
         auto *label = new QLabel(QString::fromLatin1(m_controls.commands[i].caption.c_str()), parent);
         grid->addWidget(button, i, 0);
         grid->addWidget(label, i, 1);
+        connect(action, &QAction::triggered, this, [this, i] { ExecuteCommand(i); });
         m_commandActions[i] = action;
         m_commandLabels[i] = label;
         m_commandButtons[i] = button;
@@ -411,4 +412,69 @@ void TFormMain::UpdateStatusBar()
                               : QStringLiteral("NOT SPECIFIED"));
     stSerialNum->setText(known ? QString::fromLatin1(sign->getSerialNumber().c_str())
                                : QStringLiteral("NOT SPECIFIED"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command lock
+
+void TFormMain::EnableConfigurationMenu(bool enable)
+{
+    m_actions[CM::actF12]->setEnabled(enable);
+    for (QAction *menu : menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Configure"))
+            menu->setEnabled(enable);
+}
+
+void TFormMain::EnableFileAndResetCommands(bool enable)
+{
+    for (CM::Action a : {CM::actResets, CM::actOpenScript, CM::actCloseScript, CM::actOpenConfiguration,
+                         CM::actCloseConfiguration, CM::actSaveConfiguration})
+        m_actions[a]->setEnabled(enable);
+}
+
+// With true the commands take what the current state allows; with false all thirteen are off.
+void TFormMain::EnableCommandButtons(bool enable)
+{
+    for (int i = 0; i < CM::commandCount; ++i) {
+        const bool on = enable && m_controls.commands[i].enabled;
+        m_commandActions[i]->setEnabled(on);
+        m_commandButtons[i]->setEnabled(on);
+        m_commandLabels[i]->setEnabled(on);
+    }
+}
+
+void TFormMain::EnableAddressControls(bool enable)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{OvcSpinnerHexAddress, OvcSpinnerOctAddress,
+                                                       iIntegerOutputOctAddress, ComboBoxIP, NoConnection})
+        w->setEnabled(enable);
+    for (CM::Action a : {CM::actSeek, CM::actConf, CM::actIpConfig})
+        m_actions[a]->setEnabled(enable);
+}
+
+void TFormMain::lockForCommand()
+{
+    EnableConfigurationMenu(false);
+    EnableFileAndResetCommands(false);
+    EnableCommandButtons(mode() == modeLcc);
+    EnableAddressControls(false);
+}
+
+void TFormMain::releaseCommand()
+{
+    m_busy = false;
+    UpdateControls();
+}
+
+void TFormMain::ExecuteCommand(int index)
+{
+    using Handler = void (TFormMain::*)();
+    static constexpr Handler handlers[CM::commandCount] = {
+        &TFormMain::ActionAExecute, &TFormMain::ActionBExecute, &TFormMain::ActionCExecute,
+        &TFormMain::ActionDExecute, &TFormMain::ActionEExecute, &TFormMain::ActionFExecute,
+        &TFormMain::ActionGExecute, &TFormMain::ActionHExecute, &TFormMain::ActionIExecute,
+        &TFormMain::ActionJExecute, &TFormMain::ActionKExecute, &TFormMain::ActionLExecute,
+        &TFormMain::ActionMExecute};
+    if (index >= 0 && index < CM::commandCount && m_commandActions[index]->isEnabled())
+        (this->*handlers[index])();
 }

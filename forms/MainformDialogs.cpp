@@ -1,0 +1,42 @@
+#include "forms/Mainform.h"
+
+#include "components/TAspectLookup.h"
+#include "components/TBS4730LookUp.h"
+#include "components/TMS4FontLookUp.h"
+#include "components/TPictogramLookup.h"
+#include "forms/Aspectsform.h"
+#include "forms/EMI94xxAspectsform.h"
+#include "forms/ManualAdvanceform.h"
+#include "forms/Messageform.h"
+#include "forms/QtMessageBox.h"
+#include "forms/Selectform.h"
+#include "forms/SetDeviceform.h"
+#include "forms/Setms3form.h"
+#include "forms/Setms3intform.h"
+#include "forms/Setms4form.h"
+#include "forms/Setms4intform.h"
+#include "forms/VMSFaceform.h"
+
+// The set and selection dialogs live as long as the window and are loaded afresh for every
+// command. They are handed the window's lookups, which outlive them.
+void TFormMain::CreateSetDialogs()
+{
+    if (!m_services.boxes) {
+        m_ownBoxes = std::make_unique<QtMessageBox>(this);
+        m_services.boxes = m_ownBoxes.get();
+    }
+    MessageBox &boxes = *m_services.boxes;
+    FormAspects = new TFormAspects(this, AspectLookUp.get(), &boxes);
+    FormEMI94xxAspects = new TFormEMI94xxAspects(this, AspectLookUp.get(), &boxes);
+    FormMessage = new TFormMessage(this, BS4730LookUp.get(), &boxes);
+    FormVMSFace = new TFormVMSFace(this, BS4730LookUp.get());
+    FormSetMS3 = new TFormSetMS3(this, BS4730LookUp.get(), AspectLookUp.get(), &boxes);
+    FormSetMS3Int = new TFormSetMS3Int(this, BS4730LookUp.get(), AspectLookUp.get(), &boxes);
+    FormSetMS4 = new TFormSetMS4(this, MS4FontLookUp360mm.get(), SPLookup.get(), LPLookup.get(),
+                                 BS4730LookUp.get(), AspectLookUp.get(), boxes);
+    FormSetMS4Int = new TFormSetMS4Int(this, MS4FontLookUp360mm.get(), SPLookup.get(), LPLookup.get(),
+                                       BS4730LookUp.get(), AspectLookUp.get(), boxes);
+    FormSelect = new TFormSelect(this);
+    FormSetDevice = new TFormSetDevice(this);
+    FormManualAdvance = new TFormManualAdvance(this);
+}
