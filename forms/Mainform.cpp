@@ -78,6 +78,11 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     CreateStatisticsWindow();
     CreateStatusForm();
     CreateSetDialogs();
+    // Each concern adds its own menu items, windows and connections.
+    SetUpLogList(central);
+    SetUpSeekAndFileMenu();
+    SetUpScripts();
+    SetUpSettings();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

@@ -224,9 +224,11 @@ public:
     // -- end of the run commands
 
     // The log list, its filters, recording and replay (MainformLog.cpp).
+    void SetUpLogList(QWidget *central);
     // -- end of the log list
 
     // Address seek (MainformSeek.cpp) and the file menu and help files (MainformFiles.cpp).
+    void SetUpSeekAndFileMenu();
     // -- end of the seek and file menu
 
     // Script files and script runs (MainformScript.cpp).
@@ -239,9 +241,11 @@ public:
     bool RunPackageFunction(const std::string &script);
     bool m_autoRunActive = false;
     bool m_stepPending = false;
+    void SetUpScripts();
     // -- end of the script runs
 
     // Settings, resets, lamps and the status refresh (MainformSettings.cpp).
+    void SetUpSettings();
     // -- end of the settings
 
     // State the other parts read (names as the window has always had them).

@@ -36,6 +36,16 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         {WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE,
          {&TFormMain::OnIpDevice<WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE>, false}},
         {WM_IP_DEVICE_MODIFICATION_REPLY, {&TFormMain::OnIpDevice<WM_IP_DEVICE_MODIFICATION_REPLY>, false}},
+        // The commands and their runs.
+
+        // The log list, recording and replay.
+
+        // The address seek and the site data.
+
+        // Script runs.
+
+        // Settings, lamps and the log file.
+
     };
     return table;
 }

@@ -20,3 +20,5 @@ bool TFormMain::RunPackageFunction(const std::string &)
     releaseCommand();
     return false;
 }
+
+void TFormMain::SetUpScripts() {}

@@ -1,0 +1,5 @@
+#include "forms/Mainform.h"
+
+// The file menu and the help files.
+
+void TFormMain::SetUpSeekAndFileMenu() {}
