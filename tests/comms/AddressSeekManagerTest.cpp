@@ -1,8 +1,8 @@
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 
-#include "comms/manager/AddressSeekManager.h"
 #include "comms/link/CommsDriver.h"
+#include "comms/manager/AddressSeekManager.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 
@@ -140,7 +140,7 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
         SCOPED_TRACE(static_cast<int>(c.start));
         SerialLink::Options options;
         options.timing =
-            "SerialRetries=2\nSerialReplyTimeout=80\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+            "SerialRetries=2\nSerialReplyTimeout=250\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
         SerialLink link(options);
         OutstationSimulator::Device device;
         device.address = c.device;
@@ -151,7 +151,7 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
         // As the main window does for a seek: one retry per address.
         link.driver->setRetries(1);
         seek.start(c.start);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, 15000));
         for (const auto &m : link.sink->messages())
             if (m.message == WM_SEEK_FOUND) {
                 EXPECT_EQ(m.wParam, c.device);

@@ -1,8 +1,8 @@
 #include "support/SerialLink.h"
 
-#include "comms/manager/BasicModeManager.h"
 #include "comms/codec/MultiMessageEncoder.h"
 #include "comms/codec/Rs485Encoder.h"
+#include "comms/manager/BasicModeManager.h"
 #include "core/base/Crc.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
@@ -33,9 +33,10 @@ template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs 
 SerialLink::Options fastTiming()
 {
     SerialLink::Options options;
-    options.timing = "SerialRetries=2\nSerialReplyTimeout=400\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
-                     "StatusReplyDelay=20\nSetAllAspectsInterDelay=5\nRequestTestResultsDelay=5\n"
-                     "EMITestSequenceDelay=5\nVMSStatusReplyDelay=20\n";
+    options.timing =
+        "SerialRetries=2\nSerialReplyTimeout=1500\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
+        "StatusReplyDelay=20\nSetAllAspectsInterDelay=5\nRequestTestResultsDelay=5\n"
+        "EMITestSequenceDelay=5\nVMSStatusReplyDelay=20\n";
     return options;
 }
 

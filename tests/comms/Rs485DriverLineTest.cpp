@@ -111,7 +111,7 @@ TEST(Rs485DriverLineTest, LineErrorResultLastsUntilTheNextFrame)
 TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
 {
     // A slow line, so that the second frame surely goes before the first one's RTS-off time.
-    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=600\nParity=EVEN\nStopBits=1\n"));
+    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=150\nParity=EVEN\nStopBits=1\n"));
     // Two requests in consecutive passes: the second is handed over as the first goes out.
     bool second = false;
     link.manager->setReaction([&](Call call, const DataPacket &) {
@@ -123,10 +123,13 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     link.start();
     link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
     ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // RTS drops once the second frame has had its time on the line.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (link.fake->lineChanges().size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     const platform::SerialLineSettings settings = link.fake->settings();
-    EXPECT_EQ(settings.baudRate, 600);
+    EXPECT_EQ(settings.baudRate, 150);
     EXPECT_EQ(settings.parity, 2);
     EXPECT_EQ(settings.dataBits, 8);
     EXPECT_EQ(settings.rtsControl, SerialPort::controlToggle);
@@ -139,9 +142,9 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     EXPECT_TRUE(changes[1].raised) << "the second frame goes out before the first's RTS-off time";
     EXPECT_GE(changes[1].at - changes[0].at, std::chrono::milliseconds(Rs485Driver::transmitSpacingMs));
     EXPECT_FALSE(changes[2].raised);
-    // The time of a five-byte frame at 600 baud, 8E1 (96 ms), with 5 ms to spare.
+    // The time of a five-byte frame at 150 baud, 8E1 (367 ms), with 5 ms to spare.
     EXPECT_GE(changes[2].at - changes[1].at,
-              std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 600)));
+              std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 150)));
 }
 
 TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)

@@ -109,7 +109,8 @@ TEST(ProcessorRun, AScriptWithoutStatementsEndsAtOnce)
 TEST(ProcessorRun, PauseHoldsBetweenLinesAfterTheWait)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.open({"WAITMILLI 30", "DISPLAY \"after\""}));
+    // The wait is long enough that the pause request surely comes while it runs.
+    ASSERT_TRUE(harness.open({"WAITMILLI 500", "DISPLAY \"after\""}));
     harness.run();
     ASSERT_TRUE(
         ScriptHarness::waitUntil([&] { return harness.processor->getState() == ProcessorState::Wait; }));

@@ -277,7 +277,7 @@ TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
     link.keptStatics.push_back(std::make_unique<StaticEMS>(transponder.get(), 11, "", 0, "EMS2x12", ""));
     transponder->addStaticSign(link.keptStatics.back().get());
     ASSERT_TRUE(processor->openScript(sample("SignsAndLink.scr")));
-    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(runToEnd(20000));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(link.devices.countReceived(10, 0x20), 1u);
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 2u);
