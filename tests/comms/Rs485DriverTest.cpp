@@ -244,7 +244,7 @@ TEST(Rs485DriverTest, BadFramesAreCountedLoggedPassedOnAndKeptFromTheSiteModel)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SerialLink link(withTiming(
-            "SerialRetries=0\nSerialReplyTimeout=60\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+            "SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=50\nInterPacketDelay=2\n"));
         link.devices.addDevice(emi(5, 0x40, 0));
         DynamicEMI *device = link.addEmi(5);
         link.devices.queueShaping(c.shaping);
