@@ -243,6 +243,7 @@ public:
     bool m_autoRunActive = false;
     bool m_stepPending = false;
     void SetUpScripts();
+    void HandProcessorToScriptWindows();
     void OpenScript1Click();
     void CloseScript1Click();
     void ActionFileOpenScriptExecute();

@@ -77,11 +77,9 @@ void TFormMain::SetUpScripts()
     FormScript = new TFormScript(*m_services.boxes, this);
     FormScript->setWindowFlag(Qt::Window);
     FormScript->AddAlwaysOnTopItem();
-    FormScript->SetProcessor(m_processor.get());
     FormTerminal = new TFormTerminal(this);
     FormTerminal->setWindowFlag(Qt::Window);
     FormTerminal->AddAlwaysOnTopItem();
-    FormTerminal->SetProcessor(m_processor.get());
     FormInput = new TFormInput(*m_services.boxes, this);
     FormConfirm = new TFormConfirm(this);
     FormPrompt = new TFormPrompt(this);
@@ -95,6 +93,13 @@ void TFormMain::SetUpScripts()
     m_actions[CM::actCloseScript]->setStatusTip(QStringLiteral("Close Script file"));
     connect(m_actions[CM::actOpenScript], &QAction::triggered, this, &TFormMain::OpenScript1Click);
     connect(m_actions[CM::actCloseScript], &QAction::triggered, this, &TFormMain::CloseScript1Click);
+}
+
+// The interpreter is made with the comms objects, after the windows.
+void TFormMain::HandProcessorToScriptWindows()
+{
+    FormScript->SetProcessor(m_processor.get());
+    FormTerminal->SetProcessor(m_processor.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,8 +473,8 @@ void TFormMain::OnScriptDisplay(intptr_t message, intptr_t script)
 void TFormMain::OnScriptInput(intptr_t, intptr_t)
 {
     const Processor::DialogRegisters r = m_processor->getDialogRegisters();
-    const int32_t answer = FormInput->AskNumber(r.radix, r.promptText, r.minimum, r.maximum, r.defaultValue,
-                                                r.timeout);
+    const int32_t answer =
+        FormInput->AskNumber(r.radix, r.promptText, r.minimum, r.maximum, r.defaultValue, r.timeout);
     m_processor->setUserResponse(answer);
 }
 
@@ -635,7 +640,8 @@ void TFormMain::FollowScriptViewer(const ControlMatrix::State &state)
     run.paused = state.scriptPaused;
     run.loaded = state.scriptReady;
     run.noStep = state.noStep;
-    FormScript->ApplyRunControls(scriptview::runControls(run, isScriptMode(state.mode) && state.scriptViewerVisible));
+    FormScript->ApplyRunControls(
+        scriptview::runControls(run, isScriptMode(state.mode) && state.scriptViewerVisible));
 }
 
 // SETDEVICE: the script's device becomes the configured device on display.

@@ -89,7 +89,8 @@ void TFormMain::SetUpSettings()
          QKeySequence(Qt::CTRL | Qt::Key_C), &TFormMain::ActionResetSignConfigExecute},
         {"&View", "Reset Event Viewer", "Resets the Event Viewer", QKeySequence(Qt::CTRL | Qt::Key_E),
          &TFormMain::ActionResetEventViewerExecute},
-        {"&Tools", "Log Viewer", "Display Log Viewer", QKeySequence(), &TFormMain::ActionShowLogViewerExecute},
+        {"&Tools", "Log Viewer", "Display Log Viewer", QKeySequence(),
+         &TFormMain::ActionShowLogViewerExecute},
     };
     for (const SettingsRow &row : rows) {
         QMenu *menu = menuNamed(menuBar(), row.menu);
@@ -285,7 +286,8 @@ void TFormMain::clearPolledTransponders()
 // The IP side of the device panels is on display.
 bool TFormMain::ipSideShown() const
 {
-    return mode() == modeIp || mode() == modeIpScript || (mode() == modeOff && RadioButtonIPConfig->isChecked());
+    return mode() == modeIp || mode() == modeIpScript ||
+           (mode() == modeOff && RadioButtonIPConfig->isChecked());
 }
 
 void TFormMain::ClearAllClick()
@@ -317,7 +319,8 @@ void TFormMain::ClearAllClick()
 
 void TFormMain::ActionClearStatisticsExecute()
 {
-    if (m_services.boxes->confirm("This will reset all statistics values.\n\nAre you sure you want to continue?") &&
+    if (m_services.boxes->confirm(
+            "This will reset all statistics values.\n\nAre you sure you want to continue?") &&
         FormStatistics)
         FormStatistics->ResetStatistics();
     if (hdlcLink() && FormStatus && m_lccNumber != 0)
