@@ -329,6 +329,17 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
     EXPECT_TRUE(w.FormScript->ListBoxMessages->count() == 0) << "package runs keep the viewer quiet";
+
+    // A runtime error in a package script is a box with the line counted from 0.
+    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
+    w.m_busy = true;
+    ASSERT_TRUE(w.RunPackageFunction("div.scr"));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, 5000));
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
+                                       "div.scr\r\nLine Number: 1\r\nError Code: (125) division by "
+                                       "zero"});
+    EXPECT_FALSE(w.m_busy);
     press(CM::actF7);
 }
 
@@ -448,6 +459,37 @@ TEST_F(MainWindowScript, TheLampsLightPerFrameAndGoOut)
     EXPECT_TRUE(w.m_txLamp->isLit());
     EXPECT_TRUE(w.m_rxLamp->isLit());
     EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, 1000));
+}
+
+} // namespace
+
+namespace {
+
+// Leaving the mode during a run ends the window's run as well, so that the next run starts the
+// interpreter's thread again.
+TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
+{
+    openScript(writeFile("Data/Script/endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll"));
+    TFormMain &w = *f.window;
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, 5000));
+
+    press(CM::actF7);
+    EXPECT_FALSE(w.m_scriptRunning);
+    EXPECT_FALSE(w.TimerScriptTime.isActive());
+    EXPECT_FALSE(w.processor().isRunning());
+    EXPECT_TRUE(w.m_scriptReady) << "the open script is read in again, quietly";
+
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    const std::size_t before = f.devices.countReceived(scriptDevice, 0x22);
+    startRun(false);
+    EXPECT_TRUE(w.processor().isRunning());
+    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
+    w.StopScriptThread();
+    press(CM::actF7);
 }
 
 } // namespace
