@@ -9,10 +9,12 @@
 #include "forms/Inputform.h"
 #include "forms/Scriptform.h"
 #include "forms/Selectform.h"
+#include "forms/Statusform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -490,6 +492,38 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
     w.StopScriptThread();
     press(CM::actF7);
+}
+
+} // namespace
+
+namespace {
+
+// The once-a-second refresh goes by the kind of the device on display: with no device at the
+// address an EMI refreshes nothing, while an MS3 (and a device of no known kind) still refreshes the
+// message grid.
+TEST_F(MainWindowScript, TheStatusRefreshGoesByTheKindOfTheDeviceOnDisplay)
+{
+    TFormMain &w = *f.window;
+    COBS *site = COBS::getInstance();
+    if (!site->getLCC(0))
+        site->addLCC(0, Transponder::unknownName);
+    if (!site->getLCC(0)->getTransponder(0))
+        site->getLCC(0)->addTransponder(0, Transponder::unknownName);
+    w.iIntegerOutputOctAddress->setValue(2);
+    w.iIntegerOutputOctAddressChangeUser(2);
+    StringGridModel &grid = w.FormStatus->grid("AdvStringGridMsg")->cells();
+    struct Row {
+        int kind;
+        bool refreshed;
+    };
+    for (const Row &r : {Row{0, false}, Row{1, false}, Row{5, false}, Row{6, false}, Row{2, true},
+                         Row{3, true}, Row{8, true}}) {
+        SCOPED_TRACE(r.kind);
+        grid.setCell(1, 1, QStringLiteral("untouched"));
+        w.m_deviceKind = r.kind;
+        w.TimerUpdateTableTimer();
+        EXPECT_EQ(grid.cell(1, 1) != QStringLiteral("untouched"), r.refreshed);
+    }
 }
 
 } // namespace
