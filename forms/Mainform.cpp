@@ -186,6 +186,7 @@ void TFormMain::CreateCommsObjects()
     m_processor = std::make_unique<Processor>(m_ipProcessor.get(), m_ipBroadcaster.get(), m_ipStations.get(),
                                               m_driverEvent.get());
     SecondaryStation::setSccDevice(m_sccDevice.get());
+    HandProcessorToScriptWindows();
 
     ModeMachine::Links links;
     links.receiver = m_receiver.get();

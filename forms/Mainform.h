@@ -233,7 +233,8 @@ public:
 
     // Script files and script runs (MainformScript.cpp).
     void StartScriptThread();
-    void StopScriptThread();
+    // ended: the interpreter finished by itself (nothing to stop); otherwise its thread is stopped.
+    void StopScriptThread(bool ended = false);
     void UpdateScriptStatus();
     void SetScriptPause(bool pause);
     void ShowScriptPosition(int script, int line);
@@ -242,10 +243,101 @@ public:
     bool m_autoRunActive = false;
     bool m_stepPending = false;
     void SetUpScripts();
+    void HandProcessorToScriptWindows();
+    void OpenScript1Click();
+    void CloseScript1Click();
+    void ActionFileOpenScriptExecute();
+    void ActionFileCloseScriptExecute();
+    void ActionViewScriptViewerExecute();
+    void LoadScript(const std::string &fileName);
+    void UnloadScript();
+    std::string GetScriptElapsedText();
+    void TimerScriptTimeTimer();
+    bool RunPackageScript(const std::string &name);
+    static bool FindFileInFolder(const std::string &folder, const std::string &name, std::string &path);
+    // From the next executable line at or after that line, through the call stack.
+    void showNextScriptLine(int script, int line);
+    void OnScriptFinished(intptr_t, intptr_t);
+    void OnScriptStepped(intptr_t line, intptr_t);
+    void OnScriptSyntaxError(intptr_t error, intptr_t script);
+    void OnScriptRuntimeError(intptr_t error, intptr_t script);
+    void OnScriptDisplay(intptr_t message, intptr_t script);
+    void OnScriptBreakpoint(intptr_t script, intptr_t line);
+    void OnScriptInput(intptr_t, intptr_t);
+    void OnScriptPrompt(intptr_t, intptr_t);
+    void OnScriptProgress(intptr_t percent, intptr_t);
+    void OnScriptNotice(intptr_t, intptr_t);
+    void OnScriptQuestion(intptr_t, intptr_t);
+    void OnScriptConfirm(intptr_t, intptr_t);
+    void OnScriptInputField(intptr_t, intptr_t);
+    void OnScriptNoStep(intptr_t flag, intptr_t);
+    void OnScriptShowLog(intptr_t, intptr_t);
+    void OnScriptPrintLog(intptr_t, intptr_t);
+    void OnScriptClear(intptr_t, intptr_t);
+    void OnScriptExit(intptr_t, intptr_t);
+    void OnScriptLineLoaded(intptr_t script, intptr_t line);
+    void OnScriptOpenRequest(intptr_t, intptr_t);
+    void OnScriptCloseRequest(intptr_t, intptr_t);
+    void OnScriptNewRequest(intptr_t, intptr_t);
+    void OnScriptRunRequest(intptr_t, intptr_t);
+    void OnScriptPauseRequest(intptr_t, intptr_t);
+    void OnScriptStepRequest(intptr_t, intptr_t);
+    void OnScriptHaltRequest(intptr_t, intptr_t);
+    void OnScriptResetRequest(intptr_t, intptr_t);
+    void OnScriptViewerClosed(intptr_t, intptr_t);
+    void OnScriptDeviceDefined(intptr_t address, intptr_t port);
+    void OnScriptChangeAddress(intptr_t address, intptr_t);
+    // The viewer's run buttons take the run state (from UpdateControls).
+    void FollowScriptViewer(const ControlMatrix::State &state);
+    class TFormScript *FormScript = nullptr;
+    class TFormTerminal *FormTerminal = nullptr;
+    class TFormInput *FormInput = nullptr;
+    class TFormConfirm *FormConfirm = nullptr;
+    class TFormPrompt *FormPrompt = nullptr;
+    class TFormProgress *FormProgress = nullptr;
+    QTimer TimerScriptTime;
+    bool m_scriptReady = false;
+    bool m_quietReload = false;
+    bool m_scriptRunning = false;
     // -- end of the script runs
 
     // Settings, resets, lamps and the status refresh (MainformSettings.cpp).
     void SetUpSettings();
+    void ActionF12Execute();
+    // Shows one settings dialog modally and applies its result.
+    void ShowSettingsDialog(class QDialog *dialog);
+    void ActionSerialSettingsExecute();
+    void ActionTimingSettingsExecute();
+    void ActionBroadcastsExecute();
+    void ActionSignExecute();
+    void ActionAdvancedSettingsExecute();
+    void ActionConfExecute();
+    void ActionInformationExecute();
+    void ActionShowLogViewerExecute();
+    void ActionVExecute();
+    void ClearAllClick();
+    void ActionClearStatisticsExecute();
+    void ActionClearStatusDataExecute();
+    void ActionResetSignConfigExecute();
+    void ActionResetEventViewerExecute();
+    void SelectIpDevice(const std::string &text);
+    void OnLogFileChanged(intptr_t, intptr_t);
+    void OnVmsProgressDone(intptr_t, intptr_t);
+    // The site and station state the resets share.
+    void removeAllIpStations();
+    void recreateDefaultSite();
+    void clearPolledTransponders();
+    bool ipSideShown() const;
+    void applySignConfigResult(bool ipChosen);
+    class TFormBasicConfig *FormBasicConfig = nullptr;
+    class TFormTimingConfig *FormTimingConfig = nullptr;
+    class TFormBdcastConfig *FormBdcastConfig = nullptr;
+    class TFormSignConfig *FormSignConfig = nullptr;
+    class TFormAdvancedConfig *FormAdvancedConfig = nullptr;
+    class TFormViewConfig *FormViewConfig = nullptr;
+    class TFormResults *FormResults = nullptr;
+    std::map<std::string, QAction *> m_settingsActions; // by caption
+    int m_settingsPage = 0;
     // -- end of the settings
 
     // State the other parts read (names as the window has always had them).

@@ -8,6 +8,7 @@
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Configuration.h"
 #include "devices/StaticSign.h"
+#include "forms/Scriptform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
@@ -315,6 +316,14 @@ ControlMatrix::State TFormMain::controlState() const
     s.configChanged = m_configChanged;
     s.terminalFocused = m_terminalFocused;
     s.deviceKind = m_deviceKind;
+    // The script run (MainformScript.cpp).
+    s.scriptViewerVisible = FormScript && FormScript->isVisible();
+    s.scriptReady = m_scriptReady;
+    s.scriptRunning = m_scriptRunning;
+    s.autoRunActive = m_autoRunActive;
+    s.stepPending = m_stepPending;
+    s.noStep = m_noStep;
+    s.scriptPaused = m_scriptPaused;
     s.ipConnected = ipStationConnected();
     const Configuration *settings = Configuration::getInstance();
     s.ipBroadcastTcp = settings->getIPBroadcastMethod() == 0;
@@ -364,6 +373,7 @@ void TFormMain::UpdateControls()
     OvcSpinnerHexAddress->setEnabled(addressFields);
     ComboBoxIP->setEnabled(addressFields);
     NoConnection->setEnabled(m_controls.enabled[CM::actNoConnection]);
+    FollowScriptViewer(state);
     UpdateStatusBar();
 }
 

@@ -11,6 +11,7 @@
 #include "forms/FileChooser.h"
 #include "forms/LinkChooser.h"
 #include "forms/MessageBox.h"
+#include "forms/Scriptform.h"
 #include "forms/TransponderChooser.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
@@ -78,7 +79,10 @@ std::string withName(const char *format, const std::string &name)
 void TFormMain::LeaveMode()
 {
     const int left = mode();
-    // The machine ends the run and unbinds the manager before any driver goes.
+    // The window's run ends first (its timer, its flags); then the machine unbinds the manager
+    // before any driver goes.
+    if (m_scriptRunning)
+        StopScriptThread(false);
     m_modes->leave();
     AnnounceStatisticsMode();
     if (left == modeTpr) {
@@ -91,8 +95,10 @@ void TFormMain::LeaveMode()
     // Typed statements replaced the open script in the interpreter: it is read in again.
     if (left == modeDiagnostic || left == modeTerminal) {
         m_processor->clearScripts();
-        if (m_scriptOpen)
-            m_processor->openScript(m_scriptFileName);
+        if (m_scriptOpen) {
+            m_quietReload = true;
+            LoadScript(m_scriptFileName);
+        }
     }
     UpdateControls();
     FollowStatusForm();
@@ -355,9 +361,12 @@ bool TFormMain::chooseScript()
     case FileChooser::Chosen:
         m_scriptFileName = file;
         m_processor->clearScripts();
+        FormScript->ClearScripts();
         m_scriptOpen = true;
         m_scriptChosen = true;
-        if (!m_processor->openScript(m_scriptFileName))
+        m_quietReload = false;
+        LoadScript(m_scriptFileName);
+        if (!m_scriptReady)
             showBox("Script could not be loaded: " + m_scriptFileName,
                     static_cast<int>(MessageBox::Icon::Error));
         m_ipScript = m_processor->isIpScript();

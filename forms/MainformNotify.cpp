@@ -43,8 +43,40 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         // The address seek and the site data.
 
         // Script runs.
+        {WM_SCRIPT_ENDED, {&TFormMain::OnScriptFinished, false}},
+        {WM_SCRIPT_STEPPED, {&TFormMain::OnScriptStepped, false}},
+        {WM_SCRIPT_SYNTAX_ERROR, {&TFormMain::OnScriptSyntaxError, false}},
+        {WM_SCRIPT_RUNTIME_ERROR, {&TFormMain::OnScriptRuntimeError, false}},
+        {WM_SCRIPT_MESSAGE, {&TFormMain::OnScriptDisplay, false}},
+        {WM_SCRIPT_BREAKPOINT, {&TFormMain::OnScriptBreakpoint, false}},
+        {WM_REQUEST_INPUT, {&TFormMain::OnScriptInput, false}},
+        {WM_REQUEST_PROMPT, {&TFormMain::OnScriptPrompt, false}},
+        {WM_REQUEST_PROGRESS, {&TFormMain::OnScriptProgress, false}},
+        {WM_REQUEST_NOTICE, {&TFormMain::OnScriptNotice, false}},
+        {WM_REQUEST_QUESTION, {&TFormMain::OnScriptQuestion, false}},
+        {WM_REQUEST_CONFIRM, {&TFormMain::OnScriptConfirm, false}},
+        {WM_REQUEST_INPUT_FIELD, {&TFormMain::OnScriptInputField, false}},
+        {WM_NO_STEP, {&TFormMain::OnScriptNoStep, false}},
+        {WM_REQUEST_SHOW_LOG, {&TFormMain::OnScriptShowLog, false}},
+        {WM_REQUEST_PRINT_LOG, {&TFormMain::OnScriptPrintLog, false}},
+        {WM_REQUEST_CLEAR_TERMINAL, {&TFormMain::OnScriptClear, false}},
+        {WM_REQUEST_CLOSE_TERMINAL, {&TFormMain::OnScriptExit, false}},
+        {WM_SCRIPT_LINE_LOADED, {&TFormMain::OnScriptLineLoaded, false}},
+        {WM_REQUEST_OPEN_SCRIPT, {&TFormMain::OnScriptOpenRequest, false}},
+        {WM_REQUEST_CLOSE_SCRIPT, {&TFormMain::OnScriptCloseRequest, false}},
+        {WM_REQUEST_NEW_SCRIPT, {&TFormMain::OnScriptNewRequest, false}},
+        {WM_REQUEST_RUN_SCRIPT, {&TFormMain::OnScriptRunRequest, false}},
+        {WM_REQUEST_PAUSE_SCRIPT, {&TFormMain::OnScriptPauseRequest, false}},
+        {WM_REQUEST_STEP_SCRIPT, {&TFormMain::OnScriptStepRequest, false}},
+        {WM_REQUEST_HALT_SCRIPT, {&TFormMain::OnScriptHaltRequest, false}},
+        {WM_REQUEST_RESET_SCRIPT, {&TFormMain::OnScriptResetRequest, false}},
+        {WM_SCRIPT_WINDOW_CLOSED, {&TFormMain::OnScriptViewerClosed, false}},
+        {WM_REQUEST_SET_DEVICE, {&TFormMain::OnScriptDeviceDefined, false}},
+        {WM_REQUEST_CHANGE_ADDRESS, {&TFormMain::OnScriptChangeAddress, false}},
 
         // Settings, lamps and the log file.
+        {WM_LOG_FILE_CHANGED, {&TFormMain::OnLogFileChanged, false}},
+        {WM_VMS_PROGRESS_ELAPSED, {&TFormMain::OnVmsProgressDone, true}},
 
     };
     return table;

@@ -5,6 +5,7 @@
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/catalogue/SignFamily.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
@@ -135,23 +136,56 @@ void TFormMain::TimerUpdateTableTimer()
     const DynamicSign *device = ModeTable::ipLinkAfterLeaving(mode())
                                     ? transponder->getDynamicSignByName(m_ipStation)
                                     : transponder->getDynamicSign(m_deviceAddress);
-    if (auto *emi = dynamic_cast<const DynamicEMI *>(device))
-        FormStatus->UpdateEmiResults(emi);
-    else if (auto *ems = dynamic_cast<const DynamicEMS *>(device))
-        FormStatus->UpdateEmsResults(ems);
-    else if (auto *vms = dynamic_cast<const DynamicVMS *>(device))
-        FormStatus->UpdateVmsResults(vms);
-    else if (auto *ms3 = dynamic_cast<const DynamicMS3Normal *>(device))
-        FormStatus->UpdateMs3Results(ms3);
-    else if (auto *ms3Int = dynamic_cast<const DynamicMS3Int *>(device))
-        FormStatus->UpdateMs3IntResults(ms3Int);
-    else if (auto *ms4 = dynamic_cast<const DynamicMS4Normal *>(device))
-        FormStatus->UpdateMs4Results(ms4);
-    else if (auto *ms4Int = dynamic_cast<const DynamicMS4Int *>(device))
-        FormStatus->UpdateMs4IntResults(ms4Int);
-    else if (auto *emi94xx = dynamic_cast<const DynamicEMI94xx *>(device))
-        FormStatus->UpdateEmi94xxResults(emi94xx);
+    // By the kind of the device on display: a one-part kind refreshes nothing unless the device is
+    // of that kind; the two-part kinds and the others keep the message grid current.
+    bool shown = false;
+    switch (m_deviceKind) {
+    case sfEMI:
+        if (auto *emi = dynamic_cast<const DynamicEMI *>(device); (shown = emi != nullptr))
+            FormStatus->UpdateEmiResults(emi);
+        else
+            return;
+        break;
+    case sfEMS:
+        if (auto *ems = dynamic_cast<const DynamicEMS *>(device); (shown = ems != nullptr))
+            FormStatus->UpdateEmsResults(ems);
+        else
+            return;
+        break;
+    case sfVMS:
+        if (auto *vms = dynamic_cast<const DynamicVMS *>(device); (shown = vms != nullptr))
+            FormStatus->UpdateVmsResults(vms);
+        else
+            return;
+        break;
+    case sfEMI94xx:
+        if (auto *emi94xx = dynamic_cast<const DynamicEMI94xx *>(device); (shown = emi94xx != nullptr))
+            FormStatus->UpdateEmi94xxResults(emi94xx);
+        else
+            return;
+        break;
+    case sfMS3:
+        if (auto *ms3 = dynamic_cast<const DynamicMS3Normal *>(device)) {
+            FormStatus->UpdateMs3Results(ms3);
+            shown = true;
+        } else if (auto *ms3Int = dynamic_cast<const DynamicMS3Int *>(device)) {
+            FormStatus->UpdateMs3IntResults(ms3Int);
+            shown = true;
+        }
+        break;
+    case sfMS4:
+        if (auto *ms4 = dynamic_cast<const DynamicMS4Normal *>(device)) {
+            FormStatus->UpdateMs4Results(ms4);
+            shown = true;
+        } else if (auto *ms4Int = dynamic_cast<const DynamicMS4Int *>(device)) {
+            FormStatus->UpdateMs4IntResults(ms4Int);
+            shown = true;
+        }
+        break;
+    default:
+        break;
+    }
     FormStatus->UpdateMessageGrid(transponder.get());
-    if (device)
+    if (shown)
         FormStatus->UpdateDynamicData(device);
 }
