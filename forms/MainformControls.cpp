@@ -468,13 +468,49 @@ void TFormMain::releaseCommand()
 
 void TFormMain::ExecuteCommand(int index)
 {
-    using Handler = void (TFormMain::*)();
-    static constexpr Handler handlers[CM::commandCount] = {
-        &TFormMain::ActionAExecute, &TFormMain::ActionBExecute, &TFormMain::ActionCExecute,
-        &TFormMain::ActionDExecute, &TFormMain::ActionEExecute, &TFormMain::ActionFExecute,
-        &TFormMain::ActionGExecute, &TFormMain::ActionHExecute, &TFormMain::ActionIExecute,
-        &TFormMain::ActionJExecute, &TFormMain::ActionKExecute, &TFormMain::ActionLExecute,
-        &TFormMain::ActionMExecute};
-    if (index >= 0 && index < CM::commandCount && m_commandActions[index]->isEnabled())
-        (this->*handlers[index])();
+    if (index < 0 || index >= CM::commandCount || !m_commandActions[index]->isEnabled())
+        return;
+    // A switch rather than a table of member pointers: the sanitizer's bounds check misreads an
+    // index into such a table and stops the program.
+    switch (index) {
+    case 0:
+        ActionAExecute();
+        break;
+    case 1:
+        ActionBExecute();
+        break;
+    case 2:
+        ActionCExecute();
+        break;
+    case 3:
+        ActionDExecute();
+        break;
+    case 4:
+        ActionEExecute();
+        break;
+    case 5:
+        ActionFExecute();
+        break;
+    case 6:
+        ActionGExecute();
+        break;
+    case 7:
+        ActionHExecute();
+        break;
+    case 8:
+        ActionIExecute();
+        break;
+    case 9:
+        ActionJExecute();
+        break;
+    case 10:
+        ActionKExecute();
+        break;
+    case 11:
+        ActionLExecute();
+        break;
+    default:
+        ActionMExecute();
+        break;
+    }
 }

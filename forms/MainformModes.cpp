@@ -442,8 +442,8 @@ void TFormMain::ActionTExecute()
     CommsDriver *driver = ip ? m_ipStations->find(m_ipStation) : m_modes->driver();
     if (driver) {
         if (m_pollActive)
-            driver->setReplyTimeout(
-                static_cast<uint32_t>(ip ? settings->getIPReplyTimeout() : settings->getSerialReplyTimeout()));
+            driver->setReplyTimeout(static_cast<uint32_t>(ip ? settings->getIPReplyTimeout()
+                                                             : settings->getSerialReplyTimeout()));
         driver->setRetries(ip ? settings->getIPRetries() : settings->getSerialRetries());
     }
     m_pollActive = false;
