@@ -1,7 +1,9 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
+#include "support/SdlcOutstation.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/hdlc/SccDevice.h"
 #include "comms/link/Rs485Driver.h"
 #include "comms/manager/BasicModeManager.h"
 #include "comms/manager/IpModeManager.h"
@@ -478,6 +480,60 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
     EXPECT_EQ(driver->getRetries(), 2);
     f.pumpUntil([] { return false; }, 50);
     EXPECT_EQ(f.devices.receivedCount(), 0u);
+}
+
+// LCC mode: the commands go on the polled link (H asks the transponder for its station status, E
+// queues the signals broadcast for every transponder); ABORT stops the polling, a second ABORT does
+// nothing, and the adapter start polls again.
+TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
+{
+    constexpr uint8_t lcc = 2;
+    constexpr uint8_t station = 5;
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(station, lcc);
+    f.window->m_cobsLoaded = true;
+    f.transponders.answer = TransponderChooser::Choice{lcc, {station}};
+    f.links.answers = {LinkChooser::LccTpr};
+    f.window->m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    ASSERT_TRUE(line.waitForConnected(station));
+    showWindow();
+    f.window->m_tprAddress = station;
+    f.window->UpdateControls();
+
+    press('H');
+    EXPECT_TRUE(f.window->m_commandActions[7]->isEnabled()) << "the commands stay usable in LCC mode";
+    ASSERT_TRUE(f.pumpUntil([&] { return !line.messages(station, 0x20).empty(); }));
+    answerDialog<TFormBroadcasts>([](TFormBroadcasts &d) {
+        EXPECT_EQ(d.windowTitle(), "Signals");
+        d.RadioButBright->setChecked(true);
+        d.accept();
+    });
+    press('E');
+    EXPECT_EQ(Configuration::getInstance()->getFlasherSyncBroadcastDimBright(), 1);
+    const auto broadcastSeen = [&] {
+        for (const auto &r : line.received())
+            if (r.address == 0xFF && r.information == Bytes{0x48})
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(f.pumpUntil(broadcastSeen)) << "BRIGHT SIGNALS to every transponder";
+
+    f.window->ActionTExecute();
+    EXPECT_FALSE(f.window->modes().pollActive());
+    EXPECT_FALSE(f.window->m_busy);
+    const std::size_t frames = line.receivedCount();
+    f.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after ABORT";
+    f.window->ActionTExecute();
+    EXPECT_EQ(f.window->mode(), modeLcc);
+
+    f.window->ActionMExecute();
+    EXPECT_TRUE(f.window->modes().pollActive());
+    EXPECT_TRUE(f.window->m_busy);
+    EXPECT_TRUE(line.waitForReceived(frames + 2)) << "polling again";
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
 }
 
 // IP mode with the UDP method: one multicast datagram per press to the group of the settings, kept
