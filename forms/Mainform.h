@@ -234,6 +234,7 @@ public:
                            const std::string &emiMnemonic, int &displayState);
     class TFormBroadcasts *FormBroadcasts = nullptr;
     class TFormTestSequence *FormTestSequence = nullptr;
+    class TFormFaultReport *FormFaultReport = nullptr;
     class QToolButton *SpeedButtonAutoStep = nullptr;
     class QToolButton *SpeedButtonAbort = nullptr;
     // A fast poll runs (the link's retries and reply time-out are the fast-poll values).

@@ -7,6 +7,9 @@
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Configuration.h"
+#include "devices/StaticEMI94xx.h"
+#include "devices/StaticMS3Int.h"
+#include "devices/StaticMS4Int.h"
 #include "devices/StaticSign.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -325,6 +328,10 @@ ControlMatrix::State TFormMain::controlState() const
             const StaticSign *sign = s.mode == modeIp ? tpr->getStaticSignByName(m_ipStation)
                                                       : tpr->getStaticSign(m_deviceAddress);
             s.signTypeKnown = sign && m_deviceKind != 8;
+            // An intelligent indicator on display in IP mode offers its request of all test results.
+            s.intelligentIpDevice = s.mode == modeIp && (dynamic_cast<const StaticMS3Int *>(sign) ||
+                                                         dynamic_cast<const StaticMS4Int *>(sign) ||
+                                                         dynamic_cast<const StaticEMI94xx *>(sign));
         }
     return s;
 }

@@ -49,6 +49,7 @@
 #include "devices/StaticMS4Normal.h"
 #include "devices/StaticVMS.h"
 #include "forms/Broadcastsform.h"
+#include "forms/FaultReportform.h"
 #include "forms/ManualAdvanceform.h"
 #include "forms/MessageBox.h"
 #include "forms/Messageform.h"
@@ -106,6 +107,7 @@ void TFormMain::SetUpRuns()
 {
     FormBroadcasts = new TFormBroadcasts(this);
     FormTestSequence = new TFormTestSequence(this);
+    FormFaultReport = new TFormFaultReport(this);
 
     QAction *autoStep = m_actions[CM::actAutoStep];
     QAction *abort = m_actions[CM::actAbort];
@@ -156,8 +158,12 @@ void TFormMain::ActionEExecute()
 {
     const int m = mode();
     if (m == modeScript || m == modeIpScript) {
-        // RESET SCRIPT.
+        // RESET SCRIPT: back to the first line that runs.
         m_processor->reset();
+        int script = 0;
+        int line = 0;
+        if (m_processor->findNextLine(0, script, line))
+            ShowScriptPosition(script, line);
         UpdateScriptStatus();
         return;
     }
@@ -701,10 +707,29 @@ void TFormMain::ActionJExecute()
         return;
     m_busy = true;
     const int m = mode();
+    if (m == modeLcc) {
+        // FAULT REPORT: sent only for a complete choice of a known device type.
+        FormFaultReport->SetSite(m_lccNumber, m_tprAddress);
+        if (FormFaultReport->exec() != QDialog::Accepted)
+            return;
+        int deviceType = 0;
+        int device = 0;
+        int faultType = 0;
+        int faultData = 0;
+        if (!FormFaultReport->GetFaultReport(deviceType, device, faultType, faultData))
+            return;
+        sendHdlcRequest(m_modes->hdlcDriver(), m_lccNumber, m_tprAddress,
+                        [&](ByteSequence &field, ByteSequence &message, uint8_t dst, uint8_t src, uint8_t psn,
+                            uint8_t msn) {
+                            return HDLCMsgEncoder::encodeFaultReport(
+                                field, message, dst, src, psn, msn, static_cast<uint8_t>(deviceType),
+                                static_cast<uint8_t>(device), static_cast<uint8_t>(faultType),
+                                static_cast<uint8_t>(faultData), true);
+                        });
+        return;
+    }
     if (m != modeTpr && m != modeIp) {
-        // In LCC mode FAULT REPORT is not offered by this window yet: nothing is sent.
-        if (m != modeLcc)
-            releaseCommand();
+        releaseCommand();
         return;
     }
     const bool ip = m == modeIp;

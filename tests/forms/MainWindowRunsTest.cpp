@@ -548,46 +548,81 @@ protected:
     MainWindowRunsIp() : MainWindowRuns(ini()) {}
 };
 
-TEST_F(MainWindowRunsIp, UdpBroadcastsAreOneMulticastDatagramPerPress)
+// With the UDP method each E and F is one multicast datagram to the group of the settings (kept on
+// this machine), never the station's connection; with the TCP method it goes to the station on
+// display only. M asks an intelligent indicator for all its test results.
+TEST_F(MainWindowRunsIp, BroadcastsGoByTheMethodOfTheSettingsAndMAsksForAllResults)
 {
     ASSERT_TRUE(f.folder.installHalvern());
     MulticastListener listener("224.0.0.12", groupPort());
     ASSERT_TRUE(listener.isOpen());
-    OutstationSimulator::Device emi;
-    emi.address = emiAddress;
-    f.devices.addDevice(emi);
+    OutstationSimulator::Device device;
+    device.address = emiAddress;
+    f.devices.addDevice(device);
     IpOutstation peer(f.devices, emiAddress, HalvernFrames::builtLibrary());
     ASSERT_TRUE(peer.listen());
     DeviceFactory::Entry entry;
-    entry.type = DeviceFactory::DeviceType::EMI;
-    entry.mnemonic = "EMI447";
+    entry.type = DeviceFactory::DeviceType::EMI94xx;
+    entry.family = 6;
+    entry.mnemonic = "EMI94xx";
     entry.name = peer.addressText();
     ASSERT_NE(DeviceFactory::create(*linksite::transponder(), entry), nullptr);
     ASSERT_TRUE(f.window->AddIpStation(peer.addressText()));
+    Configuration *settings = Configuration::getInstance();
+    settings->setIPReplyTimeout(500);
+    // Shown first: the window takes the device on display when it is first shown.
+    f.window->show();
     f.links.answers = {LinkChooser::IpSign};
     f.window->m_actions[CM::actF2]->trigger();
     ASSERT_EQ(f.window->mode(), modeIp);
     showWindow();
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->stConnectivity->text() == "CONNECTED"; }));
 
-    const std::pair<char, Bytes> rows[] = {{'E', {0x27, 0x01, 0x00}}, {'F', {0x2A, 0x01, 0x04}}};
-    std::size_t count = 0;
-    for (const auto &[key, plain] : rows) {
+    struct Row {
+        char key;
+        int method; // 1 UDP, 0 TCP
+        Bytes plain;
+    };
+    const Row rows[] = {
+        {'E', 1, {0x27, 0x01, 0x00}},
+        {'F', 1, {0x2A, 0x01, 0x04}},
+        {'E', 0, {0x27, 0x01, 0x00}},
+        {'F', 0, {0x2A, 0x01, 0x04}},
+    };
+    std::size_t datagrams = 0;
+    for (const Row &r : rows) {
+        settings->setIPBroadcastMethod(r.method);
+        const std::size_t heardBefore = peer.received().size();
         answerDialog<TFormBroadcasts>([](TFormBroadcasts &d) {
             d.RadioButBright->setChecked(true);
             d.ComboBoxLumLevel->setCurrentIndex(4);
             d.accept();
         });
-        press(key);
-        ASSERT_TRUE(listener.waitFor(++count)) << key;
-        Bytes unwrapped;
-        ASSERT_TRUE(HalvernFrames(HalvernFrames::builtLibrary())
-                        .unwrap(listener.datagrams().back().bytes, unwrapped));
-        EXPECT_EQ(unwrapped, plain) << key;
-        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; })) << key;
+        press(r.key);
+        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; })) << r.key << r.method;
+        if (r.method == 1) {
+            ASSERT_TRUE(listener.waitFor(++datagrams)) << r.key;
+            Bytes unwrapped;
+            ASSERT_TRUE(HalvernFrames(HalvernFrames::builtLibrary())
+                            .unwrap(listener.datagrams().back().bytes, unwrapped));
+            EXPECT_EQ(unwrapped, r.plain) << r.key;
+            EXPECT_EQ(peer.received().size(), heardBefore) << r.key << ": nothing over the connection";
+        } else {
+            ASSERT_TRUE(peer.waitForReceived(heardBefore + 1)) << r.key;
+            EXPECT_EQ(peer.received().back(), r.plain) << r.key;
+        }
     }
     f.pumpUntil([] { return false; }, 100);
-    EXPECT_EQ(listener.datagrams().size(), 2u) << "one datagram per press";
-    EXPECT_TRUE(peer.received().empty()) << "nothing went over the station's connection";
+    EXPECT_EQ(listener.datagrams().size(), 2u) << "one datagram per UDP press, none for TCP";
+
+    EXPECT_EQ(f.window->m_deviceKind, sfEMI94xx);
+    EXPECT_TRUE(f.window->m_commandButtons[12]->isVisibleTo(f.window.data()));
+    EXPECT_EQ(f.window->m_commandLabels[12]->text(), "REQ TEST RESULT (ALL)");
+    const std::size_t heardBefore = peer.received().size();
+    press('M');
+    ASSERT_TRUE(peer.waitForReceived(heardBefore + 1));
+    EXPECT_EQ(peer.received().back(), (Bytes{0x25, 0xFF, 0xFF}));
+    EXPECT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }));
 }
 
 } // namespace
