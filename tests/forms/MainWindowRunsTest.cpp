@@ -258,6 +258,7 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
 {
     configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
     configure(DeviceFactory::DeviceType::EMS, "EMS2x12", emsAddress);
+    configure(DeviceFactory::DeviceType::MS3Normal, "MS3_2x16", ms3Address, "EMI442");
     shortenRunDelays();
     enterTpr();
     const auto stages = ConfigurationManager::getInstance()->findMessageSign("EMS2x12");
@@ -269,6 +270,7 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
         char key;
         uint8_t control;   // what each step sends
         std::size_t steps; // steps seen before ABORT (0: the command ends by itself)
+        uint8_t at = 0;    // where the steps go, when not to the address on display
     };
     const Row rows[] = {
         {"G device modification", emiAddress, 'G', 0x30, 0},
@@ -276,6 +278,8 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
         {"I test all aspects", emiAddress, 'I', 0x24, 2},
         {"J get all status", emiAddress, 'J', 0x22, 1},
         {"I test 2 sequence of an EMS", emsAddress, 'I', 0x24, 2},
+        {"H on an MS3: its text, then its indicator's aspects", ms3Address, 'H', 0x20, 2, ms3Address + 1},
+        {"J on an MS3: both parts, no dialog", ms3Address, 'J', 0x25, 2, ms3Address + 1},
     };
     for (const Row &r : rows) {
         display(r.address);
@@ -299,8 +303,8 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
             expectControlsBack(r.what);
             continue;
         }
-        ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(r.address, r.control) >= r.steps; }))
-            << r.what;
+        const uint8_t at = r.at ? r.at : r.address;
+        ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(at, r.control) >= r.steps; })) << r.what;
         EXPECT_TRUE(f.window->m_busy) << r.what;
         press('T');
         EXPECT_FALSE(f.window->m_busy) << r.what;
