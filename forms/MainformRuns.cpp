@@ -120,7 +120,11 @@ void TFormMain::SetUpRuns()
     SpeedButtonAutoStep->setCheckable(true);
     SpeedButtonAutoStep->setText(QStringLiteral("AUTO STE&P"));
     SpeedButtonAutoStep->setToolTip(autoStep->toolTip());
-    connect(SpeedButtonAutoStep, &QToolButton::clicked, autoStep, &QAction::trigger);
+    // The button shows the manager's state, not the click, also when the press changes nothing.
+    connect(SpeedButtonAutoStep, &QToolButton::clicked, this, [this, autoStep] {
+        autoStep->trigger();
+        SpeedButtonAutoStep->setChecked(SpeedButtonAutoStep->text() == QStringLiteral("SINGLE STE&P"));
+    });
     SpeedButtonAbort = new QToolButton(toolbar);
     SpeedButtonAbort->setText(QStringLiteral("ABOR&T"));
     SpeedButtonAbort->setToolTip(abort->toolTip());
@@ -130,7 +134,6 @@ void TFormMain::SetUpRuns()
     // The buttons follow their actions' enables.
     connect(autoStep, &QAction::changed, SpeedButtonAutoStep, [this, autoStep] {
         SpeedButtonAutoStep->setEnabled(autoStep->isEnabled());
-        // The button shows the manager's state, not the click.
         SpeedButtonAutoStep->setChecked(SpeedButtonAutoStep->text() == QStringLiteral("SINGLE STE&P"));
     });
     connect(abort, &QAction::changed, SpeedButtonAbort,
@@ -937,7 +940,6 @@ void TFormMain::ActionMExecute()
         if (m_modes->pollActive())
             ActionTExecute();
         if (m_modes->hdlcDriver()) {
-            m_busy = true;
             m_modes->startPolling(m_lccNumber, m_tprAddresses);
         } else {
             m_services.boxes->show("HDLC SCC Device cannot be opened", MessageBox::Icon::Information);

@@ -385,6 +385,14 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
     EXPECT_FALSE(button->isChecked());
     // A whole run: one Set per aspect of the type.
     EXPECT_GT(f.devices.countReceived(emiAddress, 0x20), 2u);
+    // The tool bar button pressed twice is back where it began.
+    for (bool single : {true, false}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(f.window->modes().basicManager().isAutoStep(), !single);
+        EXPECT_EQ(button->isChecked(), single);
+        EXPECT_EQ(button->text(), single ? "SINGLE STE&P" : "AUTO STE&P");
+        EXPECT_EQ(autoStep->toolTip(), single ? "Set Auto Step mode" : "Set Single Step mode");
+    }
 }
 
 // CLEAR blanks the device on display: an EMI with a bright Set without lanterns, an EMS and the text
