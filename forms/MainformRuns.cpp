@@ -72,6 +72,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 // The broadcasts, device modification, all-aspect runs, clear, fast poll, adapter start and auto
 // step.
 
@@ -781,10 +784,28 @@ void TFormMain::ActionKExecute()
         return;
     m_busy = true;
     const int m = mode();
+    if (m == modeLcc) {
+        // SITE DATA: the transponder's site data, in as many parts as it takes.
+        std::shared_ptr<LCC> site = COBS::getInstance()->getLCC(m_lccNumber);
+        std::shared_ptr<Transponder> tpr = site ? site->getTransponder(m_tprAddress) : nullptr;
+        HDLCDriver *driver = m_modes->hdlcDriver();
+        if (!tpr || !driver)
+            return;
+        std::vector<int32_t> words(SiteData::capacity);
+        int count = 0;
+        tpr->getSiteData(words, count);
+        ByteSequence parts[HDLCMsgEncoder::maxParts];
+        ByteSequence logCopy;
+        int partCount = 0;
+        if (HDLCMsgEncoder::encodeSiteData(parts, logCopy, m_tprAddress, static_cast<uint8_t>(m_lccNumber), 0,
+                                           static_cast<uint8_t>(driver->getSequenceNumber()), words.data(),
+                                           std::clamp(count, 0, SiteData::capacity),
+                                           HDLCMsgEncoder::defaultMaxFrameLength, partCount))
+            driver->sendMessages(m_lccNumber, parts, partCount, logCopy, m_tprAddress);
+        return;
+    }
     if (m != modeTpr && m != modeIp) {
-        // In LCC mode SITE DATA is not offered by this window yet: nothing is sent.
-        if (m != modeLcc)
-            releaseCommand();
+        releaseCommand();
         return;
     }
     const bool ip = m == modeIp;

@@ -7,7 +7,9 @@
 #include "comms/link/Rs485Driver.h"
 #include "comms/manager/BasicModeManager.h"
 #include "comms/manager/IpModeManager.h"
+#include "configuration/COBS.h"
 #include "configuration/DeviceFactory.h"
+#include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/catalogue/MessageSign.h"
@@ -501,6 +503,16 @@ TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
 {
     constexpr uint8_t lcc = 2;
     constexpr uint8_t station = 5;
+    // The site knows the transponder, with some site data of its own.
+    COBS *site = COBS::getInstance();
+    struct SiteRestored {
+        ~SiteRestored() { COBS::getInstance()->removeLCC(lcc, "LCC2"); }
+    } restored;
+    site->addLCC(lcc, "LCC2");
+    site->getLCC(lcc)->addTransponder(station, "TPR");
+    std::shared_ptr<Transponder> tpr = site->getLCC(lcc)->getTransponder(station);
+    for (int32_t word = 0; word < 40; ++word)
+        tpr->setSiteDataWord(word, word + 1);
     SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
     line.addStation(station, lcc);
     f.window->m_cobsLoaded = true;
@@ -530,6 +542,8 @@ TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
         return false;
     };
     EXPECT_TRUE(f.pumpUntil(broadcastSeen)) << "BRIGHT SIGNALS to every transponder";
+    press('K');
+    EXPECT_TRUE(f.pumpUntil([&] { return !line.messages(station, 0x39).empty(); })) << "SITE DATA";
 
     f.window->ActionTExecute();
     EXPECT_FALSE(f.window->modes().pollActive());
