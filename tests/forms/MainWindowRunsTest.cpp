@@ -49,6 +49,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t emiAddress = 9;
 constexpr uint8_t emsAddress = 12;
 constexpr uint8_t ms3Address = 20; // its EMI part at 21
+constexpr uint8_t ms4Address = 30; // its EMI part at 31
 constexpr uint8_t broadcast = 255;
 
 // Answers the next modal dialog of type D once it is open, as the engineer would; gives up after a
@@ -113,6 +114,7 @@ protected:
         entry.type = type;
         entry.family = type == DeviceFactory::DeviceType::EMS         ? 1
                        : type == DeviceFactory::DeviceType::MS3Normal ? 2
+                       : type == DeviceFactory::DeviceType::MS4Normal ? 3
                                                                       : 0;
         entry.mnemonic = mnemonic;
         entry.address = address;
@@ -261,6 +263,7 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
     configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
     configure(DeviceFactory::DeviceType::EMS, "EMS2x12", emsAddress);
     configure(DeviceFactory::DeviceType::MS3Normal, "MS3_2x16", ms3Address, "EMI442");
+    configure(DeviceFactory::DeviceType::MS4Normal, "MS4_2", ms4Address, "EMI442");
     shortenRunDelays();
     enterTpr();
     const auto stages = ConfigurationManager::getInstance()->findMessageSign("EMS2x12");
@@ -282,6 +285,7 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
         {"I test 2 sequence of an EMS", emsAddress, 'I', 0x24, 2},
         {"H on an MS3: its text, then its indicator's aspects", ms3Address, 'H', 0x20, 2, ms3Address + 1},
         {"J on an MS3: both parts, no dialog", ms3Address, 'J', 0x25, 2, ms3Address + 1},
+        {"H on an MS4: its text, then its indicator's aspects", ms4Address, 'H', 0x20, 2, ms4Address + 1},
     };
     for (const Row &r : rows) {
         display(r.address);
