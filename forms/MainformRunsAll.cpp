@@ -1,60 +1,31 @@
 #include "forms/MainformRunsSupport.h"
 
-#include "comms/codec/MultiMessageDecoder.h"
-#include "comms/codec/MultiMessageEncoder.h"
-#include "comms/codec/Rs485Encoder.h"
-#include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/HDLCMsgEncoder.h"
-#include "comms/hdlc/SecondaryStation.h"
-#include "comms/link/CommsManager.h"
-#include "comms/link/IpConnection.h"
-#include "comms/link/IpProcessor.h"
-#include "comms/link/IpSecondaryStation.h"
-#include "comms/link/IpSlaveLookup.h"
-#include "comms/link/Rs485Driver.h"
 #include "comms/manager/BasicModeManager.h"
 #include "comms/manager/IpModeManager.h"
 #include "components/TMS3IntMimic.h"
 #include "components/TMS3Mimic.h"
 #include "components/TMS4IntMimic.h"
 #include "components/TMS4Mimic.h"
-#include "configuration/COBS.h"
-#include "configuration/LCC.h"
-#include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/catalogue/MS3Sign.h"
 #include "core/catalogue/MS4Sign.h"
 #include "core/catalogue/MessageSign.h"
 #include "core/catalogue/VariMessageSign.h"
-#include "core/log/Logger.h"
-#include "core/settings/Configuration.h"
-#include "devices/DynamicEMI.h"
-#include "devices/DynamicEMI94xx.h"
-#include "devices/DynamicEMS.h"
 #include "devices/DynamicMS3.h"
 #include "devices/DynamicMS3Int.h"
 #include "devices/DynamicMS3Normal.h"
 #include "devices/DynamicMS4.h"
 #include "devices/DynamicMS4Int.h"
 #include "devices/DynamicMS4Normal.h"
-#include "devices/DynamicVMS.h"
-#include "devices/StaticEMI.h"
-#include "devices/StaticEMI94xx.h"
-#include "devices/StaticEMS.h"
 #include "devices/StaticMS3.h"
 #include "devices/StaticMS3Int.h"
 #include "devices/StaticMS3Normal.h"
 #include "devices/StaticMS4.h"
 #include "devices/StaticMS4Int.h"
 #include "devices/StaticMS4Normal.h"
-#include "devices/StaticVMS.h"
-#include "forms/Broadcastsform.h"
 #include "forms/FaultReportform.h"
-#include "forms/ManualAdvanceform.h"
-#include "forms/MessageBox.h"
-#include "forms/Messageform.h"
 #include "forms/Selectform.h"
-#include "forms/SetDeviceform.h"
 #include "forms/Setms3form.h"
 #include "forms/Setms3intform.h"
 #include "forms/Setms4form.h"
@@ -62,18 +33,9 @@
 #include "forms/Statusform.h"
 #include "forms/TestSequenceform.h"
 #include "modes/ModeMachine.h"
-#include "script/DynamicFunctionsManager.h"
-#include "script/Processor.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QRadioButton>
-#include <QToolBar>
-#include <QToolButton>
-
-#include <algorithm>
-#include <vector>
+#include <QDialog>
 
 // SET ALL ASPECTS, TEST ALL ASPECTS and GET ALL STATUS with their two-part and LCC forms.
 
