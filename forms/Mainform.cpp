@@ -83,6 +83,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     SetUpSeekAndFileMenu();
     SetUpScripts();
     SetUpSettings();
+    SetUpRuns();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

@@ -221,6 +221,24 @@ public:
     void ActionKExecute();
     void ActionLExecute();
     void ActionMExecute();
+    // AUTO STEP / SINGLE STEP: whether the manager's runs go on by themselves.
+    void ActionPExecute();
+    // The tool bar buttons, the auto step action and the dialogs of these commands.
+    void SetUpRuns();
+    // SET ALL ASPECTS on a two-part sign: true when a run was started or nothing needed sending.
+    bool SendMs3AllAspects(bool integrated, const std::string &signType, uint8_t textAddress,
+                           uint8_t emiAddress, const std::string &textName, const std::string &emiName,
+                           const std::string &emiMnemonic, int &displayState);
+    bool SendMs4AllAspects(bool integrated, const std::string &signType, uint8_t textAddress,
+                           uint8_t emiAddress, const std::string &textName, const std::string &emiName,
+                           const std::string &emiMnemonic, int &displayState);
+    class TFormBroadcasts *FormBroadcasts = nullptr;
+    class TFormTestSequence *FormTestSequence = nullptr;
+    class TFormFaultReport *FormFaultReport = nullptr;
+    class QToolButton *SpeedButtonAutoStep = nullptr;
+    class QToolButton *SpeedButtonAbort = nullptr;
+    // A fast poll runs (the link's retries and reply time-out are the fast-poll values).
+    bool m_pollActive = false;
     // -- end of the run commands
 
     // The log list, its filters, recording and replay (MainformLog.cpp).

@@ -7,6 +7,9 @@
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Configuration.h"
+#include "devices/StaticEMI94xx.h"
+#include "devices/StaticMS3Int.h"
+#include "devices/StaticMS4Int.h"
 #include "devices/StaticSign.h"
 #include "forms/Scriptform.h"
 #include "modes/ModeMachine.h"
@@ -334,6 +337,10 @@ ControlMatrix::State TFormMain::controlState() const
             const StaticSign *sign = s.mode == modeIp ? tpr->getStaticSignByName(m_ipStation)
                                                       : tpr->getStaticSign(m_deviceAddress);
             s.signTypeKnown = sign && m_deviceKind != 8;
+            // An intelligent indicator on display in IP mode offers its request of all test results.
+            s.intelligentIpDevice = s.mode == modeIp && (dynamic_cast<const StaticMS3Int *>(sign) ||
+                                                         dynamic_cast<const StaticMS4Int *>(sign) ||
+                                                         dynamic_cast<const StaticEMI94xx *>(sign));
         }
     return s;
 }
@@ -478,13 +485,49 @@ void TFormMain::releaseCommand()
 
 void TFormMain::ExecuteCommand(int index)
 {
-    using Handler = void (TFormMain::*)();
-    static constexpr Handler handlers[CM::commandCount] = {
-        &TFormMain::ActionAExecute, &TFormMain::ActionBExecute, &TFormMain::ActionCExecute,
-        &TFormMain::ActionDExecute, &TFormMain::ActionEExecute, &TFormMain::ActionFExecute,
-        &TFormMain::ActionGExecute, &TFormMain::ActionHExecute, &TFormMain::ActionIExecute,
-        &TFormMain::ActionJExecute, &TFormMain::ActionKExecute, &TFormMain::ActionLExecute,
-        &TFormMain::ActionMExecute};
-    if (index >= 0 && index < CM::commandCount && m_commandActions[index]->isEnabled())
-        (this->*handlers[index])();
+    if (index < 0 || index >= CM::commandCount || !m_commandActions[index]->isEnabled())
+        return;
+    // A switch rather than a table of member pointers: the sanitizer's bounds check misreads an
+    // index into such a table and stops the program.
+    switch (index) {
+    case 0:
+        ActionAExecute();
+        break;
+    case 1:
+        ActionBExecute();
+        break;
+    case 2:
+        ActionCExecute();
+        break;
+    case 3:
+        ActionDExecute();
+        break;
+    case 4:
+        ActionEExecute();
+        break;
+    case 5:
+        ActionFExecute();
+        break;
+    case 6:
+        ActionGExecute();
+        break;
+    case 7:
+        ActionHExecute();
+        break;
+    case 8:
+        ActionIExecute();
+        break;
+    case 9:
+        ActionJExecute();
+        break;
+    case 10:
+        ActionKExecute();
+        break;
+    case 11:
+        ActionLExecute();
+        break;
+    default:
+        ActionMExecute();
+        break;
+    }
 }

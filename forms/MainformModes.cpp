@@ -1,6 +1,7 @@
 #include "forms/Mainform.h"
 
 #include "comms/hdlc/SDLCLogger.h"
+#include "comms/link/CommsDriver.h"
 #include "comms/link/IPPacketLogger.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
@@ -8,6 +9,7 @@
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
 #include "forms/FileChooser.h"
 #include "forms/LinkChooser.h"
 #include "forms/MessageBox.h"
@@ -79,8 +81,11 @@ std::string withName(const char *format, const std::string &name)
 void TFormMain::LeaveMode()
 {
     const int left = mode();
-    // The window's run ends first (its timer, its flags); then the machine unbinds the manager
-    // before any driver goes.
+    // A fast poll gives the link back its settings first (the IP stations outlive the mode).
+    if (m_pollActive)
+        ActionTExecute();
+    // The window's run ends (its timer, its flags); then the machine unbinds the manager before
+    // any driver goes.
     if (m_scriptRunning)
         StopScriptThread(false);
     m_modes->leave();
@@ -423,8 +428,33 @@ void TFormMain::EnterTerminalMode()
     UpdateControls();
 }
 
-// ABORT: whatever runs in the current mode ends; in a mode without a manager there is nothing.
+// ABORT: the running command or fast poll ends and the link takes its settings again; in LCC mode
+// the polling stops. Where nothing runs there is nothing to do.
 void TFormMain::ActionTExecute()
 {
+    const int m = mode();
+    if (m == modeLcc) {
+        if (m_modes->pollActive()) {
+            m_modes->stopPolling(2000);
+            m_busy = false;
+            UpdateControls();
+        }
+        return;
+    }
+    if (!m_busy && !m_pollActive)
+        return;
     m_modes->abortRun();
+    m_busy = false;
+    // A fast poll or a script's retry statement changed the link: it takes the settings again.
+    const Configuration *settings = Configuration::getInstance();
+    const bool ip = m == modeIp || m == modeIpScript;
+    CommsDriver *driver = ip ? m_ipStations->find(m_ipStation) : m_modes->driver();
+    if (driver) {
+        if (m_pollActive)
+            driver->setReplyTimeout(static_cast<uint32_t>(ip ? settings->getIPReplyTimeout()
+                                                             : settings->getSerialReplyTimeout()));
+        driver->setRetries(ip ? settings->getIPRetries() : settings->getSerialRetries());
+    }
+    m_pollActive = false;
+    UpdateControls();
 }

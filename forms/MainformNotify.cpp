@@ -2,6 +2,7 @@
 
 #include "comms/link/CommsManager.h"
 #include "core/settings/Messages.h"
+#include "forms/ManualAdvanceform.h"
 #include "forms/MessageBox.h"
 #include "modes/ModeMachine.h"
 #include "widgets/Lamp.h"
@@ -109,16 +110,30 @@ void TFormMain::OnManagerDone(intptr_t, intptr_t)
     UpdateControls();
 }
 
-// Between the steps of a run in single-step mode: Step goes on, No ends the run.
+// Between the steps of a run in single-step mode: Step goes on, Auto goes on by itself, Abort ends
+// the run.
 void TFormMain::OnManualAdvance(intptr_t, intptr_t)
 {
     CommsManager *manager = m_modes->manager();
     if (!manager)
         return;
-    if (m_services.boxes && !m_services.boxes->confirm("Manual Advance: go on with the next step?"))
-        manager->abort();
-    else
+    const uint64_t epoch = m_epoch;
+    const int answer = FormManualAdvance->exec();
+    // The mode may have been left while the window was open: its manager is not asked any more.
+    if (epoch != m_epoch || m_modes->manager() != manager)
+        return;
+    switch (answer) {
+    case TFormManualAdvance::StepResult:
         manager->advance();
+        break;
+    case TFormManualAdvance::AutoResult:
+        ActionPExecute();
+        manager->advance();
+        break;
+    default:
+        manager->abort();
+        break;
+    }
 }
 
 void TFormMain::OnTxLed(intptr_t, intptr_t)

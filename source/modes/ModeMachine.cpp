@@ -221,6 +221,13 @@ void ModeMachine::startPolling(int lccNumber, const std::vector<int32_t> &transp
     m_pollActive = m_hdlcDriver->start(0);
 }
 
+void ModeMachine::stopPolling(uint32_t timeoutMs)
+{
+    if (m_hdlcDriver && m_hdlcDriver->isRunning())
+        m_hdlcDriver->stop(timeoutMs);
+    m_pollActive = false;
+}
+
 bool ModeMachine::enter(int mode, std::string &error)
 {
     const ModeInfo *info = ModeTable::find(mode);

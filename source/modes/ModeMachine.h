@@ -77,6 +77,8 @@ public:
     CommsDriver *scriptStation() const { return m_scriptStation; }
     // LCC mode: the stations of the chosen transponders of that LCC are enabled and polling starts.
     void startPolling(int lccNumber, const std::vector<int32_t> &transponders);
+    // LCC mode: stops the polling driver (bounded by the time-out); the mode stays.
+    void stopPolling(uint32_t timeoutMs);
 
     // In IP mode the IP manager works through the station of the device on display (null: none).
     void bindIpStation(CommsDriver *station);

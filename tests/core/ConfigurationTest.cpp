@@ -346,6 +346,32 @@ TEST_F(ConfigurationTest, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()), {}), 2);
 }
 
+// The luminance preset that the engineer saves goes into the file by itself: the rest of the file,
+// and settings changed only in memory, stay as they were.
+TEST_F(ConfigurationTest, TheLuminancePresetIsWrittenAloneIntoTheFile)
+{
+    writeIni("; kept\r\n[Serial]\r\nPort=9\r\n[Broadcasts]\r\nLuminanceBroadcastLevel=3\r\n");
+    Configuration *c = restart();
+    c->setPort(10);
+    struct Case {
+        int dimBright;
+        int level;
+        const char *word;
+    };
+    for (const Case &k : {Case{1, 255, "bright"}, Case{0, 7, "dim"}}) {
+        ASSERT_TRUE(c->saveLuminanceBroadcastPreset(k.dimBright, k.level));
+        EXPECT_EQ(readFile(iniPath()), std::string("; kept\r\n[Serial]\r\nPort=9\r\n[Broadcasts]\r\n"
+                                                   "LuminanceBroadcastLevel=") +
+                                           std::to_string(k.level) +
+                                           "\r\nLuminanceBroadcastDimBright=" + k.word + "\r\n");
+        EXPECT_EQ(c->getLuminanceBroadcastLevel(), k.level);
+    }
+    c = restart();
+    EXPECT_EQ(c->getLuminanceBroadcastLevel(), 7);
+    EXPECT_EQ(c->getLuminanceBroadcastDimBright(), 0);
+    EXPECT_EQ(c->getPort(), 9) << "only the preset was written";
+}
+
 // Driver, script and GUI threads read and change the settings at the same time.
 TEST_F(ConfigurationTest, AccessorsAndSaveAreSafeAcrossThreads)
 {

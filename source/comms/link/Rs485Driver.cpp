@@ -114,6 +114,18 @@ void Rs485Driver::setReplyTimeout(uint32_t ms)
     m_replyTimeoutMs = ms;
 }
 
+int Rs485Driver::getRetries()
+{
+    Lock lock(m_driverLock);
+    return m_tries - 1;
+}
+
+uint32_t Rs485Driver::getReplyTimeout()
+{
+    Lock lock(m_driverLock);
+    return m_replyTimeoutMs;
+}
+
 uint64_t Rs485Driver::applySettingsAndSignal()
 {
     const uint64_t generation = requestSignal();

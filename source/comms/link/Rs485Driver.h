@@ -63,6 +63,9 @@ public:
     void sendBroadcastTo(const DataPacket &packet, const std::string &addressText) override;
     void setRetries(int retries) override;
     void setReplyTimeout(uint32_t ms) override;
+    // What the next exchange uses: repeats after the first try, and the reply time-out.
+    int getRetries();
+    uint32_t getReplyTimeout();
     uint64_t applySettingsAndSignal() override;
     void applySettings() override;
     void getLastReceived(DataPacket &packet) override;

@@ -353,6 +353,21 @@ bool Configuration::save()
     return true;
 }
 
+bool Configuration::saveLuminanceBroadcastPreset(int dimBright, int level)
+{
+    Lock lock(settingsLock());
+    m_luminanceBroadcastDimBright = dimBright;
+    m_luminanceBroadcastLevel = level;
+    platform::IniFile file(m_filePath);
+    file.writeString(broadcastsSection, "LuminanceBroadcastDimBright", dimBrightWord(dimBright));
+    file.writeString(broadcastsSection, "LuminanceBroadcastLevel", std::to_string(level));
+    if (!file.save()) {
+        platform::tracef("Configuration: could not write %s", m_filePath.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string Configuration::getPortPath(int port) const
 {
     if (port < minPort || port > maxPort)

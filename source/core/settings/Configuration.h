@@ -23,6 +23,10 @@ public:
     // Writes every stored setting, replacing the file in one step (a crash leaves the old file).
     // False when the file could not be written; the settings in memory stay as they are.
     bool save();
+    // Stores the luminance broadcast's dim/bright state and level and writes just those two keys
+    // into the file, leaving every other line of it as it is. False when the file could not be
+    // written; the settings in memory are stored either way.
+    bool saveLuminanceBroadcastPreset(int dimBright, int level);
 
     // The device path of serial port n (1..255): [Ports] COM<n> when given, else /dev/ttyS<n-1>;
     // empty for a number outside 1..255.
