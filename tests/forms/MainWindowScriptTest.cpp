@@ -71,9 +71,10 @@ class MainWindowScript : public testing::Test {
 protected:
     void SetUp() override
     {
-        // The device hears each request once only if no reply wait runs out on a loaded machine.
-        Configuration::getInstance()->setSerialReplyTimeout(3000);
         f.window->FormCreate();
+        // The device hears each request once only if no reply wait runs out on a loaded machine
+        // (after the start-up, which reads the settings file).
+        Configuration::getInstance()->setSerialReplyTimeout(3000);
         f.boxes.shown.clear();
         f.devices.addDevice({.address = scriptDevice});
     }

@@ -260,6 +260,22 @@ void SerialOutstation::writeOutput(const Output &output)
 {
     if (m_master < 0)
         return;
+    // Without gaps the frame goes in one write, so that a loaded machine cannot hold the writer
+    // up between its bytes and cut the frame at the reader's inter-character time-out.
+    if (std::all_of(output.gapsUs.begin(), output.gapsUs.end(), [](auto gap) { return gap <= 0; })) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastOutputAt = Clock::now();
+        }
+        std::size_t done = 0;
+        while (done < output.bytes.size()) {
+            const ssize_t n = ::write(m_master, output.bytes.data() + done, output.bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return;
+    }
     auto at = Clock::now();
     for (std::size_t i = 0; i < output.bytes.size(); ++i) {
         if (i > 0 && i - 1 < output.gapsUs.size() && output.gapsUs[i - 1] > 0) {
