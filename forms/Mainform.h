@@ -329,6 +329,9 @@ public:
     void clearPolledTransponders();
     bool ipSideShown() const;
     void applySignConfigResult(bool ipChosen);
+    // The Configure menu, its settings entries and the resets take what the state allows (from
+    // UpdateControls).
+    void FollowSettingsMenus();
     class TFormBasicConfig *FormBasicConfig = nullptr;
     class TFormTimingConfig *FormTimingConfig = nullptr;
     class TFormBdcastConfig *FormBdcastConfig = nullptr;

@@ -120,6 +120,22 @@ void TFormMain::SetUpSettings()
     connect(m_actions[CM::actResets], &QAction::triggered, this, &TFormMain::ClearAllClick);
 }
 
+// Only an idle window may change its settings or reset its data: a command, a script run, a replay
+// or a seek would work on under the change. The settings keep their short cuts while the Configure
+// menu is off, so each entry follows too.
+void TFormMain::FollowSettingsMenus()
+{
+    const bool settings = m_controls.enabled[CM::actF12];
+    EnableConfigurationMenu(settings);
+    for (const char *caption : {"Serial", "Timing", "Broadcasts", "Sign", "Performance"})
+        if (const auto found = m_settingsActions.find(caption); found != m_settingsActions.end())
+            found->second->setEnabled(settings);
+    for (const char *caption : {"Reset All", "Reset Statistics", "Reset Status Data",
+                                "Reset Sign Configuration", "Reset Event Viewer"})
+        if (const auto found = m_settingsActions.find(caption); found != m_settingsActions.end())
+            found->second->setEnabled(m_controls.enabled[CM::actResets]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The settings dialogs
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -492,6 +493,50 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
     w.StopScriptThread();
     press(CM::actF7);
+}
+
+} // namespace
+
+namespace {
+
+// The settings and the resets are for an idle window only: a run or a command's lock takes the
+// Configure menu, its entries (and so their short cuts) and the resets away, and the end of the run
+// or of the command gives them back.
+TEST_F(MainWindowScript, SettingsAndResetsWaitForAnIdleWindow)
+{
+    TFormMain &w = *f.window;
+    const auto configureMenu = [&] {
+        for (QAction *menu : w.menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Configure"))
+                return menu->isEnabled();
+        ADD_FAILURE() << "no Configure menu";
+        return false;
+    };
+    const auto available = [&] {
+        return configureMenu() && w.m_settingsActions["Serial"]->isEnabled() &&
+               w.m_settingsActions["Reset All"]->isEnabled() &&
+               w.m_settingsActions["Reset Status Data"]->isEnabled();
+    };
+    ASSERT_TRUE(available());
+
+    openScript(writeFile("Data/Script/endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll"));
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    startRun(false);
+    EXPECT_FALSE(configureMenu());
+    EXPECT_FALSE(w.m_settingsActions["Serial"]->isEnabled());
+    f.boxes.shown.clear();
+    w.m_settingsActions["Reset All"]->trigger();
+    EXPECT_TRUE(f.boxes.shown.empty()) << "no reset under a run";
+    w.StopScriptThread();
+    EXPECT_TRUE(available());
+    press(CM::actF7);
+
+    w.m_busy = true;
+    w.lockForCommand();
+    EXPECT_FALSE(configureMenu());
+    w.releaseCommand();
+    EXPECT_TRUE(available()) << "the end of a command gives the Configure menu back";
 }
 
 } // namespace
