@@ -286,6 +286,7 @@ public:
     void OnScriptResetRequest(intptr_t, intptr_t);
     void OnScriptViewerClosed(intptr_t, intptr_t);
     void OnScriptDeviceDefined(intptr_t address, intptr_t port);
+    void SyncScriptIpDevice(const std::string &text);
     void OnScriptChangeAddress(intptr_t address, intptr_t);
     // The viewer's run buttons take the run state (from UpdateControls).
     void FollowScriptViewer(const ControlMatrix::State &state);

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -661,8 +662,7 @@ void TFormMain::OnScriptDeviceDefined(intptr_t address, intptr_t port)
             const std::string text = std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
                                      std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF) + ":" +
                                      std::to_string(port);
-            AddIpStation(text);
-            SelectIpDevice(text);
+            SyncScriptIpDevice(text);
             changed = ComboBoxIP->count() > 0;
         } else {
             for (int a = 0; a <= 254 && tpr && !changed; ++a)
@@ -678,6 +678,35 @@ void TFormMain::OnScriptDeviceDefined(intptr_t address, intptr_t port)
     m_serialConfigLoaded = false;
     m_ipConfigLoaded = false;
     UpdateControls();
+}
+
+// The device list follows a device the script defined or removed. The device on display stays
+// unless it is gone. A station already registered under the name stays as well: the interpreter
+// may be sending through it while this runs.
+void TFormMain::SyncScriptIpDevice(const std::string &text)
+{
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
+    {
+        const QSignalBlocker quiet(ComboBoxIP);
+        if (tpr && tpr->getStaticSignByName(text)) {
+            AddIpStation(text);
+        } else if (tpr) {
+            const int listed = ComboBoxIP->findText(QString::fromLatin1(text.c_str()));
+            if (listed >= 0)
+                ComboBoxIP->removeItem(listed);
+            removeIpStation(text);
+        }
+        if (ComboBoxIP->count() == 0) {
+            m_ipStation = "UNKNOWN";
+        } else {
+            int shown = ComboBoxIP->findText(QString::fromLatin1(m_ipStation.c_str()));
+            if (shown < 0)
+                shown = ComboBoxIP->count() - 1;
+            ComboBoxIP->setCurrentIndex(shown);
+        }
+    }
+    ComboBoxIPChange();
 }
 
 void TFormMain::OnScriptChangeAddress(intptr_t address, intptr_t)

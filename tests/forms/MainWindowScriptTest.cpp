@@ -2,6 +2,7 @@
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/link/IpSlaveLookup.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
@@ -537,6 +538,39 @@ TEST_F(MainWindowScript, SettingsAndResetsWaitForAnIdleWindow)
     EXPECT_FALSE(configureMenu());
     w.releaseCommand();
     EXPECT_TRUE(available()) << "the end of a command gives the Configure menu back";
+}
+
+// An IP script's SETDEVICE keeps the device list in step with the script's table: a device it
+// defines is listed, one it removes leaves the list, and the device on display stays unless it is
+// the one removed.
+TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
+{
+    openScript(writeFile("Data/Script/ipdev.scr", "TESTER IP\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40006\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"AMS\"\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(w.mode(), modeIpScript);
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, 5000));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    f.pumpUntil([] { return false; }, 100);
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, std::vector<std::string>{"127.0.0.1:40006"});
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40006");
+    EXPECT_EQ(w.ComboBoxIP->currentText().toStdString(), "127.0.0.1:40006");
+    EXPECT_EQ(w.ipStations().find("127.0.0.1:40005"), nullptr);
+    EXPECT_TRUE(w.m_configChanged);
+    EXPECT_EQ(w.m_configName, "Configured by script");
+    press(CM::actF7);
 }
 
 } // namespace
