@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <cstdio>
 #include <filesystem>
 
 // Script files and script runs: the script file of the script modes, the interpreter's thread for
@@ -295,20 +294,18 @@ void TFormMain::showNextScriptLine(int script, int line)
 
 std::string TFormMain::GetScriptElapsedText()
 {
-    const int64_t ms = m_processor->getElapsedTime();
-    char text[64];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>((ms / 60000) % 60), static_cast<long long>((ms / 1000) % 60));
-    return text;
+    // The viewer's rule gives the text with its label; the time alone is what follows it.
+    const std::string text = scriptview::elapsedText(m_processor->getElapsedTime() / 1000);
+    return text.substr(text.find(": ") + 2);
 }
 
 void TFormMain::UpdateScriptStatus()
 {
     std::string state = scriptview::runStateText(false, false, false, false);
-    std::string elapsed = "Elapsed Time: 00:00:00";
+    std::string elapsed = scriptview::elapsedText(0);
     if (isScriptMode(mode())) {
         state = scriptview::runStateText(m_scriptRunning, m_scriptPaused, m_stepPending, m_autoRunActive);
-        elapsed = "Elapsed Time: " + GetScriptElapsedText();
+        elapsed = scriptview::elapsedText(m_processor->getElapsedTime() / 1000);
     }
     FormScript->SetStatus(fileNameOf(m_scriptFileName), state, elapsed);
 }
