@@ -330,6 +330,7 @@ public:
     void clearPolledTransponders();
     bool ipSideShown() const;
     void applySignConfigResult(bool ipChosen);
+    void RebuildIpStationList();
     // The Configure menu, its settings entries and the resets take what the state allows (from
     // UpdateControls).
     void FollowSettingsMenus();

@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 // Settings, resets, lamps and the status refresh.
 
@@ -187,9 +188,7 @@ void TFormMain::applySignConfigResult(bool ipChosen)
         m_configChanged = true;
         m_configName = configuredByUser;
         m_ipConfigLoaded = false;
-        // The device list follows the configuration: the device entered gets its station, or loses
-        // it when it was made "Not Configured".
-        AddIpStation(FormSignConfig->MaskEditIPandPort->text().toLatin1().toStdString());
+        RebuildIpStationList();
         return;
     }
     bool configured = false;
@@ -200,6 +199,29 @@ void TFormMain::applySignConfigResult(bool ipChosen)
     m_serialConfigLoaded = false;
     iIntegerOutputOctAddress->setValue(FormSignConfig->GetAddress());
     iIntegerOutputOctAddressChangeUser(FormSignConfig->GetAddress());
+}
+
+// The device list is made again from the configured IP devices; the device entered in the sign
+// dialog is put on display when it is listed, else the last one.
+void TFormMain::RebuildIpStationList()
+{
+    {
+        const QSignalBlocker quiet(ComboBoxIP);
+        ComboBoxIP->clear();
+        if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
+            if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0))
+                for (const auto &[name, sign] : tpr->getStaticSignsByName())
+                    AddIpStation(name);
+        if (ComboBoxIP->count() == 0) {
+            m_ipStation = "UNKNOWN";
+        } else {
+            int shown = ComboBoxIP->findText(FormSignConfig->MaskEditIPandPort->text());
+            if (shown < 0)
+                shown = ComboBoxIP->count() - 1;
+            ComboBoxIP->setCurrentIndex(shown);
+        }
+    }
+    ComboBoxIPChange();
 }
 
 void TFormMain::ActionSerialSettingsExecute()

@@ -1,5 +1,6 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/LinkSite.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
@@ -7,9 +8,12 @@
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
 #include "forms/Inputform.h"
 #include "forms/Scriptform.h"
 #include "forms/Selectform.h"
+#include "forms/Signconfigform.h"
 #include "forms/Statusform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -452,6 +456,39 @@ TEST_F(MainWindowScript, ResetsAskFirstAndClearWhatTheySay)
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"This will clear all event history.\n\nAre you sure you want "
                                        "to continue?"});
+}
+
+// OK in the sign configuration on the IP side makes the device list again from the configured
+// devices: a device made "Not Configured" leaves the list, and the device entered is on display.
+TEST_F(MainWindowScript, TheSignDialogOnTheIpSideRebuildsTheDeviceList)
+{
+    TFormMain &w = *f.window;
+    std::shared_ptr<Transponder> tpr = linksite::transponder();
+    std::vector<std::unique_ptr<StaticEMI>> statics;
+    std::vector<std::unique_ptr<DynamicEMI>> dynamics;
+    for (const char *name : {"127.0.0.1:40011", "127.0.0.1:40012", "127.0.0.1:40013"}) {
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+        ASSERT_TRUE(w.AddIpStation(name));
+    }
+    w.ComboBoxIP->setCurrentIndex(0);
+    ASSERT_EQ(w.m_ipStation, "127.0.0.1:40011");
+
+    // The dialog made the device on display "Not Configured" and was left on the second one.
+    tpr->removeStaticSignByName("127.0.0.1:40011");
+    tpr->removeDynamicSignByName("127.0.0.1:40011");
+    w.FormSignConfig->MaskEditIPandPort->setText(QStringLiteral("127.0.0.1:40012"));
+    w.applySignConfigResult(true);
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"127.0.0.1:40012", "127.0.0.1:40013"}));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40012");
+    EXPECT_EQ(w.m_configName, "Configured by user");
+    EXPECT_TRUE(w.m_configChanged);
 }
 
 // The transmit lamp lights with each frame and goes out on its own after the last one.
