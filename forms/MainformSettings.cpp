@@ -16,6 +16,7 @@
 #include "forms/Bdcastconfigform.h"
 #include "forms/MessageBox.h"
 #include "forms/Resultsform.h"
+#include "forms/Scriptform.h"
 #include "forms/Selectform.h"
 #include "forms/Signconfigform.h"
 #include "forms/Statsform.h"
@@ -420,6 +421,8 @@ void TFormMain::SelectIpDevice(const std::string &text)
         ComboBoxIP->setCurrentIndex(index); // its change handler puts the windows on the station
     else
         ComboBoxIPChange();
+    // The viewer's script statistics are those of the station.
+    FormScript->SetDeviceIp(text);
 }
 
 // ---------------------------------------------------------------------------------------------

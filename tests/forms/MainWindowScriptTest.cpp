@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -489,6 +490,14 @@ TEST_F(MainWindowScript, TheSignDialogOnTheIpSideRebuildsTheDeviceList)
     EXPECT_EQ(w.m_ipStation, "127.0.0.1:40012");
     EXPECT_EQ(w.m_configName, "Configured by user");
     EXPECT_TRUE(w.m_configChanged);
+
+    // Reset Status Data on the IP side puts the windows, the script viewer among them, on the
+    // device on display again.
+    w.RadioButtonIPConfig->setChecked(true);
+    f.boxes.answers = {true};
+    w.m_settingsActions["Reset Status Data"]->trigger();
+    EXPECT_TRUE(w.FormScript->m_ipDevice);
+    EXPECT_EQ(w.FormScript->m_deviceIp, "127.0.0.1:40012");
 }
 
 // The transmit lamp lights with each frame and goes out on its own after the last one.
