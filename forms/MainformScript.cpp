@@ -217,6 +217,8 @@ void TFormMain::ActionViewScriptViewerExecute()
 
 void TFormMain::StartScriptThread()
 {
+    // Only the re-reading after a mode was left is quiet: what a run reports is shown.
+    m_quietReload = false;
     m_processor->reset();
     m_processor->setDut(iIntegerOutputOctAddress->value());
     if (isScriptMode(mode()))

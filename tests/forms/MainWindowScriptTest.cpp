@@ -352,6 +352,32 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     press(CM::actF7);
 }
 
+// The open script is read in again quietly after diagnostic mode; a later run in script mode still
+// shows its runtime errors.
+TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
+{
+    openScript(writeFile("Data/Script/div.scr", "@A := 1\r\n@B := 1 / 0\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady);
+    f.files.result = FileChooser::Chosen;
+    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    press(CM::actF3);
+    ASSERT_EQ(w.mode(), modeDiagnostic);
+    press(CM::actF7);
+    ASSERT_TRUE(w.m_scriptReady);
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    f.pumpUntil([] { return false; }, 100);
+    const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[Runtime Exception] div.scr: (125)", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" at line 2"), std::string::npos) << errors[0];
+    press(CM::actF7);
+}
+
 // F12 offers the five settings dialogs and remembers the page chosen last; Cancel in a settings
 // dialog still refreshes the controls.
 TEST_F(MainWindowScript, F12RemembersTheSettingsPage)
