@@ -330,6 +330,9 @@ public:
     void clearPolledTransponders();
     bool ipSideShown() const;
     void applySignConfigResult(bool ipChosen);
+    void applySerialSignConfig(const class Transponder *tpr);
+    // Whether any RS485 address of the transponder holds a configured device.
+    static bool anySerialDeviceConfigured(const class Transponder *tpr);
     void RebuildIpStationList();
     // The Configure menu, its settings entries and the resets take what the state allows (from
     // UpdateControls).

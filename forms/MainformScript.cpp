@@ -664,8 +664,7 @@ void TFormMain::OnScriptDeviceDefined(intptr_t address, intptr_t port)
             SyncScriptIpDevice(text);
             changed = ComboBoxIP->count() > 0;
         } else {
-            for (int a = 0; a <= 254 && tpr && !changed; ++a)
-                changed = tpr->isDeviceConfigured(static_cast<uint8_t>(a));
+            changed = anySerialDeviceConfigured(tpr.get());
             PanelIP->hide();
             PanelOff->hide();
             PanelSign->show();

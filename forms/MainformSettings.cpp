@@ -192,9 +192,22 @@ void TFormMain::applySignConfigResult(bool ipChosen)
         RebuildIpStationList();
         return;
     }
-    bool configured = false;
-    for (int address = 0; address <= 254 && tpr && !configured; ++address)
-        configured = tpr->isDeviceConfigured(static_cast<uint8_t>(address));
+    applySerialSignConfig(tpr.get());
+}
+
+bool TFormMain::anySerialDeviceConfigured(const Transponder *tpr)
+{
+    for (int address = 0; address <= 254 && tpr; ++address)
+        if (tpr->isDeviceConfigured(static_cast<uint8_t>(address)))
+            return true;
+    return false;
+}
+
+// The serial side of OK in the sign configuration: the configuration name follows what is
+// configured, and the address entered is put on display.
+void TFormMain::applySerialSignConfig(const Transponder *tpr)
+{
+    const bool configured = anySerialDeviceConfigured(tpr);
     m_configChanged = configured;
     m_configName = configured ? configuredByUser : notConfigured;
     m_serialConfigLoaded = false;
@@ -257,14 +270,7 @@ void TFormMain::ActionConfExecute()
     if (FormSignConfig->exec() == QDialog::Accepted) {
         std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
         std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
-        bool configured = false;
-        for (int address = 0; address <= 254 && tpr && !configured; ++address)
-            configured = tpr->isDeviceConfigured(static_cast<uint8_t>(address));
-        m_configChanged = configured;
-        m_configName = configured ? configuredByUser : notConfigured;
-        m_serialConfigLoaded = false;
-        iIntegerOutputOctAddress->setValue(FormSignConfig->GetAddress());
-        iIntegerOutputOctAddressChangeUser(FormSignConfig->GetAddress());
+        applySerialSignConfig(tpr.get());
     }
     UpdateControls();
 }
