@@ -304,6 +304,7 @@ public:
     void OnScriptResetRequest(intptr_t, intptr_t);
     void OnScriptViewerClosed(intptr_t, intptr_t);
     void OnScriptDeviceDefined(intptr_t address, intptr_t port);
+    void SyncScriptIpDevice(const std::string &text);
     void OnScriptChangeAddress(intptr_t address, intptr_t);
     // The viewer's run buttons take the run state (from UpdateControls).
     void FollowScriptViewer(const ControlMatrix::State &state);
@@ -347,6 +348,13 @@ public:
     void clearPolledTransponders();
     bool ipSideShown() const;
     void applySignConfigResult(bool ipChosen);
+    void applySerialSignConfig(const class Transponder *tpr);
+    // Whether any RS485 address of the transponder holds a configured device.
+    static bool anySerialDeviceConfigured(const class Transponder *tpr);
+    void RebuildIpStationList();
+    // The Configure menu, its settings entries and the resets take what the state allows (from
+    // UpdateControls).
+    void FollowSettingsMenus();
     class TFormBasicConfig *FormBasicConfig = nullptr;
     class TFormTimingConfig *FormTimingConfig = nullptr;
     class TFormBdcastConfig *FormBdcastConfig = nullptr;

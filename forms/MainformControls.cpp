@@ -381,6 +381,7 @@ void TFormMain::UpdateControls()
     ComboBoxIP->setEnabled(addressFields);
     NoConnection->setEnabled(m_controls.enabled[CM::actNoConnection]);
     FollowScriptViewer(state);
+    FollowSettingsMenus();
     UpdateStatusBar();
 }
 

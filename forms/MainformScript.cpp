@@ -28,10 +28,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <cstdio>
 #include <filesystem>
 
 // Script files and script runs: the script file of the script modes, the interpreter's thread for
@@ -217,6 +217,8 @@ void TFormMain::ActionViewScriptViewerExecute()
 
 void TFormMain::StartScriptThread()
 {
+    // Only the re-reading after a mode was left is quiet: what a run reports is shown.
+    m_quietReload = false;
     m_processor->reset();
     m_processor->setDut(iIntegerOutputOctAddress->value());
     if (isScriptMode(mode()))
@@ -294,20 +296,18 @@ void TFormMain::showNextScriptLine(int script, int line)
 
 std::string TFormMain::GetScriptElapsedText()
 {
-    const int64_t ms = m_processor->getElapsedTime();
-    char text[64];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>((ms / 60000) % 60), static_cast<long long>((ms / 1000) % 60));
-    return text;
+    // The viewer's rule gives the text with its label; the time alone is what follows it.
+    const std::string text = scriptview::elapsedText(m_processor->getElapsedTime() / 1000);
+    return text.substr(text.find(": ") + 2);
 }
 
 void TFormMain::UpdateScriptStatus()
 {
     std::string state = scriptview::runStateText(false, false, false, false);
-    std::string elapsed = "Elapsed Time: 00:00:00";
+    std::string elapsed = scriptview::elapsedText(0);
     if (isScriptMode(mode())) {
         state = scriptview::runStateText(m_scriptRunning, m_scriptPaused, m_stepPending, m_autoRunActive);
-        elapsed = "Elapsed Time: " + GetScriptElapsedText();
+        elapsed = scriptview::elapsedText(m_processor->getElapsedTime() / 1000);
     }
     FormScript->SetStatus(fileNameOf(m_scriptFileName), state, elapsed);
 }
@@ -661,12 +661,10 @@ void TFormMain::OnScriptDeviceDefined(intptr_t address, intptr_t port)
             const std::string text = std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
                                      std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF) + ":" +
                                      std::to_string(port);
-            AddIpStation(text);
-            SelectIpDevice(text);
+            SyncScriptIpDevice(text);
             changed = ComboBoxIP->count() > 0;
         } else {
-            for (int a = 0; a <= 254 && tpr && !changed; ++a)
-                changed = tpr->isDeviceConfigured(static_cast<uint8_t>(a));
+            changed = anySerialDeviceConfigured(tpr.get());
             PanelIP->hide();
             PanelOff->hide();
             PanelSign->show();
@@ -678,6 +676,35 @@ void TFormMain::OnScriptDeviceDefined(intptr_t address, intptr_t port)
     m_serialConfigLoaded = false;
     m_ipConfigLoaded = false;
     UpdateControls();
+}
+
+// The device list follows a device the script defined or removed. The device on display stays
+// unless it is gone. A station already registered under the name stays as well: the interpreter
+// may be sending through it while this runs.
+void TFormMain::SyncScriptIpDevice(const std::string &text)
+{
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
+    {
+        const QSignalBlocker quiet(ComboBoxIP);
+        if (tpr && tpr->getStaticSignByName(text)) {
+            AddIpStation(text);
+        } else if (tpr) {
+            const int listed = ComboBoxIP->findText(QString::fromLatin1(text.c_str()));
+            if (listed >= 0)
+                ComboBoxIP->removeItem(listed);
+            removeIpStation(text);
+        }
+        if (ComboBoxIP->count() == 0) {
+            m_ipStation = "UNKNOWN";
+        } else {
+            int shown = ComboBoxIP->findText(QString::fromLatin1(m_ipStation.c_str()));
+            if (shown < 0)
+                shown = ComboBoxIP->count() - 1;
+            ComboBoxIP->setCurrentIndex(shown);
+        }
+    }
+    ComboBoxIPChange();
 }
 
 void TFormMain::OnScriptChangeAddress(intptr_t address, intptr_t)

@@ -16,6 +16,7 @@
 #include "forms/Bdcastconfigform.h"
 #include "forms/MessageBox.h"
 #include "forms/Resultsform.h"
+#include "forms/Scriptform.h"
 #include "forms/Selectform.h"
 #include "forms/Signconfigform.h"
 #include "forms/Statsform.h"
@@ -30,6 +31,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 // Settings, resets, lamps and the status refresh.
 
@@ -120,6 +122,22 @@ void TFormMain::SetUpSettings()
     connect(m_actions[CM::actResets], &QAction::triggered, this, &TFormMain::ClearAllClick);
 }
 
+// Only an idle window may change its settings or reset its data: a command, a script run, a replay
+// or a seek would work on under the change. The settings keep their short cuts while the Configure
+// menu is off, so each entry follows too.
+void TFormMain::FollowSettingsMenus()
+{
+    const bool settings = m_controls.enabled[CM::actF12];
+    EnableConfigurationMenu(settings);
+    for (const char *caption : {"Serial", "Timing", "Broadcasts", "Sign", "Performance"})
+        if (const auto found = m_settingsActions.find(caption); found != m_settingsActions.end())
+            found->second->setEnabled(settings);
+    for (const char *caption : {"Reset All", "Reset Statistics", "Reset Status Data",
+                                "Reset Sign Configuration", "Reset Event Viewer"})
+        if (const auto found = m_settingsActions.find(caption); found != m_settingsActions.end())
+            found->second->setEnabled(m_controls.enabled[CM::actResets]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The settings dialogs
 
@@ -171,19 +189,53 @@ void TFormMain::applySignConfigResult(bool ipChosen)
         m_configChanged = true;
         m_configName = configuredByUser;
         m_ipConfigLoaded = false;
-        // The device list follows the configuration: the device entered gets its station, or loses
-        // it when it was made "Not Configured".
-        AddIpStation(FormSignConfig->MaskEditIPandPort->text().toLatin1().toStdString());
+        RebuildIpStationList();
         return;
     }
-    bool configured = false;
-    for (int address = 0; address <= 254 && tpr && !configured; ++address)
-        configured = tpr->isDeviceConfigured(static_cast<uint8_t>(address));
+    applySerialSignConfig(tpr.get());
+}
+
+bool TFormMain::anySerialDeviceConfigured(const Transponder *tpr)
+{
+    for (int address = 0; address <= 254 && tpr; ++address)
+        if (tpr->isDeviceConfigured(static_cast<uint8_t>(address)))
+            return true;
+    return false;
+}
+
+// The serial side of OK in the sign configuration: the configuration name follows what is
+// configured, and the address entered is put on display.
+void TFormMain::applySerialSignConfig(const Transponder *tpr)
+{
+    const bool configured = anySerialDeviceConfigured(tpr);
     m_configChanged = configured;
     m_configName = configured ? configuredByUser : notConfigured;
     m_serialConfigLoaded = false;
     iIntegerOutputOctAddress->setValue(FormSignConfig->GetAddress());
     iIntegerOutputOctAddressChangeUser(FormSignConfig->GetAddress());
+}
+
+// The device list is made again from the configured IP devices; the device entered in the sign
+// dialog is put on display when it is listed, else the last one.
+void TFormMain::RebuildIpStationList()
+{
+    {
+        const QSignalBlocker quiet(ComboBoxIP);
+        ComboBoxIP->clear();
+        if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
+            if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0))
+                for (const auto &[name, sign] : tpr->getStaticSignsByName())
+                    AddIpStation(name);
+        if (ComboBoxIP->count() == 0) {
+            m_ipStation = "UNKNOWN";
+        } else {
+            int shown = ComboBoxIP->findText(FormSignConfig->MaskEditIPandPort->text());
+            if (shown < 0)
+                shown = ComboBoxIP->count() - 1;
+            ComboBoxIP->setCurrentIndex(shown);
+        }
+    }
+    ComboBoxIPChange();
 }
 
 void TFormMain::ActionSerialSettingsExecute()
@@ -218,14 +270,7 @@ void TFormMain::ActionConfExecute()
     if (FormSignConfig->exec() == QDialog::Accepted) {
         std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
         std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
-        bool configured = false;
-        for (int address = 0; address <= 254 && tpr && !configured; ++address)
-            configured = tpr->isDeviceConfigured(static_cast<uint8_t>(address));
-        m_configChanged = configured;
-        m_configName = configured ? configuredByUser : notConfigured;
-        m_serialConfigLoaded = false;
-        iIntegerOutputOctAddress->setValue(FormSignConfig->GetAddress());
-        iIntegerOutputOctAddressChangeUser(FormSignConfig->GetAddress());
+        applySerialSignConfig(tpr.get());
     }
     UpdateControls();
 }
@@ -382,6 +427,8 @@ void TFormMain::SelectIpDevice(const std::string &text)
         ComboBoxIP->setCurrentIndex(index); // its change handler puts the windows on the station
     else
         ComboBoxIPChange();
+    // The viewer's script statistics are those of the station.
+    FormScript->SetDeviceIp(text);
 }
 
 // ---------------------------------------------------------------------------------------------

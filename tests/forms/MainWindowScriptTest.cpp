@@ -1,14 +1,19 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/LinkSite.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/link/IpSlaveLookup.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
 #include "forms/Inputform.h"
 #include "forms/Scriptform.h"
 #include "forms/Selectform.h"
+#include "forms/Signconfigform.h"
 #include "forms/Statusform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -22,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -346,6 +353,32 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     press(CM::actF7);
 }
 
+// The open script is read in again quietly after diagnostic mode; a later run in script mode still
+// shows its runtime errors.
+TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
+{
+    openScript(writeFile("Data/Script/div.scr", "@A := 1\r\n@B := 1 / 0\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady);
+    f.files.result = FileChooser::Chosen;
+    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    press(CM::actF3);
+    ASSERT_EQ(w.mode(), modeDiagnostic);
+    press(CM::actF7);
+    ASSERT_TRUE(w.m_scriptReady);
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    f.pumpUntil([] { return false; }, 100);
+    const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[Runtime Exception] div.scr: (125)", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" at line 2"), std::string::npos) << errors[0];
+    press(CM::actF7);
+}
+
 // F12 offers the five settings dialogs and remembers the page chosen last; Cancel in a settings
 // dialog still refreshes the controls.
 TEST_F(MainWindowScript, F12RemembersTheSettingsPage)
@@ -453,6 +486,47 @@ TEST_F(MainWindowScript, ResetsAskFirstAndClearWhatTheySay)
                                        "to continue?"});
 }
 
+// OK in the sign configuration on the IP side makes the device list again from the configured
+// devices: a device made "Not Configured" leaves the list, and the device entered is on display.
+TEST_F(MainWindowScript, TheSignDialogOnTheIpSideRebuildsTheDeviceList)
+{
+    TFormMain &w = *f.window;
+    std::shared_ptr<Transponder> tpr = linksite::transponder();
+    std::vector<std::unique_ptr<StaticEMI>> statics;
+    std::vector<std::unique_ptr<DynamicEMI>> dynamics;
+    for (const char *name : {"127.0.0.1:40011", "127.0.0.1:40012", "127.0.0.1:40013"}) {
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+        ASSERT_TRUE(w.AddIpStation(name));
+    }
+    w.ComboBoxIP->setCurrentIndex(0);
+    ASSERT_EQ(w.m_ipStation, "127.0.0.1:40011");
+
+    // The dialog made the device on display "Not Configured" and was left on the second one.
+    tpr->removeStaticSignByName("127.0.0.1:40011");
+    tpr->removeDynamicSignByName("127.0.0.1:40011");
+    w.FormSignConfig->MaskEditIPandPort->setText(QStringLiteral("127.0.0.1:40012"));
+    w.applySignConfigResult(true);
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"127.0.0.1:40012", "127.0.0.1:40013"}));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40012");
+    EXPECT_EQ(w.m_configName, "Configured by user");
+    EXPECT_TRUE(w.m_configChanged);
+
+    // Reset Status Data on the IP side puts the windows, the script viewer among them, on the
+    // device on display again.
+    w.RadioButtonIPConfig->setChecked(true);
+    f.boxes.answers = {true};
+    w.m_settingsActions["Reset Status Data"]->trigger();
+    EXPECT_TRUE(w.FormScript->m_ipDevice);
+    EXPECT_EQ(w.FormScript->m_deviceIp, "127.0.0.1:40012");
+}
+
 // The transmit lamp lights with each frame and goes out on its own after the last one.
 TEST_F(MainWindowScript, TheLampsLightPerFrameAndGoOut)
 {
@@ -492,6 +566,83 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     EXPECT_TRUE(w.processor().isRunning());
     EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
     w.StopScriptThread();
+    press(CM::actF7);
+}
+
+} // namespace
+
+namespace {
+
+// The settings and the resets are for an idle window only: a run or a command's lock takes the
+// Configure menu, its entries (and so their short cuts) and the resets away, and the end of the run
+// or of the command gives them back.
+TEST_F(MainWindowScript, SettingsAndResetsWaitForAnIdleWindow)
+{
+    TFormMain &w = *f.window;
+    const auto configureMenu = [&] {
+        for (QAction *menu : w.menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Configure"))
+                return menu->isEnabled();
+        ADD_FAILURE() << "no Configure menu";
+        return false;
+    };
+    const auto available = [&] {
+        return configureMenu() && w.m_settingsActions["Serial"]->isEnabled() &&
+               w.m_settingsActions["Reset All"]->isEnabled() &&
+               w.m_settingsActions["Reset Status Data"]->isEnabled();
+    };
+    ASSERT_TRUE(available());
+
+    openScript(writeFile("Data/Script/endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll"));
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    startRun(false);
+    EXPECT_FALSE(configureMenu());
+    EXPECT_FALSE(w.m_settingsActions["Serial"]->isEnabled());
+    f.boxes.shown.clear();
+    w.m_settingsActions["Reset All"]->trigger();
+    EXPECT_TRUE(f.boxes.shown.empty()) << "no reset under a run";
+    w.StopScriptThread();
+    EXPECT_TRUE(available());
+    press(CM::actF7);
+
+    w.m_busy = true;
+    w.lockForCommand();
+    EXPECT_FALSE(configureMenu());
+    w.releaseCommand();
+    EXPECT_TRUE(available()) << "the end of a command gives the Configure menu back";
+}
+
+// An IP script's SETDEVICE keeps the device list in step with the script's table: a device it
+// defines is listed, one it removes leaves the list, and the device on display stays unless it is
+// the one removed.
+TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
+{
+    openScript(writeFile("Data/Script/ipdev.scr", "TESTER IP\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40006\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"AMS\"\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(w.mode(), modeIpScript);
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, 5000));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    f.pumpUntil([] { return false; }, 100);
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, std::vector<std::string>{"127.0.0.1:40006"});
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40006");
+    EXPECT_EQ(w.ComboBoxIP->currentText().toStdString(), "127.0.0.1:40006");
+    EXPECT_EQ(w.ipStations().find("127.0.0.1:40005"), nullptr);
+    EXPECT_TRUE(w.m_configChanged);
+    EXPECT_EQ(w.m_configName, "Configured by script");
     press(CM::actF7);
 }
 
