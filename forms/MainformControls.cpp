@@ -475,6 +475,10 @@ void TFormMain::ExecuteCommand(int index)
         &TFormMain::ActionGExecute, &TFormMain::ActionHExecute, &TFormMain::ActionIExecute,
         &TFormMain::ActionJExecute, &TFormMain::ActionKExecute, &TFormMain::ActionLExecute,
         &TFormMain::ActionMExecute};
-    if (index >= 0 && index < CM::commandCount && m_commandActions[index]->isEnabled())
-        (this->*handlers[index])();
+    if (index >= 0 && index < CM::commandCount && m_commandActions[index]->isEnabled()) {
+        // Copied out first: indexing the array inside the member call trips a false bounds report
+        // of the undefined-behaviour sanitizer in unoptimised builds.
+        const Handler handler = handlers[index];
+        (this->*handler)();
+    }
 }
