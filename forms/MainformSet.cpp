@@ -454,7 +454,7 @@ void TFormMain::ActionDExecute()
             releaseCommand();
         break;
     case modeLcc:
-        deviceDataLcc();
+            deviceDataLcc();
         break;
     case modeDiagnostic:
     case modeTest:

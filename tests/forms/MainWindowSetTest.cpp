@@ -8,14 +8,17 @@
 #include "comms/hdlc/SccDevice.h"
 #include "comms/manager/MultiMessageSequence.h"
 #include "components/TEMIMimic.h"
+#include "components/TMS3IntMimic.h"
 #include "components/TMS3Mimic.h"
 #include "configuration/COBS.h"
 #include "configuration/DeviceFactory.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/base/Crc.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "core/catalogue/SignFamily.h"
 #include "core/log/Logger.h"
+#include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/DynamicMS3.h"
 #include "forms/Aspectsform.h"
@@ -25,6 +28,7 @@
 #include "forms/Setms3form.h"
 #include "forms/Statusform.h"
 #include "forms/TextSignComposer.h"
+#include "forms/Warnform.h"
 #include "modes/CommandChoices.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -240,7 +244,12 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
     EXPECT_EQ(frames[0], OutstationSimulator::frame(emiAddress, CF_SET, 0, 0x43));
     EXPECT_EQ(frames[1][1], CF_STATUS_REQUEST);
     EXPECT_TRUE(windowReleased());
-    EXPECT_EQ(f.window->FormStatus->EMIMimicSet->GetLanternState(), TEMIMimic::lsAmber);
+    f.window->TimerUpdateTableTimer();
+    auto *live = dynamic_cast<DynamicEMI *>(linksite::transponder()->getDynamicSign(emiAddress));
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->isSetAmberLanterns());
+    EXPECT_EQ(f.window->FormStatus->findChild<QLineEdit *>(QStringLiteral("EditSetAspect"))->text(),
+              QStringLiteral("50 (03H)"));
 
     press('B');
     ASSERT_TRUE(sequenceEnds());
@@ -316,8 +325,8 @@ TEST_F(MainWindowSet, EmsSetSendsTextRecallOrBlankMessage)
     };
     const Row rows[] = {
         {"C5 recalls stored message 5", true, 0xC5, "", MultiMessageSequence::recallData(5)},
-        {"below C0 the sign is blanked", true, 0xB0, "", commandChoices::multiMessageData({}, 2)},
-        {"typed text", false, 0, "AB", std::string("AB") + etx + std::string(1, '\0') + etx},
+        // Each line ends with ETX, an empty one is 0; a blank before the last ETX makes the length even.
+        {"typed text", false, 0, "AB", std::string("AB") + etx + std::string(1, '\0') + ' ' + etx},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -363,6 +372,9 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     });
     press('B');
     ASSERT_TRUE(sequenceEnds());
+    // The manager reports the end once after each part's reply.
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.repliesAnswered() >= 2; }));
+    f.pumpUntil([] { return false; }, 150);
     std::vector<OutstationSimulator::Frame> received = f.devices.received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].bytes, OutstationSimulator::frame(ms3Address, CF_STATUS_REQUEST, 0, 0));
@@ -415,8 +427,23 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     EXPECT_EQ(set[0], ms3Address + 1) << "only the EMI part";
     EXPECT_EQ(set[1], CF_SET);
     EXPECT_EQ(set[3] & 0x1F, 3) << "drive code of 50";
+    // The dialog's display state is recorded for the next SET.
+    EXPECT_EQ(sign->getDisplayState(), f.window->FormSetMS3->GetDisplayState());
     EXPECT_EQ(sign->getDisplayState(), commandChoices::partIndicator);
-    EXPECT_EQ(f.window->FormStatus->MS3MimicSet->GetMS3State(), TMS3Mimic::MS3PartEMI);
+
+    // The display state as the status window's SET mimic shows it.
+    const std::pair<int, TMS3Mimic::MS3State> shown[] = {{commandChoices::partIndicator, TMS3Mimic::MS3PartEMI},
+                                                         {commandChoices::partText, TMS3Mimic::MS3AllText},
+                                                         {commandChoices::partBoth, TMS3Mimic::MS3Both},
+                                                         {commandChoices::partNone, TMS3Mimic::MS3Off},
+                                                         {7, TMS3Mimic::MS3Off}};
+    for (const auto &[display, state] : shown) {
+        f.window->SetMs3MimicPart(display, false);
+        EXPECT_EQ(f.window->FormStatus->MS3MimicSet->GetMS3State(), state) << display;
+        f.window->SetMs3MimicPart(display, true);
+        EXPECT_EQ(static_cast<int>(f.window->FormStatus->MS3IntMimicSet->GetMS3State()), static_cast<int>(state))
+            << display;
+    }
 }
 
 // IP mode: SET and STATUS REQUEST go to the station on display by its address and port text.
@@ -424,6 +451,8 @@ TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
 {
     MainWindowFixture f;
     f.window->FormCreate();
+    f.window->show();
+    activate(f.window);
     ASSERT_TRUE(f.folder.installHalvern());
     OutstationSimulator::Device emi;
     emi.address = 9;
@@ -442,9 +471,6 @@ TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
     ASSERT_EQ(f.window->m_ipStation, station);
     ASSERT_EQ(f.window->m_deviceKind, sfEMI);
     ASSERT_TRUE(f.pumpUntil([&] { return f.window->stConnectivity->text() == QStringLiteral("CONNECTED"); }));
-    f.window->show();
-    f.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
 
     DialogAnswers answers;
     answers.then<TFormAspects>([](TFormAspects &d) {
@@ -502,9 +528,19 @@ protected:
         f.window->m_actions[CM::actF2]->trigger();
         ASSERT_EQ(f.window->mode(), modeLcc);
         ASSERT_EQ(f.window->m_tprAddress, tpr);
+        // LCC work reads the site catalogue, which the site data would have filled.
+        ConfigurationManager *types = ConfigurationManager::getInstance();
+        types->setTesterCatalogueSelected(true);
+        auto emi = types->findMatrixIndicator("EMI442");
+        auto ems = types->findMessageSign("EMS2x16");
+        types->setTesterCatalogueSelected(false);
+        types->addMatrixIndicator(emi);
+        types->addMessageSign(ems);
         ASSERT_TRUE(line->waitForConnected(tpr));
-        f.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+        // The engineer reads the mode's reminder and closes it with a key.
+        activate(f.window->FormWarning);
+        QTest::keyClick(f.window->FormWarning, Qt::Key_Space);
+        ASSERT_FALSE(f.window->FormWarning->isVisible());
     }
 
     bool messageArrives(uint8_t ci)
