@@ -446,6 +446,39 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     }
 }
 
+// The MS3 text part recalls stored messages up to 12; a higher number blanks it.
+TEST_F(MainWindowSet, Ms3TextPartRecallsUpToTwelveAndBlanksAbove)
+{
+    configure(ms3Entry(ms3Address), OutstationSimulator::DeviceKind::ems);
+    enterTpr();
+    showDevice(ms3Address);
+    struct Row {
+        int number;
+        std::string data;
+    };
+    for (const Row &r : {Row{0xCC, MultiMessageSequence::recallData(12)},
+                         Row{0xCD, commandChoices::multiMessageData({}, 2)}}) {
+        SCOPED_TRACE(r.number);
+        answers.then<TFormSelect>([](TFormSelect &d) { pick(d, 0); });
+        answers.then<TFormSetMS3>([&r](TFormSetMS3 &d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Set MS3 Sign - EMS only"));
+            if (!d.isRecallMsgChecked())
+                d.m_composer->CheckBoxRecallMsg->click();
+            d.m_composer->setNumber(r.number);
+            d.ButtonOK->click();
+        });
+        press('A');
+        ASSERT_TRUE(answers.done());
+        ASSERT_TRUE(sequenceEnds());
+        const std::vector<Bytes> messages = f.devices.completedMultiMessages(ms3Address);
+        ASSERT_FALSE(messages.empty());
+        const Bytes &last = messages.back();
+        ASSERT_GE(last.size(), r.data.size());
+        EXPECT_EQ(std::string(last.begin(), last.begin() + static_cast<long>(r.data.size())), r.data);
+    }
+    EXPECT_EQ(f.devices.countReceived(ms3Address + 1, CF_SET), 0u) << "the EMI part is left alone";
+}
+
 // IP mode: SET and STATUS REQUEST go to the station on display by its address and port text.
 TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
 {
