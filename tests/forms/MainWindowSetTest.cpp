@@ -26,6 +26,7 @@
 #include "forms/Selectform.h"
 #include "forms/SetDeviceform.h"
 #include "forms/Setms3form.h"
+#include "forms/Setms4form.h"
 #include "forms/Statusform.h"
 #include "forms/TextSignComposer.h"
 #include "forms/Warnform.h"
@@ -477,6 +478,42 @@ TEST_F(MainWindowSet, Ms3TextPartRecallsUpToTwelveAndBlanksAbove)
         EXPECT_EQ(std::string(last.begin(), last.begin() + static_cast<long>(r.data.size())), r.data);
     }
     EXPECT_EQ(f.devices.countReceived(ms3Address + 1, CF_SET), 0u) << "the EMI part is left alone";
+}
+
+// An MS4 with Test Bitmap ticked and the field at 95 shows test picture 6; with BOTH the indicator
+// part is not sent.
+TEST_F(MainWindowSet, Ms4TestPictureGoesAloneEvenWithBoth)
+{
+    constexpr uint8_t ms4Address = 30;
+    DeviceFactory::Entry e = entry(DeviceFactory::DeviceType::MS4Normal, sfMS4, "MS4_4", ms4Address);
+    e.emiMnemonic = "EMI442";
+    e.emiAddress = ms4Address + 1;
+    configure(e, OutstationSimulator::DeviceKind::ems);
+    enterTpr();
+    showDevice(ms4Address);
+    ASSERT_EQ(f.window->m_deviceKind, sfMS4);
+    answers.then<TFormSelect>([](TFormSelect &d) {
+        EXPECT_EQ(items(d.ComboBoxSelection), QStringList({"TEXT", "EMI", "BOTH"}));
+        pick(d, 2);
+    });
+    answers.then<TFormSetMS4>([](TFormSetMS4 &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Set MS4 Sign - EMI & TEXT"));
+        if (!d.CheckBoxTestBitmap->isChecked())
+            d.CheckBoxTestBitmap->click();
+        while (d.GetTestBitmapNumber() < 6)
+            d.OvcSpinnerTestBitmapClick(1);
+        EXPECT_EQ(d.GetTestBitmapNumber(), 6);
+        d.ButtonOK->click();
+    });
+    press('A');
+    ASSERT_TRUE(answers.done());
+    ASSERT_TRUE(sequenceEnds());
+    const std::vector<Bytes> messages = f.devices.completedMultiMessages(ms4Address);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string picture = MultiMessageSequence::testPictureData(6);
+    ASSERT_GE(messages[0].size(), picture.size());
+    EXPECT_EQ(std::string(messages[0].begin(), messages[0].begin() + static_cast<long>(picture.size())), picture);
+    EXPECT_EQ(f.devices.countReceived(ms4Address + 1, CF_SET), 0u);
 }
 
 // IP mode: SET and STATUS REQUEST go to the station on display by its address and port text.
