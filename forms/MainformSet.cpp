@@ -160,9 +160,10 @@ bool TFormMain::ChooseSetOrTestParameter(uint8_t &code, const std::string &comma
     }
     if (test && kind == sfEMS) {
         std::shared_ptr<Transponder> t = siteTransponder(lcc, tpr);
-        const auto *sign = t && address >= 0 && address <= 255
-                               ? dynamic_cast<const DynamicEMS *>(t->getDynamicSign(static_cast<uint8_t>(address)))
-                               : nullptr;
+        const auto *sign =
+            t && address >= 0 && address <= 255
+                ? dynamic_cast<const DynamicEMS *>(t->getDynamicSign(static_cast<uint8_t>(address)))
+                : nullptr;
         if (!sign)
             return true;
         PrepareTestParameterSelection(sign->getTestParameter());
@@ -351,10 +352,12 @@ void TFormMain::setDevicesLcc()
     uint8_t code = 0;
     if (!ChooseSetOrTestParameter(code, "A", kind, address, m_tprAddress, m_lccNumber))
         return;
-    sendLccRequest(*m_modes, m_lccNumber, m_tprAddress, [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-        return HDLCMsgEncoder::encodeSetDevices(field, message, m_tprAddress, static_cast<uint8_t>(m_lccNumber),
-                                                0, msn, static_cast<uint8_t>(address), code);
-    });
+    sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
+                   [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
+                       return HDLCMsgEncoder::encodeSetDevices(field, message, m_tprAddress,
+                                                               static_cast<uint8_t>(m_lccNumber), 0, msn,
+                                                               static_cast<uint8_t>(address), code);
+                   });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,11 +378,12 @@ void TFormMain::ActionBExecute()
         int kind = sfNone;
         if (!chooseLccDevice(255, address, kind))
             return;
-        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress, [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-            return HDLCMsgEncoder::encodeRequestDeviceStatusData(field, message, m_tprAddress,
-                                                                 static_cast<uint8_t>(m_lccNumber), 0, msn,
-                                                                 static_cast<uint8_t>(address));
-        });
+        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
+                       [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
+                           return HDLCMsgEncoder::encodeRequestDeviceStatusData(
+                               field, message, m_tprAddress, static_cast<uint8_t>(m_lccNumber), 0, msn,
+                               static_cast<uint8_t>(address));
+                       });
         break;
     }
     case modeDiagnostic:
@@ -426,12 +430,13 @@ bool TFormMain::requestFromDevice(bool testResult)
         return false;
     const int choice = FormSelect->GetSelectedIndex();
     if (choice == 2) {
-        toManager(*m_modes, ip, sign.own, sign.emi, [&](auto &manager, const auto &text, const auto &indicator) {
-            if (testResult)
-                manager.sendRequestTestResultPair(text, indicator);
-            else
-                manager.sendStatusRequestPair(text, indicator);
-        });
+        toManager(*m_modes, ip, sign.own, sign.emi,
+                  [&](auto &manager, const auto &text, const auto &indicator) {
+                      if (testResult)
+                          manager.sendRequestTestResultPair(text, indicator);
+                      else
+                          manager.sendStatusRequestPair(text, indicator);
+                  });
         return true;
     }
     toManager(*m_modes, ip, choice == 1 ? sign.emi : sign.own, [&](auto &manager, const auto &to) {
@@ -454,7 +459,7 @@ void TFormMain::ActionDExecute()
             releaseCommand();
         break;
     case modeLcc:
-            deviceDataLcc();
+        deviceDataLcc();
         break;
     case modeDiagnostic:
     case modeTest:
@@ -543,10 +548,12 @@ void TFormMain::ActionCExecute()
         uint8_t code = 0;
         if (!ChooseSetOrTestParameter(code, "C", kind, address, m_tprAddress, m_lccNumber))
             return;
-        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress, [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-            return HDLCMsgEncoder::encodeTestDevices(field, message, m_tprAddress, static_cast<uint8_t>(m_lccNumber),
-                                                     0, msn, static_cast<uint8_t>(address), code);
-        });
+        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
+                       [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
+                           return HDLCMsgEncoder::encodeTestDevices(field, message, m_tprAddress,
+                                                                    static_cast<uint8_t>(m_lccNumber), 0, msn,
+                                                                    static_cast<uint8_t>(address), code);
+                       });
         break;
     }
     case modeDiagnostic:
@@ -596,9 +603,8 @@ bool TFormMain::testDeviceOnDisplay()
         const auto parameter = static_cast<uint8_t>(FormSelect->GetSelectedIndex());
         sign->setTestParameter(parameter);
         const bool autoResult = FormSelect->CheckBoxAutoResult->isChecked();
-        toManager(*m_modes, ip, device, [&](auto &manager, const auto &to) {
-            manager.sendTestStage(to, parameter, autoResult);
-        });
+        toManager(*m_modes, ip, device,
+                  [&](auto &manager, const auto &to) { manager.sendTestStage(to, parameter, autoResult); });
         return true;
     }
     case sfMS3:

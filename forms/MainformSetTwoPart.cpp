@@ -264,13 +264,14 @@ int ms3Lines(const std::string &mnemonic)
 
 } // namespace
 
-bool TFormMain::SendMs3Message(const SignPart &own, const std::string &mnemonic, const std::string &textMnemonic,
-                               bool intKind)
+bool TFormMain::SendMs3Message(const SignPart &own, const std::string &mnemonic,
+                               const std::string &textMnemonic, bool intKind)
 {
     const int lines = ms3Lines(mnemonic);
     if (lines < 0)
         return false;
-    const TFormSetMS3Base &form = intKind ? static_cast<const TFormSetMS3Base &>(*FormSetMS3Int) : *FormSetMS3;
+    const TFormSetMS3Base &form =
+        intKind ? static_cast<const TFormSetMS3Base &>(*FormSetMS3Int) : *FormSetMS3;
     Ms3Text text;
     if (!readMs3Text(form, lines, text))
         return false;
@@ -308,7 +309,8 @@ bool TFormMain::SendMs3Both(const std::string &mnemonic, const std::string &emiM
     const int lines = ms3Lines(mnemonic);
     if (lines < 0)
         return false;
-    const TFormSetMS3Base &form = intKind ? static_cast<const TFormSetMS3Base &>(*FormSetMS3Int) : *FormSetMS3;
+    const TFormSetMS3Base &form =
+        intKind ? static_cast<const TFormSetMS3Base &>(*FormSetMS3Int) : *FormSetMS3;
     Ms3Text text;
     if (!readMs3Text(form, lines, text))
         return false;
@@ -321,16 +323,16 @@ bool TFormMain::SendMs3Both(const std::string &mnemonic, const std::string &emiM
                 manager.sendRecallMessageWithSac(to, indicator, mnemonic, emiMnemonic, text.code, sac.code,
                                                  autoStatus);
             else
-                manager.sendMultiMessageWithSac(to, indicator, mnemonic, emiMnemonic, text.data, text.lanterns,
-                                                sac.code, autoStatus);
+                manager.sendMultiMessageWithSac(to, indicator, mnemonic, emiMnemonic, text.data,
+                                                text.lanterns, sac.code, autoStatus);
         });
         return true;
     }
     const IndicatorAspect a = aspectOf(*FormSetMS3);
     toManager(*m_modes, ip, own, emi, [&](auto &manager, const auto &to, const auto &indicator) {
         if (text.recall)
-            manager.sendRecallMessageWithAspect(to, indicator, mnemonic, emiMnemonic, text.code, a.red, a.amber,
-                                                a.bright, a.driveCode, autoStatus);
+            manager.sendRecallMessageWithAspect(to, indicator, mnemonic, emiMnemonic, text.code, a.red,
+                                                a.amber, a.bright, a.driveCode, autoStatus);
         else
             manager.sendMultiMessageWithAspect(to, indicator, mnemonic, emiMnemonic, text.data, text.lanterns,
                                                a.red, a.amber, a.bright, a.driveCode, autoStatus);
@@ -436,8 +438,8 @@ bool TFormMain::SendMs4Both(const std::string &mnemonic, const std::string &emiM
     }
     const IndicatorAspect a = aspectOf(*FormSetMS4);
     toManager(*m_modes, ip, own, emi, [&](auto &manager, const auto &to, const auto &indicator) {
-        manager.sendMultiMessageWithAspect(to, indicator, mnemonic, emiMnemonic, text.data, text.lanterns, a.red,
-                                           a.amber, a.bright, a.driveCode, autoStatus);
+        manager.sendMultiMessageWithAspect(to, indicator, mnemonic, emiMnemonic, text.data, text.lanterns,
+                                           a.red, a.amber, a.bright, a.driveCode, autoStatus);
     });
     return true;
 }
@@ -471,9 +473,8 @@ bool TFormMain::TestTwoPartSign(bool ms4)
         if (ms4live)
             ms4live->setTestParameter(parameter);
         const bool autoResult = FormSelect->CheckBoxAutoResult->isChecked();
-        toManager(*m_modes, ip, sign.own, [&](auto &manager, const auto &to) {
-            manager.sendTestStage(to, parameter, autoResult);
-        });
+        toManager(*m_modes, ip, sign.own,
+                  [&](auto &manager, const auto &to) { manager.sendTestStage(to, parameter, autoResult); });
         return true;
     }
     const FoundSign found{sign.configured, sign.live, sign.configured->isIntegrated(), ip};
@@ -497,9 +498,8 @@ bool TFormMain::TestTwoPartSign(bool ms4)
     if (intKind) {
         const Sac sac = ms4 ? sacOf(*FormSetMS4Int) : sacOf(*FormSetMS3Int);
         const bool autoResult = ms4 ? FormSetMS4Int->m_autoStatus : FormSetMS3Int->m_autoStatus;
-        toManager(*m_modes, ip, sign.emi, [&](auto &manager, const auto &to) {
-            manager.sendTestCode(to, sac.code, autoResult);
-        });
+        toManager(*m_modes, ip, sign.emi,
+                  [&](auto &manager, const auto &to) { manager.sendTestCode(to, sac.code, autoResult); });
         return true;
     }
     const IndicatorAspect a = ms4 ? aspectOf(*FormSetMS4) : aspectOf(*FormSetMS3);

@@ -188,7 +188,10 @@ protected:
         QTest::keyClick(f.window, static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')));
     }
 
-    bool sequenceEnds() { return f.pumpUntil([&] { return !f.window->m_busy; }, 5000); }
+    bool sequenceEnds()
+    {
+        return f.pumpUntil([&] { return !f.window->m_busy; }, 5000);
+    }
 
     std::vector<Bytes> framesTo(uint8_t address)
     {
@@ -202,7 +205,8 @@ protected:
     bool windowReleased()
     {
         return !f.window->m_busy && f.window->m_commandActions[0]->isEnabled() &&
-               f.window->iIntegerOutputOctAddress->isEnabled() && f.window->m_actions[CM::actF12]->isEnabled();
+               f.window->iIntegerOutputOctAddress->isEnabled() &&
+               f.window->m_actions[CM::actF12]->isEnabled();
     }
 
     MainWindowFixture f;
@@ -214,7 +218,8 @@ protected:
 // the status window.
 TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack)
 {
-    configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress), OutstationSimulator::DeviceKind::emi);
+    configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress),
+              OutstationSimulator::DeviceKind::emi);
     enterTpr();
     showDevice(emiAddress);
     ASSERT_EQ(f.window->m_deviceKind, sfEMI);
@@ -282,7 +287,8 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
 // Cancel in any dialog sends nothing and leaves the window as before the press, at once.
 TEST_F(MainWindowSet, CancelSendsNothingAndReleasesTheWindowAtOnce)
 {
-    configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress), OutstationSimulator::DeviceKind::emi);
+    configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress),
+              OutstationSimulator::DeviceKind::emi);
     configure(ms3Entry(ms3Address), OutstationSimulator::DeviceKind::ems);
     enterTpr();
     struct Row {
@@ -312,7 +318,8 @@ TEST_F(MainWindowSet, CancelSendsNothingAndReleasesTheWindowAtOnce)
 // as one page per line of the sign type.
 TEST_F(MainWindowSet, EmsSetSendsTextRecallOrBlankMessage)
 {
-    configure(entry(DeviceFactory::DeviceType::EMS, sfEMS, "EMS2x16", emsAddress), OutstationSimulator::DeviceKind::ems);
+    configure(entry(DeviceFactory::DeviceType::EMS, sfEMS, "EMS2x16", emsAddress),
+              OutstationSimulator::DeviceKind::ems);
     enterTpr();
     showDevice(emsAddress);
     ASSERT_EQ(f.window->m_deviceKind, sfEMS);
@@ -389,8 +396,8 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     });
     answers.then<TFormSelect>([](TFormSelect &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Select Test Parameter"));
-        EXPECT_EQ(items(d.ComboBoxSelection), QStringList({"0x00 TEST 1", "0x01 END TEST 2", "0x02 START TEST 2",
-                                                           "0x03 INCREMENT TEST 2"}));
+        EXPECT_EQ(items(d.ComboBoxSelection), QStringList({"0x00 TEST 1", "0x01 END TEST 2",
+                                                           "0x02 START TEST 2", "0x03 INCREMENT TEST 2"}));
         EXPECT_EQ(d.ComboBoxSelection->currentIndex(), 0);
         EXPECT_TRUE(d.CheckBoxAutoResult->isVisible());
         pick(d, 2);
@@ -433,16 +440,18 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     EXPECT_EQ(sign->getDisplayState(), commandChoices::partIndicator);
 
     // The display state as the status window's SET mimic shows it.
-    const std::pair<int, TMS3Mimic::MS3State> shown[] = {{commandChoices::partIndicator, TMS3Mimic::MS3PartEMI},
-                                                         {commandChoices::partText, TMS3Mimic::MS3AllText},
-                                                         {commandChoices::partBoth, TMS3Mimic::MS3Both},
-                                                         {commandChoices::partNone, TMS3Mimic::MS3Off},
-                                                         {7, TMS3Mimic::MS3Off}};
+    const std::pair<int, TMS3Mimic::MS3State> shown[] = {
+        {commandChoices::partIndicator, TMS3Mimic::MS3PartEMI},
+        {commandChoices::partText, TMS3Mimic::MS3AllText},
+        {commandChoices::partBoth, TMS3Mimic::MS3Both},
+        {commandChoices::partNone, TMS3Mimic::MS3Off},
+        {7, TMS3Mimic::MS3Off}};
     for (const auto &[display, state] : shown) {
         f.window->SetMs3MimicPart(display, false);
         EXPECT_EQ(f.window->FormStatus->MS3MimicSet->GetMS3State(), state) << display;
         f.window->SetMs3MimicPart(display, true);
-        EXPECT_EQ(static_cast<int>(f.window->FormStatus->MS3IntMimicSet->GetMS3State()), static_cast<int>(state))
+        EXPECT_EQ(static_cast<int>(f.window->FormStatus->MS3IntMimicSet->GetMS3State()),
+                  static_cast<int>(state))
             << display;
     }
 }
@@ -512,7 +521,8 @@ TEST_F(MainWindowSet, Ms4TestPictureGoesAloneEvenWithBoth)
     ASSERT_EQ(messages.size(), 1u);
     const std::string picture = MultiMessageSequence::testPictureData(6);
     ASSERT_GE(messages[0].size(), picture.size());
-    EXPECT_EQ(std::string(messages[0].begin(), messages[0].begin() + static_cast<long>(picture.size())), picture);
+    EXPECT_EQ(std::string(messages[0].begin(), messages[0].begin() + static_cast<long>(picture.size())),
+              picture);
     EXPECT_EQ(f.devices.countReceived(ms4Address + 1, CF_SET), 0u);
 }
 
@@ -692,7 +702,8 @@ TEST_F(MainWindowSetLcc, ARefusedDeviceDataTextKeepsTheWindowBusyWhilePolling)
     const Bytes sent = line->messages(tpr, CI_DEVICE_DATA)[0];
     ASSERT_GT(sent.size(), data.size());
     EXPECT_EQ(std::string(sent.begin() + 1, sent.begin() + 1 + static_cast<long>(data.size())), data);
-    auto *ems = dynamic_cast<DynamicEMS *>(COBS::getInstance()->getLCC(lccNumber)->getTransponder(tpr)->getDynamicSign(lccEms));
+    auto *ems = dynamic_cast<DynamicEMS *>(
+        COBS::getInstance()->getLCC(lccNumber)->getTransponder(tpr)->getDynamicSign(lccEms));
     ASSERT_NE(ems, nullptr);
     EXPECT_EQ(ems->getExpectedCrc(), calculateCrc12(data.data(), static_cast<int>(data.size())));
 }

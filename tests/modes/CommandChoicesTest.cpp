@@ -40,8 +40,9 @@ TEST(CommandChoices, PartItemsNameTheTextPartByTheSignAndTestHasNoBoth)
     EXPECT_EQ(cc::partItems(true, true), (std::vector<std::string>{"TEXT", "EMI", "BOTH"}));
     EXPECT_EQ(cc::partItems(false, false), (std::vector<std::string>{"EMS", "EMI"}));
     EXPECT_EQ(cc::partItems(true, false), (std::vector<std::string>{"TEXT", "EMI"}));
-    EXPECT_EQ(cc::testParameterItems(), (std::vector<std::string>{"0x00 TEST 1", "0x01 END TEST 2",
-                                                                  "0x02 START TEST 2", "0x03 INCREMENT TEST 2"}));
+    EXPECT_EQ(cc::testParameterItems(),
+              (std::vector<std::string>{"0x00 TEST 1", "0x01 END TEST 2", "0x02 START TEST 2",
+                                        "0x03 INCREMENT TEST 2"}));
 }
 
 TEST(CommandChoices, RecallLimitsSeparateStoredMessagesFromTheBlankMessage)
