@@ -114,6 +114,17 @@ void pick(TFormSelect &d, int index)
     d.ButtonOK->click();
 }
 
+// Moves the list to the item with the arrow keys.
+void chooseByKeys(QComboBox *list, const char *text)
+{
+    const int target = list->findText(QString::fromLatin1(text));
+    ASSERT_GE(target, 0) << text;
+    while (list->currentIndex() < target)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > target)
+        QTest::keyClick(list, Qt::Key_Up);
+}
+
 QStringList items(const QComboBox *list)
 {
     QStringList texts;
@@ -229,8 +240,7 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set EMI Aspect Selection"));
         QTest::keyClick(&d, Qt::Key_C);
         EXPECT_TRUE(d.ComboBoxDriveCode->hasFocus());
-        while (d.ComboBoxDriveCode->currentText() != QStringLiteral("03H"))
-            QTest::keyClick(d.ComboBoxDriveCode, Qt::Key_Down);
+        chooseByKeys(d.ComboBoxDriveCode, "03H");
         key(Qt::Key_F2); // amber
         if (!d.RadioButDim->isChecked())
             key(Qt::Key_F3);
@@ -265,8 +275,7 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Test EMI Aspect Selection"));
         EXPECT_EQ(d.CheckBoxAutoStatus->text(), QStringLiteral("A&uto Result"));
         key(Qt::Key_C);
-        while (d.ComboBoxDriveCode->currentText() != QStringLiteral("03H"))
-            QTest::keyClick(d.ComboBoxDriveCode, Qt::Key_Down);
+        chooseByKeys(d.ComboBoxDriveCode, "03H");
         if (d.CheckBoxAutoStatus->isChecked())
             key(Qt::Key_U);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -555,8 +564,7 @@ TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
     DialogAnswers answers;
     answers.then<TFormAspects>([](TFormAspects &d) {
         d.ComboBoxDriveCode->setFocus();
-        while (d.ComboBoxDriveCode->currentText() != QStringLiteral("03H"))
-            QTest::keyClick(d.ComboBoxDriveCode, Qt::Key_Down);
+        chooseByKeys(d.ComboBoxDriveCode, "03H");
         key(Qt::Key_F2);
         if (!d.RadioButDim->isChecked())
             key(Qt::Key_F3);
@@ -662,6 +670,40 @@ TEST_F(MainWindowSetLcc, RequestDeviceStatusForAllAndDeviceDataForAnEmi)
     EXPECT_EQ(line->messages(tpr, CI_DEVICE_DATA)[0],
               (Bytes{lccEmi, static_cast<uint8_t>((crc >> 8) & 0x0F), static_cast<uint8_t>(crc & 0xFF)}))
         << "no text, lanterns off";
+}
+
+// SET DEVICES sends the stored message chosen for an EMS, TEST DEVICES the test parameter chosen
+// for it; the commands stay usable between them.
+TEST_F(MainWindowSetLcc, SetAndTestDevicesCarryTheChosenCodes)
+{
+    enterLcc();
+    answers.then<TFormSetDevice>([](TFormSetDevice &d) {
+        EXPECT_EQ(d.ComboBoxDeviceAddress->findText(QStringLiteral("Select All")), -1);
+        d.ComboBoxDeviceAddress->setCurrentIndex(1);
+        d.ButtonOK->click();
+    });
+    answers.then<TFormMessage>([](TFormMessage &d) {
+        EXPECT_TRUE(d.isRecallMsgChecked()) << "SET DEVICES recalls a stored message";
+        EXPECT_FALSE(d.m_composer->CheckBoxRecallMsg->isEnabled());
+        d.m_composer->setNumber(0xC5);
+        d.findChild<QPushButton *>(QStringLiteral("ButtonOK"))->click();
+    });
+    press('A');
+    ASSERT_TRUE(messageArrives(CI_SET_DEVICES));
+    EXPECT_EQ(line->messages(tpr, CI_SET_DEVICES)[0], (Bytes{lccEms, 5}));
+    EXPECT_TRUE(f.window->m_commandActions[2]->isEnabled());
+
+    answers.then<TFormSetDevice>([](TFormSetDevice &d) {
+        d.ComboBoxDeviceAddress->setCurrentIndex(1);
+        d.ButtonOK->click();
+    });
+    answers.then<TFormSelect>([](TFormSelect &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Select Test Parameter"));
+        pick(d, 3);
+    });
+    press('C');
+    ASSERT_TRUE(messageArrives(CI_TEST_DEVICES));
+    EXPECT_EQ(line->messages(tpr, CI_TEST_DEVICES)[0], (Bytes{lccEms, 3}));
 }
 
 // A DEVICE DATA text the dialog reports invalid used to clear the busy state although the polling
