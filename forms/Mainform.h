@@ -208,6 +208,52 @@ public:
     void ActionBExecute();
     void ActionCExecute();
     void ActionDExecute();
+    // The set dialog pickers: each loads its dialog with the configured and live description of the
+    // device at that address (or name) of transponder tpr of LCC lcc; false, the dialog untouched,
+    // when the site has no such pair of that kind.
+    bool PrepareAspectsForm(int address, int tpr, int lcc);
+    bool PrepareAspectsFormIp(const std::string &ipAndPort, int tpr, int lcc);
+    bool PrepareMessageForm(int address, int tpr, int lcc);
+    bool PrepareMessageFormIp(const std::string &ipAndPort, int tpr, int lcc);
+    bool PrepareVmsFaceForm(int address, int tpr, int lcc);
+    bool PrepareVmsFaceFormIp(const std::string &ipAndPort, int tpr, int lcc);
+    bool PrepareEmi94xxAspectsForm(int address, int tpr, int lcc);
+    bool PrepareEmi94xxAspectsFormIp(const std::string &ipAndPort, int tpr, int lcc);
+    // The selection dialog with the four test parameters of a message sign, current preselected.
+    void PrepareTestParameterSelection(uint8_t current);
+    // LCC mode: the code SET DEVICES ("A") or TEST DEVICES ("C") sends to a device of that kind.
+    bool ChooseSetOrTestParameter(uint8_t &code, const std::string &command, int kind, int address, int tpr,
+                                  int lcc);
+    // Two-part signs (MainformSetTwoPart.cpp). A part is reached by its address in TPR mode and by
+    // its name in IP mode.
+    struct SignPart {
+        uint8_t address = 0;
+        std::string name;
+    };
+    int SetMs3DialogCaption(int choice, bool intKind);
+    int SetMs4DialogCaption(int choice, bool intKind);
+    void SetMs3MimicPart(int displayState, bool intKind);
+    bool SendMs3Message(const SignPart &own, const std::string &mnemonic, const std::string &textMnemonic,
+                        bool intKind);
+    void SendMs3Indicator(const SignPart &emi, bool intKind);
+    bool SendMs3Both(const std::string &mnemonic, const std::string &emiMnemonic, const SignPart &own,
+                     const SignPart &emi, bool intKind);
+    bool SendMs4Message(const SignPart &own, const std::string &mnemonic, bool intKind);
+    void SendMs4Indicator(const SignPart &emi, bool intKind);
+    bool SendMs4Both(const std::string &mnemonic, const std::string &emiMnemonic, const SignPart &own,
+                     const SignPart &emi, bool intKind);
+    // The steps of the commands above.
+    bool setDeviceOnDisplay();
+    bool setMessageSign(bool ip, const SignPart &device);
+    bool SetTwoPartSign(bool ms4);
+    bool TestTwoPartSign(bool ms4);
+    bool testDeviceOnDisplay();
+    bool requestFromDevice(bool testResult);
+    void setDevicesLcc();
+    void deviceDataLcc();
+    void runPackageStep(int tag);
+    // LCC mode: the device of the transponder on display the engineer chose (false: cancelled).
+    bool chooseLccDevice(int preselect, int &address, int &kind);
     // -- end of the SET and status commands
 
     // The broadcasts, device modification, all-aspect runs, clear, fast poll, adapter start and

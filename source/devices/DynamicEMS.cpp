@@ -144,6 +144,12 @@ void DynamicEMS::setBlankCrcs(const TypeInfo &type)
     m_expectedCrc = crc;
 }
 
+void DynamicEMS::setExpectedCrc(uint16_t crc)
+{
+    Lock lock(m_lock);
+    m_expectedCrc = crc;
+}
+
 bool DynamicEMS::keepsCommand(int code) const
 {
     return code == CF_SET || code == CF_TEST || code == CF_MULTI_MESSAGE_INCOMPLETE ||

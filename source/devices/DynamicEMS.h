@@ -124,6 +124,11 @@ public:
     void setTestParameter(uint8_t parameter) { m_testParameter.store(parameter, std::memory_order_relaxed); }
     uint8_t getTestParameter() const { return m_testParameter.load(std::memory_order_relaxed); }
 
+    // The CRC the next status reply must show: the tester sets it when it sends the sign a message
+    // another way (an LCC DEVICE DATA).
+    void setExpectedCrc(uint16_t crc);
+    uint16_t getExpectedCrc() const { return readLocked(m_expectedCrc); }
+
     // Status texts: each fills its text and returns the item state 0 good, 1 bad, 2 not available.
     int getLanternFailureText(std::string &text) const;
     int getPixelFailureText(std::string &text) const;

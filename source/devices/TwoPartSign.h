@@ -66,6 +66,9 @@ public:
     // main window records it after a SET; read by the set dialogs. GUI thread only.
     int getDisplayState() const { return m_displayState.load(std::memory_order_relaxed); }
     void setDisplayState(int state) { m_displayState.store(state, std::memory_order_relaxed); }
+    // The test parameter the TEST of the text part offers first (0 at start). GUI thread only.
+    uint8_t getTestParameter() const { return m_testParameter.load(std::memory_order_relaxed); }
+    void setTestParameter(uint8_t parameter) { m_testParameter.store(parameter, std::memory_order_relaxed); }
 
     bool isMultiMessageComplete() const { return readLocked(m_multiMessage.m_complete); }
     std::string getMultiMessageText() const { return readLocked(m_multiMessage.m_text); }
@@ -201,4 +204,5 @@ private:
     std::string m_signType;
     int m_test2Stage = 1;
     std::atomic<int> m_displayState{0};
+    std::atomic<uint8_t> m_testParameter{0};
 };

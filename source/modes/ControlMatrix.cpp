@@ -149,6 +149,9 @@ void ControlMatrix::enableCommands(const State &s, Controls &c, bool enable)
 void ControlMatrix::perModeStep(const State &s, Controls &c)
 {
     const bool scriptWindow = isScriptWindow(s);
+    // The device configuration key of OFF is the C command's letter in every other mode.
+    if (s.mode != modeOff)
+        c.shortCuts[scDeviceConfig] = 0;
     switch (s.mode) {
     case modeTpr:
     case modeIp: {

@@ -208,4 +208,17 @@ TEST(ModeTable, EveryModeHasOneRowAndOffKeepsTheLink)
     EXPECT_FALSE(ModeTable::ipLinkAfterLeaving(modeTpr));
 }
 
+// Coming from OFF, whose C opens the device configuration, no other mode keeps that key: it would
+// make the C command's letter ambiguous.
+TEST(ControlMatrix, OnlyOffKeepsTheDeviceConfigurationKey)
+{
+    for (int mode : {modeTpr, modeIp, modeLcc, modeDiagnostic, modeTest, modeScript, modeIpScript}) {
+        CM::State s;
+        s.mode = mode;
+        EXPECT_EQ(afterOff(s).shortCuts[CM::scDeviceConfig], 0) << mode;
+    }
+    CM::State off;
+    EXPECT_EQ(afterOff(off).shortCuts[CM::scDeviceConfig], 'C');
+}
+
 } // namespace
