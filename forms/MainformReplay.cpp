@@ -230,6 +230,12 @@ void TFormMain::ActionFileOpenLogExecute()
         m_replayLogOpen = ReplayControls::isReplayLog(chosen);
         if (m_replayLogOpen)
             m_modes->clearLinks();
+        // The replay of the file being recorded would append every line it plays to that file
+        // and never reach its end: that recording stops, as the released RECORD shows.
+        const std::filesystem::path file(chosen);
+        if (m_logger->isRecording() && file.filename() == m_logger->getRecordFileName() &&
+            std::filesystem::equivalent(file.parent_path(), LogFolder::path(), error))
+            m_logger->setRecording(false);
     }
     UpdateControls();
 }
