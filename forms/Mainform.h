@@ -256,6 +256,7 @@ public:
     // The ticks read back from the logger.
     void ReadFilterTicks();
     void OnLogEntriesWaiting(intptr_t, intptr_t);
+    QTimer TimerLogDrain;
     void OnLogAutoScroll(intptr_t on, intptr_t);
 
     // Recording and replay (MainformReplay.cpp).

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr const char *viewMenuCaption = "&View";
+constexpr int logDrainIntervalMs = 25;
 constexpr const char *clearLogsQuestion =
     "This will clear the logging windows.\n\nAre you sure you want to continue?";
 
@@ -164,6 +165,13 @@ void TFormMain::SetUpLogList(QWidget *central)
     pane->setStretchFactor(1, 1);
     pane->setChildrenCollapsible(false);
     setCentralWidget(pane);
+
+    TimerLogDrain.setSingleShot(true);
+    TimerLogDrain.setInterval(logDrainIntervalMs);
+    connect(&TimerLogDrain, &QTimer::timeout, this, [this] {
+        if (!m_closing && m_logDisplayer)
+            m_logDisplayer->drainPending();
+    });
 
     auto view = std::make_shared<MainLogView>(ListBoxLogger, model, MemoLogger);
     m_logView = view;
@@ -337,10 +345,12 @@ void TFormMain::ListBoxLoggerClick()
     m_logDisplayer->showSelectedDetail();
 }
 
+// Entries can arrive thousands a second: the list takes what is waiting once per short interval,
+// so the window is repainted at a steady rate however fast the traffic comes.
 void TFormMain::OnLogEntriesWaiting(intptr_t, intptr_t)
 {
-    if (!m_closing && m_logDisplayer)
-        m_logDisplayer->drainPending();
+    if (!m_closing && m_logDisplayer && !TimerLogDrain.isActive())
+        TimerLogDrain.start();
 }
 
 // After a refill the display's auto scroll comes back as it was.

@@ -74,13 +74,13 @@ std::string statusPanel(const TFormMain &w, int panel)
     return w.m_statusPanels[static_cast<size_t>(panel)]->text().toStdString();
 }
 
-// Pending log and auto-scroll notices are handled.
+// Pending log and auto-scroll notices are handled, and the list has taken what waited (it takes
+// waiting entries at most every 25 ms).
 void settle()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    QTest::qWait(60);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // One record line of the serial record file, as the logger writes it.
