@@ -35,8 +35,8 @@ std::string writeBurstLog(int records)
         const int ms = i / 5;
         char line[80];
         const bool tx = i % 2 == 0;
-        std::snprintf(line, sizeof line, "10:%02d:%02d.%03d %s 09 %s 00 00 %s OK\n", ms / 60000, ms / 1000 % 60,
-                      ms % 1000, tx ? "TX" : "RX", tx ? "22" : "23", tx ? "2B" : "2A");
+        std::snprintf(line, sizeof line, "10:%02d:%02d.%03d %s 09 %s 00 00 %s OK\n", ms / 60000,
+                      ms / 1000 % 60, ms % 1000, tx ? "TX" : "RX", tx ? "22" : "23", tx ? "2B" : "2A");
         file << line;
     }
     return path;

@@ -195,16 +195,18 @@ void TFormMain::SetUpLogList(QWidget *central)
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
-    ActionAutoScroll = makeAction("Auto Scroll", "Auto Scroll Log window", QKeySequence(QStringLiteral("Ctrl+A")),
-                                  &TFormMain::ActionAutoScrollExecute);
+    ActionAutoScroll =
+        makeAction("Auto Scroll", "Auto Scroll Log window", QKeySequence(QStringLiteral("Ctrl+A")),
+                   &TFormMain::ActionAutoScrollExecute);
     ActionAutoScroll->setCheckable(true);
     ActionAutoScroll->setChecked(true);
     ActionDeleteLogs = makeAction("Clear Logs", "Clear Log window", QKeySequence(QStringLiteral("Ctrl+L")),
                                   &TFormMain::ActionDeleteLogsExecute);
     ActionRefreshLogs = makeAction("Refresh Logs", "Refresh Logs", QKeySequence(QStringLiteral("Ctrl+O")),
                                    &TFormMain::ActionRefreshLogsExecute);
-    ActionShowFilterForm = makeAction("Filter...", "Open Log Filter dialog", QKeySequence(QStringLiteral("Ctrl+F")),
-                                      &TFormMain::ActionShowFilterFormExecute);
+    ActionShowFilterForm =
+        makeAction("Filter...", "Open Log Filter dialog", QKeySequence(QStringLiteral("Ctrl+F")),
+                   &TFormMain::ActionShowFilterFormExecute);
     // Ctrl+A belongs to Auto Scroll; Filter On Address answers to the key of its menu entries.
     ActionFilterOnAddress =
         makeAction("Filter On Address", "Show Logs for currently selected address",

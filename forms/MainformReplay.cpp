@@ -34,7 +34,8 @@ using CM = ControlMatrix;
 constexpr const char *recordOnHint = "Stop recording|Record to Log file";
 constexpr const char *recordOffHint = "Start recording|Record to Log file";
 constexpr const char *noLogText = "No Log seleted";
-constexpr const char *missingLogText = "Log file not found or cannot be opened.\r\n\r\nFile: %s\r\nError Code: (401)";
+constexpr const char *missingLogText =
+    "Log file not found or cannot be opened.\r\n\r\nFile: %s\r\nError Code: (401)";
 constexpr int stepDelayMs = 200;
 constexpr int stepRepeatMs = 1;
 constexpr int realTimeTag = 4;
@@ -149,8 +150,10 @@ void TFormMain::SetUpReplayControls()
     BitBtnStop = button(ActionReplayStop, "ST&OP", false);
     BitBtnSpeed = button(ActionReplaySpeed, "SPEE&D", false);
     BitBtnRec = button(ActionReplayRecord, "&RECORD", true);
-    for (auto [b, action] : {std::pair{BitBtnPlay, ActionReplayPlay}, {BitBtnPause, ActionReplayPause},
-                             {BitBtnStop, ActionReplayStop}, {BitBtnSpeed, ActionReplaySpeed},
+    for (auto [b, action] : {std::pair{BitBtnPlay, ActionReplayPlay},
+                             {BitBtnPause, ActionReplayPause},
+                             {BitBtnStop, ActionReplayStop},
+                             {BitBtnSpeed, ActionReplaySpeed},
                              {BitBtnRec, ActionReplayRecord}})
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
     // STEP repeats while held; its click steps once more when it is let go.
@@ -162,9 +165,9 @@ void TFormMain::SetUpReplayControls()
     connect(&TimerReplayStep, &QTimer::timeout, this, [this] { TimerReplayStepTimer(); });
 
     OpenLogDialog = [this](const std::string &startFolder) {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open Log File"), QString::fromLocal8Bit(startFolder.c_str()),
-            QStringLiteral("Log Files (*.log *.LOG)"));
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Log File"),
+                                                          QString::fromLocal8Bit(startFolder.c_str()),
+                                                          QStringLiteral("Log Files (*.log *.LOG)"));
         return file.toLocal8Bit().toStdString();
     };
 }
@@ -297,9 +300,8 @@ void TFormMain::ReplayPress(std::vector<int> (*press)(ReplayControls &))
 {
     const ReplayControls before = *m_replayControls;
     const std::vector<int> commands = press(*m_replayControls);
-    const bool starts =
-        std::find(commands.begin(), commands.end(), static_cast<int>(ReplayControls::Command::Start)) !=
-        commands.end();
+    const bool starts = std::find(commands.begin(), commands.end(),
+                                  static_cast<int>(ReplayControls::Command::Start)) != commands.end();
     if (starts && !readable(m_logFileName)) {
         *m_replayControls = before;
         std::string text = missingLogText;

@@ -16,7 +16,7 @@ struct Row {
     const char *caption; // its menu entry
     Map map;
     int key;
-    int alsoKey;         // a second key switched with the first, or -1
+    int alsoKey; // a second key switched with the first, or -1
     bool separatorBefore;
 };
 

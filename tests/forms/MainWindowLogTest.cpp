@@ -316,7 +316,8 @@ TEST_F(MainWindowLog, ClearLogsAsksAndOnlyYesClears)
     const QString detail = w.MemoLogger->toPlainText();
     w.ActionDeleteLogs->trigger(); // answered No
     ASSERT_EQ(f.boxes.shown.size(), 1u);
-    EXPECT_EQ(f.boxes.shown[0].text, "This will clear the logging windows.\n\nAre you sure you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "This will clear the logging windows.\n\nAre you sure you want to continue?");
     EXPECT_EQ(lineCount(w), all);
     EXPECT_EQ(w.MemoLogger->toPlainText(), detail);
     f.boxes.answers = {true};
@@ -509,7 +510,8 @@ TEST_F(MainWindowLog, OpenAndCloseLogTellAReplayLogFromOthers)
         EXPECT_EQ(w.m_replayLogOpen, r.replayLog) << r.name;
         EXPECT_EQ(w.ActionReplayPlay->isEnabled(), r.replayLog) << r.name;
         EXPECT_EQ(w.ActionReplayStep->isEnabled(), r.replayLog) << r.name;
-        EXPECT_EQ(w.ActionReplayStep->shortcut(), r.replayLog ? QKeySequence(QStringLiteral("T")) : QKeySequence())
+        EXPECT_EQ(w.ActionReplayStep->shortcut(),
+                  r.replayLog ? QKeySequence(QStringLiteral("T")) : QKeySequence())
             << r.name;
         EXPECT_EQ(statusPanel(w, 3), r.name);
     }

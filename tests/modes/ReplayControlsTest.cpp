@@ -1,5 +1,5 @@
-#include "modes/LogFilterActions.h"
 #include "modes/ReplayControls.h"
+#include "modes/LogFilterActions.h"
 
 #include "core/log/LogFilterFlag.h"
 #include "core/log/Logger.h"
