@@ -194,22 +194,29 @@ void TFormMain::UpdateReplayControls()
 // says whether it is on and names the file.
 void TFormMain::ActionReplayRecordExecute()
 {
+    enum class Link { Serial, Ip, Hdlc };
+    const Link link = hdlcLink() ? Link::Hdlc : ipLink() ? Link::Ip : Link::Serial;
     bool on = false;
-    if (hdlcLink()) {
+    switch (link) {
+    case Link::Hdlc:
         on = !m_sdlcLogger->isEnabled();
         m_logFileName = m_sdlcLogger->setEnabled(on);
-    } else if (ipLink()) {
+        break;
+    case Link::Ip:
         on = !m_ipPacketLogger->isEnabled();
         m_logFileName = m_ipPacketLogger->setEnabled(on);
-    } else {
+        break;
+    case Link::Serial:
         on = !m_logger->isRecording();
         m_logFileName = m_logger->setRecording(on);
+        break;
     }
-    if (hdlcLink() || ipLink())
+    // The other two follow; the one switched above is not begun again.
+    if (link != Link::Serial)
         m_logger->setRecording(on);
-    if (!hdlcLink())
+    if (link != Link::Hdlc)
         m_sdlcLogger->setEnabled(on);
-    if (!ipLink() || hdlcLink())
+    if (link != Link::Ip)
         m_ipPacketLogger->setEnabled(on);
     Rec1->setChecked(on);
     BitBtnRec->setChecked(on);

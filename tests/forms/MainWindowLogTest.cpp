@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -142,7 +143,10 @@ protected:
 
     Replayer *replayer() { return dynamic_cast<Replayer *>(f.window->modes().driver()); }
 
-    std::unique_ptr<LineEmi> emi; // outlives the window
+    // Outlive the window: its site model and stations reach them to the end.
+    std::unique_ptr<LineEmi> emi;
+    std::vector<std::unique_ptr<StaticEMI>> statics;
+    std::vector<std::unique_ptr<DynamicEMI>> dynamics;
     MainWindowFixture f;
 };
 
@@ -308,6 +312,46 @@ TEST_F(MainWindowLog, TheAddressFilterFollowsTheDeviceOnDisplay)
     EXPECT_EQ(lineCount(w), all) << "the filter is off";
 }
 
+// In IP mode the filter takes the station text of the device on display, and moves with the IP list.
+TEST_F(MainWindowLog, InIpModeTheAddressFilterTakesTheStationOnDisplay)
+{
+    TFormMain &w = *f.window;
+    const std::vector<std::string> stations = {"127.0.0.1:40002", "127.0.0.1:40003"};
+    auto tpr = linksite::transponder();
+    for (const std::string &name : stations) {
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+        ASSERT_TRUE(w.AddIpStation(name));
+    }
+    f.links.answers = {LinkChooser::IpSign};
+    w.m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(w.mode(), modeIp);
+    // A status request to each (an IP message: control code and two data bytes).
+    const uint8_t bytes[] = {0x22, 0x00, 0x00};
+    for (const std::string &name : stations)
+        w.logger().logIpTransmitted(DeviceDescription::ip(sfEMI, "EMI447", name, "EMI447", name),
+                                    DataPacket(bytes, 3), DateTimestamp());
+    const auto onlyStation = [&](const std::string &name) {
+        settle();
+        const std::vector<std::string> lines = listLines(w);
+        if (lines.empty())
+            return false;
+        for (const std::string &line : lines)
+            if (line.find("[" + name + "]") == std::string::npos)
+                return false;
+        return true;
+    };
+    w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[0])));
+    ASSERT_EQ(w.m_ipStation, stations[0]);
+    w.ActionFilterOnAddress->trigger();
+    EXPECT_TRUE(onlyStation(stations[0]));
+    w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[1])));
+    EXPECT_TRUE(onlyStation(stations[1])) << "the filter follows the station on display";
+    EXPECT_TRUE(w.ActionFilterOnAddress->isChecked());
+}
+
 TEST_F(MainWindowLog, ClearLogsAsksAndOnlyYesClears)
 {
     exchangeInTpr(1);
@@ -340,6 +384,8 @@ TEST_F(MainWindowLog, ARecordedSessionReplaysToTheSameLogAndStatistics)
 {
     f.window->show(); // recording starts when the window is first shown
     EXPECT_TRUE(f.window->logger().isRecording());
+    EXPECT_TRUE(f.window->BitBtnRec->isChecked());
+    EXPECT_TRUE(f.window->Rec1->isChecked());
     exchangeInTpr(3);
     TFormMain &w = *f.window;
     const std::vector<std::string> live = listLines(w);
