@@ -329,6 +329,9 @@ void TFormMain::ReplayPress(std::vector<int> (*press)(ReplayControls &))
                 lcc->addTransponder(0, "UNKNOWN");
             cobs->reset();
         } else {
+            // The replayer may be new since the speed was chosen (a mode left, a seek ended).
+            if (driver && command == static_cast<int>(ReplayControls::Command::Start))
+                driver->setReplaySpeed(m_replaySpeed);
             tell(driver, static_cast<ReplayControls::Command>(command), m_logFileName);
         }
     }

@@ -46,8 +46,13 @@ std::vector<Command> ReplayControls::step()
 
 std::vector<Command> ReplayControls::stop()
 {
-    if (!m_play)
+    // A STEP pressed while PAUSE was held before any PLAY opened nothing but counts as replaying:
+    // STOP lets go of it, so recording and the log menu come back without a PLAY first.
+    if (!m_play) {
+        if (m_replaying)
+            finished();
         return {};
+    }
     finished();
     return {Command::Stop};
 }

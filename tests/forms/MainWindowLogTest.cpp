@@ -504,6 +504,13 @@ TEST_F(MainWindowLog, ReplayButtonsFollowTheirStates)
     EXPECT_FALSE(w.m_speedItems[4]->isChecked());
     w.SpeedClick(6);
     EXPECT_DOUBLE_EQ(w.m_replaySpeed, 1.0 / 3);
+    // A new replayer (OFF entered again) gets the chosen speed when a replay starts.
+    w.LeaveMode();
+    ASSERT_DOUBLE_EQ(replayer()->getReplaySpeed(), 1.0);
+    openLog(LogFolder::path() + "/5BYTE_2026_01_01_10_00_00(1).LOG");
+    w.ActionReplayPlay->trigger();
+    EXPECT_DOUBLE_EQ(replayer()->getReplaySpeed(), 1.0 / 3);
+    w.ActionReplayStop->trigger();
 }
 
 // A held STEP steps after 200 ms and then at the timer's fastest rate until it is let go.

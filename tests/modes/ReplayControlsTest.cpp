@@ -34,6 +34,7 @@ TEST(ReplayControls, EachPressFromEachState)
         {"armed PAUSE", {Pause}, Pause, {C::Resume}, false, false, false},
         {"armed STOP", {Pause}, Stop, {}, false, true, false},
         {"armed STEP", {Pause}, Step, {C::Step}, false, true, true},
+        {"armed, stepped, STOP", {Pause, Step}, Stop, {}, false, false, false},
         {"playing PLAY", {Play}, Play, {}, true, false, true},
         {"playing PAUSE", {Play}, Pause, {C::Pause}, true, true, true},
         {"playing STEP", {Play}, Step, {C::Pause}, true, true, true},
