@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,7 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     double worstGapMs = 0;
     double rate = 0;
+    std::vector<double> gaps;
     for (auto _ : state) {
         w.OpenLogDialog = [&](const std::string &) { return path; };
         w.ActionFileOpenLog->trigger();
@@ -66,7 +68,9 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
         double worst = 0;
         QObject::connect(&turns, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(now - last).count());
+            const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+            gaps.push_back(gap);
+            worst = std::max(worst, gap);
             last = now;
         });
         const Clock::time_point start = Clock::now();
@@ -80,12 +84,15 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (w.m_replaying)
             state.SkipWithError("the replay did not end");
-        worstGapMs = worst;
+        worstGapMs = std::max(worstGapMs, worst);
         rate = records / seconds;
         QCoreApplication::processEvents();
     }
     state.counters["entries_per_s"] = rate;
     state.counters["max_gap_ms"] = worstGapMs;
+    // How often the limit was passed: on a busy machine the scheduler alone can take a turn away.
+    state.counters["gaps_over_50ms"] =
+        static_cast<double>(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
     state.counters["lines"] = w.ListBoxLogger->model()->rowCount();
 }
 BENCHMARK(BM_LogListDuringReplay5000PerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
