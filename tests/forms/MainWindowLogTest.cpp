@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -633,6 +635,51 @@ TEST_F(MainWindowLog, ReplayingTheFileBeingRecordedEnds)
     settle();
     EXPECT_EQ(lineCount(w), 20);
     EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+// The entries of the log's menus, in their order ("-" a separator).
+TEST_F(MainWindowLog, TheMenusHoldTheLogAndReplayEntries)
+{
+    TFormMain &w = *f.window;
+    const auto entries = [](const QMenu *menu) {
+        std::vector<std::string> texts;
+        for (const QAction *a : menu->actions())
+            texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return texts;
+    };
+    const auto find = [&](const QMenu *menu, const char *text) -> QMenu * {
+        for (QAction *a : menu->actions())
+            if (a->text() == QString::fromLatin1(text))
+                return a->menu();
+        return nullptr;
+    };
+    EXPECT_EQ(entries(w.LoggerMenu),
+              (std::vector<std::string>{"Auto Scroll", "-", "Clear Logs", "Refresh Logs", "-", "Filter...",
+                                        "Filter On Address"}));
+    QMenu *view = nullptr;
+    QMenu *mode = nullptr;
+    for (QAction *a : w.menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&View"))
+            view = a->menu();
+        if (a->text() == QStringLiteral("&Mode"))
+            mode = a->menu();
+    }
+    ASSERT_TRUE(view && mode);
+    QMenu *filterOnType = find(view, "Filter On Type");
+    ASSERT_NE(filterOnType, nullptr);
+    EXPECT_EQ(entries(filterOnType),
+              (std::vector<std::string>{"Show All", "Hide All", "-", "HDLC Msg", "5-Byte Protocol / IP",
+                                        "Direction", "Error", "Device Type", "Link"}));
+    EXPECT_EQ(
+        entries(find(filterOnType, "Direction")),
+        (std::vector<std::string>{"Rx Packets", "Tx Packets", "-", "Command", "Response", "Broadcast"}));
+    const std::vector<std::string> modeEntries = entries(mode);
+    const std::vector<std::string> replay = {"-", "&Play", "Pa&use", "S&tep", "St&op", "Spee&d", "&Record"};
+    EXPECT_NE(std::search(modeEntries.begin(), modeEntries.end(), replay.begin(), replay.end()),
+              modeEntries.end());
+    EXPECT_EQ(entries(w.ReplaySpeedMenu),
+              (std::vector<std::string>{"Five times", "Four times", "Three times", "Double", "Real time",
+                                        "Half", "Third", "Quarter", "Fifth"}));
 }
 
 TEST_F(MainWindowLog, Gallery)
