@@ -287,8 +287,8 @@ bool TFormMain::LoadMs4Font()
 void TFormMain::FormShow()
 {
     setWindowTitle(QString::fromLatin1("Quarnel %1").arg(QString::fromLatin1(getVersionText().c_str())));
-    // Traffic is recorded from the start.
-    m_logFileName = m_logger->setRecording(true);
+    // Traffic is recorded from the start, as if RECORD had been pressed.
+    ActionReplayRecordExecute();
     ApplyDeviceAddress(true);
 }
 

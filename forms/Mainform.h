@@ -287,8 +287,87 @@ public:
     bool m_pollActive = false;
     // -- end of the run commands
 
-    // The log list, its filters, recording and replay (MainformLog.cpp).
+    // The log list, its filters, recording and replay (MainformLog.cpp, MainformReplay.cpp).
+    // (Types named with "class" here are declared by that use; the shared pointers free them where
+    // they are complete.)
     void SetUpLogList(QWidget *central);
+    // The log pane: summary lines above the detail of one entry, fed by the display.
+    class QListView *ListBoxLogger = nullptr;
+    class QPlainTextEdit *MemoLogger = nullptr;
+    class QMenu *LoggerMenu = nullptr;
+    std::shared_ptr<class LogView> m_logView;
+    std::shared_ptr<class LogDisplayer> m_logDisplayer;
+    // The filter actions by name ("ActionFilterSetCommand" ...), ticked while their entry is shown.
+    std::map<std::string, QAction *> m_filterActions;
+    QAction *ActionAutoScroll = nullptr;
+    QAction *ActionDeleteLogs = nullptr;
+    QAction *ActionRefreshLogs = nullptr;
+    QAction *ActionShowFilterForm = nullptr;
+    QAction *ActionFilterOnAddress = nullptr;
+    QAction *ActionFilterShowAll = nullptr;
+    QAction *ActionFilterHideAll = nullptr;
+    void ActionFilterExecute(const std::string &name);
+    void ActionFilterShowAllExecute();
+    void ActionFilterHideAllExecute();
+    void ActionShowFilterFormExecute();
+    void ActionFilterOnAddressExecute();
+    // Keeps an address filter that is on on the device on display.
+    void ApplyAddressFilter();
+    void ActionAutoScrollExecute();
+    void ActionDeleteLogsExecute();
+    void ActionRefreshLogsExecute();
+    void ListBoxLoggerClick();
+    // The ticks read back from the logger.
+    void ReadFilterTicks();
+    void OnLogEntriesWaiting(intptr_t, intptr_t);
+    QTimer TimerLogDrain;
+    void OnLogAutoScroll(intptr_t on, intptr_t);
+
+    // Recording and replay (MainformReplay.cpp).
+    void SetUpReplayControls();
+    // After UpdateControls: the replay actions take the enables and letters of the controls.
+    void UpdateReplayControls();
+    void ActionReplayRecordExecute();
+    void ActionReplayPlayExecute();
+    void ActionReplayPauseExecute();
+    void ActionReplayStepExecute();
+    void ActionReplayStopExecute();
+    void ActionReplaySpeedExecute();
+    void SpeedClick(int tag);
+    void ActionFileOpenLogExecute();
+    void ActionFileCloseLogExecute();
+    void BitBtnStepMouseDown();
+    void BitBtnStepMouseUp();
+    void TimerReplayStepTimer();
+    void OnReplayFinished(intptr_t, intptr_t);
+    void OnReplayCorrupt(intptr_t, intptr_t);
+    // One press of a replay button: the state answers what the replayer is told.
+    void ReplayPress(std::vector<int> (*press)(class ReplayControls &));
+    void showReplayState();
+    QAction *ActionReplayPlay = nullptr;
+    QAction *ActionReplayPause = nullptr;
+    QAction *ActionReplayStep = nullptr;
+    QAction *ActionReplayStop = nullptr;
+    QAction *ActionReplaySpeed = nullptr;
+    QAction *ActionReplayRecord = nullptr;
+    QAction *ActionFileOpenLog = nullptr;
+    QAction *ActionFileCloseLog = nullptr;
+    QAction *Rec1 = nullptr;
+    class QToolButton *BitBtnPlay = nullptr;
+    class QToolButton *BitBtnPause = nullptr;
+    class QToolButton *BitBtnStep = nullptr;
+    class QToolButton *BitBtnStop = nullptr;
+    class QToolButton *BitBtnSpeed = nullptr;
+    class QToolButton *BitBtnRec = nullptr;
+    class QToolBar *ReplayToolBar = nullptr;
+    class QMenu *ReplaySpeedMenu = nullptr;
+    std::array<QAction *, 9> m_speedItems{};
+    QTimer TimerReplayStep;
+    double m_replaySpeed = 1.0;
+    std::shared_ptr<class ReplayControls> m_replayControls;
+    // The open dialog of Open Log: the file chosen from the start folder, empty when cancelled.
+    // Tests answer it.
+    std::function<std::string(const std::string &startFolder)> OpenLogDialog;
     // -- end of the log list
 
     // Address seek (MainformSeek.cpp) and the file menu and help files (MainformFiles.cpp).

@@ -6,6 +6,7 @@
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "core/log/LogDisplayer.h"
 #include "core/settings/Configuration.h"
 #include "devices/StaticEMI94xx.h"
 #include "devices/StaticMS3Int.h"
@@ -382,6 +383,7 @@ void TFormMain::UpdateControls()
     NoConnection->setEnabled(m_controls.enabled[CM::actNoConnection]);
     FollowScriptViewer(state);
     FollowSettingsMenus();
+    UpdateReplayControls();
     UpdateStatusBar();
 }
 
@@ -393,7 +395,8 @@ void TFormMain::EnableLetterShortCuts(bool on)
 
 void TFormMain::UpdateStatusBar()
 {
-    m_statusPanels[1]->setText(QStringLiteral("Auto"));
+    m_statusPanels[1]->setText(
+        QString::fromLatin1(m_logDisplayer ? m_logDisplayer->getAutoScrollText().c_str() : "Auto"));
     m_statusPanels[2]->setText(QString::fromLatin1(m_configName.c_str()));
     const std::string file = std::filesystem::path(m_logFileName).filename().string();
     m_statusPanels[3]->setText(QString::fromLatin1(file.empty() ? "No Log selected" : file.c_str()));

@@ -19,6 +19,7 @@
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -72,6 +73,8 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
         m_configSaved = false;
         StatisticsDeviceSelected(false);
         FollowStatusForm();
+        if (ActionFilterOnAddress && ActionFilterOnAddress->isChecked())
+            ApplyAddressFilter();
     }
     UpdateControls();
 }
@@ -211,6 +214,8 @@ void TFormMain::ComboBoxIPChange()
     ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
     StatisticsDeviceSelected(true);
     FollowStatusForm();
+    if (ActionFilterOnAddress && ActionFilterOnAddress->isChecked())
+        ApplyAddressFilter();
     UpdateControls();
 }
 
@@ -287,6 +292,8 @@ void TFormMain::ComboBoxTPRAddressChange()
         FormStatistics->SetLCCNumber(static_cast<uint8_t>(m_lccNumber));
         FormStatistics->SetAddress(m_tprAddress);
     }
+    if (ActionFilterOnAddress && ActionFilterOnAddress->isChecked())
+        ApplyAddressFilter();
     UpdateStatusBar();
 }
 

@@ -40,6 +40,11 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         // The commands and their runs.
 
         // The log list, recording and replay.
+        {WM_LOG_ENTRIES_WAITING, {&TFormMain::OnLogEntriesWaiting, false}},
+        {WM_LOG_AUTO_SCROLL, {&TFormMain::OnLogAutoScroll, false}},
+        // Only releases the buttons: safe from any replayer.
+        {WM_REPLAY_FINISHED, {&TFormMain::OnReplayFinished, false}},
+        {WM_REQUEST_REPLAY_CORRUPT, {&TFormMain::OnReplayCorrupt, true}},
 
         // The address seek and the site data.
 

@@ -60,6 +60,12 @@ public:
     int previousMode() const { return m_previousMode; }
     bool hdlcLink() const { return m_hdlcLink; }
     bool ipLink() const { return m_ipLink; }
+    // A serial log opened for replay in OFF: the OFF mode no longer follows the link used last.
+    void clearLinks()
+    {
+        m_hdlcLink = false;
+        m_ipLink = false;
+    }
     CommsDriver *driver() const { return m_driver.get(); }
     CommsManager *manager() const { return m_manager; }
     BasicModeManager &basicManager() const { return *m_basicManager; }

@@ -111,9 +111,11 @@ TEST_F(LoggerTest, LogFileNamesFollowTheMode)
 TEST_F(LoggerTest, RecordingNamesANewFileEachTimeItIsSwitchedOn)
 {
     EXPECT_FALSE(m_logger.isRecording());
+    EXPECT_EQ(m_logger.getRecordFileName(), "");
     const std::string name = m_logger.setRecording(true);
     EXPECT_TRUE(isDatedName(name, "5BYTE_")) << name;
     EXPECT_TRUE(m_logger.isRecording());
+    EXPECT_EQ(m_logger.getRecordFileName(), name);
     EXPECT_EQ(m_logger.setRecording(false), "Not selected");
     EXPECT_FALSE(m_logger.isRecording());
 }

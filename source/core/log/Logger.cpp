@@ -228,6 +228,12 @@ bool Logger::isRecording() const
     return m_recording;
 }
 
+std::string Logger::getRecordFileName() const
+{
+    Lock lock(m_lock);
+    return m_recordFile.hasName() ? m_recordFile.name() : std::string();
+}
+
 std::string Logger::getWriteErrorText() const
 {
     Lock lock(m_lock);

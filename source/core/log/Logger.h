@@ -75,6 +75,8 @@ public:
     // On: a new record file name (part 1), returned; off: "Not selected".
     std::string setRecording(bool on);
     bool isRecording() const;
+    // The name of the record file being written while recording (its current part); empty before any.
+    std::string getRecordFileName() const;
     // Why the last write that failed did so (for the main window's notice); empty before any.
     std::string getWriteErrorText() const;
 
