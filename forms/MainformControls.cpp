@@ -305,6 +305,7 @@ ControlMatrix::State TFormMain::controlState() const
     s.mode = mode();
     s.busy = m_busy;
     s.replaying = m_replaying;
+    s.seekRunning = seekRunning();
     s.replayLogOpen = m_replayLogOpen;
     s.hdlcLink = hdlcLink();
     s.ipLink = ipLink();

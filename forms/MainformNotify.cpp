@@ -41,6 +41,11 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         // The log list, recording and replay.
 
         // The address seek and the site data.
+        {WM_SEEK_FOUND, {&TFormMain::OnSeekFound, true}},
+        {WM_SEEK_FAILED, {&TFormMain::OnSeekFailed, true}},
+        {WM_SEEK_ABORTED, {&TFormMain::OnSeekAborted, true}},
+        {WM_COBS_LOAD_PROGRESS, {&TFormMain::OnCobsLoadProgress, false}},
+        {WM_COBS_LOAD_ABORT, {&TFormMain::OnCobsLoadAbort, false}},
 
         // Script runs.
 
