@@ -301,16 +301,12 @@ void TFormMain::LoadTesterConfiguration(const std::string &fileName)
             removeIpStation(name);
         m_ipStations->clear();
     }
-    CsvParser parser(';', ',');
+    // The reader opens the file itself, and says so when it cannot.
+    CsvParser parser(fileName, ';', ',');
     std::string message;
     COBS *site = COBS::getInstance();
-    bool loaded = false;
-    if (!parser.open(fileName)) {
-        message = "file cannot be opened";
-        site->setLineNumber(0);
-    } else {
-        loaded = site->loadConfiguration(parser, message, ip);
-    }
+    site->setLineNumber(0);
+    const bool loaded = site->loadConfiguration(parser, message, ip);
     if (!loaded) {
         showBox(withLine("Tester configuration file failed to load.\r\n\r\nFile: %s\r\nError Code: (003) %s",
                          fileNameOf(fileName), message, site->getLineNumber()),
@@ -434,13 +430,11 @@ void TFormMain::ActionFileCloseLCCDataExecute()
 bool TFormMain::LoadCobsDataFile(const std::string &fileName, const std::string &extension)
 {
     COBS *site = COBS::getInstance();
-    CsvParser parser('!', ',');
+    CsvParser parser(fileName, '!', ',');
     std::string message;
     bool loaded = false;
     site->setLineNumber(0);
-    if (!parser.open(fileName)) {
-        message = "file cannot be opened";
-    } else {
+    {
         // The loaders run here, on the GUI thread; their progress lets the window handle its
         // messages (the progress window and its Abort among them).
         Signaller::setMessagePump([] { QCoreApplication::processEvents(); });
