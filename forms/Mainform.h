@@ -248,6 +248,9 @@ public:
     // The seek's boxes ("SEEK SUCCESSFUL!" Yes/No/Cancel with No the default, "SEEK FAILED!" OK):
     // the answer as a QMessageBox::StandardButton.
     int askSeekBox(const char *caption, const std::string &text, bool question);
+    // The exit question: the plain one, or "Save current configuration?" (Yes saves, No leaves
+    // without saving, Cancel stays) when the configuration changed since it was last saved.
+    bool ConfirmExit();
 
     void ActionFileOpenConfigurationExecute();
     void ActionFileCloseConfigurationExecute();

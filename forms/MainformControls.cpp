@@ -335,7 +335,8 @@ void TFormMain::UpdateControls()
     if (m_destroyed)
         return;
     const CM::State state = controlState();
-    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink);
+    // A site load in progress reads its sign types into the site catalogue.
+    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink && !m_cobsLoading);
     CM::update(state, m_controls);
     for (int i = 0; i < CM::commandCount; ++i) {
         const auto &c = m_controls.commands[i];

@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
@@ -111,7 +112,8 @@ void TFormMain::SetUpSeekAndFileMenu()
         {CM::actCloseLccData, &TFormMain::ActionFileCloseLCCDataExecute},
     };
     for (const auto &[action, handler] : handlers)
-        connect(m_actions[action], &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        connect(m_actions[action], &QAction::triggered, this,
+                [this, handler = handler] { (this->*handler)(); });
     const std::pair<CM::Action, const char *> hints[] = {
         {CM::actOpenLccData, "Open COBS Data files"},
         {CM::actOpenConfiguration, "Open Configuration file"},
@@ -283,7 +285,8 @@ void TFormMain::ActionFileOpenConfigurationExecute()
             ComboBoxIP->setCurrentIndex(0);
         }
         ComboBoxIPChange();
-    } else if (m == modeTpr || m == modeMonitor5Byte || m == modeScript || (m == modeOff && m_serialConfigLoaded)) {
+    } else if (m == modeTpr || m == modeMonitor5Byte || m == modeScript ||
+               (m == modeOff && m_serialConfigLoaded)) {
         iIntegerOutputOctAddressChangeUser(1);
     }
     UpdateControls();
@@ -329,15 +332,45 @@ void TFormMain::SaveTesterConfiguration(const std::string &fileName)
             std::string message;
             if (!tpr->saveConfiguration(fileName, message)) {
                 // Not written is not saved: the exit question still asks.
-                showBox(withLine("Tester configuration file failed to save.\r\n\r\nFile: %s\r\nError Code: (003) %s",
-                                 fileNameOf(fileName), message, 0),
-                        static_cast<int>(MessageBox::Icon::Error));
+                showBox(
+                    withLine(
+                        "Tester configuration file failed to save.\r\n\r\nFile: %s\r\nError Code: (003) %s",
+                        fileNameOf(fileName), message, 0),
+                    static_cast<int>(MessageBox::Icon::Error));
                 return;
             }
         }
     m_configName = fileNameOf(fileName);
     UpdateStatusBar();
     m_configSaved = true;
+}
+
+bool TFormMain::ConfirmExit()
+{
+    if (m_configSaved || !m_configChanged)
+        return !m_services.boxes || m_services.boxes->confirm("Are you sure you want to exit?");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quarnel"),
+                    QStringLiteral("Save current configuration?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    const int answer = box.exec();
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    const bool ip = m_modes && m_modes->previousMode() == modeIp;
+    FileDialogRequest request;
+    request.title = "Save Configuration File";
+    request.folder = startFolder("Data/Conf");
+    request.fileName = ip ? "*.ip" : "*.cfg";
+    request.filter = ip ? ipFilter : cfgFilter;
+    request.defaultExtension = "cfg";
+    request.save = true;
+    const std::string file = m_fileDialog ? m_fileDialog(request) : std::string();
+    if (file.empty())
+        return false;
+    SaveTesterConfiguration(file);
+    // A file that could not be written keeps the window open.
+    return m_configSaved;
 }
 
 void TFormMain::ActionFileSaveConfigurationExecute()
@@ -470,9 +503,10 @@ void TFormMain::ActionFileOpenLCCDataExecute()
                                                            "Do you want to continue?"))
             return;
         ActionFileCloseLCCDataExecute();
-    } else if (m_services.boxes && !m_services.boxes->confirm("The matrix and message components of MS3 and MS4 \n\r"
-                                                              "types will be imported as two separate signs.\n\r\n\r"
-                                                              "Do you want to continue?")) {
+    } else if (m_services.boxes &&
+               !m_services.boxes->confirm("The matrix and message components of MS3 and MS4 \n\r"
+                                          "types will be imported as two separate signs.\n\r\n\r"
+                                          "Do you want to continue?")) {
         return;
     }
     ConfigurationManager *catalogue = ConfigurationManager::getInstance();
@@ -603,6 +637,7 @@ void TFormMain::ActionPellvaneExecute()
 {
     if (m_startProgram && m_startProgram(platform::programPath("FIFO/pellvane"), platform::programFolder()))
         return;
-    showBox("Pellvane Executable file not found or failed to open.\r\n\r\nFile: pellvane\r\nError Code: (005)",
-            static_cast<int>(MessageBox::Icon::Error));
+    showBox(
+        "Pellvane Executable file not found or failed to open.\r\n\r\nFile: pellvane\r\nError Code: (005)",
+        static_cast<int>(MessageBox::Icon::Error));
 }

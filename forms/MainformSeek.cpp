@@ -34,7 +34,8 @@ int TFormMain::askSeekBox(const char *caption, const std::string &text, bool que
 {
     QMessageBox box(question ? QMessageBox::Question : QMessageBox::NoIcon, QString::fromLatin1(caption),
                     QString::fromLatin1(text.c_str()),
-                    question ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok, this);
+                    question ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok,
+                    this);
     if (question)
         box.setDefaultButton(QMessageBox::No);
     return box.exec();
@@ -115,8 +116,9 @@ void TFormMain::OnSeekFound(intptr_t address, intptr_t)
     }
     const int found = static_cast<int>(address & 0xFF);
     char text[96];
-    std::snprintf(text, sizeof text, "Device found at address %03o (0x%02X)\n\nDo you want to continue searching?",
-                  found, found);
+    std::snprintf(text, sizeof text,
+                  "Device found at address %03o (0x%02X)\n\nDo you want to continue searching?", found,
+                  found);
     const int answer = askSeekBox("SEEK SUCCESSFUL!", text, true);
     // The engineer may have left the mode while the box was up.
     if (!seekRunning())

@@ -1,8 +1,8 @@
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 
-#include "comms/manager/AddressSeekManager.h"
 #include "comms/link/CommsDriver.h"
+#include "comms/manager/AddressSeekManager.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 

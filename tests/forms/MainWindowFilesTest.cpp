@@ -57,7 +57,8 @@ public:
             const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Ok : answers.front();
             if (!answers.empty())
                 answers.pop_front();
-            box->button(answer)->click();
+            QAbstractButton *button = box->button(answer);
+            (button ? button : static_cast<QAbstractButton *>(box->defaultButton()))->click();
         });
         m_timer.start();
     }
@@ -121,10 +122,7 @@ protected:
 
     QAction *seek() { return f.window->m_actions[CM::actSeek]; }
     CommsDriver *driver() { return f.window->modes().driver(); }
-    bool listenerIsTheManager()
-    {
-        return driver() && driver()->getListener() == f.window->modes().manager();
-    }
+    bool listenerIsTheManager() { return driver() && driver()->getListener() == f.window->modes().manager(); }
     std::vector<uint8_t> statusRequestsSent()
     {
         std::vector<uint8_t> addresses;
@@ -141,7 +139,10 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
-    static std::string sample(const std::string &name) { return std::string(QUARNEL_BIN_DIR) + "/Data/" + name; }
+    static std::string sample(const std::string &name)
+    {
+        return std::string(QUARNEL_BIN_DIR) + "/Data/" + name;
+    }
     static std::shared_ptr<Transponder> tester()
     {
         std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
@@ -165,7 +166,8 @@ protected:
 };
 
 const std::string serialConfiguration = "; test devices\r\nEMI442, 1, M25/1, S1\r\nEMS2x16, 2, M25/2, S2\r\n";
-const std::string ipConfiguration = "EMI442, 127.0.0.1:10001, M25/1, S1\nEMS2x16, 127.0.0.1:10002, M25/2, S2\n";
+const std::string ipConfiguration =
+    "EMI442, 127.0.0.1:10001, M25/1, S1\nEMS2x16, 127.0.0.1:10002, M25/2, S2\n";
 
 // ---------------------------------------------------------------------------------------------
 // Address seek
@@ -443,6 +445,41 @@ TEST_F(MainWindowFiles, SaveConfigurationWritesTheDevicesByTheModesPattern)
     EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
 }
 
+// A configuration changed since its last save is offered for saving when the program closes.
+TEST_F(MainWindowFiles, ExitOffersToSaveAChangedConfiguration)
+{
+    dialogAnswers = {write("devices.cfg", serialConfiguration)};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    f.window->m_configChanged = true;
+    f.window->m_configSaved = false;
+    BoxAnswerer boxes;
+
+    // Cancel, and Yes with the save dialog cancelled, stay open; No closes without saving.
+    boxes.answers = {QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No};
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    requests.clear();
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, "*.cfg");
+    EXPECT_TRUE(f.window->FormCloseQuery());
+    ASSERT_EQ(boxes.seen.size(), 3u);
+    EXPECT_EQ(boxes.seen[0].text, "Save current configuration?");
+    EXPECT_TRUE(f.boxes.shown.empty());
+
+    // Yes with a file saves it and closes.
+    const std::string saved = (f.folder.path() / "exit.cfg").string();
+    boxes.answers = {QMessageBox::Yes};
+    dialogAnswers = {saved};
+    EXPECT_TRUE(f.window->FormCloseQuery());
+    EXPECT_TRUE(fs::exists(saved));
+
+    // Once saved the plain question comes back.
+    f.boxes.answers = {false};
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text, "Are you sure you want to exit?");
+}
+
 // ---------------------------------------------------------------------------------------------
 // COBS site data
 
@@ -456,8 +493,9 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_EQ(requests[2].title, "Open Message Device Data File");
     EXPECT_EQ(requests[2].fileName, "*.mss");
     ASSERT_EQ(f.boxes.shown.size(), 1u);
-    EXPECT_EQ(f.boxes.shown[0].text, "The matrix and message components of MS3 and MS4 \n\rtypes will be imported "
-                                     "as two separate signs.\n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "The matrix and message components of MS3 and MS4 \n\rtypes will be imported "
+              "as two separate signs.\n\r\n\rDo you want to continue?");
     EXPECT_TRUE(f.window->m_cobsLoaded);
     EXPECT_EQ(f.window->m_configName, "Sample.dat Sample.sig Sample.mss");
     EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
@@ -471,7 +509,8 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     f.boxes.answers = {false};
     f.window->m_actions[CM::actOpenLccData]->trigger();
     EXPECT_TRUE(requests.empty());
-    EXPECT_EQ(f.boxes.shown[0].text, "Existing COBS data will be overwritten. \n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Existing COBS data will be overwritten. \n\r\n\rDo you want to continue?");
     EXPECT_TRUE(f.window->m_cobsLoaded);
 
     // Yes closes the old data; a cancelled signal device file then leaves nothing loaded and the
@@ -492,7 +531,8 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     f.window->m_actions[CM::actOpenLccData]->trigger();
     EXPECT_FALSE(f.window->m_cobsLoaded);
     ASSERT_EQ(f.boxes.shown.size(), 2u);
-    EXPECT_EQ(f.boxes.shown[1].text.find("COBS Data files failed to load.\r\n\r\nFile: broken.dat\r\nError Code: (003) "),
+    EXPECT_EQ(f.boxes.shown[1].text.find(
+                  "COBS Data files failed to load.\r\n\r\nFile: broken.dat\r\nError Code: (003) "),
               0u);
     EXPECT_NE(f.boxes.shown[1].text.find(" at line "), std::string::npos);
 }
@@ -621,10 +661,12 @@ TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)
     ASSERT_EQ(f.boxes.shown.size(), 3u);
     EXPECT_EQ(f.boxes.shown[0].text,
               "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)");
-    EXPECT_EQ(f.boxes.shown[1].text, std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
-                                         TFormMain::userManualFile + "\r\nError Code: (005)");
-    EXPECT_EQ(f.boxes.shown[2].text,
-              "Pellvane Executable file not found or failed to open.\r\n\r\nFile: pellvane\r\nError Code: (005)");
+    EXPECT_EQ(f.boxes.shown[1].text,
+              std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+                  TFormMain::userManualFile + "\r\nError Code: (005)");
+    EXPECT_EQ(
+        f.boxes.shown[2].text,
+        "Pellvane Executable file not found or failed to open.\r\n\r\nFile: pellvane\r\nError Code: (005)");
     for (const auto &box : f.boxes.shown)
         EXPECT_EQ(box.icon, MessageBox::Icon::Error);
     EXPECT_TRUE(opened.empty());
