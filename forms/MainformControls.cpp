@@ -305,7 +305,8 @@ ControlMatrix::State TFormMain::controlState() const
     s.mode = mode();
     s.busy = m_busy;
     s.replaying = m_replaying;
-    s.seekRunning = seekRunning();
+    // A stopped seek holds the driver until its outstanding request has ended.
+    s.seekRunning = seekRunning() || m_seekEnding;
     s.replayLogOpen = m_replayLogOpen;
     s.hdlcLink = hdlcLink();
     s.ipLink = ipLink();

@@ -257,8 +257,11 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         EXPECT_FALSE(f.window->seekRunning());
         EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
         EXPECT_FALSE(listenerIsTheManager());
+        // Until then no command can send through the driver the seek still holds.
+        EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
         ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 3000));
+        EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
         QTest::qWait(400);
         EXPECT_TRUE(boxes.seen.empty());
         EXPECT_FALSE(f.window->seekRunning());
