@@ -372,6 +372,72 @@ public:
 
     // Address seek (MainformSeek.cpp) and the file menu and help files (MainformFiles.cpp).
     void SetUpSeekAndFileMenu();
+    void ActionSeekExecute();
+    void startSeekAddress(int address);
+    void endSeekAddress();
+    void abortSeekAddress();
+    void seekAddressAborted();
+    // The seek action's tag: 1 while a seek runs.
+    bool seekRunning() const;
+    // Leaving a mode: a running seek is told to stop and the button shows "&SEEK" again.
+    void stopSeekOnLeave();
+    void OnSeekFound(intptr_t address, intptr_t);
+    void OnSeekFailed(intptr_t, intptr_t);
+    void OnSeekAborted(intptr_t, intptr_t);
+    // Shared, so that the window can be destroyed where the type is not known.
+    std::shared_ptr<class AddressSeekManager> m_seekManager;
+    // A stopped seek whose end has not come back yet; the next seek waits for it.
+    bool m_seekEnding = false;
+    // The seek's boxes ("SEEK SUCCESSFUL!" Yes/No/Cancel with No the default, "SEEK FAILED!" OK):
+    // the answer as a QMessageBox::StandardButton.
+    int askSeekBox(const char *caption, const std::string &text, bool question);
+    // The exit question: the plain one, or "Save current configuration?" (Yes saves, No leaves
+    // without saving, Cancel stays) when the configuration changed since it was last saved.
+    bool ConfirmExit();
+
+    void ActionFileOpenConfigurationExecute();
+    void ActionFileCloseConfigurationExecute();
+    void ActionFileSaveConfigurationExecute();
+    void LoadTesterConfiguration(const std::string &fileName);
+    void SaveTesterConfiguration(const std::string &fileName);
+    void ActionFileOpenLCCDataExecute();
+    void ActionFileCloseLCCDataExecute();
+    bool LoadCobsDataFile(const std::string &fileName, const std::string &extension);
+    void OnCobsLoadProgress(intptr_t percent, intptr_t);
+    void OnCobsLoadAbort(intptr_t, intptr_t);
+    void ExploreLogFolder1Click();
+    void ReadMe1Click();
+    void ActionUserManualExecute();
+    void ActionPellvaneExecute();
+    void RebuildIpStationList();
+    // What the window keeps of the tester configuration or the site data, once the site model no
+    // longer holds it.
+    void dropTesterConfiguration();
+    void dropSiteData();
+    // The file dialogs of the menu. Filters read "Name (*.x)|*.x|..."; the answer is the chosen
+    // path, empty when cancelled. Tests answer in place of the dialog.
+    struct FileDialogRequest {
+        std::string title;
+        std::string folder;
+        std::string fileName;
+        std::string filter;
+        std::string defaultExtension;
+        bool save = false;
+    };
+    std::function<std::string(const FileDialogRequest &)> m_fileDialog;
+    // The shell: opens a document or folder, starts a program in a working folder; false on failure.
+    std::function<bool(const std::string &path)> m_openDocument;
+    std::function<bool(const std::string &program, const std::string &workingFolder)> m_startProgram;
+    static constexpr const char *userManualFile = "Quarnel User Manual.pdf";
+    class TFormProgress *FormCobsProgress = nullptr;
+    QAction *ActionUserManual = nullptr;
+    QAction *ActionPellvane = nullptr;
+    QAction *ActionExplorer = nullptr;
+    QAction *ActionReadMe = nullptr;
+    // The last save dialog's pattern and filter (kept in the modes that do not set them).
+    std::string m_saveConfigPattern = "*.cfg; *.ip";
+    std::string m_saveConfigFilter = "Configuration Files (*.cfg)|*.cfg|IP Configuration Files (*.ip)|*.ip";
+    bool m_cobsLoading = false;
     // -- end of the seek and file menu
 
     // Script files and script runs (MainformScript.cpp).

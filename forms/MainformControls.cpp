@@ -310,6 +310,8 @@ ControlMatrix::State TFormMain::controlState() const
     s.mode = mode();
     s.busy = m_busy;
     s.replaying = m_replaying;
+    // A stopped seek holds the driver until its outstanding request has ended.
+    s.seekRunning = seekRunning() || m_seekEnding;
     s.replayLogOpen = m_replayLogOpen;
     s.hdlcLink = hdlcLink();
     s.ipLink = ipLink();
@@ -351,7 +353,8 @@ void TFormMain::UpdateControls()
     if (m_destroyed)
         return;
     const CM::State state = controlState();
-    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink);
+    // A site load in progress reads its sign types into the site catalogue.
+    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink && !m_cobsLoading);
     CM::update(state, m_controls);
     for (int i = 0; i < CM::commandCount; ++i) {
         const auto &c = m_controls.commands[i];

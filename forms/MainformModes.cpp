@@ -97,6 +97,7 @@ void TFormMain::LeaveMode()
     }
     m_logFileName = m_logger->newLogFileName(modeOff);
     m_busy = false;
+    stopSeekOnLeave();
     // Typed statements replaced the open script in the interpreter: it is read in again.
     if (left == modeDiagnostic || left == modeTerminal) {
         m_processor->clearScripts();

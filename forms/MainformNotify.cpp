@@ -47,6 +47,11 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         {WM_REQUEST_REPLAY_CORRUPT, {&TFormMain::OnReplayCorrupt, true}},
 
         // The address seek and the site data.
+        {WM_SEEK_FOUND, {&TFormMain::OnSeekFound, true}},
+        {WM_SEEK_FAILED, {&TFormMain::OnSeekFailed, true}},
+        {WM_SEEK_ABORTED, {&TFormMain::OnSeekAborted, true}},
+        {WM_COBS_LOAD_PROGRESS, {&TFormMain::OnCobsLoadProgress, false}},
+        {WM_COBS_LOAD_ABORT, {&TFormMain::OnCobsLoadAbort, false}},
 
         // Script runs.
         {WM_SCRIPT_ENDED, {&TFormMain::OnScriptFinished, false}},

@@ -29,11 +29,8 @@ bool TFormMain::FormCloseQuery()
     // The link comes to rest first, whatever the answer.
     if (mode() != modeOff)
         LeaveMode();
-    bool close = true;
-    if (m_services.boxes) {
-        // Saving the configuration comes with the File menu; until then the question is the plain one.
-        close = m_services.boxes->confirm("Are you sure you want to exit?");
-    }
+    // A configuration changed since its last save is offered for saving first.
+    const bool close = ConfirmExit();
     if (!close)
         UpdateControls();
     return close;

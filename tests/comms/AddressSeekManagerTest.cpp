@@ -110,14 +110,23 @@ TEST_F(AddressSeekManagerTest, AbortEndsWhenTheOutstandingRequestEnds)
     ASSERT_EQ(sink->messages().size(), 1u);
     EXPECT_EQ(sink->messages()[0].message, WM_SEEK_ABORTED);
 
-    // A reply that comes before the aborted request runs out still finds the device.
+    // A reply to the request that was outstanding at the stop ends the seek as aborted too: a
+    // stopped seek reports no find, so nothing asks whether to go on.
     sink->clear();
     seek.start(20);
     seek.abort();
     seek.onReplyReceived(DataPacket());
     ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_ABORTED);
+    EXPECT_EQ(driver.polled.back(), 20);
+
+    // A new start clears the stop: its reply is a find again.
+    sink->clear();
+    seek.start(30);
+    seek.onReplyReceived(DataPacket());
+    ASSERT_EQ(sink->messages().size(), 1u);
     EXPECT_EQ(sink->messages()[0].message, WM_SEEK_FOUND);
-    EXPECT_EQ(sink->messages()[0].wParam, 20);
+    EXPECT_EQ(sink->messages()[0].wParam, 30);
 }
 
 TEST_F(AddressSeekManagerTest, DriverCanBeGivenLater)

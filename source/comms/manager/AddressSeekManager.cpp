@@ -68,6 +68,11 @@ void AddressSeekManager::onUnsolicitedMessage(const DataPacket &) {}
 void AddressSeekManager::onReplyReceived(const DataPacket &)
 {
     Lock lock(m_seekLock);
+    // A stopped seek ends at its outstanding request, whatever the answer: a late reply is no find.
+    if (m_stop) {
+        Signaller::getInstance()->signalSeekAborted();
+        return;
+    }
     Signaller::getInstance()->signalSeekFound(m_currentAddress);
 }
 
