@@ -409,7 +409,6 @@ public:
     void ReadMe1Click();
     void ActionUserManualExecute();
     void ActionPellvaneExecute();
-    void RebuildIpStationList();
     // What the window keeps of the tester configuration or the site data, once the site model no
     // longer holds it.
     void dropTesterConfiguration();

@@ -231,29 +231,6 @@ std::shared_ptr<Transponder> testerTransponder()
 
 } // namespace
 
-// Every IP station goes: released by the modes, stopped, disconnected and forgotten.
-void TFormMain::RebuildIpStationList()
-{
-    {
-        const QSignalBlocker quiet(ComboBoxIP);
-        ComboBoxIP->clear();
-    }
-    if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
-        if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0))
-            for (const auto &[name, sign] : tpr->getStaticSignsByName())
-                AddIpStation(name);
-    {
-        const QSignalBlocker quiet(ComboBoxIP);
-        if (ComboBoxIP->count() > 0) {
-            ComboBoxIP->setCurrentIndex(ComboBoxIP->count() - 1);
-            m_ipStation = ComboBoxIP->currentText().toLatin1().toStdString();
-        } else {
-            m_ipStation = "UNKNOWN";
-        }
-    }
-    ComboBoxIPChange();
-}
-
 void TFormMain::ActionFileOpenConfigurationExecute()
 {
     if (m_cobsLoading)
