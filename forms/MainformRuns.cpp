@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,6 +49,10 @@ void TFormMain::SetUpRuns()
     autoStep->setToolTip(QStringLiteral("Set Single Step mode"));
     abort->setToolTip(QStringLiteral("Abort current action"));
     connect(autoStep, &QAction::triggered, this, [this] { ActionPExecute(); });
+    // In the Mode menu the two stand apart from the mode entries.
+    for (QAction *menu : menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Mode"))
+            menu->menu()->insertSeparator(autoStep);
 
     auto *toolbar = addToolBar(QStringLiteral("Run"));
     SpeedButtonAutoStep = new QToolButton(toolbar);

@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -340,6 +342,17 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
     QAction *autoStep = f.window->m_actions[CM::actAutoStep];
     EXPECT_EQ(button->text(), "AUTO STE&P");
     EXPECT_EQ(autoStep->toolTip(), "Set Single Step mode");
+    // Both run controls are in the Mode menu as well.
+    QAction *abort = f.window->m_actions[CM::actAbort];
+    QMenu *modeMenu = nullptr;
+    for (QAction *menu : f.window->menuBar()->actions())
+        if (menu->text() == "&Mode")
+            modeMenu = menu->menu();
+    ASSERT_NE(modeMenu, nullptr);
+    EXPECT_TRUE(modeMenu->actions().contains(autoStep));
+    EXPECT_TRUE(modeMenu->actions().contains(abort));
+    EXPECT_EQ(autoStep->text(), "Auto Ste&p");
+    EXPECT_EQ(abort->text(), "Abor&t");
     press('P');
     EXPECT_FALSE(f.window->modes().basicManager().isAutoStep());
     EXPECT_EQ(button->text(), "SINGLE STE&P");
