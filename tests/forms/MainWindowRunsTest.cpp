@@ -208,14 +208,17 @@ TEST_F(MainWindowRuns, SerialBroadcastsGoToAllAndKeepTheirPresets)
         bool save;
         Bytes sent;      // empty: nothing
         int presetIndex; // the level list's index when the dialog opened (-1: not looked at)
+        int keptLevel;   // the luminance level of the settings afterwards (-1: not looked at)
     };
     const Row rows[] = {
-        {"flasher bright", 'E', true, true, -1, false, frame(broadcast, 0x27, 1, 0), -1},
-        {"flasher cancelled", 'E', false, false, -1, false, {}, -1},
-        {"flasher dim", 'E', true, false, -1, false, frame(broadcast, 0x27, 0, 0), -1},
-        {"luminance not available, not saved", 'F', true, true, 0, false, frame(broadcast, 0x2A, 1, 255), 0},
-        {"luminance 7 dim, saved", 'F', true, false, 7, true, frame(broadcast, 0x2A, 0, 7), 0},
-        {"luminance preset from the saved level", 'F', false, false, 3, false, {}, 7},
+        {"flasher bright", 'E', true, true, -1, false, frame(broadcast, 0x27, 1, 0), -1, -1},
+        {"flasher cancelled", 'E', false, false, -1, false, {}, -1, -1},
+        {"flasher dim", 'E', true, false, -1, false, frame(broadcast, 0x27, 0, 0), -1, -1},
+        {"luminance not available, not saved", 'F', true, true, 0, false, frame(broadcast, 0x2A, 1, 255), 0,
+         20},
+        {"luminance 7 dim, saved", 'F', true, false, 7, true, frame(broadcast, 0x2A, 0, 7), 0, 7},
+        {"luminance 3 bright, not saved", 'F', true, true, 3, false, frame(broadcast, 0x2A, 1, 3), 7, 7},
+        {"luminance preset from the saved level", 'F', false, false, 3, false, {}, 7, 7},
     };
     for (const Row &r : rows) {
         f.devices.clearReceived();
@@ -247,6 +250,9 @@ TEST_F(MainWindowRuns, SerialBroadcastsGoToAllAndKeepTheirPresets)
         expectControlsBack(r.what);
         if (r.key == 'E' && r.accept) {
             EXPECT_EQ(settings->getFlasherSyncBroadcastDimBright(), r.bright ? 1 : 0) << r.what;
+        }
+        if (r.keptLevel >= 0) {
+            EXPECT_EQ(settings->getLuminanceBroadcastLevel(), r.keptLevel) << r.what;
         }
     }
     // Only the saved luminance choice was kept, and it is in the file.
