@@ -1,5 +1,6 @@
 #include "forms/Mainform.h"
 
+#include "comms/link/CommsManager.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "configuration/COBS.h"
@@ -371,6 +372,9 @@ void TFormMain::UpdateControls()
     OvcSpinnerHexAddress->setEnabled(addressFields);
     ComboBoxIP->setEnabled(addressFields);
     NoConnection->setEnabled(m_controls.enabled[CM::actNoConnection]);
+    // Each mode's manager keeps its own auto-step flag: the button shows the current one's.
+    if (CommsManager *manager = m_modes ? m_modes->manager() : nullptr; manager && mode() != modeLcc)
+        ShowAutoStep(!manager->isAutoStep());
     UpdateStatusBar();
 }
 

@@ -355,11 +355,18 @@ void TFormMain::ActionPExecute()
     if (mode() == modeLcc || !manager)
         return;
     const bool autoStep = manager->isAutoStep();
+    ShowAutoStep(autoStep);
+    manager->setAutoStep(!autoStep);
+}
+
+void TFormMain::ShowAutoStep(bool singleStep)
+{
+    if (!SpeedButtonAutoStep)
+        return;
     const QString hint =
-        autoStep ? QStringLiteral("Set Auto Step mode") : QStringLiteral("Set Single Step mode");
-    SpeedButtonAutoStep->setText(autoStep ? QStringLiteral("SINGLE STE&P") : QStringLiteral("AUTO STE&P"));
-    SpeedButtonAutoStep->setChecked(autoStep);
+        singleStep ? QStringLiteral("Set Auto Step mode") : QStringLiteral("Set Single Step mode");
+    SpeedButtonAutoStep->setText(singleStep ? QStringLiteral("SINGLE STE&P") : QStringLiteral("AUTO STE&P"));
+    SpeedButtonAutoStep->setChecked(singleStep);
     SpeedButtonAutoStep->setToolTip(hint);
     m_actions[CM::actAutoStep]->setToolTip(hint);
-    manager->setAutoStep(!autoStep);
 }

@@ -418,6 +418,17 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
         EXPECT_EQ(button->text(), single ? "SINGLE STE&P" : "AUTO STE&P");
         EXPECT_EQ(autoStep->toolTip(), single ? "Set Auto Step mode" : "Set Single Step mode");
     }
+    // Each mode has its own manager: the button shows the flag of the one in force, not of the last.
+    press('P');
+    ASSERT_EQ(button->text(), "SINGLE STE&P");
+    f.window->m_actions[CM::actF7]->trigger();
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    EXPECT_TRUE(f.window->modes().ipManager().isAutoStep());
+    EXPECT_EQ(button->text(), "AUTO STE&P");
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(autoStep->toolTip(), "Set Single Step mode");
 }
 
 // CLEAR blanks the device on display: an EMI with a bright Set without lanterns, an EMS and the text
