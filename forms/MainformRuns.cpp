@@ -110,12 +110,8 @@ void TFormMain::ActionEExecute()
         return;
     }
     lockForCommand();
-    if (m == modeDiagnostic || m == modeTest) {
-        m_busy = true;
-        if (!RunPackageFunction(DynamicFunctionsManager::getInstance()->getFunctionScript(m_deviceKind, 4)))
-            releaseCommand();
+    if (runPackageCommand(*this, 4))
         return;
-    }
     Configuration *settings = Configuration::getInstance();
     if (m == modeLcc) {
         // SIGNALS BROADCAST: queued for every transponder; nothing waits for it.
@@ -170,12 +166,9 @@ void TFormMain::ActionFExecute()
     if (m == modeScript || m == modeIpScript)
         return;
     lockForCommand();
-    m_busy = true;
-    if (m == modeDiagnostic || m == modeTest) {
-        if (!RunPackageFunction(DynamicFunctionsManager::getInstance()->getFunctionScript(m_deviceKind, 5)))
-            releaseCommand();
+    if (runPackageCommand(*this, 5))
         return;
-    }
+    m_busy = true;
     if (m == modeLcc) {
         // UPDATE TIME.
         const DateTimestamp stamp;
