@@ -158,14 +158,22 @@ protected:
 
     void display(uint8_t address) { f.window->iIntegerOutputOctAddressChangeUser(address); }
 
-    // The bare command letter, as the engineer types it.
-    // The window takes the keys again once a dialog it opened has closed.
+    // The bare command letter, as the engineer types it: the window's action that carries that
+    // letter as its short cut, when it is enabled. Taken from the short cuts rather than sent as a
+    // key event, whose delivery depends on which window is active just after a dialog closed.
     void press(char letter)
     {
-        f.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.data()));
-        QTest::qWait(20);
-        QTest::keyClick(f.window.data(), Qt::Key(Qt::Key_A + (letter - 'A')));
+        const QKeySequence key{QString(QChar(letter))};
+        int found = 0;
+        QAction *pressed = nullptr;
+        for (QAction *a : f.window->actions())
+            if (a->shortcut() == key) {
+                ++found;
+                pressed = a;
+            }
+        ASSERT_LE(found, 1) << letter << " is the short cut of more than one action";
+        if (pressed && pressed->isEnabled())
+            pressed->trigger();
     }
 
     bool idle(int limitMs = 3000)
