@@ -269,6 +269,8 @@ public:
     void ActionMExecute();
     // AUTO STEP / SINGLE STEP: whether the manager's runs go on by themselves.
     void ActionPExecute();
+    // The auto step button, its caption and the hints as single-step mode is in force or not.
+    void ShowAutoStep(bool singleStep);
     // The tool bar buttons, the auto step action and the dialogs of these commands.
     void SetUpRuns();
     // SET ALL ASPECTS on a two-part sign: true when a run was started or nothing needed sending.

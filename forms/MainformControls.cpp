@@ -1,5 +1,6 @@
 #include "forms/Mainform.h"
 
+#include "comms/link/CommsManager.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "configuration/COBS.h"
@@ -67,8 +68,8 @@ const ActionRow actionRows[] = {
     {CM::actF12, "&Configure", "Settings...", "", Qt::Key_F12},
     {CM::actShowTerminal, "&Tools", "Terminal", "Display Script Terminal", Qt::Key(0)},
     {CM::actResets, "&Tools", "Reset All", "", Qt::Key(0)},
-    {CM::actAutoStep, "&Tools", "Auto Step", "", Qt::Key(0)},
-    {CM::actAbort, "&Tools", "Abort", "", Qt::Key(0)},
+    {CM::actAutoStep, "&Mode", "Auto Ste&p", "", Qt::Key(0)},
+    {CM::actAbort, "&Mode", "Abor&t", "", Qt::Key(0)},
     {CM::actReplayRecord, "&Replay", "Record", "", Qt::Key(0)},
     {CM::actReplayControls, "&Replay", "Play", "", Qt::Key(0)},
     {CM::actSeek, nullptr, "&SEEK", "", Qt::Key(0)},
@@ -387,6 +388,9 @@ void TFormMain::UpdateControls()
     FollowScriptViewer(state);
     FollowSettingsMenus();
     UpdateReplayControls();
+    // Each mode's manager keeps its own auto-step flag: the button shows the current one's.
+    if (CommsManager *manager = m_modes ? m_modes->manager() : nullptr; manager && mode() != modeLcc)
+        ShowAutoStep(!manager->isAutoStep());
     UpdateStatusBar();
 }
 

@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,6 +49,10 @@ void TFormMain::SetUpRuns()
     autoStep->setToolTip(QStringLiteral("Set Single Step mode"));
     abort->setToolTip(QStringLiteral("Abort current action"));
     connect(autoStep, &QAction::triggered, this, [this] { ActionPExecute(); });
+    // In the Mode menu the two stand apart from the mode entries.
+    for (QAction *menu : menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Mode"))
+            menu->menu()->insertSeparator(autoStep);
 
     auto *toolbar = addToolBar(QStringLiteral("Run"));
     SpeedButtonAutoStep = new QToolButton(toolbar);
@@ -104,12 +110,8 @@ void TFormMain::ActionEExecute()
         return;
     }
     lockForCommand();
-    if (m == modeDiagnostic || m == modeTest) {
-        m_busy = true;
-        if (!RunPackageFunction(DynamicFunctionsManager::getInstance()->getFunctionScript(m_deviceKind, 4)))
-            releaseCommand();
+    if (runPackageCommand(*this, 4))
         return;
-    }
     Configuration *settings = Configuration::getInstance();
     if (m == modeLcc) {
         // SIGNALS BROADCAST: queued for every transponder; nothing waits for it.
@@ -164,12 +166,9 @@ void TFormMain::ActionFExecute()
     if (m == modeScript || m == modeIpScript)
         return;
     lockForCommand();
-    m_busy = true;
-    if (m == modeDiagnostic || m == modeTest) {
-        if (!RunPackageFunction(DynamicFunctionsManager::getInstance()->getFunctionScript(m_deviceKind, 5)))
-            releaseCommand();
+    if (runPackageCommand(*this, 5))
         return;
-    }
+    m_busy = true;
     if (m == modeLcc) {
         // UPDATE TIME.
         const DateTimestamp stamp;
@@ -349,11 +348,18 @@ void TFormMain::ActionPExecute()
     if (mode() == modeLcc || !manager)
         return;
     const bool autoStep = manager->isAutoStep();
+    ShowAutoStep(autoStep);
+    manager->setAutoStep(!autoStep);
+}
+
+void TFormMain::ShowAutoStep(bool singleStep)
+{
+    if (!SpeedButtonAutoStep)
+        return;
     const QString hint =
-        autoStep ? QStringLiteral("Set Auto Step mode") : QStringLiteral("Set Single Step mode");
-    SpeedButtonAutoStep->setText(autoStep ? QStringLiteral("SINGLE STE&P") : QStringLiteral("AUTO STE&P"));
-    SpeedButtonAutoStep->setChecked(autoStep);
+        singleStep ? QStringLiteral("Set Auto Step mode") : QStringLiteral("Set Single Step mode");
+    SpeedButtonAutoStep->setText(singleStep ? QStringLiteral("SINGLE STE&P") : QStringLiteral("AUTO STE&P"));
+    SpeedButtonAutoStep->setChecked(singleStep);
     SpeedButtonAutoStep->setToolTip(hint);
     m_actions[CM::actAutoStep]->setToolTip(hint);
-    manager->setAutoStep(!autoStep);
 }

@@ -30,6 +30,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -156,14 +158,22 @@ protected:
 
     void display(uint8_t address) { f.window->iIntegerOutputOctAddressChangeUser(address); }
 
-    // The bare command letter, as the engineer types it.
-    // The window takes the keys again once a dialog it opened has closed.
+    // The bare command letter, as the engineer types it: the window's action that carries that
+    // letter as its short cut, when it is enabled. Taken from the short cuts rather than sent as a
+    // key event, whose delivery depends on which window is active just after a dialog closed.
     void press(char letter)
     {
-        f.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.data()));
-        QTest::qWait(20);
-        QTest::keyClick(f.window.data(), Qt::Key(Qt::Key_A + (letter - 'A')));
+        const QKeySequence key{QString(QChar(letter))};
+        int found = 0;
+        QAction *pressed = nullptr;
+        for (QAction *a : f.window->actions())
+            if (a->shortcut() == key) {
+                ++found;
+                pressed = a;
+            }
+        ASSERT_LE(found, 1) << letter << " is the short cut of more than one action";
+        if (pressed && pressed->isEnabled())
+            pressed->trigger();
     }
 
     bool idle(int limitMs = 3000)
@@ -206,14 +216,17 @@ TEST_F(MainWindowRuns, SerialBroadcastsGoToAllAndKeepTheirPresets)
         bool save;
         Bytes sent;      // empty: nothing
         int presetIndex; // the level list's index when the dialog opened (-1: not looked at)
+        int keptLevel;   // the luminance level of the settings afterwards (-1: not looked at)
     };
     const Row rows[] = {
-        {"flasher bright", 'E', true, true, -1, false, frame(broadcast, 0x27, 1, 0), -1},
-        {"flasher cancelled", 'E', false, false, -1, false, {}, -1},
-        {"flasher dim", 'E', true, false, -1, false, frame(broadcast, 0x27, 0, 0), -1},
-        {"luminance not available, not saved", 'F', true, true, 0, false, frame(broadcast, 0x2A, 1, 255), 0},
-        {"luminance 7 dim, saved", 'F', true, false, 7, true, frame(broadcast, 0x2A, 0, 7), 0},
-        {"luminance preset from the saved level", 'F', false, false, 3, false, {}, 7},
+        {"flasher bright", 'E', true, true, -1, false, frame(broadcast, 0x27, 1, 0), -1, -1},
+        {"flasher cancelled", 'E', false, false, -1, false, {}, -1, -1},
+        {"flasher dim", 'E', true, false, -1, false, frame(broadcast, 0x27, 0, 0), -1, -1},
+        {"luminance not available, not saved", 'F', true, true, 0, false, frame(broadcast, 0x2A, 1, 255), 0,
+         20},
+        {"luminance 7 dim, saved", 'F', true, false, 7, true, frame(broadcast, 0x2A, 0, 7), 0, 7},
+        {"luminance 3 bright, not saved", 'F', true, true, 3, false, frame(broadcast, 0x2A, 1, 3), 7, 7},
+        {"luminance preset from the saved level", 'F', false, false, 3, false, {}, 7, 7},
     };
     for (const Row &r : rows) {
         f.devices.clearReceived();
@@ -245,6 +258,9 @@ TEST_F(MainWindowRuns, SerialBroadcastsGoToAllAndKeepTheirPresets)
         expectControlsBack(r.what);
         if (r.key == 'E' && r.accept) {
             EXPECT_EQ(settings->getFlasherSyncBroadcastDimBright(), r.bright ? 1 : 0) << r.what;
+        }
+        if (r.keptLevel >= 0) {
+            EXPECT_EQ(settings->getLuminanceBroadcastLevel(), r.keptLevel) << r.what;
         }
     }
     // Only the saved luminance choice was kept, and it is in the file.
@@ -340,6 +356,17 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
     QAction *autoStep = f.window->m_actions[CM::actAutoStep];
     EXPECT_EQ(button->text(), "AUTO STE&P");
     EXPECT_EQ(autoStep->toolTip(), "Set Single Step mode");
+    // Both run controls are in the Mode menu as well.
+    QAction *abort = f.window->m_actions[CM::actAbort];
+    QMenu *modeMenu = nullptr;
+    for (QAction *menu : f.window->menuBar()->actions())
+        if (menu->text() == "&Mode")
+            modeMenu = menu->menu();
+    ASSERT_NE(modeMenu, nullptr);
+    EXPECT_TRUE(modeMenu->actions().contains(autoStep));
+    EXPECT_TRUE(modeMenu->actions().contains(abort));
+    EXPECT_EQ(autoStep->text(), "Auto Ste&p");
+    EXPECT_EQ(abort->text(), "Abor&t");
     press('P');
     EXPECT_FALSE(f.window->modes().basicManager().isAutoStep());
     EXPECT_EQ(button->text(), "SINGLE STE&P");
@@ -399,6 +426,17 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
         EXPECT_EQ(button->text(), single ? "SINGLE STE&P" : "AUTO STE&P");
         EXPECT_EQ(autoStep->toolTip(), single ? "Set Auto Step mode" : "Set Single Step mode");
     }
+    // Each mode has its own manager: the button shows the flag of the one in force, not of the last.
+    press('P');
+    ASSERT_EQ(button->text(), "SINGLE STE&P");
+    f.window->m_actions[CM::actF7]->trigger();
+    f.links.answers = {LinkChooser::IpSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(f.window->mode(), modeIp);
+    EXPECT_TRUE(f.window->modes().ipManager().isAutoStep());
+    EXPECT_EQ(button->text(), "AUTO STE&P");
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(autoStep->toolTip(), "Set Single Step mode");
 }
 
 // CLEAR blanks the device on display: an EMI with a bright Set without lanterns, an EMS and the text
