@@ -145,6 +145,44 @@ protected:
 
     Replayer *replayer() { return dynamic_cast<Replayer *>(f.window->modes().driver()); }
 
+    // Two configured IP EMIs of transponder 0, with their stations; their names.
+    std::vector<std::string> addIpStations()
+    {
+        const std::vector<std::string> stations = {"127.0.0.1:40002", "127.0.0.1:40003"};
+        auto tpr = linksite::transponder();
+        for (const std::string &name : stations) {
+            statics.push_back(
+                std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+            dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+            tpr->addStaticSignByName(statics.back().get());
+            tpr->addDynamicSignByName(dynamics.back().get());
+            EXPECT_TRUE(f.window->AddIpStation(name));
+        }
+        return stations;
+    }
+
+    // A status request to each station logged (an IP message: control code and two data bytes).
+    void requestEachStation(const std::vector<std::string> &stations)
+    {
+        const uint8_t bytes[] = {0x22, 0x00, 0x00};
+        for (const std::string &name : stations)
+            f.window->logger().logIpTransmitted(DeviceDescription::ip(sfEMI, "EMI447", name, "EMI447", name),
+                                                DataPacket(bytes, 3), DateTimestamp());
+    }
+
+    // The list holds lines, all of them of the station.
+    bool onlyStation(const std::string &name)
+    {
+        settle();
+        const std::vector<std::string> lines = listLines(*f.window);
+        if (lines.empty())
+            return false;
+        for (const std::string &line : lines)
+            if (line.find("[" + name + "]") == std::string::npos)
+                return false;
+        return true;
+    }
+
     // Outlive the window: its site model and stations reach them to the end.
     std::unique_ptr<LineEmi> emi;
     std::vector<std::unique_ptr<StaticEMI>> statics;
@@ -318,39 +356,34 @@ TEST_F(MainWindowLog, TheAddressFilterFollowsTheDeviceOnDisplay)
 TEST_F(MainWindowLog, InIpModeTheAddressFilterTakesTheStationOnDisplay)
 {
     TFormMain &w = *f.window;
-    const std::vector<std::string> stations = {"127.0.0.1:40002", "127.0.0.1:40003"};
-    auto tpr = linksite::transponder();
-    for (const std::string &name : stations) {
-        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
-        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
-        tpr->addStaticSignByName(statics.back().get());
-        tpr->addDynamicSignByName(dynamics.back().get());
-        ASSERT_TRUE(w.AddIpStation(name));
-    }
+    const std::vector<std::string> stations = addIpStations();
     f.links.answers = {LinkChooser::IpSign};
     w.m_actions[CM::actF2]->trigger();
     ASSERT_EQ(w.mode(), modeIp);
-    // A status request to each (an IP message: control code and two data bytes).
-    const uint8_t bytes[] = {0x22, 0x00, 0x00};
-    for (const std::string &name : stations)
-        w.logger().logIpTransmitted(DeviceDescription::ip(sfEMI, "EMI447", name, "EMI447", name),
-                                    DataPacket(bytes, 3), DateTimestamp());
-    const auto onlyStation = [&](const std::string &name) {
-        settle();
-        const std::vector<std::string> lines = listLines(w);
-        if (lines.empty())
-            return false;
-        for (const std::string &line : lines)
-            if (line.find("[" + name + "]") == std::string::npos)
-                return false;
-        return true;
-    };
+    requestEachStation(stations);
     w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[0])));
     ASSERT_EQ(w.m_ipStation, stations[0]);
     w.ActionFilterOnAddress->trigger();
     EXPECT_TRUE(onlyStation(stations[0]));
     w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[1])));
     EXPECT_TRUE(onlyStation(stations[1])) << "the filter follows the station on display";
+    EXPECT_TRUE(w.ActionFilterOnAddress->isChecked());
+}
+
+// A filter switched on for the serial address moves to the station on display when the IP link is
+// entered.
+TEST_F(MainWindowLog, EnteringALinkModeMovesTheAddressFilterToItsDevice)
+{
+    TFormMain &w = *f.window;
+    const std::vector<std::string> stations = addIpStations();
+    requestEachStation(stations);
+    w.ActionFilterOnAddress->trigger();
+    ASSERT_TRUE(w.ActionFilterOnAddress->isChecked());
+    f.links.answers = {LinkChooser::IpSign};
+    w.m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(w.mode(), modeIp);
+    ASSERT_NE(std::find(stations.begin(), stations.end(), w.m_ipStation), stations.end()) << w.m_ipStation;
+    EXPECT_TRUE(onlyStation(w.m_ipStation));
     EXPECT_TRUE(w.ActionFilterOnAddress->isChecked());
 }
 
