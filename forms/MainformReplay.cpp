@@ -311,6 +311,8 @@ void TFormMain::ReplayPress(std::vector<int> (*press)(ReplayControls &))
                                   static_cast<int>(ReplayControls::Command::Start)) != commands.end();
     if (starts && !readable(m_logFileName)) {
         *m_replayControls = before;
+        // The click has already pressed the button down: it goes back to the state.
+        showReplayState();
         std::string text = missingLogText;
         text.replace(text.find("%s"), 2, std::filesystem::path(m_logFileName).filename().string());
         showBox(text, static_cast<int>(MessageBox::Icon::Error));

@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -623,14 +624,23 @@ TEST_F(MainWindowLog, MissingAndCorruptLogsAreReported)
     const std::string missing = writeLog("5BYTE_gone.LOG", tenExchanges());
     openLog(missing);
     std::filesystem::remove(missing);
-    for (QAction *press : {w.ActionReplayPlay, w.ActionReplayStep}) {
+    // By the action (a key or the menu) and by the button, whose click has pressed it down already.
+    const std::pair<const char *, std::function<void()>> presses[] = {
+        {"PLAY action", [&] { w.ActionReplayPlay->trigger(); }},
+        {"PLAY button", [&] { w.BitBtnPlay->click(); }},
+        {"STEP action", [&] { w.ActionReplayStep->trigger(); }},
+        {"STEP button", [&] { w.BitBtnStep->click(); }},
+    };
+    for (const auto &[name, press] : presses) {
+        SCOPED_TRACE(name);
         f.boxes.shown.clear();
-        press->trigger();
+        press();
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         EXPECT_EQ(f.boxes.shown[0].text,
                   "Log file not found or cannot be opened.\r\n\r\nFile: 5BYTE_gone.LOG\r\nError Code: (401)");
         EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
         EXPECT_FALSE(w.BitBtnPlay->isChecked());
+        EXPECT_FALSE(w.BitBtnPause->isChecked());
         EXPECT_FALSE(w.m_replaying);
         EXPECT_TRUE(w.ActionReplayRecord->isEnabled());
     }
