@@ -311,6 +311,9 @@ void TFormMain::ReplayPress(std::vector<int> (*press)(ReplayControls &))
                                   static_cast<int>(ReplayControls::Command::Start)) != commands.end();
     if (starts && !readable(m_logFileName)) {
         *m_replayControls = before;
+        // A held STEP would ask again on every tick while the box is up.
+        TimerReplayStep.stop();
+        TimerReplayStep.setInterval(stepDelayMs);
         // The click has already pressed the button down: it goes back to the state.
         showReplayState();
         std::string text = missingLogText;

@@ -644,6 +644,14 @@ TEST_F(MainWindowLog, MissingAndCorruptLogsAreReported)
         EXPECT_FALSE(w.m_replaying);
         EXPECT_TRUE(w.ActionReplayRecord->isEnabled());
     }
+    // A held STEP is told once: its repeat ends with the box rather than asking on every tick.
+    f.boxes.shown.clear();
+    w.BitBtnStepMouseDown();
+    w.TimerReplayStepTimer();
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_FALSE(w.TimerReplayStep.isActive());
+    EXPECT_EQ(w.TimerReplayStep.interval(), 200);
+    w.BitBtnStepMouseUp();
 
     f.boxes.shown.clear();
     std::vector<std::string> lines = tenExchanges();
