@@ -78,15 +78,6 @@ std::string statusPanel(const TFormMain &w, int panel)
     return w.m_statusPanels[static_cast<size_t>(panel)]->text().toStdString();
 }
 
-// Pending log and auto-scroll notices are handled, and the list has taken what waited (it takes
-// waiting entries at most every 25 ms).
-void settle()
-{
-    QTest::qWait(60);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // One record line of the serial record file, as the logger writes it.
 std::string recordLine(int ms, bool tx, std::vector<int> bytes)
 {
@@ -108,6 +99,17 @@ protected:
     {
         f.window->FormCreate();
         f.boxes.shown.clear();
+    }
+
+    // Pending log and auto-scroll notices are handled, and the list has taken what waited (its
+    // drain timer has fired).
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->TimerLogDrain.isActive(); }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // TPR mode with the EMI at 9 on display and n status requests answered.
