@@ -738,11 +738,12 @@ TEST_F(MainWindowLog, TheMenusHoldTheLogAndReplayEntries)
 TEST_F(MainWindowLog, Gallery)
 {
     TFormMain &w = *f.window;
+    // Shown first: the first show starts a recording, which the log opened afterwards releases.
+    w.show();
     openLog(writeLog("5BYTE_2026_01_01_10_00_00(1).LOG", tenExchanges(10)));
     w.ActionReplayPlay->trigger();
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }));
     settle();
-    w.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveToGallery(w, "main-window-replay-log");
 }
