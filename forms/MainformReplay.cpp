@@ -49,14 +49,6 @@ void setHint(QAction *action, const char *hint)
     action->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
 }
 
-QMenu *modeMenu(QMenuBar *bar)
-{
-    for (QAction *existing : bar->actions())
-        if (existing->text() == QStringLiteral("&Mode") && existing->menu())
-            return existing->menu();
-    return bar->addMenu(QStringLiteral("&Mode"));
-}
-
 } // namespace
 
 void TFormMain::SetUpReplayControls()
@@ -105,7 +97,7 @@ void TFormMain::SetUpReplayControls()
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 
-    QMenu *mode = modeMenu(menuBar());
+    QMenu *mode = MenuNamed("&Mode");
     mode->addSeparator();
     mode->addAction(ActionReplayPlay);
     mode->addAction(ActionReplayPause);
