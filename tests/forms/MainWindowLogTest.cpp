@@ -588,6 +588,24 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Start recording"));
 }
 
+// On the IP link the packet logger names the file, and the serial logger follows it on and off.
+TEST_F(MainWindowLog, RecordOnTheIpLinkNamesThePacketFile)
+{
+    TFormMain &w = *f.window;
+    f.links.answers = {LinkChooser::IpSign};
+    w.m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(w.mode(), modeIp);
+    ASSERT_FALSE(w.logger().isRecording());
+    w.ActionReplayRecord->trigger();
+    EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << statusPanel(w, 3);
+    EXPECT_TRUE(w.logger().isRecording());
+    EXPECT_TRUE(w.Rec1->isChecked());
+    w.ActionReplayRecord->trigger();
+    EXPECT_EQ(statusPanel(w, 3), "Not selected");
+    EXPECT_FALSE(w.logger().isRecording());
+    EXPECT_FALSE(w.Rec1->isChecked());
+}
+
 TEST_F(MainWindowLog, OpenAndCloseLogTellAReplayLogFromOthers)
 {
     TFormMain &w = *f.window;
