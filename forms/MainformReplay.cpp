@@ -132,7 +132,11 @@ void TFormMain::SetUpReplayControls()
         b->setCheckable(held);
         b->setMinimumWidth(64);
         b->setEnabled(action->isEnabled());
-        connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+        // The button shows its action's enable and hint as they change (RECORD's hint follows recording).
+        connect(action, &QAction::changed, b, [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setToolTip(action->toolTip());
+        });
         ReplayToolBar->addWidget(b);
         return b;
     };

@@ -580,12 +580,14 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     EXPECT_TRUE(w.Rec1->isChecked());
     EXPECT_TRUE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Stop recording"));
+    EXPECT_EQ(w.BitBtnRec->toolTip(), QStringLiteral("Stop recording"));
     w.BitBtnRec->click();
     EXPECT_FALSE(w.logger().isRecording());
     EXPECT_EQ(statusPanel(w, 3), "Not selected");
     EXPECT_FALSE(w.Rec1->isChecked());
     EXPECT_FALSE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Start recording"));
+    EXPECT_EQ(w.BitBtnRec->toolTip(), QStringLiteral("Start recording"));
 }
 
 // On the IP link the packet logger names the file, and the serial logger follows it on and off.
