@@ -293,6 +293,8 @@ public:
     // (Types named with "class" here are declared by that use; the shared pointers free them where
     // they are complete.)
     void SetUpLogList(QWidget *central);
+    // The menu bar's menu of that caption, added at the end when there is none.
+    class QMenu *MenuNamed(const char *caption);
     // The log pane: summary lines above the detail of one entry, fed by the display.
     class QListView *ListBoxLogger = nullptr;
     class QPlainTextEdit *MemoLogger = nullptr;

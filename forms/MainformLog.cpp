@@ -125,15 +125,15 @@ private:
     QPlainTextEdit *m_memo;
 };
 
-QMenu *menuNamed(QMenuBar *bar, const char *caption)
+} // namespace
+
+QMenu *TFormMain::MenuNamed(const char *caption)
 {
-    for (QAction *existing : bar->actions())
+    for (QAction *existing : menuBar()->actions())
         if (existing->text() == QString::fromLatin1(caption) && existing->menu())
             return existing->menu();
-    return bar->addMenu(QString::fromLatin1(caption));
+    return menuBar()->addMenu(QString::fromLatin1(caption));
 }
-
-} // namespace
 
 void TFormMain::SetUpLogList(QWidget *central)
 {
@@ -235,7 +235,7 @@ void TFormMain::SetUpLogList(QWidget *central)
         m_filterActions[name] = action;
     }
 
-    QMenu *viewMenu = menuNamed(menuBar(), viewMenuCaption);
+    QMenu *viewMenu = MenuNamed(viewMenuCaption);
     viewMenu->addSeparator();
     viewMenu->addAction(ActionAutoScroll);
     viewMenu->addAction(ActionDeleteLogs);

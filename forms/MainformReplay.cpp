@@ -49,14 +49,6 @@ void setHint(QAction *action, const char *hint)
     action->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
 }
 
-QMenu *modeMenu(QMenuBar *bar)
-{
-    for (QAction *existing : bar->actions())
-        if (existing->text() == QStringLiteral("&Mode") && existing->menu())
-            return existing->menu();
-    return bar->addMenu(QStringLiteral("&Mode"));
-}
-
 } // namespace
 
 void TFormMain::SetUpReplayControls()
@@ -105,7 +97,7 @@ void TFormMain::SetUpReplayControls()
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 
-    QMenu *mode = modeMenu(menuBar());
+    QMenu *mode = MenuNamed("&Mode");
     mode->addSeparator();
     mode->addAction(ActionReplayPlay);
     mode->addAction(ActionReplayPause);
@@ -140,7 +132,11 @@ void TFormMain::SetUpReplayControls()
         b->setCheckable(held);
         b->setMinimumWidth(64);
         b->setEnabled(action->isEnabled());
-        connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+        // The button shows its action's enable and hint as they change (RECORD's hint follows recording).
+        connect(action, &QAction::changed, b, [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setToolTip(action->toolTip());
+        });
         ReplayToolBar->addWidget(b);
         return b;
     };
@@ -311,6 +307,11 @@ void TFormMain::ReplayPress(std::vector<int> (*press)(ReplayControls &))
                                   static_cast<int>(ReplayControls::Command::Start)) != commands.end();
     if (starts && !readable(m_logFileName)) {
         *m_replayControls = before;
+        // A held STEP would ask again on every tick while the box is up.
+        TimerReplayStep.stop();
+        TimerReplayStep.setInterval(stepDelayMs);
+        // The click has already pressed the button down: it goes back to the state.
+        showReplayState();
         std::string text = missingLogText;
         text.replace(text.find("%s"), 2, std::filesystem::path(m_logFileName).filename().string());
         showBox(text, static_cast<int>(MessageBox::Icon::Error));

@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -77,15 +78,6 @@ std::string statusPanel(const TFormMain &w, int panel)
     return w.m_statusPanels[static_cast<size_t>(panel)]->text().toStdString();
 }
 
-// Pending log and auto-scroll notices are handled, and the list has taken what waited (it takes
-// waiting entries at most every 25 ms).
-void settle()
-{
-    QTest::qWait(60);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // One record line of the serial record file, as the logger writes it.
 std::string recordLine(int ms, bool tx, std::vector<int> bytes)
 {
@@ -107,6 +99,17 @@ protected:
     {
         f.window->FormCreate();
         f.boxes.shown.clear();
+    }
+
+    // Pending log and auto-scroll notices are handled, and the list has taken what waited (its
+    // drain timer has fired).
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->TimerLogDrain.isActive(); }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // TPR mode with the EMI at 9 on display and n status requests answered.
@@ -144,6 +147,44 @@ protected:
     }
 
     Replayer *replayer() { return dynamic_cast<Replayer *>(f.window->modes().driver()); }
+
+    // Two configured IP EMIs of transponder 0, with their stations; their names.
+    std::vector<std::string> addIpStations()
+    {
+        const std::vector<std::string> stations = {"127.0.0.1:40002", "127.0.0.1:40003"};
+        auto tpr = linksite::transponder();
+        for (const std::string &name : stations) {
+            statics.push_back(
+                std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+            dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+            tpr->addStaticSignByName(statics.back().get());
+            tpr->addDynamicSignByName(dynamics.back().get());
+            EXPECT_TRUE(f.window->AddIpStation(name));
+        }
+        return stations;
+    }
+
+    // A status request to each station logged (an IP message: control code and two data bytes).
+    void requestEachStation(const std::vector<std::string> &stations)
+    {
+        const uint8_t bytes[] = {0x22, 0x00, 0x00};
+        for (const std::string &name : stations)
+            f.window->logger().logIpTransmitted(DeviceDescription::ip(sfEMI, "EMI447", name, "EMI447", name),
+                                                DataPacket(bytes, 3), DateTimestamp());
+    }
+
+    // The list holds lines, all of them of the station.
+    bool onlyStation(const std::string &name)
+    {
+        settle();
+        const std::vector<std::string> lines = listLines(*f.window);
+        if (lines.empty())
+            return false;
+        for (const std::string &line : lines)
+            if (line.find("[" + name + "]") == std::string::npos)
+                return false;
+        return true;
+    }
 
     // Outlive the window: its site model and stations reach them to the end.
     std::unique_ptr<LineEmi> emi;
@@ -318,39 +359,34 @@ TEST_F(MainWindowLog, TheAddressFilterFollowsTheDeviceOnDisplay)
 TEST_F(MainWindowLog, InIpModeTheAddressFilterTakesTheStationOnDisplay)
 {
     TFormMain &w = *f.window;
-    const std::vector<std::string> stations = {"127.0.0.1:40002", "127.0.0.1:40003"};
-    auto tpr = linksite::transponder();
-    for (const std::string &name : stations) {
-        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
-        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
-        tpr->addStaticSignByName(statics.back().get());
-        tpr->addDynamicSignByName(dynamics.back().get());
-        ASSERT_TRUE(w.AddIpStation(name));
-    }
+    const std::vector<std::string> stations = addIpStations();
     f.links.answers = {LinkChooser::IpSign};
     w.m_actions[CM::actF2]->trigger();
     ASSERT_EQ(w.mode(), modeIp);
-    // A status request to each (an IP message: control code and two data bytes).
-    const uint8_t bytes[] = {0x22, 0x00, 0x00};
-    for (const std::string &name : stations)
-        w.logger().logIpTransmitted(DeviceDescription::ip(sfEMI, "EMI447", name, "EMI447", name),
-                                    DataPacket(bytes, 3), DateTimestamp());
-    const auto onlyStation = [&](const std::string &name) {
-        settle();
-        const std::vector<std::string> lines = listLines(w);
-        if (lines.empty())
-            return false;
-        for (const std::string &line : lines)
-            if (line.find("[" + name + "]") == std::string::npos)
-                return false;
-        return true;
-    };
+    requestEachStation(stations);
     w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[0])));
     ASSERT_EQ(w.m_ipStation, stations[0]);
     w.ActionFilterOnAddress->trigger();
     EXPECT_TRUE(onlyStation(stations[0]));
     w.ComboBoxIP->setCurrentIndex(w.ComboBoxIP->findText(QString::fromStdString(stations[1])));
     EXPECT_TRUE(onlyStation(stations[1])) << "the filter follows the station on display";
+    EXPECT_TRUE(w.ActionFilterOnAddress->isChecked());
+}
+
+// A filter switched on for the serial address moves to the station on display when the IP link is
+// entered.
+TEST_F(MainWindowLog, EnteringALinkModeMovesTheAddressFilterToItsDevice)
+{
+    TFormMain &w = *f.window;
+    const std::vector<std::string> stations = addIpStations();
+    requestEachStation(stations);
+    w.ActionFilterOnAddress->trigger();
+    ASSERT_TRUE(w.ActionFilterOnAddress->isChecked());
+    f.links.answers = {LinkChooser::IpSign};
+    w.m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(w.mode(), modeIp);
+    ASSERT_NE(std::find(stations.begin(), stations.end(), w.m_ipStation), stations.end()) << w.m_ipStation;
+    EXPECT_TRUE(onlyStation(w.m_ipStation));
     EXPECT_TRUE(w.ActionFilterOnAddress->isChecked());
 }
 
@@ -544,12 +580,32 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     EXPECT_TRUE(w.Rec1->isChecked());
     EXPECT_TRUE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Stop recording"));
+    EXPECT_EQ(w.BitBtnRec->toolTip(), QStringLiteral("Stop recording"));
     w.BitBtnRec->click();
     EXPECT_FALSE(w.logger().isRecording());
     EXPECT_EQ(statusPanel(w, 3), "Not selected");
     EXPECT_FALSE(w.Rec1->isChecked());
     EXPECT_FALSE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Start recording"));
+    EXPECT_EQ(w.BitBtnRec->toolTip(), QStringLiteral("Start recording"));
+}
+
+// On the IP link the packet logger names the file, and the serial logger follows it on and off.
+TEST_F(MainWindowLog, RecordOnTheIpLinkNamesThePacketFile)
+{
+    TFormMain &w = *f.window;
+    f.links.answers = {LinkChooser::IpSign};
+    w.m_actions[CM::actF2]->trigger();
+    ASSERT_EQ(w.mode(), modeIp);
+    ASSERT_FALSE(w.logger().isRecording());
+    w.ActionReplayRecord->trigger();
+    EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << statusPanel(w, 3);
+    EXPECT_TRUE(w.logger().isRecording());
+    EXPECT_TRUE(w.Rec1->isChecked());
+    w.ActionReplayRecord->trigger();
+    EXPECT_EQ(statusPanel(w, 3), "Not selected");
+    EXPECT_FALSE(w.logger().isRecording());
+    EXPECT_FALSE(w.Rec1->isChecked());
 }
 
 TEST_F(MainWindowLog, OpenAndCloseLogTellAReplayLogFromOthers)
@@ -590,17 +646,34 @@ TEST_F(MainWindowLog, MissingAndCorruptLogsAreReported)
     const std::string missing = writeLog("5BYTE_gone.LOG", tenExchanges());
     openLog(missing);
     std::filesystem::remove(missing);
-    for (QAction *press : {w.ActionReplayPlay, w.ActionReplayStep}) {
+    // By the action (a key or the menu) and by the button, whose click has pressed it down already.
+    const std::pair<const char *, std::function<void()>> presses[] = {
+        {"PLAY action", [&] { w.ActionReplayPlay->trigger(); }},
+        {"PLAY button", [&] { w.BitBtnPlay->click(); }},
+        {"STEP action", [&] { w.ActionReplayStep->trigger(); }},
+        {"STEP button", [&] { w.BitBtnStep->click(); }},
+    };
+    for (const auto &[name, press] : presses) {
+        SCOPED_TRACE(name);
         f.boxes.shown.clear();
-        press->trigger();
+        press();
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         EXPECT_EQ(f.boxes.shown[0].text,
                   "Log file not found or cannot be opened.\r\n\r\nFile: 5BYTE_gone.LOG\r\nError Code: (401)");
         EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
         EXPECT_FALSE(w.BitBtnPlay->isChecked());
+        EXPECT_FALSE(w.BitBtnPause->isChecked());
         EXPECT_FALSE(w.m_replaying);
         EXPECT_TRUE(w.ActionReplayRecord->isEnabled());
     }
+    // A held STEP is told once: its repeat ends with the box rather than asking on every tick.
+    f.boxes.shown.clear();
+    w.BitBtnStepMouseDown();
+    w.TimerReplayStepTimer();
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_FALSE(w.TimerReplayStep.isActive());
+    EXPECT_EQ(w.TimerReplayStep.interval(), 200);
+    w.BitBtnStepMouseUp();
 
     f.boxes.shown.clear();
     std::vector<std::string> lines = tenExchanges();
@@ -685,11 +758,12 @@ TEST_F(MainWindowLog, TheMenusHoldTheLogAndReplayEntries)
 TEST_F(MainWindowLog, Gallery)
 {
     TFormMain &w = *f.window;
+    // Shown first: the first show starts a recording, which the log opened afterwards releases.
+    w.show();
     openLog(writeLog("5BYTE_2026_01_01_10_00_00(1).LOG", tenExchanges(10)));
     w.ActionReplayPlay->trigger();
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }));
     settle();
-    w.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveToGallery(w, "main-window-replay-log");
 }
