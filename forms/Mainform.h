@@ -58,6 +58,7 @@ class TFormSetMS3Int;
 class TFormSetMS4;
 class TFormSetMS4Int;
 class TFormVMSFace;
+class TFormVMSProgress;
 class TSplashDialog;
 class TrafficReceiver;
 class TransponderChooser;
@@ -287,6 +288,10 @@ public:
     class QToolButton *SpeedButtonAbort = nullptr;
     // A fast poll runs (the link's retries and reply time-out are the fast-poll values).
     bool m_pollActive = false;
+    // The VMS progress box a manager asks for while a VMS changes its face.
+    TFormVMSProgress *FormVMSProgress = nullptr;
+    void OnVmsProgressShow(intptr_t intervalMs, intptr_t);
+    void OnVmsProgressClose(intptr_t, intptr_t);
     // -- end of the run commands
 
     // The log list, its filters, recording and replay (MainformLog.cpp, MainformReplay.cpp).

@@ -67,7 +67,7 @@ const ActionRow actionRows[] = {
     {CM::actCloseLog, "&File", "Close Log", "", Qt::Key(0)},
     {CM::actF12, "&Configure", "Settings...", "", Qt::Key_F12},
     {CM::actShowTerminal, "&Tools", "Terminal", "Display Script Terminal", Qt::Key(0)},
-    {CM::actResets, "&Tools", "Reset All", "", Qt::Key(0)},
+    {CM::actResets, nullptr, "Reset All", "", Qt::Key(0)}, // the View menu carries the entry
     {CM::actAutoStep, "&Mode", "Auto Ste&p", "", Qt::Key(0)},
     {CM::actAbort, "&Mode", "Abor&t", "", Qt::Key(0)},
     {CM::actReplayRecord, "&Replay", "Record", "", Qt::Key(0)},

@@ -16,6 +16,7 @@
 #include "forms/Setms4form.h"
 #include "forms/Setms4intform.h"
 #include "forms/VMSFaceform.h"
+#include "forms/VMSProgressform.h"
 
 // The set and selection dialogs live as long as the window and are loaded afresh for every
 // command. They are handed the window's lookups, which outlive them.
@@ -39,4 +40,19 @@ void TFormMain::CreateSetDialogs()
     FormSelect = new TFormSelect(this);
     FormSetDevice = new TFormSetDevice(this);
     FormManualAdvance = new TFormManualAdvance(this);
+    FormVMSProgress = new TFormVMSProgress(this);
+}
+
+// A manager waits while a VMS changes its face: the box shows the time running and, when it has
+// run out, tells the manager (WM_VMS_PROGRESS_ELAPSED). It is not modal, so ABORT stays at hand.
+void TFormMain::OnVmsProgressShow(intptr_t intervalMs, intptr_t)
+{
+    FormVMSProgress->close();
+    FormVMSProgress->SetInterval(static_cast<int>(intervalMs));
+    FormVMSProgress->show();
+}
+
+void TFormMain::OnVmsProgressClose(intptr_t, intptr_t)
+{
+    FormVMSProgress->close();
 }

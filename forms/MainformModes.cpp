@@ -442,6 +442,9 @@ void TFormMain::ActionTExecute()
         }
         return;
     }
+    // A running address seek stops whatever else is going on.
+    if (seekRunning())
+        ActionSeekExecute();
     if (!m_busy && !m_pollActive)
         return;
     m_modes->abortRun();

@@ -38,6 +38,8 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
          {&TFormMain::OnIpDevice<WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE>, false}},
         {WM_IP_DEVICE_MODIFICATION_REPLY, {&TFormMain::OnIpDevice<WM_IP_DEVICE_MODIFICATION_REPLY>, false}},
         // The commands and their runs.
+        {WM_REQUEST_VMS_PROGRESS_SHOW, {&TFormMain::OnVmsProgressShow, true}},
+        {WM_REQUEST_VMS_PROGRESS_CLOSE, {&TFormMain::OnVmsProgressClose, false}},
 
         // The log list, recording and replay.
         {WM_LOG_ENTRIES_WAITING, {&TFormMain::OnLogEntriesWaiting, false}},
