@@ -306,6 +306,8 @@ bool TFormMain::setDeviceOnDisplay()
 bool TFormMain::setMessageSign(bool ip, const SignPart &device)
 {
     FormMessage->SetIpMode(ip);
+    // A lock left by an LCC command would keep the engineer from choosing text or recall here.
+    FormMessage->UnlockRecallMsg();
     if (!(ip ? PrepareMessageFormIp(m_ipStation, 0, 0) : PrepareMessageForm(m_deviceAddress, 0, 0)))
         return false;
     const StaticSign *sign = configuredOnDisplay(*this);

@@ -188,6 +188,12 @@ void TFormMessage::SetRecallMsgLock(bool state, bool lock)
     m_composer->CheckBoxRecallMsg->setEnabled(false);
 }
 
+void TFormMessage::UnlockRecallMsg()
+{
+    m_recallLocked = false;
+    m_composer->CheckBoxRecallMsg->setEnabled(true);
+}
+
 bool TFormMessage::ValidateLines() const
 {
     return m_composer->CheckLineSpaces();

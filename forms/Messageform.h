@@ -30,6 +30,8 @@ public:
     // Used when the device is a DynamicEMS; read at once, nothing of it is kept.
     void LoadDynamicSign(const DynamicSign *sign);
     void SetRecallMsgLock(bool state, bool lock);
+    // Ends a lock of SetRecallMsgLock: Recall Msg follows the device's slot and the user again.
+    void UnlockRecallMsg();
     // False (outputs untouched) when a line begins or ends with a blank.
     bool GetMessageSelection(bool &lanterns, std::string &message) const;
     // The stored message's number as the sign takes it: 0 for C0 up to 47 for EF.

@@ -345,6 +345,9 @@ TEST_F(MainWindowSet, EmsSetSendsTextRecallOrBlankMessage)
         // Each line ends with ETX, an empty one is 0; a blank before the last ETX makes the length even.
         {"typed text", false, 0, "AB", std::string("AB") + etx + std::string(1, '\0') + ' ' + etx},
     };
+    // Recall Msg as an LCC SET DEVICES leaves it, ticked and locked: a SET here lets the engineer
+    // choose again.
+    f.window->FormMessage->SetRecallMsgLock(true, true);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         f.devices.clearReceived();
