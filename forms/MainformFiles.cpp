@@ -499,14 +499,15 @@ void TFormMain::ActionFileOpenLCCDataExecute()
     if (m_cobsLoading)
         return;
     if (m_cobsLoaded) {
-        if (m_services.boxes && !m_services.boxes->confirm("Existing COBS data will be overwritten. \n\r\n\r"
-                                                           "Do you want to continue?"))
+        if (m_services.boxes &&
+            !m_services.boxes->confirmWarning("Existing COBS data will be overwritten. \n\r\n\r"
+                                              "Do you want to continue?"))
             return;
         ActionFileCloseLCCDataExecute();
     } else if (m_services.boxes &&
-               !m_services.boxes->confirm("The matrix and message components of MS3 and MS4 \n\r"
-                                          "types will be imported as two separate signs.\n\r\n\r"
-                                          "Do you want to continue?")) {
+               !m_services.boxes->confirmWarning("The matrix and message components of MS3 and MS4 \n\r"
+                                                 "types will be imported as two separate signs.\n\r\n\r"
+                                                 "Do you want to continue?")) {
         return;
     }
     ConfigurationManager *catalogue = ConfigurationManager::getInstance();

@@ -499,6 +499,7 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_EQ(f.boxes.shown[0].text,
               "The matrix and message components of MS3 and MS4 \n\rtypes will be imported "
               "as two separate signs.\n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
     EXPECT_TRUE(f.window->m_cobsLoaded);
     EXPECT_EQ(f.window->m_configName, "Sample.dat Sample.sig Sample.mss");
     EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
@@ -514,6 +515,7 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(f.boxes.shown[0].text,
               "Existing COBS data will be overwritten. \n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
     EXPECT_TRUE(f.window->m_cobsLoaded);
 
     // Yes closes the old data; a cancelled signal device file then leaves nothing loaded and the
