@@ -548,6 +548,7 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
 {
     bool checked = false;
     bool modal = false;
+    bool closed = false;
     std::vector<std::string> enabled;
     onDialog = [&](const TFormMain::FileDialogRequest &r) {
         if (r.title != "Open Out Site Data File")
@@ -564,10 +565,15 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
             for (CM::Action a : {CM::actCloseLccData, CM::actOpenConfiguration, CM::actF2})
                 f.window->m_actions[a]->trigger();
             QTest::keyClick(f.window, Qt::Key_F2);
+            // Nor does the window close under the load, whatever the answer would be.
+            f.boxes.answers = {true};
+            closed = f.window->close();
         });
     };
     loadSampleSite();
     EXPECT_TRUE(checked);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(f.boxes.shown.size(), 1u); // the question before the load only
     EXPECT_TRUE(modal);
     EXPECT_TRUE(enabled.empty()) << enabled.front();
     EXPECT_EQ(requests.size(), 3u);
