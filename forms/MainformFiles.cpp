@@ -13,6 +13,7 @@
 #include "forms/MessageBox.h"
 #include "forms/Progressform.h"
 #include "forms/Statusform.h"
+#include "forms/TransponderChooser.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProcessStart.h"
 #include "platform/ProgramFolder.h"
@@ -442,6 +443,8 @@ void TFormMain::dropSiteData()
 {
     m_cobsLoaded = false;
     m_configName = notConfigured;
+    if (m_services.transponders)
+        m_services.transponders->setCobsDataLoaded(false);
     m_tprAddresses.clear();
     m_tprAddress = 0;
     m_lccNumber = 0;
@@ -577,6 +580,8 @@ void TFormMain::ActionFileOpenLCCDataExecute()
         dropTesterConfiguration();
     m_cobsLoaded = all;
     m_configName = all ? names : notConfigured;
+    if (m_services.transponders)
+        m_services.transponders->setCobsDataLoaded(m_cobsLoaded);
     UpdateControls();
 }
 

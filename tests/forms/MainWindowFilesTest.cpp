@@ -502,6 +502,8 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
     EXPECT_TRUE(f.window->m_cobsLoaded);
     EXPECT_EQ(f.window->m_configName, "Sample.dat Sample.sig Sample.mss");
+    // The address dialog of LCC mode offers the loaded site.
+    EXPECT_TRUE(f.transponders.cobsDataLoaded);
     EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
     EXPECT_TRUE(actionEnabled(CM::actCloseLccData));
     EXPECT_FALSE(f.window->FormCobsProgress->isVisible());
@@ -525,6 +527,7 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     f.window->m_actions[CM::actOpenLccData]->trigger();
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
     EXPECT_EQ(f.window->m_configName, "Not configured");
     EXPECT_EQ(COBS::getInstance()->getLCCCount(), 0);
     EXPECT_FALSE(actionEnabled(CM::actCloseLccData));
@@ -633,8 +636,10 @@ TEST_F(MainWindowFiles, ConfigurationAndSiteDataFlagsFollowTheSiteModel)
     ASSERT_TRUE(f.window->m_serialConfigLoaded);
     f.window->m_tprAddresses = {1, 2, 3};
     f.window->m_tprAddress = 2;
+    ASSERT_TRUE(f.transponders.cobsDataLoaded);
     f.window->m_actions[CM::actCloseLccData]->trigger();
     EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
     EXPECT_FALSE(f.window->m_serialConfigLoaded);
     EXPECT_FALSE(actionEnabled(CM::actCloseConfiguration));
     EXPECT_TRUE(f.window->m_tprAddresses.empty());
