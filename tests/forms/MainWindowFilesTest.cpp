@@ -559,6 +559,8 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
         whenProgressShows(f.window, [&] {
             checked = true;
             modal = QApplication::activeModalWidget() == f.window->FormCobsProgress;
+            // A notification handled meanwhile refreshes the controls.
+            f.window->UpdateControls();
             for (CM::Action a : {CM::actCloseLccData, CM::actOpenLccData, CM::actOpenConfiguration,
                                  CM::actCloseConfiguration, CM::actF2, CM::actF7, CM::actOpenLog})
                 if (f.window->m_actions[a]->isEnabled())
