@@ -1,3 +1,4 @@
+#include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/CommsDriver.h"
@@ -187,6 +188,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
     f.window->m_actions[CM::actSeek]->trigger();
     EXPECT_TRUE(f.window->seekRunning());
     EXPECT_EQ(seek()->text(), QStringLiteral("&STOP"));
+    saveToGallery(*f.window, QStringLiteral("main-window-seeking"));
     // While it runs only the seek itself stays live.
     EXPECT_TRUE(seek()->isEnabled());
     for (CM::Action a : {CM::actF2, CM::actF3, CM::actF4, CM::actF5, CM::actF6, CM::actOpenConfiguration,
@@ -559,6 +561,7 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
         whenProgressShows(f.window, [&] {
             checked = true;
             modal = QApplication::activeModalWidget() == f.window->FormCobsProgress;
+            saveToGallery(*f.window->FormCobsProgress, QStringLiteral("site-data-progress"));
             // A notification handled meanwhile refreshes the controls.
             f.window->UpdateControls();
             for (CM::Action a : {CM::actCloseLccData, CM::actOpenLccData, CM::actOpenConfiguration,
