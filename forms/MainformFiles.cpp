@@ -297,14 +297,8 @@ void TFormMain::LoadTesterConfiguration(const std::string &fileName)
 {
     testerTransponder();
     const bool ip = fs::path(fileName).extension().string() == ".ip";
-    if (ip && ipLink()) {
-        std::vector<std::string> names;
-        for (const auto &[name, station] : m_ownedStations)
-            names.push_back(name);
-        for (const std::string &name : names)
-            removeIpStation(name);
-        m_ipStations->clear();
-    }
+    if (ip && ipLink())
+        removeAllIpStations();
     // The reader opens the file itself, and says so when it cannot.
     CsvParser parser(fileName, ';', ',');
     std::string message;
@@ -399,6 +393,17 @@ void TFormMain::ActionFileSaveConfigurationExecute()
     UpdateControls();
 }
 
+// Every IP station is disconnected, stopped and forgotten.
+void TFormMain::removeAllIpStations()
+{
+    std::vector<std::string> names;
+    for (const auto &[name, station] : m_ownedStations)
+        names.push_back(name);
+    for (const std::string &name : names)
+        removeIpStation(name);
+    m_ipStations->clear();
+}
+
 // The tester configuration and the site data share the site model: whenever it is emptied (or
 // replaced by a new site), what each of them kept about it is cleared with it.
 void TFormMain::dropTesterConfiguration()
@@ -413,12 +418,7 @@ void TFormMain::dropTesterConfiguration()
             const QSignalBlocker quiet(ComboBoxIP);
             ComboBoxIP->clear();
         }
-        std::vector<std::string> names;
-        for (const auto &[name, station] : m_ownedStations)
-            names.push_back(name);
-        for (const std::string &name : names)
-            removeIpStation(name);
-        m_ipStations->clear();
+        removeAllIpStations();
         ComboBoxIPChange();
         m_ipStation = "UNKNOWN";
     }
