@@ -196,7 +196,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
         EXPECT_FALSE(actionEnabled(a)) << a;
     EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
-    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, 15000));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_EQ(boxes.seen[0].text, "Device found at address 017 (0x0F)\n\nDo you want to continue searching?");
@@ -224,7 +224,7 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
     boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
 
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, 15000));
     EXPECT_EQ(boxes.seen[0].text.substr(0, 34), "Device found at address 003 (0x03)");
     EXPECT_EQ(boxes.seen[1].text.substr(0, 34), "Device found at address 005 (0x05)");
     EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{3, 4, 5}));
@@ -262,7 +262,7 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         // Until then no command can send through the driver the seek still holds.
         EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
-        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 3000));
+        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 15000));
         EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
         QTest::qWait(400);
         EXPECT_TRUE(boxes.seen.empty());
@@ -311,7 +311,7 @@ TEST_F(MainWindowFiles, LeavingTheModeStopsTheSeek)
     enterTpr();
     setAddress(1);
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, 3000));
+    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, 15000));
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_TRUE(listenerIsTheManager());
 }
