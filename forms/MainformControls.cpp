@@ -340,6 +340,9 @@ void TFormMain::UpdateControls()
     const CM::State state = controlState();
     ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink);
     CM::update(state, m_controls);
+    // A stopped seek holds the driver until its outstanding request has ended; a new one waits.
+    if (m_seekEnding)
+        m_controls.enabled[CM::actSeek] = false;
     for (int i = 0; i < CM::commandCount; ++i) {
         const auto &c = m_controls.commands[i];
         m_commandLabels[i]->setText(

@@ -259,11 +259,14 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         EXPECT_FALSE(f.window->seekRunning());
         EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
         EXPECT_FALSE(listenerIsTheManager());
-        // Until then no command can send through the driver the seek still holds.
+        // Until then no command can send through the driver the seek still holds, nor can a
+        // new seek start.
         EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_FALSE(seek()->isEnabled());
 
         ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 15000));
         EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_TRUE(seek()->isEnabled());
         QTest::qWait(400);
         EXPECT_TRUE(boxes.seen.empty());
         EXPECT_FALSE(f.window->seekRunning());
