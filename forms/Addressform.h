@@ -21,6 +21,7 @@ public:
 
     // Whether COBS data files are loaded; without them no address is offered.
     void SetCobsDataLoaded(bool loaded);
+    void setCobsDataLoaded(bool loaded) override { SetCobsDataLoaded(loaded); }
     // Empties and disables the three lists and disables OK.
     void ClearLists();
     // The COBS address and LCC number preselected when the lists are filled.

@@ -422,6 +422,7 @@ public:
     // longer holds it.
     void dropTesterConfiguration();
     void dropSiteData();
+    void removeAllIpStations();
     // The file dialogs of the menu. Filters read "Name (*.x)|*.x|..."; the answer is the chosen
     // path, empty when cancelled. Tests answer in place of the dialog.
     struct FileDialogRequest {

@@ -351,12 +351,16 @@ ControlMatrix::State TFormMain::controlState() const
 
 void TFormMain::UpdateControls()
 {
-    if (m_destroyed)
+    // A site load keeps the window locked, and its sign types going to the site catalogue, until it
+    // has ended; its end refreshes the controls.
+    if (m_destroyed || m_cobsLoading)
         return;
     const CM::State state = controlState();
-    // A site load in progress reads its sign types into the site catalogue.
-    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink && !m_cobsLoading);
+    ConfigurationManager::getInstance()->setTesterCatalogueSelected(!state.hdlcLink);
     CM::update(state, m_controls);
+    // A stopped seek holds the driver until its outstanding request has ended; a new one waits.
+    if (m_seekEnding)
+        m_controls.enabled[CM::actSeek] = false;
     for (int i = 0; i < CM::commandCount; ++i) {
         const auto &c = m_controls.commands[i];
         m_commandLabels[i]->setText(

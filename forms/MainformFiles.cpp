@@ -13,6 +13,7 @@
 #include "forms/MessageBox.h"
 #include "forms/Progressform.h"
 #include "forms/Statusform.h"
+#include "forms/TransponderChooser.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProcessStart.h"
 #include "platform/ProgramFolder.h"
@@ -273,14 +274,8 @@ void TFormMain::LoadTesterConfiguration(const std::string &fileName)
 {
     testerTransponder();
     const bool ip = fs::path(fileName).extension().string() == ".ip";
-    if (ip && ipLink()) {
-        std::vector<std::string> names;
-        for (const auto &[name, station] : m_ownedStations)
-            names.push_back(name);
-        for (const std::string &name : names)
-            removeIpStation(name);
-        m_ipStations->clear();
-    }
+    if (ip && ipLink())
+        removeAllIpStations();
     // The reader opens the file itself, and says so when it cannot.
     CsvParser parser(fileName, ';', ',');
     std::string message;
@@ -375,6 +370,17 @@ void TFormMain::ActionFileSaveConfigurationExecute()
     UpdateControls();
 }
 
+// Every IP station is disconnected, stopped and forgotten.
+void TFormMain::removeAllIpStations()
+{
+    std::vector<std::string> names;
+    for (const auto &[name, station] : m_ownedStations)
+        names.push_back(name);
+    for (const std::string &name : names)
+        removeIpStation(name);
+    m_ipStations->clear();
+}
+
 // The tester configuration and the site data share the site model: whenever it is emptied (or
 // replaced by a new site), what each of them kept about it is cleared with it.
 void TFormMain::dropTesterConfiguration()
@@ -389,12 +395,7 @@ void TFormMain::dropTesterConfiguration()
             const QSignalBlocker quiet(ComboBoxIP);
             ComboBoxIP->clear();
         }
-        std::vector<std::string> names;
-        for (const auto &[name, station] : m_ownedStations)
-            names.push_back(name);
-        for (const std::string &name : names)
-            removeIpStation(name);
-        m_ipStations->clear();
+        removeAllIpStations();
         ComboBoxIPChange();
         m_ipStation = "UNKNOWN";
     }
@@ -419,6 +420,8 @@ void TFormMain::dropSiteData()
 {
     m_cobsLoaded = false;
     m_configName = notConfigured;
+    if (m_services.transponders)
+        m_services.transponders->setCobsDataLoaded(false);
     m_tprAddresses.clear();
     m_tprAddress = 0;
     m_lccNumber = 0;
@@ -476,14 +479,15 @@ void TFormMain::ActionFileOpenLCCDataExecute()
     if (m_cobsLoading)
         return;
     if (m_cobsLoaded) {
-        if (m_services.boxes && !m_services.boxes->confirm("Existing COBS data will be overwritten. \n\r\n\r"
-                                                           "Do you want to continue?"))
+        if (m_services.boxes &&
+            !m_services.boxes->confirmWarning("Existing COBS data will be overwritten. \n\r\n\r"
+                                              "Do you want to continue?"))
             return;
         ActionFileCloseLCCDataExecute();
     } else if (m_services.boxes &&
-               !m_services.boxes->confirm("The matrix and message components of MS3 and MS4 \n\r"
-                                          "types will be imported as two separate signs.\n\r\n\r"
-                                          "Do you want to continue?")) {
+               !m_services.boxes->confirmWarning("The matrix and message components of MS3 and MS4 \n\r"
+                                                 "types will be imported as two separate signs.\n\r\n\r"
+                                                 "Do you want to continue?")) {
         return;
     }
     ConfigurationManager *catalogue = ConfigurationManager::getInstance();
@@ -553,6 +557,8 @@ void TFormMain::ActionFileOpenLCCDataExecute()
         dropTesterConfiguration();
     m_cobsLoaded = all;
     m_configName = all ? names : notConfigured;
+    if (m_services.transponders)
+        m_services.transponders->setCobsDataLoaded(m_cobsLoaded);
     UpdateControls();
 }
 

@@ -26,6 +26,9 @@
 
 bool TFormMain::FormCloseQuery()
 {
+    // A site load hands the window its messages as it goes; the window stays until it has ended.
+    if (m_cobsLoading)
+        return false;
     // The link comes to rest first, whatever the answer.
     if (mode() != modeOff)
         LeaveMode();

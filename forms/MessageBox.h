@@ -12,4 +12,6 @@ public:
     virtual void show(const std::string &text, Icon icon) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool confirm(const std::string &text) = 0;
+    // A warning with Yes and No; true for Yes.
+    virtual bool confirmWarning(const std::string &text) = 0;
 };

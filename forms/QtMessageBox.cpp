@@ -41,6 +41,11 @@ bool QtMessageBox::confirm(const std::string &text)
     return ask(m_parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool QtMessageBox::confirmWarning(const std::string &text)
+{
+    return ask(m_parent, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool QtMessageBox::askYesNo(const std::string &text)
 {
     return ask(m_parent, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -12,6 +12,7 @@ public:
 
     void show(const std::string &text, Icon icon) override;
     bool confirm(const std::string &text) override;
+    bool confirmWarning(const std::string &text) override;
 
     bool askYesNo(const std::string &text) override;
     void showWarning(const std::string &text) override;

@@ -14,4 +14,6 @@ public:
     virtual ~TransponderChooser() = default;
     // Offers the site's transponders, starting at that LCC; false when cancelled.
     virtual bool chooseTransponders(int currentLcc, Choice &choice) = 0;
+    // Whether the site data files are loaded; without them no transponder is offered.
+    virtual void setCobsDataLoaded(bool loaded) = 0;
 };

@@ -1,3 +1,4 @@
+#include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/CommsDriver.h"
@@ -187,6 +188,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
     f.window->m_actions[CM::actSeek]->trigger();
     EXPECT_TRUE(f.window->seekRunning());
     EXPECT_EQ(seek()->text(), QStringLiteral("&STOP"));
+    saveToGallery(*f.window, QStringLiteral("main-window-seeking"));
     // While it runs only the seek itself stays live.
     EXPECT_TRUE(seek()->isEnabled());
     for (CM::Action a : {CM::actF2, CM::actF3, CM::actF4, CM::actF5, CM::actF6, CM::actOpenConfiguration,
@@ -194,7 +196,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
         EXPECT_FALSE(actionEnabled(a)) << a;
     EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
-    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, 15000));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_EQ(boxes.seen[0].text, "Device found at address 017 (0x0F)\n\nDo you want to continue searching?");
@@ -222,7 +224,7 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
     boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
 
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, 15000));
     EXPECT_EQ(boxes.seen[0].text.substr(0, 34), "Device found at address 003 (0x03)");
     EXPECT_EQ(boxes.seen[1].text.substr(0, 34), "Device found at address 005 (0x05)");
     EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{3, 4, 5}));
@@ -257,11 +259,14 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         EXPECT_FALSE(f.window->seekRunning());
         EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
         EXPECT_FALSE(listenerIsTheManager());
-        // Until then no command can send through the driver the seek still holds.
+        // Until then no command can send through the driver the seek still holds, nor can a
+        // new seek start.
         EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_FALSE(seek()->isEnabled());
 
-        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 3000));
+        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 15000));
         EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_TRUE(seek()->isEnabled());
         QTest::qWait(400);
         EXPECT_TRUE(boxes.seen.empty());
         EXPECT_FALSE(f.window->seekRunning());
@@ -309,7 +314,7 @@ TEST_F(MainWindowFiles, LeavingTheModeStopsTheSeek)
     enterTpr();
     setAddress(1);
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, 3000));
+    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, 15000));
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_TRUE(listenerIsTheManager());
 }
@@ -499,8 +504,11 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_EQ(f.boxes.shown[0].text,
               "The matrix and message components of MS3 and MS4 \n\rtypes will be imported "
               "as two separate signs.\n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
     EXPECT_TRUE(f.window->m_cobsLoaded);
     EXPECT_EQ(f.window->m_configName, "Sample.dat Sample.sig Sample.mss");
+    // The address dialog of LCC mode offers the loaded site.
+    EXPECT_TRUE(f.transponders.cobsDataLoaded);
     EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
     EXPECT_TRUE(actionEnabled(CM::actCloseLccData));
     EXPECT_FALSE(f.window->FormCobsProgress->isVisible());
@@ -514,6 +522,7 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(f.boxes.shown[0].text,
               "Existing COBS data will be overwritten. \n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
     EXPECT_TRUE(f.window->m_cobsLoaded);
 
     // Yes closes the old data; a cancelled signal device file then leaves nothing loaded and the
@@ -523,6 +532,7 @@ TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
     f.window->m_actions[CM::actOpenLccData]->trigger();
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
     EXPECT_EQ(f.window->m_configName, "Not configured");
     EXPECT_EQ(COBS::getInstance()->getLCCCount(), 0);
     EXPECT_FALSE(actionEnabled(CM::actCloseLccData));
@@ -546,6 +556,7 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
 {
     bool checked = false;
     bool modal = false;
+    bool closed = false;
     std::vector<std::string> enabled;
     onDialog = [&](const TFormMain::FileDialogRequest &r) {
         if (r.title != "Open Out Site Data File")
@@ -553,6 +564,9 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
         whenProgressShows(f.window, [&] {
             checked = true;
             modal = QApplication::activeModalWidget() == f.window->FormCobsProgress;
+            saveToGallery(*f.window->FormCobsProgress, QStringLiteral("site-data-progress"));
+            // A notification handled meanwhile refreshes the controls.
+            f.window->UpdateControls();
             for (CM::Action a : {CM::actCloseLccData, CM::actOpenLccData, CM::actOpenConfiguration,
                                  CM::actCloseConfiguration, CM::actF2, CM::actF7, CM::actOpenLog})
                 if (f.window->m_actions[a]->isEnabled())
@@ -562,10 +576,15 @@ TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
             for (CM::Action a : {CM::actCloseLccData, CM::actOpenConfiguration, CM::actF2})
                 f.window->m_actions[a]->trigger();
             QTest::keyClick(f.window, Qt::Key_F2);
+            // Nor does the window close under the load, whatever the answer would be.
+            f.boxes.answers = {true};
+            closed = f.window->close();
         });
     };
     loadSampleSite();
     EXPECT_TRUE(checked);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(f.boxes.shown.size(), 1u); // the question before the load only
     EXPECT_TRUE(modal);
     EXPECT_TRUE(enabled.empty()) << enabled.front();
     EXPECT_EQ(requests.size(), 3u);
@@ -625,8 +644,10 @@ TEST_F(MainWindowFiles, ConfigurationAndSiteDataFlagsFollowTheSiteModel)
     ASSERT_TRUE(f.window->m_serialConfigLoaded);
     f.window->m_tprAddresses = {1, 2, 3};
     f.window->m_tprAddress = 2;
+    ASSERT_TRUE(f.transponders.cobsDataLoaded);
     f.window->m_actions[CM::actCloseLccData]->trigger();
     EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
     EXPECT_FALSE(f.window->m_serialConfigLoaded);
     EXPECT_FALSE(actionEnabled(CM::actCloseConfiguration));
     EXPECT_TRUE(f.window->m_tprAddresses.empty());

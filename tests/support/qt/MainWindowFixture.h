@@ -65,8 +65,10 @@ public:
         choice = *answer;
         return true;
     }
+    void setCobsDataLoaded(bool loaded) override { cobsDataLoaded = loaded; }
     std::optional<Choice> answer;
     int asked = 0;
+    bool cobsDataLoaded = false;
 };
 
 // The real main window in a temporary program folder whose settings point serial port 7 at the

@@ -14,16 +14,20 @@ public:
     };
 
     void show(const std::string &text, Icon icon) override { shown.push_back({text, icon}); }
-    bool confirm(const std::string &text) override
-    {
-        shown.push_back({text, Icon::Question});
-        if (answers.empty())
-            return false;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    bool confirm(const std::string &text) override { return answer(text, Icon::Question); }
+    bool confirmWarning(const std::string &text) override { return answer(text, Icon::Warning); }
 
     std::vector<Shown> shown;
     std::deque<bool> answers;
+
+private:
+    bool answer(const std::string &text, Icon icon)
+    {
+        shown.push_back({text, icon});
+        if (answers.empty())
+            return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
 };
