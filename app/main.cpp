@@ -1,6 +1,7 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
 #include "core/settings/Signaller.h"
+#include "forms/Addressform.h"
 #include "forms/Mainform.h"
 #include "forms/QtMessageBox.h"
 #include "forms/Selmodeform.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     services.links = &linkDialog;
     TFormFileInfoViewer files;
     services.files = &files;
+    TFormAddress transponders;
+    services.transponders = &transponders;
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.sleepMs = [](int ms) {
@@ -54,6 +57,7 @@ int main(int argc, char *argv[])
         window = &main;
         linkDialog.setParent(&main, linkDialog.windowFlags());
         files.setParent(&main, files.windowFlags());
+        transponders.setParent(&main, transponders.windowFlags());
         main.FormCreate();
         main.show();
         result = application.exec();
@@ -61,6 +65,7 @@ int main(int argc, char *argv[])
         main.FormDestroy();
         linkDialog.setParent(nullptr);
         files.setParent(nullptr);
+        transponders.setParent(nullptr);
     }
     Signaller::setSink(nullptr);
     sink->detach();

@@ -543,7 +543,6 @@ public:
     void OnLogFileChanged(intptr_t, intptr_t);
     void OnVmsProgressDone(intptr_t, intptr_t);
     // The site and station state the resets share.
-    void removeAllIpStations();
     void recreateDefaultSite();
     void clearPolledTransponders();
     bool ipSideShown() const;

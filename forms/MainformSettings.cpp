@@ -300,17 +300,6 @@ void TFormMain::ActionVExecute()
 // ---------------------------------------------------------------------------------------------
 // Resets
 
-void TFormMain::removeAllIpStations()
-{
-    std::vector<std::string> names;
-    for (const auto &[name, station] : m_ownedStations)
-        names.push_back(name);
-    for (const std::string &name : names)
-        removeIpStation(name);
-    m_ipStations->clear();
-    ComboBoxIP->clear();
-}
-
 void TFormMain::recreateDefaultSite()
 {
     COBS *site = COBS::getInstance();
@@ -349,6 +338,7 @@ void TFormMain::ClearAllClick()
     clearPolledTransponders();
     recreateDefaultSite();
     removeAllIpStations();
+    ComboBoxIP->clear();
     m_serialConfigLoaded = false;
     m_ipConfigLoaded = false;
     m_configChanged = false;
@@ -395,6 +385,7 @@ void TFormMain::ActionResetSignConfigExecute()
     recreateDefaultSite();
     m_serialConfigLoaded = false;
     removeAllIpStations();
+    ComboBoxIP->clear();
     m_ipConfigLoaded = false;
     m_configChanged = false;
     m_configName = notConfigured;
