@@ -1,6 +1,7 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
 #include "support/SdlcOutstation.h"
+#include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/codec/CIMessageCode.h"
@@ -291,6 +292,10 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
     EXPECT_TRUE(windowReleased());
     // Every request and its reply were logged.
     EXPECT_GE(f.window->logger().getHistory().size(), logged + 10);
+    // The window and its status window after the exchange, for the gallery.
+    QCoreApplication::processEvents();
+    saveToGallery(*f.window, QStringLiteral("main-window-tpr-exchange"));
+    saveToGallery(*f.window->FormStatus, QStringLiteral("status-window-tpr-exchange"));
 }
 
 // Cancel in any dialog sends nothing and leaves the window as before the press, at once.
