@@ -679,3 +679,41 @@ TEST_F(MainWindowScript, TheStatusRefreshGoesByTheKindOfTheDeviceOnDisplay)
 }
 
 } // namespace
+
+// In script mode the command buttons are the run controls: B steps one statement, A runs on, C
+// pauses and resumes, D halts and goes back to the first line.
+TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
+{
+    openScript(writeFile("Data/Script/keys.scr", "@A := 1\r\n@B := 2\r\nWAITMINS 1440\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    auto command = [&](int index) {
+        ASSERT_TRUE(w.m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
+        w.m_commandActions[index]->trigger();
+    };
+
+    command(1); // SINGLE STEP SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
+    EXPECT_EQ(w.processor().getVariable(0), 1);
+    EXPECT_EQ(w.processor().getVariable(1), 0) << "one step, one statement";
+
+    command(0); // AUTO RUN SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 2; }));
+    EXPECT_TRUE(w.m_autoRunActive);
+    EXPECT_TRUE(w.processor().isRunning());
+
+    command(2); // PAUSE SCRIPT
+    EXPECT_TRUE(w.m_scriptPaused);
+    EXPECT_TRUE(w.processor().isPauseRequested());
+    command(2); // UNPAUSE SCRIPT
+    EXPECT_FALSE(w.processor().isPauseRequested());
+
+    command(3); // HALT SCRIPT
+    EXPECT_FALSE(w.processor().isRunning());
+    EXPECT_FALSE(w.m_scriptRunning);
+    EXPECT_FALSE(w.m_scriptPaused);
+    EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
+              std::string::npos)
+        << "back at the first line";
+}
