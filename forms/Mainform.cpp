@@ -77,6 +77,7 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     FormWarning = new TFormWarning(this);
     CreateStatisticsWindow();
     CreateStatusForm();
+    CreateEventWindow();
     CreateSetDialogs();
     // Each concern adds its own menu items, windows and connections.
     SetUpLogList(central);

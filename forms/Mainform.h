@@ -45,6 +45,7 @@ class Spinner;
 class StaticSign;
 class TMimicFrame;
 class TFormStatistics;
+class TFormEvent;
 class TFormStatus;
 class TFormWarning;
 class TFormAspects;
@@ -165,6 +166,12 @@ public:
     void StatisticsDeviceSelected(bool ip);
     void StatisticsFollowControls();
     TFormStatistics *FormStatistics = nullptr;
+    // The event viewer (MainformEvents.cpp): made with the window, told the mode, fed the event
+    // notifications and shown by F10.
+    void CreateEventWindow();
+    void ActionF10Execute();
+    void AnnounceEventMode();
+    TFormEvent *FormEvent = nullptr;
     // The status window (MainformStatus.cpp): made with the window, kept on its mode and device,
     // told of device changes and refreshed by the status-table timer.
     void CreateStatusForm();
@@ -693,6 +700,12 @@ private:
     void OnLogWriteFailed(intptr_t, intptr_t);
     void onIpConnection(intptr_t address, intptr_t port, bool connected);
     void OnDeviceUpdate(intptr_t address, intptr_t code);
+    void OnEventAdded(intptr_t id, intptr_t);
+    void OnEventUpdated(intptr_t id, intptr_t);
+    void OnEventRemoved(intptr_t id, intptr_t);
+    void OnSubEventAdded(intptr_t id, intptr_t index);
+    void OnSubEventUpdated(intptr_t id, intptr_t index);
+    void OnSubEventRemoved(intptr_t id, intptr_t index);
     void OnIpDeviceUpdate(uint32_t message, intptr_t address, intptr_t port);
     template <uint32_t Message> void OnIpDevice(intptr_t address, intptr_t port)
     {

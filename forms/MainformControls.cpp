@@ -13,6 +13,7 @@
 #include "devices/StaticMS3Int.h"
 #include "devices/StaticMS4Int.h"
 #include "devices/StaticSign.h"
+#include "forms/Eventform.h"
 #include "forms/Scriptform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -379,6 +380,7 @@ void TFormMain::UpdateControls()
     for (const auto &[action, qaction] : m_actions)
         qaction->setEnabled(m_controls.enabled[action]);
     StatisticsFollowControls();
+    FormEvent->ActionClearEvents->setEnabled(m_controls.enabled[CM::actResets]);
     for (const auto &[shortCut, action] : shortCutActions) {
         const char letter = m_controls.shortCuts[shortCut];
         m_actions[action]->setShortcut(letter ? QKeySequence(QString(QChar(letter))) : QKeySequence());
@@ -459,6 +461,8 @@ void TFormMain::EnableConfigurationMenu(bool enable)
 
 void TFormMain::EnableFileAndResetCommands(bool enable)
 {
+    if (FormEvent)
+        FormEvent->ActionClearEvents->setEnabled(enable);
     for (CM::Action a : {CM::actResets, CM::actOpenScript, CM::actCloseScript, CM::actOpenConfiguration,
                          CM::actCloseConfiguration, CM::actSaveConfiguration})
         m_actions[a]->setEnabled(enable);

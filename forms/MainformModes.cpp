@@ -90,6 +90,7 @@ void TFormMain::LeaveMode()
         StopScriptThread(false);
     m_modes->leave();
     AnnounceStatisticsMode();
+    AnnounceEventMode();
     if (left == modeTpr) {
         RadioButtonSerialConfig->setChecked(true);
     } else if (left == modeIp) {
@@ -116,6 +117,8 @@ bool TFormMain::enterMode(int mode)
     std::string error;
     if (m_modes->enter(mode, error)) {
         AnnounceStatisticsMode();
+        AnnounceEventMode();
+        AnnounceEventMode();
         FollowStatusForm();
         return true;
     }

@@ -37,6 +37,14 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         {WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE,
          {&TFormMain::OnIpDevice<WM_IP_DEVICE_MULTI_MESSAGE_COMPLETE>, false}},
         {WM_IP_DEVICE_MODIFICATION_REPLY, {&TFormMain::OnIpDevice<WM_IP_DEVICE_MODIFICATION_REPLY>, false}},
+        // The event viewer.
+        {WM_EVENT_ADDED, {&TFormMain::OnEventAdded, false}},
+        {WM_EVENT_UPDATED, {&TFormMain::OnEventUpdated, false}},
+        {WM_EVENT_REMOVED, {&TFormMain::OnEventRemoved, false}},
+        {WM_SUBEVENT_ADDED, {&TFormMain::OnSubEventAdded, false}},
+        {WM_SUBEVENT_UPDATED, {&TFormMain::OnSubEventUpdated, false}},
+        {WM_SUBEVENT_REMOVED, {&TFormMain::OnSubEventRemoved, false}},
+
         // The commands and their runs.
         {WM_REQUEST_VMS_PROGRESS_SHOW, {&TFormMain::OnVmsProgressShow, true}},
         {WM_REQUEST_VMS_PROGRESS_CLOSE, {&TFormMain::OnVmsProgressClose, false}},

@@ -1,5 +1,7 @@
 #include "forms/Mainform.h"
 
+#include "forms/Eventform.h"
+
 #include "comms/link/CommsDriver.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/IpSecondaryStation.h"
@@ -330,7 +332,8 @@ void TFormMain::ClearAllClick()
         return;
     if (FormStatistics)
         FormStatistics->ResetStatistics();
-    EventListManager::getInstance()->clear();
+    // The viewer forgets its rows with the events.
+    FormEvent->ClearEvents();
     COBS *site = COBS::getInstance();
     site->reset();
     site->close();
@@ -407,7 +410,7 @@ void TFormMain::ActionResetSignConfigExecute()
 void TFormMain::ActionResetEventViewerExecute()
 {
     if (m_services.boxes->confirm("This will clear all event history.\n\nAre you sure you want to continue?"))
-        EventListManager::getInstance()->clear();
+        FormEvent->ClearEvents();
 }
 
 // The IP station of that name becomes the device on display.

@@ -7,9 +7,13 @@
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/events/EventListManager.h"
+#include "core/events/EventLog.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
+#include "forms/Eventform.h"
+#include "forms/EventformGrid.h"
 #include "forms/Inputform.h"
 #include "forms/Scriptform.h"
 #include "forms/Selectform.h"
@@ -716,4 +720,37 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
               std::string::npos)
         << "back at the first line";
+}
+
+// The event viewer follows the event store through the window's notifications: F10 shows the
+// current mode's events, and Reset Event Viewer empties both the store and the viewer.
+TEST_F(MainWindowScript, EventViewerShowsRecordedEventsAndIsResetWithThem)
+{
+    TFormMain &w = *f.window;
+    auto event =
+        std::make_shared<EventLog>(modeOff, "Lamp check", DateTimestamp(1, 2, 3, 0), EVENT_OK, "", -1);
+    const uint64_t id = EventListManager::getInstance()->addEvent(modeOff, event);
+    ASSERT_NE(id, EventListManager::invalidEventId);
+    TEventGrid &grid = *w.FormEvent->GridOfMode(modeOff);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.FormEvent->GetNextFreeRow(modeOff) == 2; }));
+    std::vector<std::string> row;
+    for (int column = 0; column < grid.model().columnCount(); ++column)
+        row.push_back(grid.model().index(0, column).data().toString().toStdString());
+    EXPECT_TRUE(anyContains(row, "Lamp check"));
+
+    QAction *f10 = nullptr;
+    for (QAction *a : w.actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F10))
+            f10 = a;
+    ASSERT_NE(f10, nullptr);
+    f10->trigger();
+    EXPECT_TRUE(w.FormEvent->isVisible());
+    EXPECT_EQ(w.FormEvent->GetMode(), modeOff);
+
+    f.boxes.answers = {true};
+    w.ActionResetEventViewerExecute();
+    EXPECT_EQ(EventListManager::getInstance()->getEventCount(modeOff), 0u);
+    EXPECT_EQ(w.FormEvent->GetNextFreeRow(modeOff), 1);
+    f10->trigger();
+    EXPECT_FALSE(w.FormEvent->isVisible());
 }
