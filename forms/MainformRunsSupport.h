@@ -2,8 +2,6 @@
 // What the run commands of the main window share (MainformRuns*.cpp only).
 #include "forms/Mainform.h"
 
-#include "comms/codec/MultiMessageDecoder.h"
-#include "comms/codec/MultiMessageEncoder.h"
 #include "comms/hdlc/HDLCDriver.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
@@ -11,6 +9,7 @@
 #include "devices/DynamicSign.h"
 #include "devices/StaticSign.h"
 #include "forms/TestSequenceform.h"
+#include "modes/CommandChoices.h"
 #include "modes/ModeTable.h"
 #include "script/DynamicFunctionsManager.h"
 
@@ -32,15 +31,7 @@ inline std::shared_ptr<Transponder> defaultTransponder()
 // gives the blank message (a 0 byte and an ETX per page).
 inline std::string encodeText(int lines, const std::string &text)
 {
-    MultiMessageDecoder decoder(lines);
-    decoder.splitText(text);
-    MultiMessageEncoder encoder(lines);
-    for (int i = 0; i < lines; ++i) {
-        std::string line;
-        decoder.getLine(i, line);
-        encoder.addPage(line);
-    }
-    return encoder.encode();
+    return commandChoices::multiMessageData(text, lines);
 }
 
 // The package function bound to the button runs in the diagnostic and test modes; true when the

@@ -1,3 +1,4 @@
+#include "forms/MainformRunsSupport.h"
 #include "forms/MainformSetCalls.h"
 
 #include "comms/hdlc/HDLCDriver.h"
@@ -61,18 +62,6 @@ bool loadByName(Form *form, const std::string &name, int tpr, int lcc)
 {
     std::shared_ptr<Transponder> t = siteTransponder(lcc, tpr);
     return t && loadPair<Static, Dynamic>(form, t->getStaticSignByName(name), t->getDynamicSignByName(name));
-}
-
-// Builds one LCC-mode request for the transponder on display and queues it there.
-template <class Build> void sendLccRequest(ModeMachine &modes, int lcc, uint8_t tpr, Build build)
-{
-    HDLCDriver *driver = modes.hdlcDriver();
-    if (!driver)
-        return;
-    ByteSequence field;
-    ByteSequence message;
-    if (build(field, message, static_cast<uint8_t>(driver->getSequenceNumber())))
-        driver->sendMessage(lcc, field, message, tpr);
 }
 
 bool accepted(QDialog *dialog)
@@ -354,12 +343,13 @@ void TFormMain::setDevicesLcc()
     uint8_t code = 0;
     if (!ChooseSetOrTestParameter(code, "A", kind, address, m_tprAddress, m_lccNumber))
         return;
-    sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
-                   [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-                       return HDLCMsgEncoder::encodeSetDevices(field, message, m_tprAddress,
-                                                               static_cast<uint8_t>(m_lccNumber), 0, msn,
-                                                               static_cast<uint8_t>(address), code);
-                   });
+    mainruns::sendHdlcRequest(m_modes->hdlcDriver(), m_lccNumber, m_tprAddress,
+                              [&](ByteSequence &message, ByteSequence &logCopy, uint8_t tpr, uint8_t lcc,
+                                  uint8_t zero, uint8_t msn) {
+                                  return HDLCMsgEncoder::encodeSetDevices(message, logCopy, tpr, lcc, zero,
+                                                                          msn, static_cast<uint8_t>(address),
+                                                                          code);
+                              });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,12 +370,13 @@ void TFormMain::ActionBExecute()
         int kind = sfNone;
         if (!chooseLccDevice(255, address, kind))
             return;
-        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
-                       [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-                           return HDLCMsgEncoder::encodeRequestDeviceStatusData(
-                               field, message, m_tprAddress, static_cast<uint8_t>(m_lccNumber), 0, msn,
-                               static_cast<uint8_t>(address));
-                       });
+        mainruns::sendHdlcRequest(m_modes->hdlcDriver(), m_lccNumber, m_tprAddress,
+                                  [&](ByteSequence &message, ByteSequence &logCopy, uint8_t tpr, uint8_t lcc,
+                                      uint8_t zero, uint8_t msn) {
+                                      return HDLCMsgEncoder::encodeRequestDeviceStatusData(
+                                          message, logCopy, tpr, lcc, zero, msn,
+                                          static_cast<uint8_t>(address));
+                                  });
         break;
     }
     case modeDiagnostic:
@@ -550,12 +541,13 @@ void TFormMain::ActionCExecute()
         uint8_t code = 0;
         if (!ChooseSetOrTestParameter(code, "C", kind, address, m_tprAddress, m_lccNumber))
             return;
-        sendLccRequest(*m_modes, m_lccNumber, m_tprAddress,
-                       [&](ByteSequence &field, ByteSequence &message, uint8_t msn) {
-                           return HDLCMsgEncoder::encodeTestDevices(field, message, m_tprAddress,
-                                                                    static_cast<uint8_t>(m_lccNumber), 0, msn,
-                                                                    static_cast<uint8_t>(address), code);
-                       });
+        mainruns::sendHdlcRequest(m_modes->hdlcDriver(), m_lccNumber, m_tprAddress,
+                                  [&](ByteSequence &message, ByteSequence &logCopy, uint8_t tpr, uint8_t lcc,
+                                      uint8_t zero, uint8_t msn) {
+                                      return HDLCMsgEncoder::encodeTestDevices(
+                                          message, logCopy, tpr, lcc, zero, msn,
+                                          static_cast<uint8_t>(address), code);
+                                  });
         break;
     }
     case modeDiagnostic:
