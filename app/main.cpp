@@ -5,6 +5,7 @@
 #include "forms/Mainform.h"
 #include "forms/QtMessageBox.h"
 #include "forms/Selmodeform.h"
+#include "forms/SignTypeConfirmform.h"
 #include "forms/TFormFileInfoViewer.h"
 
 #include <QApplication>
@@ -45,6 +46,11 @@ int main(int argc, char *argv[])
     services.files = &files;
     TFormAddress transponders;
     services.transponders = &transponders;
+    // The site loaders ask the operator through these; the program owns them, so the shared
+    // pointers delete nothing.
+    TFormSignTypeConfirm signTypes;
+    SignTypeChooser::setInstance(std::shared_ptr<SignTypeChooser>(&signTypes, [](SignTypeChooser *) {}));
+    OperatorPrompt::setInstance(std::shared_ptr<OperatorPrompt>(&boxes, [](OperatorPrompt *) {}));
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.sleepMs = [](int ms) {
@@ -58,6 +64,7 @@ int main(int argc, char *argv[])
         linkDialog.setParent(&main, linkDialog.windowFlags());
         files.setParent(&main, files.windowFlags());
         transponders.setParent(&main, transponders.windowFlags());
+        signTypes.setParent(&main, signTypes.windowFlags());
         main.FormCreate();
         main.show();
         result = application.exec();
@@ -66,7 +73,10 @@ int main(int argc, char *argv[])
         linkDialog.setParent(nullptr);
         files.setParent(nullptr);
         transponders.setParent(nullptr);
+        signTypes.setParent(nullptr);
     }
+    SignTypeChooser::setInstance(nullptr);
+    OperatorPrompt::setInstance(nullptr);
     Signaller::setSink(nullptr);
     sink->detach();
     instance.release();
