@@ -115,7 +115,9 @@ TEST(Rs485DriverTiming, BitsPerCharacterCountStartParityAndStopBits)
 
 TEST(Rs485DriverTest, StatusRequestIsAnsweredCountedLoggedAndSeenBySiteModel)
 {
-    SerialLink link;
+    // A reply wait that a loaded machine cannot outlast: the request goes out exactly once.
+    SerialLink link(withTiming(
+        "SerialRetries=2\nSerialReplyTimeout=2000\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5, 0x40, 0x00)); // lamp failure reported
     DynamicEMI *device = link.addEmi(5);
     ASSERT_FALSE(device->isLampFailure());
