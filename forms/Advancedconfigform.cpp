@@ -15,7 +15,8 @@
 
 namespace sc = settingsChoices;
 
-TFormAdvancedConfig::TFormAdvancedConfig(QWidget *parent, MessageBox *boxes) : QDialog(parent), m_boxes(boxes, this)
+TFormAdvancedConfig::TFormAdvancedConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Performance Configuration"));
     useSettingsFont(this);

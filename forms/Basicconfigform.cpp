@@ -7,13 +7,13 @@
 #include "forms/SettingsDialogSupport.h"
 #include "platform/SysfsSerialPorts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -25,7 +25,7 @@ namespace {
 
 // The port list's width in characters, and its rows when dropped down; the drop-down is as wide as
 // its longest entry plus room for the scroll bar.
-constexpr int portListWidth = 36;
+constexpr int portListWidth = 44;
 constexpr int portListRows = 16;
 constexpr int popupMargin = 40;
 
@@ -41,7 +41,8 @@ TFormBasicConfig::TFormBasicConfig(QWidget *parent, MessageBox *boxes) : QDialog
     ComboBoxSerialPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBoxSerialPort->setMinimumContentsLength(portListWidth);
     ComboBoxSerialPort->setMaxVisibleItems(portListRows);
-    connect(ComboBoxSerialPort, &QComboBox::currentIndexChanged, this, [this] { ComboBoxSerialPortChange(); });
+    connect(ComboBoxSerialPort, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxSerialPortChange(); });
     EditDevicePath = new QLineEdit(this);
     connect(EditDevicePath, &QLineEdit::textEdited, this, [this] { EditDevicePathChange(); });
     ComboBoxBaudRate = settingsList(sc::baudRates().entries, this);

@@ -30,7 +30,8 @@ QHBoxLayout *withSpinner(SettingsNumberField *field, Spinner *spinner)
 
 } // namespace
 
-TFormBdcastConfig::TFormBdcastConfig(QWidget *parent, MessageBox *boxes) : QDialog(parent), m_boxes(boxes, this)
+TFormBdcastConfig::TFormBdcastConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Broadcast Configuration"));
     useSettingsFont(this);

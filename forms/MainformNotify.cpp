@@ -5,11 +5,11 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/settings/SerialPortNotice.h"
-#include "platform/SerialLine.h"
-#include "script/Processor.h"
 #include "forms/ManualAdvanceform.h"
 #include "forms/MessageBox.h"
 #include "modes/ModeMachine.h"
+#include "platform/SerialLine.h"
+#include "script/Processor.h"
 #include "widgets/Lamp.h"
 
 #include <QGroupBox>
@@ -231,15 +231,18 @@ void TFormMain::OnSerialPortState(intptr_t port, intptr_t state)
         return;
     }
     // A menu's status tip takes the bar for a moment; the notice comes back after it.
-    connect(statusBar(), &QStatusBar::messageChanged, this, &TFormMain::reshowPortNotice, Qt::UniqueConnection);
+    connect(statusBar(), &QStatusBar::messageChanged, this, &TFormMain::reshowPortNotice,
+            Qt::UniqueConnection);
     m_portNotice = text;
     statusBar()->showMessage(text);
     if (notice != SerialPortNotice::cannotOpen || m_portBoxShown)
         return;
     m_portBoxShown = true;
+    const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(path, error);
     showBox("Serial port COM" + std::to_string(port) + " cannot be opened.\r\n\r\nDevice: " + path +
-                "\r\nReason: " + platform::serialOpenErrorText(path, error) +
-                "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial. "
+                "\r\nReason: " + failure.reason +
+                (failure.advice.empty() ? "" : "\r\n\r\n" + failure.advice) +
+                "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial.\r\n"
                 "The port is tried again while the mode runs.",
             static_cast<int>(MessageBox::Icon::Error));
 }
@@ -263,8 +266,9 @@ void TFormMain::clearSerialPortNotice()
 void TFormMain::OnLogWriteFailed(intptr_t kind, intptr_t)
 {
     // The loggers keep which file failed and why; the script log keeps its own.
-    const std::string reason =
-        kind == Logger::scriptLogFileKind ? m_processor->getLogWriteErrorText() : m_logger->getWriteErrorText();
-    statusBar()->showMessage(QStringLiteral("The log file cannot be written") +
-                             (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str())));
+    const std::string reason = kind == Logger::scriptLogFileKind ? m_processor->getLogWriteErrorText()
+                                                                 : m_logger->getWriteErrorText();
+    statusBar()->showMessage(
+        QStringLiteral("The log file cannot be written") +
+        (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str())));
 }

@@ -61,7 +61,8 @@ int keyOfRow(int row)
 
 } // namespace
 
-TFormTimingConfig::TFormTimingConfig(QWidget *parent, MessageBox *boxes) : QDialog(parent), m_boxes(boxes, this)
+TFormTimingConfig::TFormTimingConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Timing Configuration"));
     useSettingsFont(this);

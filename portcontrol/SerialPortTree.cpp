@@ -71,8 +71,10 @@ PortReading SerialPortTree::readPort(const std::string &port) const
         return reading;
     reading.kind = row->kind;
     if (reading.kind == PortKind::StandardUart) {
-        reading.transmitFifo = platform::SysfsSerialPorts::readNumber(m_ports.ttyFolder(port) / "xmit_fifo_size");
-        reading.receiveTrigger = platform::SysfsSerialPorts::readNumber(m_ports.ttyFolder(port) / "rx_trig_bytes");
+        reading.transmitFifo =
+            platform::SysfsSerialPorts::readNumber(m_ports.ttyFolder(port) / "xmit_fifo_size");
+        reading.receiveTrigger =
+            platform::SysfsSerialPorts::readNumber(m_ports.ttyFolder(port) / "rx_trig_bytes");
     } else {
         reading.latencyTimer = platform::SysfsSerialPorts::readNumber(latencyFile(port));
     }

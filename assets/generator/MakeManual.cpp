@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     pdf.setCreator(QStringLiteral("Quarnel"));
     pdf.setResolution(resolutionDpi);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                  QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter));
+                                  QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                  QPageLayout::Millimeter));
     // Without a page size of its own the document is laid out on the writer's pages and numbered.
     document.print(&pdf);
     return 0;

@@ -86,7 +86,14 @@ public:
 std::unique_ptr<SerialLine> createPosixSerialLine();
 
 // Why a device could not be opened, as the engineer reads it: the system's reason and what to do
-// about it (for a refusal, the group that owns the device and that the user must be in).
+// about it (for a refusal, the group that owns the device and that the user must be in; the
+// advice is empty where there is nothing to add).
+struct SerialOpenFailure {
+    std::string reason;
+    std::string advice;
+};
+SerialOpenFailure describeSerialOpenFailure(const std::string &path, int error);
+// The two in one line: "reason - advice".
 std::string serialOpenErrorText(const std::string &path, int error);
 
 // Bits on the wire per character: start bit, data bits, parity bit when there is parity, stop

@@ -32,10 +32,10 @@ protected:
     // One build's lay-out step.
     bool layOut()
     {
-        const std::string command = std::string("\"") + QUARNEL_CMAKE_COMMAND + "\" \"-DSOURCES=" +
-                                    shipped.string() + "|" + generated.string() + "\" \"-DDEST=" +
-                                    program.string() + "\" \"-DMANIFEST=" + manifest.string() + "\" -P \"" +
-                                    QUARNEL_SOURCE_DIR + "/assets/LayOut.cmake\" > /dev/null";
+        const std::string command =
+            std::string("\"") + QUARNEL_CMAKE_COMMAND + "\" \"-DSOURCES=" + shipped.string() + "|" +
+            generated.string() + "\" \"-DDEST=" + program.string() + "\" \"-DMANIFEST=" + manifest.string() +
+            "\" -P \"" + QUARNEL_SOURCE_DIR + "/assets/LayOut.cmake\" > /dev/null";
         return std::system(command.c_str()) == 0;
     }
 
@@ -66,7 +66,8 @@ TEST_F(ProgramFolderLayout, ARebuildKeepsWhatTheUserChangedAndUpdatesTheRest)
     write(shipped / "quarnel.csv", "catalogue 2\r\n");
     write(generated / "Docs/Quarnel User Manual.pdf", "%PDF-1 second");
     ASSERT_TRUE(layOut());
-    EXPECT_EQ(readFile(program / "quarnel.ini"), "[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-x\r\n");
+    EXPECT_EQ(readFile(program / "quarnel.ini"),
+              "[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-x\r\n");
     EXPECT_EQ(readFile(program / "Data/Conf/Sample.cfg"), "EMI442, 9\r\n");
     EXPECT_EQ(readFile(program / "quarnel.csv"), "catalogue 2\r\n") << "a missing file is laid out again";
     EXPECT_EQ(readFile(program / "Docs/Quarnel User Manual.pdf"), "%PDF-1 second") << "untouched: updated";
@@ -75,7 +76,8 @@ TEST_F(ProgramFolderLayout, ARebuildKeepsWhatTheUserChangedAndUpdatesTheRest)
     write(program / "Data/Conf/Sample.cfg", "EMI442, 2\r\n");
     write(shipped / "Data/Conf/Sample.cfg", "EMI442, 3\r\n");
     ASSERT_TRUE(layOut());
-    EXPECT_EQ(readFile(program / "quarnel.ini"), "[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-x\r\n");
+    EXPECT_EQ(readFile(program / "quarnel.ini"),
+              "[Serial]\r\nPort=3\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-x\r\n");
     EXPECT_EQ(readFile(program / "Data/Conf/Sample.cfg"), "EMI442, 3\r\n");
 }
 

@@ -485,7 +485,8 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsA
     EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
     uint64_t generation = link.manager->applyDriverSettings();
     ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
-    EXPECT_EQ(portNotices(*link.sink), (std::vector<std::pair<N, int>>{{N::cannotOpen, ENOENT}, {N::notOpen, ENOENT}}))
+    EXPECT_EQ(portNotices(*link.sink),
+              (std::vector<std::pair<N, int>>{{N::cannotOpen, ENOENT}, {N::notOpen, ENOENT}}))
         << "one notice for the command, none for its repeat or for the same failure again";
     EXPECT_EQ(link.sink->count(WM_PACKET_SENT), 0u);
     EXPECT_EQ(link.logger->getHistory().size(), 0u);
@@ -514,7 +515,8 @@ TEST(Rs485DriverTest, ARefusedPortIsToldAsARefusal)
     EXPECT_EQ(portNotices(*link.sink)[0], std::make_pair(SerialPortNotice::cannotOpen, EACCES));
     const std::string text =
         serialPortNoticeText(SerialLink::port, link.fake->openedPath(), SerialPortNotice::cannotOpen, EACCES);
-    EXPECT_NE(text.find("cannot be opened: Permission denied - the user must be in the group"), std::string::npos)
+    EXPECT_NE(text.find("cannot be opened: Permission denied - the user must be in the group"),
+              std::string::npos)
         << text;
 }
 

@@ -39,8 +39,6 @@ TEST(SettingsChoicesTest, SerialListsShowStoredValuesAndStoreTheirEntries)
         EXPECT_EQ(cases[i].storedBack, expectedBack[i]) << cases[i].what;
     }
     EXPECT_EQ(sc::parities().entries[static_cast<std::size_t>(sc::parityIndex(2))], "EVEN");
-    EXPECT_EQ(sc::serialPorts().size(), 255u);
-    EXPECT_EQ(sc::serialPorts().back(), "COM255");
 }
 
 TEST(SettingsChoicesTest, ValuesWithoutAnEntryShowNoneAndAreKept)
@@ -110,7 +108,8 @@ TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
     sysfs.addById("usb-Silicon_Labs_CP2102-if00-port0", "ttyUSB1");
     // COM3 names the FTDI converter by its by-id name; COM2 is the port in use.
     std::ofstream(folder.path() / Configuration::fileName, std::ios::binary)
-        << "[Serial]\r\nPort=2\r\n[Ports]\r\nCOM3=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
+        << "[Serial]\r\nPort=2\r\n[Ports]\r\nCOM3=/dev/serial/by-id/"
+           "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
            "COM9=/dev/ttyS2\r\n";
     Configuration::destroyInstance();
 
@@ -130,11 +129,11 @@ TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
         EXPECT_TRUE(choices[i].present) << i;
     }
     EXPECT_EQ(first, (std::vector<std::string>{
-                         "COM1  /dev/ttyS0",                                                  // usual
+                         "COM1  /dev/ttyS0",                                                     // usual
                          "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", // [Ports]
-                         "COM4  /dev/ttyACM0",                                 // free, no by-id name
+                         "COM4  /dev/ttyACM0",                                         // free, no by-id name
                          "COM5  /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0", // free
-                         "COM9  /dev/ttyS2",                                   // [Ports] before usual
+                         "COM9  /dev/ttyS2",                                           // [Ports] before usual
                      }));
     ASSERT_EQ(choices.size(), 255u);
     EXPECT_EQ(choices[5].text(), "COM2  /dev/ttyS1");

@@ -11,10 +11,10 @@
 #include "support/qt/ScriptedMessageBox.h"
 #include "widgets/Spinner.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,11 +97,13 @@ TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPort
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-    EXPECT_EQ(dialog.EditDevicePath->text(), "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    EXPECT_EQ(dialog.EditDevicePath->text(),
+              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     dialog.resize(dialog.sizeHint());
     saveToGallery(dialog, QStringLiteral("serial-configuration"));
     dialog.ComboBoxSerialPort->showPopup();
-    saveToGallery(*dialog.ComboBoxSerialPort->view()->window(), QStringLiteral("serial-configuration-ports"));
+    dialog.ComboBoxSerialPort->view()->scrollToTop();
+    saveToGallery(*dialog.ComboBoxSerialPort->view(), QStringLiteral("serial-configuration-ports"));
     dialog.ComboBoxSerialPort->hidePopup();
 
     // A path that does not begin at the root is refused, and the dialog stays.
@@ -110,7 +112,8 @@ TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPort
     typeInto(dialog.EditDevicePath, QStringLiteral("ttyUSB3"));
     QTest::keyClick(dialog.EditDevicePath, Qt::Key_Return);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.");
+    EXPECT_EQ(boxes.shown[0].text,
+              "The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.EditDevicePath->hasFocus());
 
@@ -351,7 +354,9 @@ TEST_F(SettingsDialogTest, EscChangesNothing)
         {"serial", [] { return std::make_unique<TFormBasicConfig>(); },
          [](QDialog &d) { static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->setCurrentIndex(9); },
          [=] { return settings->getPort(); },
-         [](QDialog &d) { return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentData().toInt(); }},
+         [](QDialog &d) {
+             return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentData().toInt();
+         }},
         {"timing", [] { return std::make_unique<TFormTimingConfig>(); },
          [](QDialog &d) { static_cast<TFormTimingConfig &>(d).iIntegerOutputRetries->setValue(9); },
          [=] { return settings->getSerialRetries(); },

@@ -3,18 +3,19 @@
 
 #include "comms/link/CommsDriver.h"
 #include "comms/link/IpSlaveLookup.h"
+#include "comms/manager/BasicModeManager.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
-#include "core/catalogue/ConfigurationManager.h"
-#include "core/settings/Messages.h"
-#include "forms/Progressform.h"
-#include "modes/ModeMachine.h"
 #include "core/base/DataPacket.h"
+#include "core/catalogue/ConfigurationManager.h"
 #include "core/log/DeviceDescription.h"
 #include "core/log/LinkType.h"
 #include "core/log/Logger.h"
+#include "core/settings/Messages.h"
 #include "core/threads/DateTimestamp.h"
+#include "forms/Progressform.h"
+#include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialLine.h"
 #include "support/FileText.h"
@@ -750,26 +751,32 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
     ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }, 5000));
     const std::string link = f.outstation->linkPath();
     const std::string reason = platform::serialOpenErrorText(link, EACCES);
-    EXPECT_NE(reason.find("Permission denied - the user must be in the group"), std::string::npos) << reason;
+    const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
+    EXPECT_EQ(reason, "Permission denied - " + failure.advice);
+    EXPECT_NE(failure.advice.find("group"), std::string::npos) << reason;
     ASSERT_EQ(f.boxes.shown.size(), 1u);
-    EXPECT_EQ(f.boxes.shown[0].text, "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link + "\r\nReason: " +
-                                         reason +
-                                         "\r\n\r\nChoose the port, or give its number a device path, in "
-                                         "Configure > Serial. The port is tried again while the mode runs.");
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link +
+                  "\r\nReason: Permission denied\r\n\r\n" + failure.advice +
+                  "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial.\r\nThe "
+                  "port is tried again while the mode runs.");
     EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
     EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
               "Serial port COM7 (" + link + ") cannot be opened: " + reason);
     {
+        // The box as the program shows it.
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"),
                         QString::fromLatin1(f.boxes.shown[0].text.c_str()), QMessageBox::Ok);
-        box.adjustSize();
+        box.show();
+        QCoreApplication::processEvents();
         saveToGallery(box, QStringLiteral("serial-port-error-box"));
     }
 
     // A command meanwhile says that the port is not open.
     f.window->modes().basicManager().sendStatusRequest(9);
     ASSERT_TRUE(f.pumpUntil(
-        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("is not open")); }, 5000));
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("is not open")); },
+        5000));
 
     // The user is given the device: the driver finds it by itself and says so once.
     ASSERT_EQ(::chmod(device.c_str(), 0620), 0);

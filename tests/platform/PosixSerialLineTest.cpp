@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -154,15 +154,22 @@ TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
     }
     EXPECT_EQ(second->getOpenError(), EACCES);
     const std::string refused = platform::serialOpenErrorText(pty.path(), EACCES);
-    EXPECT_EQ(refused, "Permission denied - the user must be in the group '" + groupOf(pty.path()) +
-                           "' that owns it (sudo usermod -aG " + groupOf(pty.path()) + " $USER, then log in again)");
+    if (groupOf(pty.path()) == "root")
+        EXPECT_EQ(refused,
+                  "Permission denied - the device belongs to root alone: give it the group dialout (a "
+                  "udev rule) and add the user to that group");
+    else
+        EXPECT_EQ(refused, "Permission denied - the user must be in the group '" + groupOf(pty.path()) +
+                               "' that owns it (sudo usermod -aG " + groupOf(pty.path()) +
+                               " $USER, then log in again)");
     EXPECT_EQ(platform::serialOpenErrorText("/nonexistent/tty", EACCES),
               "Permission denied - the user must be in the group that owns the device (dialout on Debian) "
               "(sudo usermod -aG dialout $USER, then log in again)");
     EXPECT_EQ(platform::serialOpenErrorText(pty.path(), EBUSY),
               "Device or resource busy - another program has the port open");
-    EXPECT_EQ(platform::serialOpenErrorText("/dev/ttyUSB7", ENOENT),
-              "No such file or directory - no device at this path (not plugged in, or a wrong [Ports] entry)");
+    EXPECT_EQ(
+        platform::serialOpenErrorText("/dev/ttyUSB7", ENOENT),
+        "No such file or directory - no device at this path (not plugged in, or a wrong [Ports] entry)");
 }
 
 TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)

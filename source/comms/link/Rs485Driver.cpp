@@ -362,7 +362,8 @@ bool Rs485Driver::openPort(bool reportFailure)
     m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
     // Told once per path and reason, until the port has been open again.
     const int error = m_port.getOpenError();
-    if (reportFailure && !(m_portReported && m_port.getDevicePath() == m_reportedPath && error == m_reportedError))
+    if (reportFailure &&
+        !(m_portReported && m_port.getDevicePath() == m_reportedPath && error == m_reportedError))
         reportPort(SerialPortNotice::cannotOpen, error);
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "comms/link/CommsDriver.h"
 #include "comms/link/SerialPort.h"
-#include "core/settings/SerialPortNotice.h"
 #include "core/base/DataPacket.h"
+#include "core/settings/SerialPortNotice.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventManager.h"
 #include "core/threads/Timeout.h"

@@ -17,8 +17,9 @@ intptr_t packSerialPortNotice(SerialPortNotice kind, int error)
 SerialPortNotice serialPortNoticeKind(intptr_t packed)
 {
     const intptr_t kind = packed >> kindShift;
-    return kind >= 0 && kind <= static_cast<intptr_t>(SerialPortNotice::open) ? static_cast<SerialPortNotice>(kind)
-                                                                               : SerialPortNotice::cannotOpen;
+    return kind >= 0 && kind <= static_cast<intptr_t>(SerialPortNotice::open)
+               ? static_cast<SerialPortNotice>(kind)
+               : SerialPortNotice::cannotOpen;
 }
 
 int serialPortNoticeError(intptr_t packed)
