@@ -15,7 +15,8 @@
 
 namespace sc = settingsChoices;
 
-TFormAdvancedConfig::TFormAdvancedConfig(QWidget *parent) : QDialog(parent)
+TFormAdvancedConfig::TFormAdvancedConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Performance Configuration"));
     useSettingsFont(this);
@@ -113,6 +114,6 @@ void TFormAdvancedConfig::OKBtnClick()
                                                                      settings->getScriptThreadPriority()));
     iIntegerOutputTimerRes->commitTyped();
     settings->setTimerResolution(iIntegerOutputTimerRes->value());
-    settings->save();
+    saveSettings(m_boxes.get());
     accept();
 }

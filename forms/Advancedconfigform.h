@@ -1,7 +1,10 @@
 #pragma once
+#include "forms/SettingsDialogSupport.h"
+
 #include <QDialog>
 
 class DialogKeys;
+class MessageBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -13,7 +16,8 @@ class Spinner;
 // mode entry and thread start.
 class TFormAdvancedConfig : public QDialog {
 public:
-    explicit TFormAdvancedConfig(QWidget *parent = nullptr);
+    // Without boxes the dialog shows Qt boxes of its own.
+    explicit TFormAdvancedConfig(QWidget *parent = nullptr, MessageBox *boxes = nullptr);
 
     void FormShow();
     void OKBtnClick();
@@ -32,4 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    SettingsBoxes m_boxes;
 };

@@ -3,24 +3,48 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/SettingsChoices.h"
 #include "forms/DialogKeys.h"
+#include "forms/MessageBox.h"
 #include "forms/SettingsDialogSupport.h"
+#include "platform/SysfsSerialPorts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sc = settingsChoices;
 
-TFormBasicConfig::TFormBasicConfig(QWidget *parent) : QDialog(parent)
+namespace {
+
+// The port list's width in characters, and its rows when dropped down; the drop-down is as wide as
+// its longest entry plus room for the scroll bar.
+constexpr int portListWidth = 44;
+constexpr int portListRows = 16;
+constexpr int popupMargin = 40;
+
+} // namespace
+
+TFormBasicConfig::TFormBasicConfig(QWidget *parent, MessageBox *boxes) : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Serial Configuration"));
     useSettingsFont(this);
     ComboBoxCommsMode = settingsList(sc::commsModes().entries, this);
-    ComboBoxSerialPort = settingsList(sc::serialPorts(), this);
+    ComboBoxSerialPort = settingsList({}, this);
+    // Device paths are long: the list keeps a sensible width and its drop-down shows them whole.
+    ComboBoxSerialPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxSerialPort->setMinimumContentsLength(portListWidth);
+    ComboBoxSerialPort->setMaxVisibleItems(portListRows);
+    connect(ComboBoxSerialPort, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxSerialPortChange(); });
+    EditDevicePath = new QLineEdit(this);
+    connect(EditDevicePath, &QLineEdit::textEdited, this, [this] { EditDevicePathChange(); });
     ComboBoxBaudRate = settingsList(sc::baudRates().entries, this);
     ComboBoxParity = settingsList(sc::parities().entries, this);
     ComboBoxStopBits = settingsList(sc::stopBits().entries, this);
@@ -31,19 +55,24 @@ TFormBasicConfig::TFormBasicConfig(QWidget *parent) : QDialog(parent)
     addOkCancel(this, OKBtn, CancelBtn);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 
-    auto *grid = new QGridLayout;
+    // The keys F2..F9 in their order; the path stands under the port it belongs to, and a divider
+    // separates the line from the texts.
     const std::pair<const char *, QWidget *> rows[] = {
         {"F2   Comms Mode", ComboBoxCommsMode},       {"F3   Serial Port", ComboBoxSerialPort},
         {"F4   Baud Rate", ComboBoxBaudRate},         {"F5   Parity", ComboBoxParity},
         {"F6   Stop Bits", ComboBoxStopBits},         {"F7   Your Name", MaskEditYourName},
-        {"F8   Test Location", MaskEditTestLocation},
+        {"F8   Test Location", MaskEditTestLocation}, {"F9   Device Path", EditDevicePath},
     };
-    int row = 0;
-    for (const auto &[label, control] : rows) {
-        if (control == MaskEditYourName)
-            addDivider(grid, row++);
-        grid->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
-        grid->addWidget(control, row++, 1);
+    const int shownOrder[] = {0, 1, 7, 2, 3, 4, -1, 5, 6};
+    auto *grid = new QGridLayout;
+    int line = 0;
+    for (const int index : shownOrder) {
+        if (index < 0) {
+            addDivider(grid, line++);
+            continue;
+        }
+        grid->addWidget(new QLabel(QString::fromLatin1(rows[index].first)), line, 0);
+        grid->addWidget(rows[index].second, line++, 1);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -70,13 +99,46 @@ void TFormBasicConfig::FormShow()
 {
     const Configuration *settings = Configuration::getInstance();
     ComboBoxCommsMode->setCurrentIndex(sc::commsModeIndex(settings->getCommsMode()));
-    ComboBoxSerialPort->setCurrentIndex(settings->getPort() - 1);
+    m_portChoices = serialPortChoices(*settings, platform::SysfsSerialPorts(m_portsRoot).listPresent());
+    {
+        const QSignalBlocker quiet(ComboBoxSerialPort);
+        ComboBoxSerialPort->clear();
+        int widest = 0;
+        for (const SerialPortChoice &choice : m_portChoices) {
+            ComboBoxSerialPort->addItem(QString::fromLocal8Bit(choice.text().c_str()), choice.number);
+            widest = std::max(widest, ComboBoxSerialPort->fontMetrics().horizontalAdvance(
+                                          ComboBoxSerialPort->itemText(ComboBoxSerialPort->count() - 1)));
+        }
+        ComboBoxSerialPort->view()->setMinimumWidth(widest + popupMargin);
+        ComboBoxSerialPort->setCurrentIndex(ComboBoxSerialPort->findData(settings->getPort()));
+    }
+    ComboBoxSerialPortChange();
     ComboBoxBaudRate->setCurrentIndex(sc::baudRateIndex(settings->getBaudRate()));
     ComboBoxParity->setCurrentIndex(sc::parityIndex(settings->getParity()));
     ComboBoxStopBits->setCurrentIndex(sc::stopBitsIndex(settings->getStopBits()));
     MaskEditYourName->setText(QString::fromStdString(settings->getName()));
     MaskEditTestLocation->setText(QString::fromStdString(settings->getTestLocation()));
     ComboBoxCommsMode->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormBasicConfig::ComboBoxSerialPortChange()
+{
+    const int index = ComboBoxSerialPort->currentIndex();
+    if (index < 0 || index >= static_cast<int>(m_portChoices.size())) {
+        EditDevicePath->clear();
+        return;
+    }
+    EditDevicePath->setText(QString::fromLocal8Bit(m_portChoices[index].path.c_str()));
+}
+
+// The entry shows the path being typed, so that the list and the field always agree.
+void TFormBasicConfig::EditDevicePathChange()
+{
+    const int index = ComboBoxSerialPort->currentIndex();
+    if (index < 0 || index >= static_cast<int>(m_portChoices.size()))
+        return;
+    m_portChoices[index].path = EditDevicePath->text().trimmed().toLocal8Bit().toStdString();
+    ComboBoxSerialPort->setItemText(index, QString::fromLocal8Bit(m_portChoices[index].text().c_str()));
 }
 
 void TFormBasicConfig::FocusOrStep(QWidget *control)
@@ -89,16 +151,28 @@ void TFormBasicConfig::FocusOrStep(QWidget *control)
 
 void TFormBasicConfig::OKBtnClick()
 {
+    // A path names a device from the root; anything else would be looked up from wherever the
+    // program was started.
+    const QString path = EditDevicePath->text().trimmed();
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/'))) {
+        m_boxes.get().show("The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.",
+                           MessageBox::Icon::Error);
+        EditDevicePath->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     Configuration *settings = Configuration::getInstance();
     settings->setCommsMode(
         sc::commsModes().valueOf(ComboBoxCommsMode->currentIndex(), settings->getCommsMode()));
-    if (ComboBoxSerialPort->currentIndex() >= 0)
-        settings->setPort(ComboBoxSerialPort->currentIndex() + 1);
+    if (ComboBoxSerialPort->currentIndex() >= 0) {
+        const int port = ComboBoxSerialPort->currentData().toInt();
+        settings->setPort(port);
+        settings->setPortPath(port, path.toLocal8Bit().toStdString());
+    }
     settings->setBaudRate(sc::baudRateOf(ComboBoxBaudRate->currentIndex()));
     settings->setParity(static_cast<uint8_t>(sc::parityOf(ComboBoxParity->currentIndex())));
     settings->setStopBits(static_cast<uint8_t>(sc::stopBitsOf(ComboBoxStopBits->currentIndex())));
     settings->setName(MaskEditYourName->text().toStdString());
     settings->setTestLocation(MaskEditTestLocation->text().toStdString());
-    settings->save();
+    saveSettings(m_boxes.get());
     accept();
 }

@@ -30,7 +30,8 @@ QHBoxLayout *withSpinner(SettingsNumberField *field, Spinner *spinner)
 
 } // namespace
 
-TFormBdcastConfig::TFormBdcastConfig(QWidget *parent) : QDialog(parent)
+TFormBdcastConfig::TFormBdcastConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Broadcast Configuration"));
     useSettingsFont(this);
@@ -175,5 +176,5 @@ void TFormBdcastConfig::OKBtnClick()
     settings->setIPBroadcastMethod(sc::broadcastMethods().valueOf(ComboBoxIpBdcastTxMethod->currentIndex(),
                                                                   settings->getIPBroadcastMethod()));
     settings->setMulticastAddress(MaskEditMulticastIpAddress->text().toStdString());
-    settings->save();
+    saveSettings(m_boxes.get());
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "forms/SettingsDialogSupport.h"
+
 #include <QDialog>
 
 class DialogKeys;
+class MessageBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +18,8 @@ class Spinner;
 // "ntp" state, or a level outside the list) shows no entry and is kept as it is.
 class TFormBdcastConfig : public QDialog {
 public:
-    explicit TFormBdcastConfig(QWidget *parent = nullptr);
+    // Without boxes the dialog shows Qt boxes of its own.
+    explicit TFormBdcastConfig(QWidget *parent = nullptr, MessageBox *boxes = nullptr);
 
     void FormShow();
     // Stores every setting and writes the file; the OK button then closes the dialog.
@@ -41,4 +45,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SettingsBoxes m_boxes;
 };

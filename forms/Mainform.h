@@ -696,8 +696,10 @@ private:
     void OnTerminalActivated(intptr_t, intptr_t);
     void OnTerminalDeactivated(intptr_t, intptr_t);
     void OnTerminalClosed(intptr_t, intptr_t);
-    void OnSerialPortUnavailable(intptr_t port, intptr_t);
-    void OnLogWriteFailed(intptr_t, intptr_t);
+    void OnSerialPortState(intptr_t port, intptr_t state);
+    void clearSerialPortNotice();
+    void reshowPortNotice(const QString &shown);
+    void OnLogWriteFailed(intptr_t kind, intptr_t);
     void onIpConnection(intptr_t address, intptr_t port, bool connected);
     void OnDeviceUpdate(intptr_t address, intptr_t code);
     void OnEventAdded(intptr_t id, intptr_t);
@@ -717,6 +719,11 @@ private:
     uint64_t m_epoch = 0;
     bool m_shown = false;
     bool m_destroyed = false;
+    // What the serial port had to say, kept in the status bar (empty: nothing); whether a box was
+    // shown for it in this mode.
+    QString m_portNotice;
+    bool m_portBoxShown = false;
+    static constexpr int portOpenNoticeMs = 10000;
     ControlMatrix::Controls m_controls;
     int m_pictureKind = 8;
     bool m_pictureIntegrated = false;

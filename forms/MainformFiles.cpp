@@ -586,21 +586,25 @@ void TFormMain::OnCobsLoadAbort(intptr_t, intptr_t)
 // ---------------------------------------------------------------------------------------------
 // Help files and tools
 
+// The desktop's opener shows the folder; without one (no xdg-open) the engineer hears why nothing
+// opened.
 void TFormMain::ExploreLogFolder1Click()
 {
-    if (m_openDocument)
-        m_openDocument(platform::programFolder());
+    const std::string folder = platform::programFolder();
+    if (m_openDocument && m_openDocument(folder))
+        return;
+    showBox("The program's folder cannot be shown.\r\n\r\nFolder: " + folder +
+                "\r\nNo program to open folders was found (xdg-open, from the package xdg-utils).",
+            static_cast<int>(MessageBox::Icon::Error));
 }
 
 void TFormMain::ReadMe1Click()
 {
     const std::string readme = platform::programPath("Readme.txt");
     std::error_code error;
-    if (fs::is_regular_file(readme, error)) {
-        if (m_openDocument)
-            m_openDocument(readme);
+    // A readme that is there but cannot be opened fails to load as much as a missing one.
+    if (fs::is_regular_file(readme, error) && m_openDocument && m_openDocument(readme))
         return;
-    }
     showBox("Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)",
             static_cast<int>(MessageBox::Icon::Error));
 }

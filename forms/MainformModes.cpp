@@ -89,6 +89,7 @@ void TFormMain::LeaveMode()
     if (m_scriptRunning)
         StopScriptThread(false);
     m_modes->leave();
+    clearSerialPortNotice();
     AnnounceStatisticsMode();
     AnnounceEventMode();
     if (left == modeTpr) {

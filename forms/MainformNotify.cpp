@@ -1,10 +1,15 @@
 #include "forms/Mainform.h"
 
 #include "comms/link/CommsManager.h"
+#include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
+#include "core/settings/SerialPortNotice.h"
 #include "forms/ManualAdvanceform.h"
 #include "forms/MessageBox.h"
 #include "modes/ModeMachine.h"
+#include "platform/SerialLine.h"
+#include "script/Processor.h"
 #include "widgets/Lamp.h"
 
 #include <QGroupBox>
@@ -26,7 +31,7 @@ const std::map<uint32_t, TFormMain::Route> &TFormMain::routes()
         {WM_TERMINAL_CLOSED, {&TFormMain::OnTerminalClosed, false}},
         {WM_IP_CONNECTED, {&TFormMain::OnIpConnected, true}},
         {WM_IP_DISCONNECTED, {&TFormMain::OnIpDisconnected, true}},
-        {WM_SERIAL_PORT_UNAVAILABLE, {&TFormMain::OnSerialPortUnavailable, true}},
+        {WM_SERIAL_PORT_STATE, {&TFormMain::OnSerialPortState, true}},
         {WM_LOG_WRITE_FAILED, {&TFormMain::OnLogWriteFailed, false}},
         // The device changes that the status window shows.
         {WM_DEVICE_UPDATE, {&TFormMain::OnDeviceUpdate, false}},
@@ -210,14 +215,60 @@ void TFormMain::onIpConnection(intptr_t address, intptr_t port, bool connected)
     UpdateControls();
 }
 
-// The driver tells it once until the port has been open again; it goes to the status bar, as no
-// box comes from a worker's path.
-void TFormMain::OnSerialPortUnavailable(intptr_t port, intptr_t)
+// The driver tells a failure once until the port has been open again, and a command while the port
+// is not open each time. The status bar keeps the latest until the port opens or the mode is left;
+// the first port that cannot be opened in a mode is also worth a box, with the reason and the way out.
+void TFormMain::OnSerialPortState(intptr_t port, intptr_t state)
 {
-    statusBar()->showMessage(QString::fromLatin1("Serial port COM%1 cannot be opened").arg(port));
+    const SerialPortNotice notice = serialPortNoticeKind(state);
+    const int error = serialPortNoticeError(state);
+    const std::string path = Configuration::getInstance()->getPortPath(static_cast<int>(port));
+    const QString text =
+        QString::fromLocal8Bit(serialPortNoticeText(static_cast<int>(port), path, notice, error).c_str());
+    if (notice == SerialPortNotice::open) {
+        m_portNotice.clear();
+        statusBar()->showMessage(text, portOpenNoticeMs);
+        return;
+    }
+    // A menu's status tip takes the bar for a moment; the notice comes back after it.
+    connect(statusBar(), &QStatusBar::messageChanged, this, &TFormMain::reshowPortNotice,
+            Qt::UniqueConnection);
+    m_portNotice = text;
+    statusBar()->showMessage(text);
+    if (notice != SerialPortNotice::cannotOpen || m_portBoxShown)
+        return;
+    m_portBoxShown = true;
+    const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(path, error);
+    showBox("Serial port COM" + std::to_string(port) + " cannot be opened.\r\n\r\nDevice: " + path +
+                "\r\nReason: " + failure.reason +
+                (failure.advice.empty() ? "" : "\r\n\r\n" + failure.advice) +
+                "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial.\r\n"
+                "The port is tried again while the mode runs.",
+            static_cast<int>(MessageBox::Icon::Error));
 }
 
-void TFormMain::OnLogWriteFailed(intptr_t, intptr_t)
+void TFormMain::reshowPortNotice(const QString &shown)
 {
-    statusBar()->showMessage(QStringLiteral("The log file cannot be written"));
+    if (shown.isEmpty() && !m_portNotice.isEmpty())
+        statusBar()->showMessage(m_portNotice);
+}
+
+// Leaving the mode ends what its port had to say.
+void TFormMain::clearSerialPortNotice()
+{
+    if (!m_portNotice.isEmpty()) {
+        m_portNotice.clear();
+        statusBar()->clearMessage();
+    }
+    m_portBoxShown = false;
+}
+
+void TFormMain::OnLogWriteFailed(intptr_t kind, intptr_t)
+{
+    // The loggers keep which file failed and why; the script log keeps its own.
+    const std::string reason = kind == Logger::scriptLogFileKind ? m_processor->getLogWriteErrorText()
+                                                                 : m_logger->getWriteErrorText();
+    statusBar()->showMessage(
+        QStringLiteral("The log file cannot be written") +
+        (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str())));
 }

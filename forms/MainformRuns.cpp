@@ -20,6 +20,7 @@
 #include "forms/MessageBox.h"
 #include "forms/Selectform.h"
 #include "forms/SetDeviceform.h"
+#include "forms/SettingsDialogSupport.h"
 #include "forms/TestSequenceform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -202,7 +203,7 @@ void TFormMain::ActionFExecute()
         // "Save to Configuration" means the settings file: kept only in memory, the choice would
         // be gone at the next start unless a settings dialog happened to write the file.
         if (!settings->saveLuminanceBroadcastPreset(bright ? 1 : 0, level))
-            m_services.boxes->show("The settings file cannot be written.", MessageBox::Icon::Error);
+            showBox(settingsSaveFailureText(), static_cast<int>(MessageBox::Icon::Error));
     }
     if (m == modeTpr) {
         m_modes->basicManager().sendLuminance(bright, level);

@@ -64,11 +64,11 @@ QMenu *menuNamed(QMenuBar *bar, const char *name)
 
 void TFormMain::SetUpSettings()
 {
-    FormBasicConfig = new TFormBasicConfig(this);
-    FormTimingConfig = new TFormTimingConfig(this);
-    FormBdcastConfig = new TFormBdcastConfig(this);
+    FormBasicConfig = new TFormBasicConfig(this, m_services.boxes);
+    FormTimingConfig = new TFormTimingConfig(this, m_services.boxes);
+    FormBdcastConfig = new TFormBdcastConfig(this, m_services.boxes);
     FormSignConfig = new TFormSignConfig(*m_services.boxes, this);
-    FormAdvancedConfig = new TFormAdvancedConfig(this);
+    FormAdvancedConfig = new TFormAdvancedConfig(this, m_services.boxes);
 
     const SettingsRow rows[] = {
         {"&Configure", "Serial", "Display Serial Settings", QKeySequence(Qt::CTRL | Qt::Key_1),

@@ -1,5 +1,8 @@
 #include "forms/SettingsDialogSupport.h"
 
+#include "core/settings/Configuration.h"
+#include "forms/MessageBox.h"
+#include "forms/QtMessageBox.h"
 #include "widgets/Spinner.h"
 
 #include <QAbstractButton>
@@ -152,4 +155,27 @@ void addOkCancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
     cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     ok->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+SettingsBoxes::SettingsBoxes(MessageBox *boxes, QWidget *owner)
+    : m_own(boxes ? nullptr : std::make_unique<QtMessageBox>(owner)), m_boxes(boxes ? boxes : m_own.get())
+{
+}
+
+SettingsBoxes::~SettingsBoxes() = default;
+
+std::string settingsSaveFailureText()
+{
+    const Configuration *settings = Configuration::getInstance();
+    return "The settings cannot be saved.\r\n\r\nFile: " + settings->getFilePath() +
+           "\r\nReason: " + settings->getSaveErrorText() +
+           "\r\n\r\nThe new settings hold until the program ends.";
+}
+
+bool saveSettings(MessageBox &boxes)
+{
+    if (Configuration::getInstance()->save())
+        return true;
+    boxes.show(settingsSaveFailureText(), MessageBox::Icon::Error);
+    return false;
 }

@@ -2,9 +2,11 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class MessageBox;
 class QAbstractButton;
 class QComboBox;
 class QDialog;
@@ -58,3 +60,21 @@ QComboBox *settingsList(const std::vector<std::string> &entries, QWidget *parent
 void addDivider(QGridLayout *grid, int row);
 // OK (default) and Cancel at the foot of the dialog; Cancel (and Esc) rejects.
 void addOkCancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel);
+
+// The boxes a settings dialog shows: the main window's, or, without them, Qt boxes of its own.
+class SettingsBoxes {
+public:
+    SettingsBoxes(MessageBox *boxes, QWidget *owner);
+    ~SettingsBoxes();
+    MessageBox &get() { return *m_boxes; }
+
+private:
+    std::unique_ptr<MessageBox> m_own;
+    MessageBox *m_boxes;
+};
+
+// Writes the settings file. When it cannot be written a box names the file and the reason; the
+// settings stay in memory for this run. False then.
+bool saveSettings(MessageBox &boxes);
+// The box's text for the last save that failed.
+std::string settingsSaveFailureText();

@@ -646,7 +646,7 @@ void TFormSignConfig::OKBtnClick()
         else
             done = report(checked);
     }
-    Configuration::getInstance()->save();
+    saveSettings(m_boxes);
     if (done)
         accept();
 }
@@ -671,7 +671,7 @@ void TFormSignConfig::ButtonApplyClick()
             ShowDeviceByName(ComboBoxConfiguredIPAndPort->currentText().toStdString());
         }
     }
-    Configuration::getInstance()->save();
+    saveSettings(m_boxes);
     // After a refusal the focus stays where the message put it, for the correction.
     if (!done)
         return;

@@ -61,7 +61,8 @@ int keyOfRow(int row)
 
 } // namespace
 
-TFormTimingConfig::TFormTimingConfig(QWidget *parent) : QDialog(parent)
+TFormTimingConfig::TFormTimingConfig(QWidget *parent, MessageBox *boxes)
+    : QDialog(parent), m_boxes(boxes, this)
 {
     setWindowTitle(QStringLiteral("Timing Configuration"));
     useSettingsFont(this);
@@ -152,6 +153,6 @@ void TFormTimingConfig::OKBtnClick()
         fields[i]->commitTyped();
         bindings[i].set(*settings, fields[i]->value());
     }
-    settings->save();
+    saveSettings(m_boxes.get());
     accept();
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include "forms/SettingsDialogSupport.h"
+
 #include <QDialog>
 
 #include <array>
 
 class DialogKeys;
+class MessageBox;
 class QPushButton;
 class SettingsNumberField;
 class Spinner;
@@ -14,7 +17,8 @@ class TFormTimingConfig : public QDialog {
 public:
     static constexpr int fieldCount = 20;
 
-    explicit TFormTimingConfig(QWidget *parent = nullptr);
+    // Without boxes the dialog shows Qt boxes of its own.
+    explicit TFormTimingConfig(QWidget *parent = nullptr, MessageBox *boxes = nullptr);
 
     void FormShow();
     void OKBtnClick();
@@ -34,4 +38,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SettingsBoxes m_boxes;
 };

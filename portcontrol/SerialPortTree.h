@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SysfsSerialPorts.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +22,9 @@ struct PortReading {
     std::optional<int> latencyTimer;   // milliseconds
 };
 
-// The serial ports as the kernel shows them in sysfs, every path taken below a root folder ("/" in
-// the program, a fixture tree in the tests). Reading never opens a port: opening one would raise its
-// modem lines and fails while Quarnel holds it exclusively.
+// What Pellvane reads and writes of the serial ports in sysfs, every path taken below a root folder
+// ("/" in the program, a fixture tree in the tests). The ports themselves come from the reader the
+// main program's serial dialog uses too.
 class SerialPortTree {
 public:
     explicit SerialPortTree(std::filesystem::path root);
@@ -41,10 +43,7 @@ public:
     std::string devicePath(const std::string &port) const;
 
 private:
-    std::filesystem::path ttyFolder(const std::string &port) const;
     std::filesystem::path latencyFile(const std::string &port) const;
-    std::string driverOf(const std::string &port) const;
-    bool isPresent(const std::string &port) const;
 
-    std::filesystem::path m_root;
+    platform::SysfsSerialPorts m_ports;
 };

@@ -332,13 +332,24 @@ bool IniFile::save()
     if (::stat(m_path.c_str(), &info) == 0)
         mode = info.st_mode & 07777;
 
+    m_saveError = 0;
     std::string temporary = m_path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    if (fd < 0) {
+        m_saveError = errno;
         return false;
+    }
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), m_path.c_str()) == 0;
+    if (!ok)
+        m_saveError = errno;
+    if (::close(fd) != 0 && ok) {
+        m_saveError = errno;
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        m_saveError = errno;
+        ok = false;
+    }
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;

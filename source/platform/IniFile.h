@@ -48,8 +48,9 @@ public:
     void deleteKey(const std::string &section, const std::string &key);
 
     // Writes a temporary file beside the file (CR LF line ends) and renames it over the old one.
-    // False, with the old file intact, when any step fails.
+    // False, with the old file intact, when any step fails; getSaveError then gives the errno.
     bool save();
+    int getSaveError() const { return m_saveError; }
 
 private:
     struct Section {
@@ -70,6 +71,7 @@ private:
     // One entry per section name (sections written twice are merged, the first keeping its keys).
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> m_sections index
+    int m_saveError = 0;
 };
 
 } // namespace platform

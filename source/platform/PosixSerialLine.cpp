@@ -105,20 +105,26 @@ public:
     bool open(const std::string &path) override
     {
         close();
-        if (path.empty())
+        m_openError = 0;
+        if (path.empty()) {
+            m_openError = ENOENT;
             return false;
+        }
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
+            m_openError = errno;
             tracef("SerialLine: cannot open %s: %s", path.c_str(), std::strerror(errno));
             return false;
         }
         if (!::isatty(fd)) {
+            m_openError = ENOTTY;
             tracef("SerialLine: %s is not a terminal device", path.c_str());
             ::close(fd);
             return false;
         }
         // Not shared: a second program (or a second driver) must not read our replies.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            m_openError = EBUSY;
             tracef("SerialLine: %s is in use", path.c_str());
             ::close(fd);
             return false;
@@ -149,6 +155,7 @@ public:
     }
 
     bool isOpen() const override { return m_fd >= 0; }
+    int getOpenError() const override { return m_openError; }
 
     bool configure(const SerialLineSettings &s) override
     {
@@ -493,6 +500,7 @@ private:
     }
 
     int m_fd = -1;
+    int m_openError = 0;
     int m_wakeFd = -1;
     bool m_automaticRts = false;
     bool m_parityEnabled = false;

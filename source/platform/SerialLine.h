@@ -44,8 +44,12 @@ class SerialLine {
 public:
     virtual ~SerialLine() = default;
 
-    // Opens the device exclusively and non-blocking. False (and closed) when it cannot be opened.
+    // Opens the device exclusively and non-blocking. False (and closed) when it cannot be opened;
+    // getOpenError then says why.
     virtual bool open(const std::string &path) = 0;
+    // The errno of the last open that failed (EBUSY when another program holds the device, ENOTTY
+    // when it is no serial device); 0 after an open that succeeded.
+    virtual int getOpenError() const { return 0; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
@@ -80,6 +84,17 @@ public:
 };
 
 std::unique_ptr<SerialLine> createPosixSerialLine();
+
+// Why a device could not be opened, as the engineer reads it: the system's reason and what to do
+// about it (for a refusal, the group that owns the device and that the user must be in; the
+// advice is empty where there is nothing to add).
+struct SerialOpenFailure {
+    std::string reason;
+    std::string advice;
+};
+SerialOpenFailure describeSerialOpenFailure(const std::string &path, int error);
+// The two in one line: "reason - advice".
+std::string serialOpenErrorText(const std::string &path, int error);
 
 // Bits on the wire per character: start bit, data bits, parity bit when there is parity, stop
 // bits (one and a half counts as two).

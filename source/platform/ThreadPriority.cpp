@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,7 +33,13 @@ bool setCurrentThreadPriority(int windowsPriority)
     const int nice = niceForPriority(windowsPriority);
     const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) {
-        tracef("thread priority %d (nice %d) not set: %s", windowsPriority, nice, std::strerror(errno));
+        const int error = errno;
+        tracef("thread priority %d (nice %d) not set: %s", windowsPriority, nice, std::strerror(error));
+        // The engineer needs to know that the timing runs at normal priority.
+        if (nice < 0)
+            warn("priorities cannot be raised (nice " + std::to_string(nice) + "): " + std::strerror(error) +
+                 "; the threads run at normal priority. Allow it with a \"nice\" limit in "
+                 "/etc/security/limits.conf, or lower the priorities in Configure > Performance.");
         return false;
     }
     return true;

@@ -152,6 +152,8 @@ public:
     int32_t getLogFileNumber();
     std::string getRequestedLogFile();
     std::string getCurrentLogFile();
+    // Which file the last failed write of the script log was for and why; empty before any.
+    std::string getLogWriteErrorText();
     // The local date and time of log names, the header and events; tests fix it.
     void setLocalClock(std::function<SystemTime()> clock);
     SystemTime localNow();
@@ -474,6 +476,7 @@ private:
     std::string m_logExtension = "LOG";
     std::string m_requestedLogFile;
     bool m_logWriteFailed = false;
+    std::string m_logWriteError;
     std::function<SystemTime()> m_localClock;
     // The event this interpreter made last and, per mode, the index of its last sub-event.
     int32_t m_currentEvent = 0;

@@ -3,6 +3,7 @@
 #include "script/Processor.h"
 
 #include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
 #include "platform/Trace.h"
@@ -13,9 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-// wParam of WM_LOG_WRITE_FAILED for the script log (the traffic logger uses 0 and 1).
-constexpr int scriptLogKind = 2;
 
 std::string bracketedNumber(int32_t number, const std::string &extension)
 {
@@ -70,9 +68,10 @@ void Processor::writeLogLine(const std::string &text)
         // The line is lost; the main window hears of it once until writing works again.
         if (!m_logWriteFailed) {
             m_logWriteFailed = true;
+            m_logWriteError = error;
             platform::trace(error);
             if (const auto sink = Signaller::getSink())
-                sink->post(WM_LOG_WRITE_FAILED, scriptLogKind, 0);
+                sink->post(WM_LOG_WRITE_FAILED, Logger::scriptLogFileKind, 0);
         }
         return;
     }
@@ -87,6 +86,12 @@ void Processor::writeLogLine(const std::string &text)
         m_logFileName.erase(at);
     ++m_logNumber;
     m_logFileName += bracketedNumber(m_logNumber, m_logExtension);
+}
+
+std::string Processor::getLogWriteErrorText()
+{
+    Lock lock(m_lock);
+    return m_logWriteError;
 }
 
 void Processor::openLogFile()

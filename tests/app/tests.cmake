@@ -1,2 +1,4 @@
 find_package(Qt6 COMPONENTS Test REQUIRED)
 target_link_libraries(${target} PRIVATE quarnel_app Qt6::Widgets Qt6::Test)
+# The program folder's lay-out runs the build's own script.
+target_compile_definitions(${target} PRIVATE QUARNEL_CMAKE_COMMAND="${CMAKE_COMMAND}")

@@ -5,6 +5,7 @@
 #include "configuration/Transponder.h"
 #include "core/log/LogEntry.h"
 #include "core/settings/Messages.h"
+#include "core/settings/SerialPortNotice.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "statistics/CommsStatistics.h"
@@ -394,7 +395,28 @@ TEST(Rs485DriverTest, LostMultiMessagePartWithoutRetriesFailsAtOnceAfterTheResta
     EXPECT_EQ(SerialLink::statistics().getCount(9, Stats::FailuresToReply), 1u);
 }
 
-TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreApplied)
+// What the driver said about its port, in order, with the reason of each.
+std::vector<std::pair<SerialPortNotice, int>> portNotices(const RecordingSink &sink)
+{
+    std::vector<std::pair<SerialPortNotice, int>> notices;
+    for (const auto &message : sink.messages())
+        if (message.message == WM_SERIAL_PORT_STATE) {
+            EXPECT_EQ(message.wParam, SerialLink::port);
+            notices.emplace_back(serialPortNoticeKind(message.lParam), serialPortNoticeError(message.lParam));
+        }
+    return notices;
+}
+
+bool waitForNotices(const RecordingSink &sink, std::size_t n, int timeoutMs = 5000)
+{
+    return waitUntil([&] { return portNotices(sink).size() >= n; }, timeoutMs);
+}
+
+// The port vanishes while in use and comes back behind the same path (as a USB converter's by-id
+// name does): the loss is told once, a command meanwhile says that the port is not open, and the
+// next command after the device returned (or else the driver's own look a second later) opens it
+// again and says so. No new mode, no settings applied.
+TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
 {
     SerialLink link(withTiming(
         "SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
@@ -402,15 +424,19 @@ TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreAppli
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_TRUE(portNotices(*link.sink).empty());
 
     link.outstation->closePort();
-    ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
     const std::size_t loggedBefore = link.logged(LogEntry::transmitted);
+    link.manager->clear();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.logged(LogEntry::transmitted), loggedBefore) << "nothing was written";
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::PacketsTxed), 1u);
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
+    using N = SerialPortNotice;
+    EXPECT_EQ(portNotices(*link.sink), (std::vector<std::pair<N, int>>{{N::gone, 0}, {N::notOpen, ENOENT}}));
 
     // No busy loop while the port is gone.
     const uint32_t tid = link.driver->getThreadId();
@@ -419,40 +445,79 @@ TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreAppli
     const long used = threadCpuUs(tid) - before;
     EXPECT_LT(used, 150000) << "the driver thread used " << used << " us of CPU in 300 ms";
 
-    // Applying the settings again reopens the port behind the same path.
+    // Back: the next command finds it.
     ASSERT_TRUE(link.outstation->reopen());
-    const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
     link.manager->clear();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
-    EXPECT_EQ(link.sink->count(WM_SERIAL_PORT_UNAVAILABLE), 1u);
+    ASSERT_TRUE(waitForNotices(*link.sink, 3));
+    EXPECT_EQ(portNotices(*link.sink)[2], std::make_pair(N::open, 0));
+
+    // Gone and back again without a command: the driver looks for it by itself.
+    link.outstation->closePort();
+    ASSERT_TRUE(waitForNotices(*link.sink, 4));
+    ASSERT_TRUE(link.outstation->reopen());
+    ASSERT_TRUE(waitForNotices(*link.sink, 5));
+    EXPECT_EQ(portNotices(*link.sink)[3], std::make_pair(N::gone, 0));
+    EXPECT_EQ(portNotices(*link.sink)[4], std::make_pair(N::open, 0));
+    link.manager->clear();
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    EXPECT_EQ(portNotices(*link.sink).size(), 5u);
 }
 
-TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldOnceAndNothingCountsAsSent)
+// A port that cannot be opened is told once with its reason; every command then says that the port
+// is not open; applying unchanged settings does not tell the same failure again, while new settings
+// do.
+TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsAsSent)
 {
     SerialLink::Options options;
     options.timing = "SerialRetries=1\nSerialReplyTimeout=20\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
     options.portPath = "/nonexistent/quarnel-tty";
     SerialLink link(options);
     link.start();
-    ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
-    for (const auto &message : link.sink->messages())
-        if (message.message == WM_SERIAL_PORT_UNAVAILABLE) {
-            EXPECT_EQ(message.wParam, SerialLink::port);
-        }
+    using N = SerialPortNotice;
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
+    EXPECT_EQ(portNotices(*link.sink)[0], std::make_pair(N::cannotOpen, ENOENT));
 
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
-    const uint64_t generation = link.manager->applyDriverSettings();
+    uint64_t generation = link.manager->applyDriverSettings();
     ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
-    EXPECT_EQ(link.sink->count(WM_SERIAL_PORT_UNAVAILABLE), 1u);
+    EXPECT_EQ(portNotices(*link.sink),
+              (std::vector<std::pair<N, int>>{{N::cannotOpen, ENOENT}, {N::notOpen, ENOENT}}))
+        << "one notice for the command, none for its repeat or for the same failure again";
     EXPECT_EQ(link.sink->count(WM_PACKET_SENT), 0u);
     EXPECT_EQ(link.logger->getHistory().size(), 0u);
     Stats &stats = SerialLink::statistics();
     EXPECT_EQ(stats.getCount(5, Stats::PacketsTxed), 0u);
     EXPECT_EQ(stats.getCount(5, Stats::FailuresToReply), 0u);
+
+    Configuration::getInstance()->setBaudRate(9600);
+    generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    EXPECT_EQ(portNotices(*link.sink).size(), 3u);
+    EXPECT_EQ(serialPortNoticeText(SerialLink::port, "/nonexistent/quarnel-tty", N::cannotOpen, ENOENT),
+              "Serial port COM7 (/nonexistent/quarnel-tty) cannot be opened: No such file or directory - no "
+              "device at this path (not plugged in, or a wrong [Ports] entry)");
+}
+
+// A device the user may not open: the notice carries the refusal, whose text names the group.
+TEST(Rs485DriverTest, ARefusedPortIsToldAsARefusal)
+{
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.fake->setOpenable(false, EACCES);
+    link.start();
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
+    EXPECT_EQ(portNotices(*link.sink)[0], std::make_pair(SerialPortNotice::cannotOpen, EACCES));
+    const std::string text =
+        serialPortNoticeText(SerialLink::port, link.fake->openedPath(), SerialPortNotice::cannotOpen, EACCES);
+    EXPECT_NE(text.find("cannot be opened: Permission denied - the user must be in the group"),
+              std::string::npos)
+        << text;
 }
 
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
@@ -490,7 +555,7 @@ TEST(Rs485DriverTest, StopIsPromptInEveryState)
         settle(20);
         if (c.portGone) {
             link.outstation->closePort();
-            ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_UNAVAILABLE));
+            ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_STATE));
         }
         if (c.awaitReply) {
             link.manager->sendFrame(frame(5, 0x22, 0, 0), true);

@@ -331,6 +331,21 @@ TEST_F(ConfigurationTest, PortPathsComeFromThePortsSectionAndSurviveASave)
     c = restart();
     EXPECT_EQ(c->getPortPath(3), "/dev/serial/by-id/usb-adapter");
     EXPECT_EQ(c->getPortPath(12), "/dev/ttyUSB1");
+
+    // The serial dialog gives a number its path; the usual path needs no entry.
+    c->setPortPath(5, "/dev/serial/by-id/usb-other");
+    c->setPortPath(12, "/dev/ttyS11");
+    c->setPortPath(3, "");
+    c->setPortPath(256, "/dev/null");
+    EXPECT_TRUE(c->hasPortPath(5));
+    EXPECT_FALSE(c->hasPortPath(12));
+    ASSERT_TRUE(c->save());
+    c = restart();
+    EXPECT_EQ(c->getPortPath(5), "/dev/serial/by-id/usb-other");
+    EXPECT_EQ(c->getPortPath(3), "/dev/ttyS2");
+    EXPECT_EQ(c->getPortPath(12), "/dev/ttyS11");
+    EXPECT_EQ(readFile(iniPath()).substr(readFile(iniPath()).find("[Ports]")),
+              "[Ports]\r\nCOM5=/dev/serial/by-id/usb-other\r\n");
 }
 
 TEST_F(ConfigurationTest, FailedSaveLeavesTheOldFileWhole)
@@ -341,6 +356,8 @@ TEST_F(ConfigurationTest, FailedSaveLeavesTheOldFileWhole)
     // Something in the way of the new file: the save must fail without touching the old one.
     std::filesystem::create_directories(m_folder.path() / "quarnel.ini.new" / "blocker");
     EXPECT_FALSE(c->save());
+    EXPECT_EQ(c->getSaveErrorText(), "Is a directory") << "the reason, for the box that reports it";
+    EXPECT_EQ(c->getFilePath(), iniPath().string());
     EXPECT_EQ(readFile(iniPath()), "[Serial]\r\nPort=9\r\n");
     EXPECT_EQ(c->getPort(), 10) << "the settings in memory stay as they are";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()), {}), 2);

@@ -1,6 +1,13 @@
 #include "core/settings/SettingsChoices.h"
 
+#include "core/settings/Configuration.h"
+#include "core/settings/SerialPortChoices.h"
+#include "support/FakeSysfsTree.h"
+#include "support/TempProgramFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace sc = settingsChoices;
 
@@ -32,8 +39,6 @@ TEST(SettingsChoicesTest, SerialListsShowStoredValuesAndStoreTheirEntries)
         EXPECT_EQ(cases[i].storedBack, expectedBack[i]) << cases[i].what;
     }
     EXPECT_EQ(sc::parities().entries[static_cast<std::size_t>(sc::parityIndex(2))], "EVEN");
-    EXPECT_EQ(sc::serialPorts().size(), 255u);
-    EXPECT_EQ(sc::serialPorts().back(), "COM255");
 }
 
 TEST(SettingsChoicesTest, ValuesWithoutAnEntryShowNoneAndAreKept)
@@ -83,4 +88,63 @@ TEST(SettingsChoicesTest, TimingRowsGiveTwentyRangesInKeyOrder)
     EXPECT_EQ(rows[17].maximum, 300);
     EXPECT_EQ(sc::clampTo(10, rows[1].minimum, rows[1].maximum), 30);
     EXPECT_EQ(sc::clampTo(4000000, rows[0].minimum, rows[0].maximum), 3600000);
+}
+
+// The serial dialog's ports over a sysfs tree: the ports present first, under the number that
+// reaches each (its [Ports] entry, its usual number, or the lowest free one with its by-id name), then
+// every other number with its path.
+TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
+{
+    TempProgramFolder folder;
+    FakeSysfsTree sysfs(folder.path() / "root");
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUart("ttyS1", "16", "8", true, "0"); // a slot without hardware
+    sysfs.addUart("ttyS2", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addUsb("ttyUSB1", "cp210x", std::nullopt);
+    sysfs.addOther("ttyACM0", "usb", "cdc_acm");
+    sysfs.addVirtual("tty1");
+    sysfs.addById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    sysfs.addById("usb-Silicon_Labs_CP2102-if00-port0", "ttyUSB1");
+    // COM3 names the FTDI converter by its by-id name; COM2 is the port in use.
+    std::ofstream(folder.path() / Configuration::fileName, std::ios::binary)
+        << "[Serial]\r\nPort=2\r\n[Ports]\r\nCOM3=/dev/serial/by-id/"
+           "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
+           "COM9=/dev/ttyS2\r\n";
+    Configuration::destroyInstance();
+
+    const std::vector<platform::PresentSerialPort> present =
+        platform::SysfsSerialPorts(sysfs.root()).listPresent();
+    ASSERT_EQ(present.size(), 5u);
+    EXPECT_EQ(present[3].name, "ttyUSB0");
+    EXPECT_EQ(present[3].devicePath, "/dev/ttyUSB0");
+    EXPECT_EQ(present[3].byIdPaths,
+              std::vector<std::string>{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"});
+    EXPECT_TRUE(present[1].byIdPaths.empty());
+
+    const std::vector<SerialPortChoice> choices = serialPortChoices(*Configuration::getInstance(), present);
+    std::vector<std::string> first;
+    for (std::size_t i = 0; i < 5; ++i) {
+        first.push_back(choices[i].text());
+        EXPECT_TRUE(choices[i].present) << i;
+    }
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         "COM1  /dev/ttyS0",                                                     // usual
+                         "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", // [Ports]
+                         "COM4  /dev/ttyACM0",                                         // free, no by-id name
+                         "COM5  /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0", // free
+                         "COM9  /dev/ttyS2",                                           // [Ports] before usual
+                     }));
+    ASSERT_EQ(choices.size(), 255u);
+    EXPECT_EQ(choices[5].text(), "COM2  /dev/ttyS1");
+    EXPECT_FALSE(choices[5].present);
+    EXPECT_EQ(choices[6].text(), "COM6  /dev/ttyS5");
+    EXPECT_EQ(choices.back().text(), "COM255  /dev/ttyS254");
+
+    // Nothing present: every number in order.
+    const std::vector<SerialPortChoice> none = serialPortChoices(*Configuration::getInstance(), {});
+    ASSERT_EQ(none.size(), 255u);
+    EXPECT_EQ(none[2].text(), "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    EXPECT_EQ(none[8].text(), "COM9  /dev/ttyS2");
+    Configuration::destroyInstance();
 }

@@ -6,8 +6,12 @@
 #include "forms/Broadcastsform.h"
 #include "forms/SettingsDialogSupport.h"
 #include "forms/Timingconfigform.h"
+#include "support/FakeSysfsTree.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/ScriptedMessageBox.h"
 #include "widgets/Spinner.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,9 +30,10 @@ TEST_F(SettingsDialogTest, SerialDialogShowsTheStoredLineAndOkWritesWhatWasChose
                                             "Parity=even\r\nStopBits=1\r\n[Session]\r\nName=Old\r\n");
     settings->setSerialChanged(false);
     TFormBasicConfig dialog;
+    dialog.SetPortsRoot(m_folder.path() / "no-ports");
     showActive(dialog);
     EXPECT_EQ(dialog.ComboBoxCommsMode->currentText(), "Modem");
-    EXPECT_EQ(dialog.ComboBoxSerialPort->currentText(), "COM3");
+    EXPECT_EQ(dialog.ComboBoxSerialPort->currentText(), "COM3  /dev/ttyS2");
     EXPECT_EQ(dialog.ComboBoxBaudRate->currentText(), "2400");
     EXPECT_EQ(dialog.ComboBoxParity->currentText(), "EVEN");
     EXPECT_EQ(dialog.ComboBoxStopBits->currentText(), "1");
@@ -41,6 +46,7 @@ TEST_F(SettingsDialogTest, SerialDialogShowsTheStoredLineAndOkWritesWhatWasChose
     };
     press(Qt::Key_F2, 2);     // Modem -> RS-232 -> RS-485
     press(Qt::Key_F3, 1 + 4); // COM3 -> COM7
+    EXPECT_EQ(dialog.EditDevicePath->text(), "/dev/ttyS6");
     press(Qt::Key_F4, 1 + 2); // two entries on: 4800, 9600
     press(Qt::Key_F5, 1 + 1); // EVEN -> MARK
     press(Qt::Key_F6, 1 + 2); // "1" -> "2"
@@ -62,10 +68,117 @@ TEST_F(SettingsDialogTest, SerialDialogOkWithoutChangesStillMarksTheLineChanged)
     Configuration *settings = storeSettings("[Serial]\r\nBaudRate=19200\r\n");
     settings->setSerialChanged(false);
     TFormBasicConfig dialog;
+    dialog.SetPortsRoot(m_folder.path() / "no-ports");
     showActive(dialog);
     dialog.OKBtn->click();
     EXPECT_TRUE(settings->isSerialChanged());
     EXPECT_EQ(settings->getBaudRate(), 19200);
+}
+
+// Each port shows its number and its device path, the ports present first (by their by-id names
+// where they have one); the path of the chosen number can be given, and OK writes it to [Ports].
+TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPorts)
+{
+    FakeSysfsTree sysfs(m_folder.path() / "root");
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    Configuration *settings = storeSettings("[Serial]\r\nPort=1\r\n");
+    ScriptedMessageBox boxes;
+    TFormBasicConfig dialog(nullptr, &boxes);
+    dialog.SetPortsRoot(sysfs.root());
+    showActive(dialog);
+    const QComboBox *ports = dialog.ComboBoxSerialPort;
+    ASSERT_EQ(ports->count(), 255);
+    EXPECT_EQ(ports->itemText(0), "COM1  /dev/ttyS0");
+    EXPECT_EQ(ports->itemText(1), "COM2  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    EXPECT_EQ(ports->itemText(2), "COM3  /dev/ttyS2");
+    EXPECT_EQ(dialog.EditDevicePath->text(), "/dev/ttyS0");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(dialog.EditDevicePath->text(),
+              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    dialog.resize(dialog.sizeHint());
+    saveToGallery(dialog, QStringLiteral("serial-configuration"));
+    dialog.ComboBoxSerialPort->showPopup();
+    dialog.ComboBoxSerialPort->view()->scrollToTop();
+    saveToGallery(*dialog.ComboBoxSerialPort->view(), QStringLiteral("serial-configuration-ports"));
+    dialog.ComboBoxSerialPort->hidePopup();
+
+    // A path that does not begin at the root is refused, and the dialog stays.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    ASSERT_TRUE(dialog.EditDevicePath->hasFocus());
+    typeInto(dialog.EditDevicePath, QStringLiteral("ttyUSB3"));
+    QTest::keyClick(dialog.EditDevicePath, Qt::Key_Return);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.EditDevicePath->hasFocus());
+
+    typeInto(dialog.EditDevicePath, QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(ports->currentText(), "COM2  /dev/ttyUSB3") << "the entry shows the path being typed";
+    QTest::keyClick(dialog.EditDevicePath, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(settings->getPort(), 2);
+    EXPECT_EQ(writtenSections({"Ports"}), "[Ports]\nCOM2=/dev/ttyUSB3\n");
+    storeSettings(readFile(iniPath()));
+    EXPECT_EQ(Configuration::getInstance()->getPortPath(2), "/dev/ttyUSB3");
+}
+
+// A settings file that cannot be written: each dialog's OK says which file and why, and the values
+// chosen hold in memory for the run.
+TEST_F(SettingsDialogTest, AnUnwritableSettingsFileIsReportedAndTheValuesHold)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>(MessageBox *)> make;
+        std::function<void(QDialog &)> change;
+        std::function<int()> stored;
+        int expected;
+    };
+    Configuration *settings = storeSettings("[Serial]\r\nBaudRate=2400\r\n");
+    const std::string before = readFile(iniPath());
+    // Something in the way of the new file.
+    std::filesystem::create_directories(m_folder.path() / "quarnel.ini.new" / "blocker");
+    const Case cases[] = {
+        {"serial",
+         [this](MessageBox *b) {
+             auto d = std::make_unique<TFormBasicConfig>(nullptr, b);
+             d->SetPortsRoot(m_folder.path() / "no-ports");
+             return d;
+         },
+         [](QDialog &d) { static_cast<TFormBasicConfig &>(d).ComboBoxBaudRate->setCurrentIndex(6); },
+         [=] { return settings->getBaudRate(); }, 9600},
+        {"timing", [](MessageBox *b) { return std::make_unique<TFormTimingConfig>(nullptr, b); },
+         [](QDialog &d) { static_cast<TFormTimingConfig &>(d).iIntegerOutputRetries->setValue(9); },
+         [=] { return settings->getSerialRetries(); }, 9},
+        {"broadcasts", [](MessageBox *b) { return std::make_unique<TFormBdcastConfig>(nullptr, b); },
+         [](QDialog &d) { static_cast<TFormBdcastConfig &>(d).iIntegerOutputLumInterval->setValue(99); },
+         [=] { return settings->getLuminanceBroadcastInterval(); }, 99},
+        {"performance", [](MessageBox *b) { return std::make_unique<TFormAdvancedConfig>(nullptr, b); },
+         [](QDialog &d) { static_cast<TFormAdvancedConfig &>(d).iIntegerOutputTimerRes->setValue(7); },
+         [=] { return settings->getTimerResolution(); }, 7},
+    };
+    for (const Case &c : cases) {
+        ScriptedMessageBox boxes;
+        std::unique_ptr<QDialog> dialog = c.make(&boxes);
+        showActive(*dialog);
+        c.change(*dialog);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("OK"))
+                button->click();
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+        EXPECT_EQ(boxes.shown[0].text, "The settings cannot be saved.\r\n\r\nFile: " + iniPath().string() +
+                                           "\r\nReason: Is a directory\r\n\r\nThe new settings hold until "
+                                           "the program ends.")
+            << c.name;
+        EXPECT_EQ(boxes.shown[0].icon, MessageBox::Icon::Error) << c.name;
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(c.stored(), c.expected) << c.name;
+        EXPECT_EQ(readFile(iniPath()), before) << c.name;
+    }
 }
 
 TEST_F(SettingsDialogTest, TimingFieldsHoldTheirRangesAndOkWritesEveryValue)
@@ -242,7 +355,7 @@ TEST_F(SettingsDialogTest, EscChangesNothing)
          [](QDialog &d) { static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->setCurrentIndex(9); },
          [=] { return settings->getPort(); },
          [](QDialog &d) {
-             return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentIndex() + 1;
+             return static_cast<TFormBasicConfig &>(d).ComboBoxSerialPort->currentData().toInt();
          }},
         {"timing", [] { return std::make_unique<TFormTimingConfig>(); },
          [](QDialog &d) { static_cast<TFormTimingConfig &>(d).iIntegerOutputRetries->setValue(9); },

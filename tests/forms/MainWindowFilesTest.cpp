@@ -3,14 +3,23 @@
 
 #include "comms/link/CommsDriver.h"
 #include "comms/link/IpSlaveLookup.h"
+#include "comms/manager/BasicModeManager.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/base/DataPacket.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "core/log/DeviceDescription.h"
+#include "core/log/LinkType.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
+#include "core/threads/DateTimestamp.h"
 #include "forms/Progressform.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SerialLine.h"
+#include "support/FileText.h"
+#include "support/WithoutFileOverride.h"
 #include "widgets/IntegerField.h"
 
 #include <QAction>
@@ -22,13 +31,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -673,6 +685,140 @@ TEST_F(MainWindowFiles, FileMenuReadsInItsOrder)
               "Close Configuration|Close Script|Close Log|-|Save Configuration...|-|&Explorer|E&xit");
     EXPECT_EQ(f.window->m_actions[CM::actOpenLccData]->toolTip(), QStringLiteral("Open COBS Data files"));
     EXPECT_EQ(f.window->ActionUserManual->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+// The readme and the manual the build ships open through the opener: ReadMe from the Help menu, the
+// manual by F1.
+TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
+{
+    for (const char *name : {"Readme.txt", "Docs/Quarnel User Manual.pdf"}) {
+        fs::create_directories((f.folder.path() / name).parent_path());
+        ASSERT_TRUE(f.folder.install(fs::path(QUARNEL_BIN_DIR) / name, name)) << name;
+    }
+    EXPECT_EQ(readFile(f.folder.path() / "Docs/Quarnel User Manual.pdf").substr(0, 5), "%PDF-");
+    EXPECT_NE(readFile(f.folder.path() / "Readme.txt").find("Quarnel"), std::string::npos);
+
+    QMenu *help = nullptr;
+    for (QAction *a : f.window->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Help"))
+            help = a->menu();
+    ASSERT_NE(help, nullptr);
+    QAction *readMe = nullptr;
+    for (QAction *a : help->actions())
+        if (a->text() == QStringLiteral("ReadMe"))
+            readMe = a;
+    ASSERT_NE(readMe, nullptr);
+    readMe->trigger();
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    QTest::keyClick(f.window, Qt::Key_F1);
+
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(opened, (std::vector<std::string>{platform::programPath("Readme.txt"),
+                                                platform::programPath("Docs/Quarnel User Manual.pdf")}));
+}
+
+// No opener on the machine (xdg-open missing): Explorer and ReadMe say so instead of doing nothing.
+TEST_F(MainWindowFiles, AFolderOrReadmeThatCannotBeOpenedSaysSo)
+{
+    write("Readme.txt", "read me\r\n");
+    shellAnswer = false;
+    f.window->ActionExplorer->trigger();
+    f.window->ActionReadMe->trigger();
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() +
+                  "\r\nNo program to open folders was found (xdg-open, from the package xdg-utils).");
+    EXPECT_EQ(f.boxes.shown[1].text,
+              "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)");
+    for (const auto &box : f.boxes.shown)
+        EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+}
+
+// A port the user may not open: the first failure of the mode is a box with the device and the
+// reason, the status bar keeps the notice, and it goes when the port opens or the mode is left.
+TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLeft)
+{
+    f.devices.addDevice({.address = 9});
+    const std::string device = f.outstation->slavePath();
+    ASSERT_EQ(::chmod(device.c_str(), 0), 0);
+    {
+        // The driver's thread starts without the right to override the device's mode.
+        WithoutFileOverride noOverride;
+        enterTpr();
+    }
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }, 5000));
+    const std::string link = f.outstation->linkPath();
+    const std::string reason = platform::serialOpenErrorText(link, EACCES);
+    const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
+    EXPECT_EQ(reason, "Permission denied - " + failure.advice);
+    EXPECT_NE(failure.advice.find("group"), std::string::npos) << reason;
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link +
+                  "\r\nReason: Permission denied\r\n\r\n" + failure.advice +
+                  "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial.\r\nThe "
+                  "port is tried again while the mode runs.");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
+              "Serial port COM7 (" + link + ") cannot be opened: " + reason);
+    {
+        // The box as the program shows it.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"),
+                        QString::fromLatin1(f.boxes.shown[0].text.c_str()), QMessageBox::Ok);
+        box.show();
+        QCoreApplication::processEvents();
+        saveToGallery(box, QStringLiteral("serial-port-error-box"));
+    }
+
+    // A command meanwhile says that the port is not open.
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("is not open")); },
+        5000));
+
+    // The user is given the device: the driver finds it by itself and says so once.
+    ASSERT_EQ(::chmod(device.c_str(), 0620), 0);
+    ASSERT_TRUE(f.pumpUntil(
+        [&] {
+            return f.window->statusBar()->currentMessage().toStdString() ==
+                   "Serial port COM7 (" + link + ") is open";
+        },
+        5000));
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    f.devices.clearReceived();
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 5000));
+    EXPECT_EQ(f.devices.countReceived(9, 0x22), 1u);
+
+    // Gone again, then the mode is left: nothing of it stays.
+    f.outstation->closePort();
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("has gone")); }, 5000));
+    f.window->m_actions[CM::actF7]->trigger();
+    ASSERT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.window->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(f.boxes.shown.size(), 1u) << "a port that goes while in use is no box";
+}
+
+// A log file that cannot be written names the file and the reason.
+TEST_F(MainWindowFiles, ALogThatCannotBeWrittenNamesTheFileAndWhy)
+{
+    f.window->Dispatch(WM_LOG_WRITE_FAILED, Logger::logFileKind, 0, 0);
+    EXPECT_EQ(f.window->statusBar()->currentMessage(), QStringLiteral("The log file cannot be written"));
+    // The logger keeps the reason of a real failure: a LOG folder that is a file.
+    fs::remove_all(f.folder.path() / "LOG");
+    write("LOG", "not a folder");
+    Logger &logger = f.window->logger();
+    logger.newLogFileName(modeOff);
+    logger.logTransmitted(ltRS485, DeviceDescription{}, DataPacket(), DateTimestamp());
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->statusBar()->currentMessage().size() > 30; }));
+    EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
+              "The log file cannot be written: " + logger.getWriteErrorText());
+    EXPECT_NE(logger.getWriteErrorText().find(f.folder.path().string() + "/LOG/"), std::string::npos);
+    EXPECT_NE(logger.getWriteErrorText().find("Not a directory"), std::string::npos);
 }
 
 TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)

@@ -1,5 +1,7 @@
 #include "platform/SerialLine.h"
 
+#include "support/WithoutFileOverride.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,8 +9,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +96,15 @@ std::vector<uint8_t> readAll(platform::SerialLine &line, std::size_t n)
     return bytes;
 }
 
+std::string groupOf(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    const group *entry = ::getgrgid(info.st_gid);
+    return entry ? entry->gr_name : std::to_string(info.st_gid);
+}
+
 } // namespace
 
 TEST(PosixSerialLineTest, DataBytesThatLookLikeErrorMarksArriveUnchanged)
@@ -116,16 +129,47 @@ TEST(PosixSerialLineTest, WritesReachTheFarEnd)
     EXPECT_EQ(pty.receive(5), std::vector<uint8_t>(frame, frame + 5));
 }
 
-TEST(PosixSerialLineTest, OpenedExclusively)
+// Each refusal keeps its reason, and the engineer reads it with what to do about it.
+TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
 {
     Pty pty;
     auto line = openLine(pty);
     auto second = platform::createPosixSerialLine();
     EXPECT_FALSE(second->open(pty.path()));
+    EXPECT_EQ(second->getOpenError(), EBUSY);
     EXPECT_FALSE(second->open("/nonexistent/tty"));
+    EXPECT_EQ(second->getOpenError(), ENOENT);
     EXPECT_FALSE(second->open("/dev/null")) << "not a terminal";
+    EXPECT_EQ(second->getOpenError(), ENOTTY);
     line->close();
     EXPECT_TRUE(second->open(pty.path()));
+    EXPECT_EQ(second->getOpenError(), 0);
+    second->close();
+
+    // A device whose mode refuses the user.
+    ASSERT_EQ(::chmod(pty.path().c_str(), 0), 0);
+    {
+        WithoutFileOverride noOverride;
+        EXPECT_FALSE(second->open(pty.path()));
+    }
+    EXPECT_EQ(second->getOpenError(), EACCES);
+    const std::string refused = platform::serialOpenErrorText(pty.path(), EACCES);
+    if (groupOf(pty.path()) == "root")
+        EXPECT_EQ(refused,
+                  "Permission denied - the device belongs to root alone: give it the group dialout (a "
+                  "udev rule) and add the user to that group");
+    else
+        EXPECT_EQ(refused, "Permission denied - the user must be in the group '" + groupOf(pty.path()) +
+                               "' that owns it (sudo usermod -aG " + groupOf(pty.path()) +
+                               " $USER, then log in again)");
+    EXPECT_EQ(platform::serialOpenErrorText("/nonexistent/tty", EACCES),
+              "Permission denied - the user must be in the group that owns the device (dialout on Debian) "
+              "(sudo usermod -aG dialout $USER, then log in again)");
+    EXPECT_EQ(platform::serialOpenErrorText(pty.path(), EBUSY),
+              "Device or resource busy - another program has the port open");
+    EXPECT_EQ(
+        platform::serialOpenErrorText("/dev/ttyUSB7", ENOENT),
+        "No such file or directory - no device at this path (not plugged in, or a wrong [Ports] entry)");
 }
 
 TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)

@@ -4,12 +4,21 @@ bool FakeSerialLine::open(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
-    if (!m_openable)
+    if (!m_openable) {
+        m_openError = m_openFailure;
         return false;
+    }
+    m_openError = 0;
     m_open = true;
     m_vanished = false;
     ++m_openCount;
     return true;
+}
+
+int FakeSerialLine::getOpenError() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openError;
 }
 
 void FakeSerialLine::close()
@@ -120,10 +129,11 @@ bool FakeSerialLine::setRts(bool raised)
     return true;
 }
 
-void FakeSerialLine::setOpenable(bool openable)
+void FakeSerialLine::setOpenable(bool openable, int error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_openable = openable;
+    m_openFailure = error;
 }
 
 void FakeSerialLine::setResponder(Responder responder)

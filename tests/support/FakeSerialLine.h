@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/SerialLine.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,7 @@ public:
     using Responder = std::function<std::vector<Incoming>(const std::vector<uint8_t> &written)>;
 
     bool open(const std::string &path) override;
+    int getOpenError() const override;
     void close() override;
     bool isOpen() const override;
     bool configure(const platform::SerialLineSettings &settings) override;
@@ -41,7 +43,8 @@ public:
     bool hasAutomaticRts() const override { return false; }
 
     // Test side.
-    void setOpenable(bool openable);
+    // While not openable, an open fails with the error given (an errno value).
+    void setOpenable(bool openable, int error = ENOENT);
     void setResponder(Responder responder);
     void push(const std::vector<Incoming> &bytes);
     void pushFrame(const std::vector<uint8_t> &bytes, uint32_t errorsOnByte = 0, int errorIndex = -1);
@@ -67,6 +70,8 @@ private:
     std::string m_path;
     bool m_open = false;
     bool m_openable = true;
+    int m_openFailure = ENOENT;
+    int m_openError = 0;
     bool m_vanished = false;
     bool m_interrupted = false;
     int m_openCount = 0;

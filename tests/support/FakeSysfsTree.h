@@ -61,6 +61,15 @@ public:
         link(ttyFolder(port) / "device", m_root / "sys/devices/gone" / port);
     }
 
+    // A name udev gives a device that stays the same when it is plugged in again:
+    // /dev/serial/by-id/<name> -> ../../<port>.
+    void addById(const std::string &name, const std::string &port)
+    {
+        const std::filesystem::path folder = m_root / "dev/serial/by-id";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(std::filesystem::path("../..") / port, folder / name);
+    }
+
     std::filesystem::path ttyFolder(const std::string &port) const { return m_root / "sys/class/tty" / port; }
     std::filesystem::path latencyFile(const std::string &port) const
     {

@@ -1,6 +1,7 @@
 #include "comms/codec/IpMsgConverter.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/Trace.h"
 
 #include <filesystem>
 #include <system_error>
@@ -56,6 +57,9 @@ void IpMsgConverter::load()
     unload();
     if (!m_library.open(libraryPath())) {
         m_errorText = textNotFound;
+        // Nothing goes over IP without it: the engineer hears why.
+        platform::warn(std::string(libraryFileName) + " cannot be loaded, so nothing is sent or decoded over IP: " +
+                       m_library.errorText());
         return;
     }
     m_convertToIpMsg = reinterpret_cast<ConvertToIpMsgFunction>(m_library.symbol(convertToIpMsgName));

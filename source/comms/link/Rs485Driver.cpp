@@ -230,7 +230,7 @@ int Rs485Driver::run()
                 // A request from the manager begins a new exchange.
                 m_attemptCounter = 0;
                 m_exchangeWritten = false;
-                transmitRequest(packet, expectReply);
+                transmitRequest(packet, expectReply, true);
             } else if (event == eventTransmitBroadcast) {
                 DataPacket packet;
                 {
@@ -245,8 +245,13 @@ int Rs485Driver::run()
         receive();
         interPacketPause();
         checkTimer();
-        if (!m_port.isOpen())
+        if (!m_port.isOpen()) {
+            // A port that went away, or could not be opened, is looked for again now and then, so
+            // that work goes on by itself when the device comes back.
+            if (Clock::now() >= m_nextReopenAt)
+                openPort(false);
             pause(std::chrono::milliseconds(closedPortPauseMs));
+        }
     }
     m_port.setDtr(false);
     m_port.setRts(false);
@@ -285,8 +290,12 @@ void Rs485Driver::applyDriverSettings()
     m_bitsPerCharacter = bitsPerCharacter(dataBits, parity, stopBits);
 
     // A port that is not open (never opened, refused, or gone) is tried again at every application.
-    if (Configuration::getInstance()->isSerialChanged() || m_firstApplication || !m_port.isOpen()) {
+    const bool changed = Configuration::getInstance()->isSerialChanged() || m_firstApplication;
+    if (changed || !m_port.isOpen()) {
         m_firstApplication = false;
+        // New settings: a port that still cannot be opened is told again, even for the same reason.
+        if (changed)
+            m_portReported = false;
         m_port.close();
         int dtrControl = SerialPort::controlDisable;
         int rtsControl = SerialPort::controlDisable;
@@ -300,13 +309,7 @@ void Rs485Driver::applyDriverSettings()
         m_port.configure(Configuration::getInstance()->getPort(), baud, dataBits, parity, stopBits, 0,
                          writeTimeoutMs(m_bitsPerCharacter, m_baudRate), readIntervalNonBlocking, dtrControl,
                          rtsControl, false, false, false);
-        m_rtsRaised = false;
-        if (m_port.open()) {
-            m_unavailableReported = false;
-            m_receiveBuffer.clear();
-        } else {
-            reportPortUnavailable();
-        }
+        openPort(true);
         Configuration::getInstance()->setSerialChanged(false);
     }
 
@@ -345,17 +348,47 @@ void Rs485Driver::applyDriverSettings()
         m_luminanceStopwatch.stop();
 }
 
-void Rs485Driver::reportPortUnavailable()
+bool Rs485Driver::openPort(bool reportFailure)
 {
-    // Told once per device path, until the port has been open again.
-    const std::string &path = m_port.getDevicePath();
-    if (m_unavailableReported && path == m_reportedPath)
+    m_rtsRaised = false;
+    if (m_port.open()) {
+        m_receiveBuffer.clear();
+        // After a failure the engineer hears that the port works again.
+        if (m_portReported)
+            reportPort(SerialPortNotice::open, 0);
+        m_portReported = false;
+        return true;
+    }
+    m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+    // Told once per path and reason, until the port has been open again.
+    const int error = m_port.getOpenError();
+    if (reportFailure &&
+        !(m_portReported && m_port.getDevicePath() == m_reportedPath && error == m_reportedError))
+        reportPort(SerialPortNotice::cannotOpen, error);
+    return false;
+}
+
+void Rs485Driver::openPortForCommand()
+{
+    if (m_port.isOpen() || openPort(false))
         return;
-    m_unavailableReported = true;
-    m_reportedPath = path;
-    platform::tracef("Rs485Driver: serial port COM%d (%s) is not available", m_port.getPortNumber(),
-                     path.c_str());
-    Signaller::getInstance()->signalSerialPortUnavailable(m_port.getPortNumber());
+    reportPort(SerialPortNotice::notOpen, m_port.getOpenError());
+}
+
+void Rs485Driver::reportPort(SerialPortNotice notice, int error)
+{
+    const std::string &path = m_port.getDevicePath();
+    if (notice != SerialPortNotice::open) {
+        m_portReported = true;
+        m_reportedPath = path;
+        m_reportedError = error;
+    }
+    const std::string text = serialPortNoticeText(m_port.getPortNumber(), path, notice, error);
+    if (notice == SerialPortNotice::open)
+        platform::trace(text);
+    else
+        platform::warn(text);
+    Signaller::getInstance()->signalSerialPortState(m_port.getPortNumber(), notice, error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,12 +414,15 @@ bool Rs485Driver::writeFrame(const DataPacket &packet)
     return m_port.write(packet.getData(), packet.getLength());
 }
 
-void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
+void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply, bool firstTry)
 {
     {
         Lock lock(m_driverLock);
         m_lastReceived.clear();
     }
+    // The first try of a command finds a port that has come back, or says that it is not open.
+    if (firstTry)
+        openPortForCommand();
     waitForTransmitSpacing();
     if (m_port.isOpen())
         Signaller::getInstance()->signalPacketSent();
@@ -418,6 +454,9 @@ void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply)
 
 void Rs485Driver::transmitBroadcast(const DataPacket &packet, bool tellListener)
 {
+    // A broadcast the manager asked for is a command; the periodic ones are not.
+    if (tellListener)
+        openPortForCommand();
     waitForTransmitSpacing();
     const bool open = m_port.isOpen();
     const bool written = writeFrame(packet);
@@ -583,8 +622,10 @@ bool Rs485Driver::readByte(uint8_t &byte)
         m_framingError = m_framingError || framing;
         m_parityError = m_parityError || parity;
     }
-    if (!arrived && m_port.hasVanished() && !m_port.isOpen())
-        reportPortUnavailable();
+    if (!arrived && m_port.hasVanished() && !m_port.isOpen()) {
+        m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+        reportPort(SerialPortNotice::gone, 0);
+    }
     return arrived;
 }
 

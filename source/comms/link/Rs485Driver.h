@@ -2,6 +2,7 @@
 #include "comms/link/CommsDriver.h"
 #include "comms/link/SerialPort.h"
 #include "core/base/DataPacket.h"
+#include "core/settings/SerialPortNotice.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventManager.h"
 #include "core/threads/Timeout.h"
@@ -48,6 +49,8 @@ public:
     // While nothing is under way the pass after the inter-packet delay waits this long at most for
     // a request, a byte or a time-out, so that an idle driver costs next to nothing.
     static constexpr uint32_t idleWaitMs = 100;
+    // While the port is not open (gone, or refused) it is tried again this often.
+    static constexpr uint32_t reopenIntervalMs = 1000;
 
     // line: the device below the serial port; null for the operating system's serial ports.
     // receiver: where every frame sent and received goes (not owned; may be null).
@@ -88,10 +91,17 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void applyDriverSettings();
-    void reportPortUnavailable();
+    // Opens the configured port; a failure is told when asked for (once per path and reason), and
+    // an open after a failure that was told is told too.
+    bool openPort(bool reportFailure);
+    // Before a command: a port that is not open is tried once more; when it still cannot be opened
+    // the engineer hears that the command went nowhere.
+    void openPortForCommand();
+    void reportPort(SerialPortNotice notice, int error);
     void sendDueBroadcasts();
     void sendPeriodicBroadcast(const DataPacket &packet);
-    void transmitRequest(const DataPacket &packet, bool expectReply);
+    // firstTry: the request as the manager handed it, not a repeat.
+    void transmitRequest(const DataPacket &packet, bool expectReply, bool firstTry = false);
     void transmitBroadcast(const DataPacket &packet, bool tellListener);
     bool writeFrame(const DataPacket &packet);
     void checkTimeouts();
@@ -155,8 +165,11 @@ private:
     int m_testerMode = 0;
     int m_baudRate = 2400;
     uint32_t m_bitsPerCharacter = 11;
+    // The last failure told, and when a port that is not open is tried next.
     std::string m_reportedPath;
-    bool m_unavailableReported = false;
+    int m_reportedError = 0;
+    bool m_portReported = false;
+    Clock::time_point m_nextReopenAt{};
 
     // Raised with every request event; cleared when a pass finds no request waiting.
     std::atomic<bool> m_requestWaiting{false};

@@ -3,6 +3,8 @@
 #include "core/settings/Configuration.h"
 #include "platform/Trace.h"
 
+#include <cerrno>
+
 SerialPort::SerialPort(int portNumber, int baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits,
                        uint32_t readTotalConstant, uint32_t writeTotalConstant, uint32_t readInterval,
                        int dtrControl, int rtsControl, bool dsrSensitivity, bool ctsFlow, bool dsrFlow,
@@ -41,8 +43,11 @@ void SerialPort::configure(int portNumber, int baudRate, uint8_t dataBits, uint8
 
 bool SerialPort::open()
 {
-    if (m_portNumber == 0)
+    if (m_portNumber == 0) {
+        m_devicePath.clear();
+        m_openError = ENOENT;
         return false;
+    }
     return openPort(m_portNumber);
 }
 
@@ -51,8 +56,11 @@ bool SerialPort::openPort(int number)
     m_devicePath = Configuration::getInstance()->getPortPath(number);
     close();
     m_vanished = false;
-    if (!m_line->open(m_devicePath))
+    if (!m_line->open(m_devicePath)) {
+        m_openError = m_line->getOpenError();
         return false;
+    }
+    m_openError = 0;
     m_portNumber = number;
     applyTimeouts();
     applyLineSettings();

@@ -79,6 +79,8 @@ public:
     uint32_t getErrorWord() const { return m_errorWord; }
     // The device path the last open used.
     const std::string &getDevicePath() const { return m_devicePath; }
+    // Why the last open failed (an errno value); 0 after one that succeeded.
+    int getOpenError() const { return m_openError; }
 
 private:
     int m_baudRate;
@@ -100,5 +102,6 @@ private:
 
     std::unique_ptr<platform::SerialLine> m_line;
     std::string m_devicePath;
+    int m_openError = 0;
     bool m_vanished = false;
 };

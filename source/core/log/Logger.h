@@ -47,6 +47,8 @@ public:
     // wParam of WM_LOG_WRITE_FAILED.
     static constexpr int logFileKind = 0;
     static constexpr int recordFileKind = 1;
+    // The script interpreter's log reports through the same message.
+    static constexpr int scriptLogFileKind = 2;
 
     // The displayer is not owned and may be null; posts go to the sink (none when null). The
     // describer reads every entry's frame (entries read as nothing without one).

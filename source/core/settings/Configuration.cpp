@@ -7,7 +7,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -333,23 +335,28 @@ bool Configuration::save()
     number(performanceSection, "CommsThreadPriority", m_commsThreadPriority);
     number(performanceSection, "ScriptThreadPriority", m_scriptThreadPriority);
 
-    // The port map is edited by hand only; a save from a dialog must not lose it.
+    // The port map: the serial dialog gives a number its path; entries made by hand stay too.
     for (const auto &[port, path] : m_portPaths)
         write(portsSection, ("COM" + std::to_string(port)).c_str(), path);
 
     bool written = file.save();
+    int error = file.getSaveError();
     if (written) {
         // Keep the permissions the user gave the old file.
         const auto permissions = std::filesystem::status(m_filePath, ignored).permissions();
         if (!ignored && permissions != std::filesystem::perms::unknown)
             std::filesystem::permissions(newPath, permissions, ignored);
         written = std::rename(newPath.c_str(), m_filePath.c_str()) == 0;
+        if (!written)
+            error = errno;
     }
     if (!written) {
         std::filesystem::remove(newPath, ignored);
-        platform::tracef("Configuration: could not write %s", m_filePath.c_str());
+        m_saveErrorText = std::strerror(error);
+        platform::warn("the settings cannot be saved to " + m_filePath + ": " + m_saveErrorText);
         return false;
     }
+    m_saveErrorText.clear();
     return true;
 }
 
@@ -362,10 +369,42 @@ bool Configuration::saveLuminanceBroadcastPreset(int dimBright, int level)
     file.writeString(broadcastsSection, "LuminanceBroadcastDimBright", dimBrightWord(dimBright));
     file.writeString(broadcastsSection, "LuminanceBroadcastLevel", std::to_string(level));
     if (!file.save()) {
-        platform::tracef("Configuration: could not write %s", m_filePath.c_str());
+        m_saveErrorText = std::strerror(file.getSaveError());
+        platform::warn("the settings cannot be saved to " + m_filePath + ": " + m_saveErrorText);
         return false;
     }
+    m_saveErrorText.clear();
     return true;
+}
+
+std::string Configuration::getSaveErrorText() const
+{
+    Lock lock(settingsLock());
+    return m_saveErrorText;
+}
+
+std::string Configuration::getFilePath() const
+{
+    Lock lock(settingsLock());
+    return m_filePath;
+}
+
+void Configuration::setPortPath(int port, const std::string &path)
+{
+    if (port < minPort || port > maxPort)
+        return;
+    Lock lock(settingsLock());
+    // The usual path needs no entry of its own.
+    if (path.empty() || path == defaultPortPath(port))
+        m_portPaths.erase(port);
+    else
+        m_portPaths[port] = path;
+}
+
+bool Configuration::hasPortPath(int port) const
+{
+    Lock lock(settingsLock());
+    return m_portPaths.count(port) != 0;
 }
 
 std::string Configuration::getPortPath(int port) const
@@ -376,6 +415,11 @@ std::string Configuration::getPortPath(int port) const
     const auto it = m_portPaths.find(port);
     if (it != m_portPaths.end())
         return it->second;
+    return defaultPortPath(port);
+}
+
+std::string Configuration::defaultPortPath(int port)
+{
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 

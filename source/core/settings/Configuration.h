@@ -21,16 +21,27 @@ public:
     Configuration &operator=(const Configuration &) = delete;
 
     // Writes every stored setting, replacing the file in one step (a crash leaves the old file).
-    // False when the file could not be written; the settings in memory stay as they are.
+    // False when the file could not be written; the settings in memory stay as they are, and
+    // getSaveErrorText says why.
     bool save();
     // Stores the luminance broadcast's dim/bright state and level and writes just those two keys
     // into the file, leaving every other line of it as it is. False when the file could not be
     // written; the settings in memory are stored either way.
     bool saveLuminanceBroadcastPreset(int dimBright, int level);
 
+    // Why the last save failed; empty after one that succeeded.
+    std::string getSaveErrorText() const;
+    // The settings file: quarnel.ini in the program's folder.
+    std::string getFilePath() const;
+
     // The device path of serial port n (1..255): [Ports] COM<n> when given, else /dev/ttyS<n-1>;
     // empty for a number outside 1..255.
     std::string getPortPath(int port) const;
+    // Gives port n its path (written to [Ports] at the next save); the usual path, or none,
+    // removes the entry.
+    void setPortPath(int port, const std::string &path);
+    bool hasPortPath(int port) const;
+    static std::string defaultPortPath(int port);
 
     bool isSerialChanged() const;
     void setSerialChanged(bool changed);
@@ -195,4 +206,5 @@ private:
 
     // [Ports]: port number -> device path, as the file gives them.
     std::map<int, std::string> m_portPaths;
+    std::string m_saveErrorText;
 };

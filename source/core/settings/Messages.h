@@ -97,9 +97,9 @@ constexpr uint32_t WM_IP_DEVICE_UPDATE_LAST = WM_IP_DEVICE_OTHER;
 // once until writing succeeds again, so the user learns that the log is going nowhere.
 constexpr uint32_t WM_LOG_WRITE_FAILED = WM_APP + 79;
 
-// The serial port of the settings could not be opened, or has gone (wParam: the port number);
-// posted once per port until it has been open again.
-constexpr uint32_t WM_SERIAL_PORT_UNAVAILABLE = WM_APP + 80;
+// What became of the serial port of the settings: it could not be opened, has gone, was not open
+// for a command, or is open again (wParam: the port number; lParam: core/settings/SerialPortNotice.h).
+constexpr uint32_t WM_SERIAL_PORT_STATE = WM_APP + 80;
 
 // The mode managers' requests for the VMS progress box (comms/VmsProgressRequest.h): show it with
 // an interval (wParam, ms), after which it posts WM_VMS_PROGRESS_ELAPSED; close it at once.

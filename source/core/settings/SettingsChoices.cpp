@@ -51,14 +51,6 @@ const ValueList &stopBits()
     return list;
 }
 
-std::vector<std::string> serialPorts()
-{
-    std::vector<std::string> ports;
-    for (int port = 1; port <= 255; ++port)
-        ports.push_back("COM" + std::to_string(port));
-    return ports;
-}
-
 int commsModeIndex(int stored)
 {
     if (stored == 3)

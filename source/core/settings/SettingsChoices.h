@@ -19,11 +19,10 @@ struct ValueList {
 };
 
 // Serial configuration.
-const ValueList &commsModes();          // "RS-232" 0, "RS-485" 1, "Modem" 3
-const ValueList &baudRates();           // "110" .. "256000"
-const ValueList &parities();            // "EVEN" 2, "MARK" 3, "NONE" 0, "ODD" 1, "SPACE" 4
-const ValueList &stopBits();            // "1" 0, "1.5" 1, "2" 2
-std::vector<std::string> serialPorts(); // "COM1" .. "COM255"
+const ValueList &commsModes(); // "RS-232" 0, "RS-485" 1, "Modem" 3
+const ValueList &baudRates();  // "110" .. "256000"
+const ValueList &parities();   // "EVEN" 2, "MARK" 3, "NONE" 0, "ODD" 1, "SPACE" 4
+const ValueList &stopBits();   // "1" 0, "1.5" 1, "2" 2
 constexpr int nameLength = 15;
 constexpr int testLocationLength = 25;
 // A stored comms mode other than the three shows the entry of its index, as far as there is one.

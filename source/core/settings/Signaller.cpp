@@ -140,9 +140,9 @@ void Signaller::signalPacketReceived()
 {
     post(WM_PACKET_RECEIVED);
 }
-void Signaller::signalSerialPortUnavailable(int port)
+void Signaller::signalSerialPortState(int port, SerialPortNotice notice, int error)
 {
-    post(WM_SERIAL_PORT_UNAVAILABLE, port);
+    post(WM_SERIAL_PORT_STATE, port, packSerialPortNotice(notice, error));
 }
 
 void Signaller::signalScriptEnded(int line)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/base/Singleton.h"
 #include "core/settings/NotificationSink.h"
+#include "core/settings/SerialPortNotice.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,8 +41,9 @@ public:
     void signalTransponderUpdate(uint8_t address, int code);
     void signalPacketSent();
     void signalPacketReceived();
-    // The serial port of the settings cannot be used (not opened, or gone).
-    void signalSerialPortUnavailable(int port);
+    // What became of the serial port of the settings (cannot be opened, gone, not open for a
+    // command, open again); error is the errno of the failure, or 0.
+    void signalSerialPortState(int port, SerialPortNotice notice, int error);
 
     void signalScriptEnded(int line);
     void signalScriptStepped(int line);
