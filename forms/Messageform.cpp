@@ -10,6 +10,7 @@
 #include "forms/TextSignComposer.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +50,7 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
       m_map(map), m_boxes(boxes)
 {
     setWindowTitle(QStringLiteral("Message"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(clientWidth, clientHeight);
 

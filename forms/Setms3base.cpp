@@ -11,6 +11,7 @@
 #include "forms/TextSignComposer.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
       m_mimic(mimic), m_emiLayout(new QGridLayout(GroupBoxEMI)), m_map(map), m_boxes(boxes)
 {
     setWindowTitle(QStringLiteral("Set MS3 Sign"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(clientWidth, clientHeight);
     m_mimic->setParent(this);

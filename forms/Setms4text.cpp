@@ -12,6 +12,7 @@
 #include "forms/MessageBox.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
+#include "widgets/Fonts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -83,7 +84,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
 {
     setWindowTitle(QString::fromLatin1(msg4::captionSet));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
 
     auto *main = new QHBoxLayout(this);
@@ -104,7 +105,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
         label->setStyleSheet(QStringLiteral("color: red;"));
         label->setWordWrap(true);
         label->setMaximumWidth(252);
-        label->setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+        label->setFont(fonts::design(7));
         label->setVisible(false);
         left->addWidget(label);
     }

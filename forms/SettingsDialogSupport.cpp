@@ -4,6 +4,7 @@
 #include "forms/MessageBox.h"
 #include "forms/QtMessageBox.h"
 #include "widgets/Spinner.h"
+#include "widgets/Fonts.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -123,7 +124,7 @@ void enterPressesOk(QDialog *dialog, QAbstractButton *ok)
 
 void useSettingsFont(QWidget *dialog)
 {
-    dialog->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    dialog->setFont(fonts::design());
 }
 
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 #include "widgets/StringGrid.h"
+#include "widgets/Fonts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -88,7 +89,7 @@ TFormStatistics::TFormStatistics(MessageBox *boxes, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Statistics"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     buildPages();
     buildSelectionArea();
     buildActions();

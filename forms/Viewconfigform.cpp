@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "script/PlainFileName.h"
 #include "widgets/StringGrid.h"
+#include "widgets/Fonts.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -87,7 +88,7 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
 {
     setWindowTitle(QStringLiteral("Information"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     PageControl = new QTabWidget(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
