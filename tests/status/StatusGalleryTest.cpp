@@ -20,9 +20,11 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
             acknowledged(frame(address, 0x2B, static_cast<uint8_t>(pair[0]), static_cast<uint8_t>(pair[1])));
         acknowledged(frame(address, 0x2C, 0x80, 0x00));
     }
-    m_window->show();
     for (const Kind &kind : everyKind()) {
+        // As F9 does: the window is put on the device while hidden, then shown.
+        m_window->hide();
         m_window->SetAddress(kind.address);
+        m_window->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(kind.picture))) << kind.picture;
         if (auto *tabs = m_window->panel(TFormStatus::pnMs3)->findChild<QTabWidget *>();

@@ -219,6 +219,8 @@ private:
             missing(w, "its title", label.left() + textWidth(metrics, shownText(group->title())) + label.left() - group->width(), 0);
         } else if (auto *tabs = qobject_cast<const QTabBar *>(&w)) {
             for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i))
+                    continue;
                 const QRect tab = tabs->tabRect(i);
                 const int beyond = std::max(tab.right() - tabs->rect().right(), tabs->rect().left() - tab.left());
                 if (beyond > 0)
