@@ -53,6 +53,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using namespace statusTables;
@@ -197,12 +199,10 @@ void TFormStatus::buildAddressStrip(QWidget *strip)
     iIntegerOutputOctAddress->setObjectName(QStringLiteral("iIntegerOutputOctAddress"));
     iIntegerOutputOctAddress->setValue(1);
     iIntegerOutputOctAddress->setFixedWidth(40);
-    // Typing selects exactly the address typed (1 to 255); the arrow keys step round 1..254.
+    // Typing selects exactly the address typed, a value outside 1..255 becoming the nearest bound;
+    // the arrow keys step round 1..254.
     iIntegerOutputOctAddress->onUserChange = [this](int value) {
-        if (value >= DeviceAddress::lowest && value <= broadcastAddress)
-            iIntegerOutputOctAddressChangeUser(value);
-        else
-            iIntegerOutputOctAddress->setValue(iIntegerOutputOctAddress->value());
+        iIntegerOutputOctAddressChangeUser(std::clamp<int>(value, DeviceAddress::lowest, broadcastAddress));
     };
     iIntegerOutputOctAddress->onArrowKey = [this](int step) { iIntegerOutputOctAddressKeyDown(step); };
     OvcSpinnerAddress = new Spinner;
