@@ -142,6 +142,8 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
 
     GroupBoxText = new QGroupBox(QStringLiteral("Text"), this);
     auto *text = new QVBoxLayout(GroupBoxText);
+    // The longest text type, "Set Small Pictogram (Text)", fits the list whole.
+    text->setContentsMargins(6, 6, 6, 6);
     ComboBoxTextType = new QComboBox(GroupBoxText);
     ComboBoxTextType->view()->setMinimumWidth(200);
     text->addWidget(ComboBoxTextType);
@@ -154,6 +156,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     EditPicHexCode->setFocusPolicy(Qt::NoFocus);
     EditPicHexCode->setFixedWidth(28);
     EditPicHexCode->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+    pictogramRow->setSpacing(2);
     pictogramRow->addWidget(ComboBoxPictogram, 1);
     pictogramRow->addWidget(EditPicHexCode);
     text->addLayout(pictogramRow);
@@ -164,6 +167,8 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
         EditLine[i]->setObjectName(QStringLiteral("EditLine%1").arg(i + 1));
         text->addWidget(EditLine[i]);
     }
+    // "&E" is the label's accelerator: it takes the focus to the first line.
+    m_labelEdit->setBuddy(EditLine[0]);
     auto *capsRow = new QHBoxLayout;
     m_labelCaps = keyLabel("F3", GroupBoxText);
     CheckBoxCapLock = new QCheckBox(QStringLiteral("Tx &Caps"), GroupBoxText);
