@@ -49,6 +49,9 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
     m_window->RadioButtonMsgListClick();
     QCoreApplication::processEvents();
     EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_message_list_ip")));
+    m_window->RadioButtonSignInfo->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_ems_ip")));
 
     COBS::getInstance()->addLCC(1, "LCC1");
     std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(1);
