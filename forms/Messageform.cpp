@@ -8,9 +8,9 @@
 #include "forms/DialogKeys.h"
 #include "forms/MessageBox.h"
 #include "forms/TextSignComposer.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
-#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

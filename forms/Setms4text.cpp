@@ -10,9 +10,9 @@
 #include "forms/DialogKeys.h"
 #include "forms/MS4MessageLayout.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
-#include "widgets/Fonts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "core/settings/Configuration.h"
 #include "forms/MessageBox.h"
 #include "forms/QtMessageBox.h"
-#include "widgets/Spinner.h"
 #include "widgets/Fonts.h"
+#include "widgets/Spinner.h"
 
 #include <QAbstractButton>
 #include <QDialog>

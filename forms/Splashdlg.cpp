@@ -1,7 +1,7 @@
 #include "forms/Splashdlg.h"
 
-#include "widgets/Meter.h"
 #include "widgets/Fonts.h"
+#include "widgets/Meter.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,10 +3,10 @@
 
 #include "core/base/Utilities.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 #include "widgets/StringGrid.h"
-#include "widgets/Fonts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -54,8 +54,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace statusTables;
 
@@ -244,9 +244,8 @@ void TFormStatus::buildAddressStrip(QWidget *strip)
     // the right of both.
     auto *address = new QHBoxLayout;
     address->setSpacing(2);
-    for (QWidget *widget :
-         std::initializer_list<QWidget *>{iIntegerOutputOctAddress, OvcSpinnerAddress, StaticTextHexAddress,
-                                          ComboBoxIPAddress})
+    for (QWidget *widget : std::initializer_list<QWidget *>{iIntegerOutputOctAddress, OvcSpinnerAddress,
+                                                            StaticTextHexAddress, ComboBoxIPAddress})
         address->addWidget(widget);
     address->addStretch();
     auto *link = new QHBoxLayout;

@@ -128,8 +128,8 @@ QWidget *fixed(TMimicFrame *picture)
 }
 
 // A group with a picture on the left and the edits beside it, then lamps below.
-QGroupBox *pictureGroup(const char *name, const char *caption, TMimicFrame *picture, const std::vector<Field> &fields,
-                        const std::vector<Field> &lampFields = {})
+QGroupBox *pictureGroup(const char *name, const char *caption, TMimicFrame *picture,
+                        const std::vector<Field> &fields, const std::vector<Field> &lampFields = {})
 {
     auto *outer = column();
     auto *top = row();
@@ -221,8 +221,8 @@ void TFormStatus::buildPanels(QWidget *area)
         QGridLayout *layout = makePanel(pnEmi, "PanelEmiStatus");
         EMIMimicSet = new TEMIMimic;
         EMIMimicStatus = new TEMIMimic;
-        layout->addWidget(pictureGroup("GroupBoxEMISet", " SET COMMAND ", EMIMimicSet, statusText::emiSetFields()),
-                          0, 0);
+        layout->addWidget(
+            pictureGroup("GroupBoxEMISet", " SET COMMAND ", EMIMimicSet, statusText::emiSetFields()), 0, 0);
         layout->addWidget(pictureGroup("GroupBoxEMIStatus", " STATUS REPLY ", EMIMimicStatus,
                                        statusText::emiStatusFields(),
                                        statusText::emiLamps("EMI", "iLedRoundEMIExpired")),
@@ -327,7 +327,8 @@ void TFormStatus::buildPanels(QWidget *area)
         auto *right = column();
         right->addLayout(edits({setFields.begin(), setFields.begin() + static_cast<long>(beside)}));
         if (part.intelligent)
-            right->addWidget(hiddenLabel(("Label" + prefix + "CountDown").c_str(), statusText::countDownText, nullptr));
+            right->addWidget(
+                hiddenLabel(("Label" + prefix + "CountDown").c_str(), statusText::countDownText, nullptr));
         right->addStretch();
         if (!part.intelligent)
             left->addLayout(edits({setFields.begin() + static_cast<long>(beside), setFields.end()}, 3));
@@ -361,7 +362,7 @@ void TFormStatus::buildPanels(QWidget *area)
         const std::string setGrid = "AdvStringGrid" + prefix + "SetTest";
         const std::string textGrid = "AdvStringGrid" + prefix + "Test";
         resultLayout->addWidget(gridGroup(setGrid.c_str(), part.intelligent ? "EMI94xx TEST && SET RESULTS "
-                                                                             : "EMI TEST && SET RESULTS "));
+                                                                            : "EMI TEST && SET RESULTS "));
         resultLayout->addWidget(gridGroup(textGrid.c_str(), part.textGridCaption));
         tabs->addTab(resultPage, QString::fromLatin1(part.resultPage));
         layout->addWidget(tabs, 0, 0, 1, 2);
@@ -381,15 +382,15 @@ void TFormStatus::buildPanels(QWidget *area)
                                        {"EditEMI94xxSetReds", "RED LANTERNS"}});
         set->layout()->addWidget(hiddenLabel("LabelCountDown", statusText::countDownText, set));
         layout->addWidget(set, 0, 0);
-        layout->addWidget(pictureGroup("GroupBoxEMI94xxStatus", " STATUS REPLY", EMI94xxMimicStatus,
-                                       {{"EditEMI94xxStatusAspect", "ASPECT"},
-                                        {"EditEmi94xxDimBright", "DIM/BRIGHT"},
-                                        {"EditEMI94xxStatusAmber", "AMBER LANTERNS"},
-                                        {"EditEMI94xxStatusRed", "RED LANTERNS"}},
-                                       statusText::intelligentLamps("EMI94xx", "iLedRoundEMI94xxExpired",
-                                                                    "STATUS/TEST DATA EXPIRED",
-                                                                    "FLASHER SYNCH FAILURE")),
-                          0, 1);
+        layout->addWidget(
+            pictureGroup("GroupBoxEMI94xxStatus", " STATUS REPLY", EMI94xxMimicStatus,
+                         {{"EditEMI94xxStatusAspect", "ASPECT"},
+                          {"EditEmi94xxDimBright", "DIM/BRIGHT"},
+                          {"EditEMI94xxStatusAmber", "AMBER LANTERNS"},
+                          {"EditEMI94xxStatusRed", "RED LANTERNS"}},
+                         statusText::intelligentLamps("EMI94xx", "iLedRoundEMI94xxExpired",
+                                                      "STATUS/TEST DATA EXPIRED", "FLASHER SYNCH FAILURE")),
+            0, 1);
         layout->addWidget(gridGroup("AdvStringGridEMI94xxSetTestResults", "SET && TEST RESULTS "), 1, 0);
         layout->addWidget(buildBroadcastGroup(pnEmi94xx, "EMI94xx", nullptr), 1, 1);
         layout->setRowStretch(1, 1);
@@ -428,7 +429,8 @@ void TFormStatus::buildMessagePage(QWidget *)
     ip->cells().setSize(statusTables::ipGridRowCount, statusText::ipColumns);
     ip->setWordWrap(true);
     ip->hide();
-    StringGrid *broadcast = addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0, {225, 225, 225});
+    StringGrid *broadcast =
+        addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0, {225, 225, 225});
     for (int column = 0; column < statusText::broadcastColumns; ++column)
         broadcast->cells().setCell(0, column, QString::fromLatin1(statusText::broadcastTitles[column]));
     layout->addStretch();

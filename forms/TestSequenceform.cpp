@@ -1,9 +1,9 @@
 #include "forms/TestSequenceform.h"
 
 #include "script/ScriptViewRules.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
-#include "widgets/Fonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "devices/DynamicVMSSET.h"
 #include "devices/StaticVMS.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
-#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

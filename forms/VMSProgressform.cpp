@@ -2,8 +2,8 @@
 
 #include "comms/manager/VmsProgressSteps.h"
 #include "core/settings/Signaller.h"
-#include "widgets/Meter.h"
 #include "widgets/Fonts.h"
+#include "widgets/Meter.h"
 
 #include <QLabel>
 

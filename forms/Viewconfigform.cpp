@@ -5,9 +5,9 @@
 #include "forms/AlwaysOnTop.h"
 #include "platform/ProgramFolder.h"
 #include "script/PlainFileName.h"
-#include "widgets/StringGrid.h"
 #include "widgets/CompactTabs.h"
 #include "widgets/Fonts.h"
+#include "widgets/StringGrid.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -12,7 +12,10 @@ QStringList designFaceFiles()
     return {folder + QStringLiteral("tahoma.ttf"), folder + QStringLiteral("tahomabd.ttf")};
 }
 
-bool hasDesignFace() { return QFontDatabase::hasFamily(QString::fromLatin1(designFamily)); }
+bool hasDesignFace()
+{
+    return QFontDatabase::hasFamily(QString::fromLatin1(designFamily));
+}
 
 bool loadDesignFace(const QStringList &files)
 {

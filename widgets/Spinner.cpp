@@ -1,7 +1,7 @@
 #include "widgets/Spinner.h"
 
-#include <QToolButton>
 #include <QBoxLayout>
+#include <QToolButton>
 
 #include <algorithm>
 

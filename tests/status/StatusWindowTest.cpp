@@ -16,10 +16,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QTest>
-#include <QToolButton>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -495,7 +495,8 @@ TEST_F(StatusWindowTest, TheMessageListShowsEveryRowAndColumn)
                 continue;
             const int rows = grid->cells().rowCount();
             const int columns = grid->cells().columnCount();
-            EXPECT_LE(grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1), grid->viewport()->height())
+            EXPECT_LE(grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1),
+                      grid->viewport()->height())
                 << name;
             EXPECT_LE(grid->columnViewportPosition(columns - 1) + grid->columnWidth(columns - 1),
                       grid->viewport()->width())
@@ -533,6 +534,7 @@ TEST_F(StatusWindowTest, ResultGridsShowTheirRowsAndColumnsInView)
                 << grid->objectName().toStdString();
         }
     }
-    EXPECT_EQ(m_window->grid("AdvStringGridEMITestResults")->cells().rowCount(), statusTables::emiGridDataRows + 1);
+    EXPECT_EQ(m_window->grid("AdvStringGridEMITestResults")->cells().rowCount(),
+              statusTables::emiGridDataRows + 1);
     EXPECT_EQ(m_window->grid("AdvStringGridSetFaceResults")->cells().rowCount(), 18);
 }

@@ -9,13 +9,17 @@
 
 // Pictures of windows and signs in their main states, written into the build folder's gallery/
 // so that anyone can look at them without a display.
-inline QString galleryPath(const QString &name) {
+inline QString galleryPath(const QString &name)
+{
     QDir dir(QStringLiteral(QUARNEL_GALLERY_DIR));
     dir.mkpath(QStringLiteral("."));
     return dir.filePath(name + QStringLiteral(".png"));
 }
 
-inline bool saveToGallery(const QImage &image, const QString &name) { return image.save(galleryPath(name)); }
+inline bool saveToGallery(const QImage &image, const QString &name)
+{
+    return image.save(galleryPath(name));
+}
 
 // A window is shot as the user sees it, and must fit its texts: every caption, value and heading
 // whole, no control outside its parent or on top of another (support/qt/LayoutCheck.h).

@@ -81,12 +81,16 @@ inline int textWidth(const QFontMetrics &metrics, const QString &text)
     return widest;
 }
 
-inline bool flagged(const QWidget *w, const char *property) { return w->property(property).toBool(); }
+inline bool flagged(const QWidget *w, const char *property)
+{
+    return w->property(property).toBool();
+}
 
 class Walker {
 public:
     explicit Walker(const QWidget &window)
-        : m_root(&window), m_window(window.objectName().isEmpty()
+        : m_root(&window),
+          m_window(window.objectName().isEmpty()
                        ? QString::fromLatin1(window.metaObject()->className()) + QStringLiteral(" \"") +
                              window.windowTitle() + QStringLiteral("\"")
                        : window.objectName())
@@ -118,7 +122,8 @@ public:
         for (int i = 0; i < shown.size(); ++i)
             for (int j = i + 1; j < shown.size(); ++j) {
                 const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
-                if (both.isEmpty() || flagged(shown[i], "quarnelOverlays") || flagged(shown[j], "quarnelOverlays"))
+                if (both.isEmpty() || flagged(shown[i], "quarnelOverlays") ||
+                    flagged(shown[j], "quarnelOverlays"))
                     continue;
                 fault(*shown[i], QStringLiteral("overlaps %1 by %2 x %3 px")
                                      .arg(describe(shown[j]))
@@ -133,7 +138,10 @@ private:
     const QWidget *m_root;
     QString m_window;
 
-    void fault(const QWidget &w, const QString &what) { faults << m_window + QStringLiteral(": ") + describe(&w) + QStringLiteral(" ") + what; }
+    void fault(const QWidget &w, const QString &what)
+    {
+        faults << m_window + QStringLiteral(": ") + describe(&w) + QStringLiteral(" ") + what;
+    }
 
     void missing(const QWidget &w, const char *what, int width, int height)
     {
@@ -173,8 +181,8 @@ private:
             if (!group->title().isEmpty())
                 room.setTop(std::max(room.top(), label.top()));
         }
-        const int beyond = std::max({room.left() - at.left(), room.top() - at.top(), at.right() - room.right(),
-                                     at.bottom() - room.bottom()});
+        const int beyond = std::max({room.left() - at.left(), room.top() - at.top(),
+                                     at.right() - room.right(), at.bottom() - room.bottom()});
         if (beyond > 0)
             fault(child, QStringLiteral("lies %1 px outside %2").arg(beyond).arg(describe(&parent)));
     }
@@ -202,7 +210,8 @@ private:
                 return;
             QStyleOptionButton option;
             option.initFrom(push);
-            const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            const QRect contents =
+                push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
             const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
             missing(w, "its caption", textWidth(metrics, shownText(push->text())) + icon - contents.width(),
                     metrics.height() - contents.height());
@@ -216,13 +225,17 @@ private:
             const QRect label =
                 group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             // The title keeps the same inset at its right as at its left.
-            missing(w, "its title", label.left() + textWidth(metrics, shownText(group->title())) + label.left() - group->width(), 0);
+            missing(w, "its title",
+                    label.left() + textWidth(metrics, shownText(group->title())) + label.left() -
+                        group->width(),
+                    0);
         } else if (auto *tabs = qobject_cast<const QTabBar *>(&w)) {
             for (int i = 0; i < tabs->count(); ++i) {
                 if (!tabs->isTabVisible(i))
                     continue;
                 const QRect tab = tabs->tabRect(i);
-                const int beyond = std::max(tab.right() - tabs->rect().right(), tabs->rect().left() - tab.left());
+                const int beyond =
+                    std::max(tab.right() - tabs->rect().right(), tabs->rect().left() - tab.left());
                 if (beyond > 0)
                     fault(w, QStringLiteral("tab \"%1\" lies %2 px beyond the visible tabs")
                                  .arg(tabs->tabText(i))
@@ -247,11 +260,15 @@ private:
                 return;
             QStyleOptionFrame option;
             option.initFrom(edit);
-            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+            option.lineWidth = edit->hasFrame()
+                                   ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                   : 0;
             const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
             const QMargins margins = edit->textMargins();
             // Two pixels each side, as the edit itself keeps.
-            missing(w, "its value", metrics.horizontalAdvance(edit->text()) + 4 + margins.left() + margins.right() - contents.width(),
+            missing(w, "its value",
+                    metrics.horizontalAdvance(edit->text()) + 4 + margins.left() + margins.right() -
+                        contents.width(),
                     metrics.height() - contents.height());
         } else if (auto *combo = qobject_cast<const QComboBox *>(&w)) {
             if (combo->currentText().isEmpty())
@@ -259,8 +276,8 @@ private:
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.editable = combo->isEditable();
-            const QRect field =
-                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
             missing(w, "its current entry", metrics.horizontalAdvance(combo->currentText()) - field.width(),
                     metrics.height() - field.height());
         }
@@ -326,7 +343,8 @@ private:
                     !flagged(&grid, "quarnelScrolls"))
                     fault(grid, QStringLiteral("column \"%1\" lies %2 px beyond the grid's view")
                                     .arg(text.trimmed())
-                                    .arg(grid.columnViewportPosition(column) + grid.columnWidth(column) - viewWidth));
+                                    .arg(grid.columnViewportPosition(column) + grid.columnWidth(column) -
+                                         viewWidth));
             }
         }
     }

@@ -12,7 +12,8 @@
 
 // One QApplication per test program, made on first use. Windows and pictures are drawn on the
 // offscreen platform unless the caller chose another one, in the face the program uses.
-inline QApplication &qtTestApp() {
+inline QApplication &qtTestApp()
+{
     static int argc = 1;
     static char name[] = "quarnel-test";
     static char *argv[] = {name, nullptr};
