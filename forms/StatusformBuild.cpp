@@ -36,6 +36,7 @@ const QColor greenOn(0x00, 0xFF, 0x00);
 const QColor greenOff(0x00, 0x80, 0x00);
 constexpr int resultColumns = 3;
 constexpr int editWidth = 78;
+constexpr int editHeight = 20;
 constexpr int lampSide = 15;
 constexpr int resultRowHeight = 18;
 constexpr int groupMargin = 6;
@@ -50,7 +51,7 @@ QLineEdit *addEdit(QGridLayout *layout, int row, int pair, const Field &field)
     edit->setObjectName(QString::fromLatin1(field.name));
     edit->setReadOnly(true);
     edit->setStyleSheet(QStringLiteral("background: silver"));
-    edit->setFixedWidth(editWidth);
+    edit->setFixedSize(editWidth, editHeight);
     layout->addWidget(caption, row, 2 * pair);
     layout->addWidget(edit, row, 2 * pair + 1);
     return edit;

@@ -15,7 +15,7 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
     // Something to show: a SET with amber lanterns on the EMI, a message on the text signs.
     acknowledged(frame(1, 0x20, 0, 0x60));
     feed(frame(1, 0x23, 0, 0x60));
-    for (uint8_t address : {uint8_t(2), uint8_t(6)}) {
+    for (uint8_t address : {uint8_t(2), uint8_t(6), uint8_t(8), uint8_t(10), uint8_t(12)}) {
         for (const char *pair : {"SL", "OW"})
             acknowledged(frame(address, 0x2B, static_cast<uint8_t>(pair[0]), static_cast<uint8_t>(pair[1])));
         acknowledged(frame(address, 0x2C, 0x80, 0x00));
