@@ -306,7 +306,7 @@ private:
                 continue;
             const QString text = header.model()->headerData(section, header.orientation()).toString();
             const int need = header.fontMetrics().horizontalAdvance(text) + 2 * margin;
-            if (need > header.sectionSize(section) && !header.stretchLastSection())
+            if (need > header.sectionSize(section))
                 fault(w, QStringLiteral("heading \"%1\" needs %2 px more width")
                              .arg(text)
                              .arg(need - header.sectionSize(section)));
