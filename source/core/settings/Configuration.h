@@ -32,6 +32,11 @@ public:
     // empty for a number outside 1..255.
     std::string getPortPath(int port) const;
 
+    // Why the settings file could not be read when the singleton was made (not a regular file,
+    // far too large, no rights), naming it; the defaults are in use then. Empty when it was read
+    // or does not exist.
+    std::string getLoadError() const;
+
     bool isSerialChanged() const;
     void setSerialChanged(bool changed);
 
@@ -146,6 +151,7 @@ private:
     template <typename T> void setSerial(T &field, const T &value);
 
     std::string m_filePath;
+    std::string m_loadError;
 
     bool m_serialChanged = true;
     int m_commsMode = 1;
