@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -165,14 +169,115 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
     {
         SingleInstance first(path);
         SingleInstance second(path);
-        ASSERT_TRUE(first.acquire());
-        EXPECT_FALSE(second.acquire());
+        ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere);
+        EXPECT_EQ(second.error(), "");
         first.release();
-        EXPECT_TRUE(second.acquire());
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
     }
     SingleInstance third(path);
-    EXPECT_TRUE(third.acquire());
+    EXPECT_EQ(third.acquire(), SingleInstance::Outcome::Acquired);
     std::filesystem::remove(path);
+}
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    void set(const char *name, const std::string &value)
+    {
+        remember(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char *name)
+    {
+        remember(name);
+        ::unsetenv(name);
+    }
+    ~Environment()
+    {
+        for (const auto &[name, value] : m_old)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+private:
+    void remember(const char *name)
+    {
+        if (m_old.count(name))
+            return;
+        const char *value = std::getenv(name);
+        m_old[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> m_old;
+};
+
+// The lock lies where only this user can make files: the runtime folder when it is private, else a
+// folder of the user's own; never a folder that other users can write to, such as /tmp, where
+// another user could make the lock first and keep the program from starting.
+TEST(SingleInstance, TheLockLiesWhereOnlyThisUserCanMakeIt)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "quarnel-lock-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path base = pattern;
+    const fs::path runtime = base / "runtime";
+    const fs::path home = base / "home";
+    fs::create_directories(runtime);
+    fs::create_directories(home);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
+    Environment environment;
+    environment.set("HOME", home.string());
+    environment.unset("XDG_CACHE_HOME");
+
+    std::string error;
+    environment.set("XDG_RUNTIME_DIR", runtime.string());
+    EXPECT_EQ(SingleInstance::defaultLockPath(error), runtime.string() + name);
+    EXPECT_EQ(error, "");
+
+    // A runtime folder that others may write to is passed over, as is none at all.
+    const std::string privateFolder = (home / ".cache" / "quarnel").string();
+    for (const std::string &shared : {fs::temp_directory_path().string(), std::string()}) {
+        if (shared.empty())
+            environment.unset("XDG_RUNTIME_DIR");
+        else
+            environment.set("XDG_RUNTIME_DIR", shared);
+        EXPECT_EQ(SingleInstance::defaultLockPath(error), privateFolder + name) << shared;
+        EXPECT_EQ(fs::status(privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+
+    // A lock file another user made first in /tmp keeps nobody out.
+    const fs::path planted = fs::temp_directory_path() / name.substr(1);
+    const bool plantedHere = !fs::exists(planted);
+    if (plantedHere)
+        std::ofstream(planted) << "";
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
+        EXPECT_EQ(instance.path(), privateFolder + name);
+    }
+    if (plantedHere)
+        fs::remove(planted);
+
+    // A private folder that cannot be made, or a lock that cannot be opened, says so and why.
+    environment.set("XDG_CACHE_HOME", (home / "file").string());
+    std::ofstream(home / "file") << "";
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_EQ(instance.error(),
+                  "cannot create the lock: " + (home / "file" / "quarnel").string() + ": Not a directory");
+    }
+    fs::create_directories(runtime / name.substr(1));
+    environment.set("XDG_RUNTIME_DIR", runtime.string());
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_EQ(instance.error(), "cannot create the lock " + runtime.string() + name + ": Is a directory");
+    }
+    fs::remove_all(base);
 }
 
 } // namespace
