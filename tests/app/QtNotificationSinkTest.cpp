@@ -1,5 +1,6 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
+#include "core/settings/Messages.h"
 #include "core/threads/Active.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
@@ -53,7 +54,7 @@ TEST_F(QtNotificationSinkTest, WorkerPostsArriveInOrderOnTheGuiThread)
     constexpr int count = 500;
     std::thread worker([&] {
         for (int i = 0; i < count; ++i)
-            sink->post(WM_APP + 1, i, 0);
+            sink->post(WM_APP + 17, i, 0);
     });
     worker.join();
     ASSERT_TRUE(pumpUntil([&] { return seen.size() == count; }));
@@ -84,15 +85,74 @@ TEST_F(QtNotificationSinkTest, ANestedEventLoopKeepsTheOrder)
     sink = std::make_shared<QtNotificationSink>([&](uint32_t, intptr_t w, intptr_t, uint64_t) -> intptr_t {
         order.push_back(w);
         if (w == 0) {
-            sink->post(WM_APP + 1, 3, 0);
+            sink->post(WM_APP + 17, 3, 0);
             QCoreApplication::processEvents();
         }
         return 0;
     });
     for (intptr_t i = 0; i < 3; ++i)
-        sink->post(WM_APP + 1, i, 0);
+        sink->post(WM_APP + 17, i, 0);
     ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, (std::vector<intptr_t>{0, 1, 2, 3}));
+}
+
+// A peer that floods the link: while a device-state, log, lamp or sequence-ended notification waits, its
+// equals are not queued again (the handler reads the state as it then is); everything else keeps its place,
+// and once taken for handling the next one is news again.
+TEST_F(QtNotificationSinkTest, AWaitingStateNotificationStandsForItsRepeats)
+{
+    auto sink = makeSink();
+    constexpr intptr_t station = 0x7F000001;
+    std::thread peer([&] {
+        for (int i = 0; i < 10'000; ++i) {
+            sink->post(WM_IP_DEVICE_STATUS_REPLY, station, 4000);
+            sink->post(WM_PACKET_RECEIVED, 0, 0);
+            sink->post(WM_LOG_ENTRIES_WAITING, i, 0);
+            sink->post(WM_DEVICE_UPDATE, 9, 0x23);
+            // A device's own Status Reply ends the manager's sequence in idle.
+            sink->post(WM_SEQUENCE_ENDED, 0, 0);
+        }
+        sink->post(WM_SCRIPT_MESSAGE, 0, 0);
+        sink->post(WM_IP_DEVICE_STATUS_REPLY, station + 1, 4000);
+        sink->post(WM_IP_DEVICE_TEST_RESULT, station, 4000);
+        sink->post(WM_DEVICE_UPDATE, 10, 0x23);
+    });
+    peer.join();
+    EXPECT_EQ(sink->droppedCount(), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 9; }));
+    QCoreApplication::processEvents();
+    std::vector<std::pair<uint32_t, intptr_t>> handled;
+    for (const Seen &s : seen)
+        handled.emplace_back(s.message, s.wParam);
+    EXPECT_EQ(handled, (std::vector<std::pair<uint32_t, intptr_t>>{{WM_IP_DEVICE_STATUS_REPLY, station},
+                                                                   {WM_PACKET_RECEIVED, 0},
+                                                                   {WM_LOG_ENTRIES_WAITING, 0},
+                                                                   {WM_DEVICE_UPDATE, 9},
+                                                                   {WM_SEQUENCE_ENDED, 0},
+                                                                   {WM_SCRIPT_MESSAGE, 0},
+                                                                   {WM_IP_DEVICE_STATUS_REPLY, station + 1},
+                                                                   {WM_IP_DEVICE_TEST_RESULT, station},
+                                                                   {WM_DEVICE_UPDATE, 10}}));
+    sink->post(WM_IP_DEVICE_STATUS_REPLY, station, 4000);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 10; }));
+}
+
+// However fast posts come, what waits for the window is bounded; a post beyond the bound is lost
+// as a failed post is, and a send still gets its answer.
+TEST_F(QtNotificationSinkTest, TheQueueHasABound)
+{
+    auto sink = makeSink(3);
+    for (std::size_t i = 0; i < QtNotificationSink::maxQueued + 5; ++i)
+        sink->post(WM_SCRIPT_MESSAGE, static_cast<intptr_t>(i), 0);
+    EXPECT_EQ(sink->droppedCount(), 5u);
+    std::atomic<intptr_t> answer{-1};
+    std::thread worker([&] { answer = sink->send(WM_REQUEST_INPUT, 0, 0); });
+    ASSERT_TRUE(pumpUntil([&] { return answer.load() != -1; }, 10000));
+    worker.join();
+    EXPECT_EQ(answer.load(), 3);
+    EXPECT_EQ(seen.size(), QtNotificationSink::maxQueued + 1);
+    EXPECT_EQ(seen[QtNotificationSink::maxQueued - 1].wParam,
+              static_cast<intptr_t>(QtNotificationSink::maxQueued - 1));
 }
 
 TEST_F(QtNotificationSinkTest, SendOnTheGuiThreadCallsTheHandlerDirectly)

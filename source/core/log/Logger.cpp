@@ -289,6 +289,12 @@ void Logger::noteOutcome(const RotatingLogFile &file, const RotatingLogFile::Out
         post(WM_LOG_FILE_CHANGED, 0, 0);
 }
 
+uint64_t Logger::getEntryCount() const
+{
+    Lock lock(m_lock);
+    return m_entryCounter;
+}
+
 std::size_t Logger::getWaitingCount() const
 {
     Lock lock(m_lock);

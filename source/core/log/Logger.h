@@ -82,6 +82,8 @@ public:
     std::string getRecordFileName() const;
     // Why the last write that failed did so (for the main window's notice); empty before any.
     std::string getWriteErrorText() const;
+    // Entries logged since the logger was made.
+    uint64_t getEntryCount() const;
     // Entries of either file still waiting for it to be written again.
     std::size_t getWaitingCount() const;
     // How often waiting entries are tried again (ms).
