@@ -135,6 +135,9 @@ public:
 
     // Shutdown.
     bool FormCloseQuery();
+    // The last try for log entries that wait for a LOG file that cannot be written: what can be
+    // neither written nor told of in its file is told to the engineer in a box.
+    void reportUnwrittenLogs();
     void FormDestroy();
     void Exit1Click();
 
@@ -475,6 +478,8 @@ public:
     void ActionFileCloseScriptExecute();
     void ActionViewScriptViewerExecute();
     void LoadScript(const std::string &fileName);
+    // "\r\n\r\n" and why the last script file was refused before it was read; empty when it was not.
+    std::string scriptOpenFailure() const;
     void UnloadScript();
     std::string GetScriptElapsedText();
     void TimerScriptTimeTimer();

@@ -334,7 +334,12 @@ void TFormMain::enterPackageMode(int packageMode)
         loaded = DynamicFunctionsManager::getInstance()->loadPackage(file);
     }
     if (!loaded) {
-        showBox(withName(kind.failure, package), static_cast<int>(MessageBox::Icon::Error));
+        // A file refused before it was read says why below the code.
+        const std::string why = answer == FileChooser::Chosen
+                                    ? DynamicFunctionsManager::getInstance()->getLoadError()
+                                    : std::string();
+        showBox(withName(kind.failure, package) + (why.empty() ? "" : "\r\n\r\n" + why),
+                static_cast<int>(MessageBox::Icon::Error));
         LeaveMode();
         return;
     }
@@ -377,7 +382,7 @@ bool TFormMain::chooseScript()
         m_quietReload = false;
         LoadScript(m_scriptFileName);
         if (!m_scriptReady)
-            showBox("Script could not be loaded: " + m_scriptFileName,
+            showBox("Script could not be loaded: " + m_scriptFileName + scriptOpenFailure(),
                     static_cast<int>(MessageBox::Icon::Error));
         m_ipScript = m_processor->isIpScript();
         return true;

@@ -147,6 +147,10 @@ void TFormMain::ActionFileOpenScriptExecute()
     m_scriptOpen = true;
     m_quietReload = false;
     LoadScript(m_scriptFileName);
+    // A file refused before it was read (not a regular file, far too large) is named with why.
+    if (!m_scriptReady && !scriptOpenFailure().empty())
+        showBox("Script could not be loaded: " + m_scriptFileName + scriptOpenFailure(),
+                static_cast<int>(MessageBox::Icon::Error));
     FormScript->SetScriptPath(m_scriptFileName);
     FormScript->m_reloadRequested = false;
     QTabWidget *tabs = FormScript->PageControlScripts;
@@ -158,6 +162,12 @@ void TFormMain::ActionFileOpenScriptExecute()
     FormScript->SpeedButtonEdit->setEnabled(true);
     UpdateScriptStatus();
     UpdateControls();
+}
+
+std::string TFormMain::scriptOpenFailure() const
+{
+    const std::string why = m_processor ? m_processor->getOpenError() : std::string();
+    return why.empty() ? why : "\r\n\r\n" + why;
 }
 
 void TFormMain::LoadScript(const std::string &fileName)
@@ -351,7 +361,8 @@ bool TFormMain::RunPackageScript(const std::string &name)
     const bool syntaxErrors = m_processor->hasSyntaxErrors();
     if (!opened)
         showBox(withTwo("Script failed to load.\r\n\r\nScript: %s\r\nError Code: %s", name,
-                        syntaxErrors ? "(302)" : "(301)"),
+                        syntaxErrors ? "(302)" : "(301)") +
+                    scriptOpenFailure(),
                 static_cast<int>(MessageBox::Icon::Error));
     if (!executable)
         showBox(withTwo("Script failed to execute.\r\n\r\nScript: %s\r\nError Code: %s", name,

@@ -13,6 +13,7 @@
 #include "core/settings/Validation.h"
 #include "core/threads/Lock.h"
 #include "platform/Clock.h"
+#include "platform/DataFile.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
 #include "script/ScriptFolder.h"
@@ -250,15 +251,30 @@ void Processor::setScriptFolder(const std::string &folder)
 bool Processor::openScriptFile(const std::string &path)
 {
     closeScriptFile();
-    m_scriptFile.open(path, std::ios::binary);
-    return m_scriptFile.is_open();
+    std::string text;
+    std::string error;
+    const platform::DataFile::Status status = platform::DataFile::read(path, text, error);
+    {
+        Lock lock(m_lock);
+        m_openError = status == platform::DataFile::Status::Refused ? error : std::string();
+    }
+    if (status != platform::DataFile::Status::Opened)
+        return false;
+    m_scriptFile.str(std::move(text));
+    m_scriptFile.clear();
+    return true;
 }
 
 void Processor::closeScriptFile()
 {
-    if (m_scriptFile.is_open())
-        m_scriptFile.close();
+    m_scriptFile.str(std::string());
     m_scriptFile.clear();
+}
+
+std::string Processor::getOpenError()
+{
+    Lock lock(m_lock);
+    return m_openError;
 }
 
 bool Processor::readScriptLine(std::string &text, bool &more)

@@ -1,6 +1,7 @@
 #include "support/FakeClock.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 
 #include "comms/codec/Rs485Encoder.h"
@@ -202,6 +203,24 @@ TEST_F(ReplayFixture, ASpeedThatIsNotPositiveIsRefusedAndThePreviousOneKept)
     replayer->pollOnce();
     EXPECT_EQ(after(999), 1u);
     EXPECT_EQ(after(1), 2u);
+}
+
+// The replayer opens only a record file: a FIFO, a device or a file far beyond the size at which a
+// record file rotates is not opened (and never waited on), so nothing plays.
+TEST_F(ReplayFixture, AFifoADeviceOrAHugeFileIsNotOpened)
+{
+    specialfiles::Fifo fifo(folder.path() / "5BYTE_pipe(1).LOG");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(folder.path() / "5BYTE_huge(1).LOG"));
+    for (const std::string &path :
+         {fifo.string(), std::string("/dev/zero"), (folder.path() / "5BYTE_huge(1).LOG").string()}) {
+        replayer->startReplay(path);
+        replayer->pollOnce();
+        EXPECT_FALSE(replayer->isOpen()) << path;
+        EXPECT_FALSE(replayer->isPlaying()) << path;
+        EXPECT_EQ(after(1000), 0u);
+    }
+    EXPECT_TRUE(fifo.done()) << "the replayer waited on the FIFO";
 }
 
 TEST_F(ReplayFixture, PauseHoldsPlaybackStepDeliversOneRecordAndStopCloses)
