@@ -2,9 +2,11 @@
 // with its caption and key, enabled in the modes where it may run, and doing its job when used; the
 // tool bars and the device panels likewise; and the windows it opens (script viewer, terminal,
 // About) with what they show.
+#include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/hdlc/SccDevice.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "configuration/Transponder.h"
@@ -24,6 +26,7 @@
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "widgets/Lamp.h"
+#include "widgets/TextEditor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -334,7 +337,11 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
 
         {"&Help", 0, "ReadMe", none, inAll, box("Error Code: (004)")},
         {"&Help", 1, "User Manual", QKeySequence(Qt::Key_F1), inAll, box("Error Code: (005)")},
-        {"&Help", 2, "About...", none, inAll, shows(&TFormMain::SystemInformation)},
+        {"&Help", 2, "About...", none, inAll,
+         [](MainWindowActions &t) {
+             const TFormSystemInfo *about = t.f.window->SystemInformation;
+             return about->isVisible() && about->LabelVersion->text().startsWith(QStringLiteral("Version 4.03"));
+         }},
     };
 
     // The menu bar and each menu's length.
@@ -560,6 +567,193 @@ TEST_F(MainWindowActions, ThePanelButtonsAndTheirKeysOpenWhatTheyName)
     EXPECT_FALSE(station->isRunning()) << "made without a connection";
     press(Qt::Key_O);
     EXPECT_TRUE(station->isRunning());
+}
+
+// The main window with another window open over it, as the engineer sees the two.
+QImage over(QWidget &main, QWidget &top, QPoint at)
+{
+    QImage picture = main.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawImage(at, top.grab().toImage());
+    return picture;
+}
+
+QAction *menuEntry(TFormMain &w, const char *menu, const char *caption)
+{
+    for (QAction *m : w.menuBar()->actions())
+        if (m->text() == QString::fromLatin1(menu))
+            for (QAction *entry : m->menu()->actions())
+                if (entry->text() == QString::fromLatin1(caption))
+                    return entry;
+    return nullptr;
+}
+
+// File > Open Script takes a plain script file (the shipped DeviceReport.scr, which has no
+// information file); in script mode F11 shows it in the viewer, whose RUN runs it cleanly and whose
+// Messages show its DISPLAY; F11 closes the viewer again. On an HDLC link F11 refuses with (008).
+TEST_F(MainWindowActions, F11ShowsTheLoadedScriptAndWhatItsRunDisplays)
+{
+    TFormMain &w = *f.window;
+    installScripts();
+    fileAnswer = (f.folder.path() / "Data/Script/DeviceReport.scr").string();
+    menuEntry(w, "&File", "Open Script...")->trigger();
+    EXPECT_EQ(fileDialogs, std::vector<std::string>{"Open Script File"});
+    ASSERT_TRUE(w.m_scriptReady);
+    EXPECT_FALSE(w.FormScript->isVisible()) << "a clean load shows nothing until asked";
+    w.RadioButtonSerialConfig->click();
+    f.links.answers = {LinkChooser::TprSign};
+    press(Qt::Key_F6);
+    ASSERT_EQ(w.mode(), modeScript);
+    w.FormWarning->hide();
+
+    press(Qt::Key_F11);
+    ASSERT_TRUE(w.FormScript->isVisible());
+    EXPECT_EQ(w.FormScript->StatusPanels[1]->text(), QStringLiteral("DeviceReport.scr"));
+    EXPECT_EQ(w.FormScript->scriptPageCount(), 1);
+    ASSERT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
+    EXPECT_FALSE(w.m_commandActions[0]->isEnabled()) << "the viewer carries the run controls";
+    QTest::mouseClick(w.FormScript->SpeedButtonRun, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptRunning; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.m_scriptRunning; }, 10000));
+    QStringList messages;
+    for (int i = 0; i < w.FormScript->ListBoxMessages->count(); ++i)
+        messages << w.FormScript->ListBoxMessages->item(i)->text();
+    EXPECT_EQ(messages, QStringList({"[Message] DeviceReport.scr: Device 012 polled 4 times"}));
+    EXPECT_EQ(w.FormScript->ListBoxRuntimeErrors->count(), 0);
+    EXPECT_EQ(f.devices.countReceived(reportDevice, 0x22), 4u);
+    w.FormScript->PageControlScriptDebug->setCurrentWidget(w.FormScript->ListBoxMessages);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(over(w, *w.FormScript, QPoint(160, 60)), "main-window-script-viewer");
+    press(Qt::Key_F11);
+    EXPECT_FALSE(w.FormScript->isVisible());
+    press(Qt::Key_F7);
+    ASSERT_EQ(w.mode(), modeOff);
+
+    {
+        SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+        line.addStation(5, 2);
+        f.links.answers = {LinkChooser::LccTpr};
+        press(Qt::Key_F5);
+        ASSERT_EQ(w.mode(), modeMonitorHdlc);
+        press(Qt::Key_F7);
+    }
+    ASSERT_TRUE(w.hdlcLink());
+    f.boxes.shown.clear();
+    press(Qt::Key_F11);
+    EXPECT_FALSE(w.FormScript->isVisible());
+    EXPECT_TRUE(boxSays("Function not yet implemented for NMCS2 Transponders!\r\nError Code: (008)"));
+}
+
+// The viewer's OPEN SCRIPT asks which script to open (it does not only reload the one open); F6
+// asks before edits not yet saved are given up: No stays in OFF, Yes goes into script mode at once.
+TEST_F(MainWindowActions, OpenScriptAsksWhichAndF6AsksBeforeEditsAreLost)
+{
+    TFormMain &w = *f.window;
+    installScripts();
+    fileAnswer = (f.folder.path() / "Data/Script/SignsAndLink.scr").string();
+    menuEntry(w, "&File", "Open Script...")->trigger();
+    ASSERT_TRUE(w.m_scriptReady);
+    press(Qt::Key_F11);
+    ASSERT_TRUE(w.FormScript->isVisible());
+    fileDialogs.clear();
+    fileAnswer = (f.folder.path() / "Data/Script/DeviceReport.scr").string();
+    QTest::mouseClick(w.FormScript->SpeedButtonOpen, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileDialogs.empty(); }, 3000));
+    EXPECT_EQ(fileDialogs, std::vector<std::string>{"Open Script File"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptFileName == fileAnswer; }, 3000));
+    EXPECT_EQ(w.FormScript->StatusPanels[1]->text(), QStringLiteral("DeviceReport.scr"));
+
+    // An edit in the viewer's editor.
+    QTest::mouseClick(w.FormScript->SpeedButtonEdit, Qt::LeftButton);
+    ASSERT_FALSE(w.FormScript->OvcTextFileEditorScript->isReadOnly());
+    QTest::keyClicks(w.FormScript->OvcTextFileEditorScript, QStringLiteral("; edited"));
+    ASSERT_FALSE(w.FormScript->m_saved);
+    f.boxes.shown.clear();
+    f.boxes.answers = {false};
+    press(Qt::Key_F6);
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxSays(TFormMain::unsavedScriptQuestion));
+    EXPECT_EQ(w.mode(), modeOff);
+    EXPECT_TRUE(f.links.offers.empty());
+    f.boxes.answers = {true};
+    press(Qt::Key_F6);
+    EXPECT_EQ(w.mode(), modeScript);
+    EXPECT_TRUE(f.links.offers.empty()) << "the script mode left is entered again without the link question";
+    EXPECT_TRUE(w.FormScript->m_saved);
+    EXPECT_EQ(f.files.captions, std::vector<std::string>{"Select Script"}) << "the script is chosen afresh";
+}
+
+// IP is chosen at start: the device box and F9's status window show the IP side; SERIAL moves both
+// (and the statistics window) to the serial side, and IP back again.
+TEST_F(MainWindowActions, TheIpOrSerialChoiceMovesTheOtherWindows)
+{
+    TFormMain &w = *f.window;
+    EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("IP & PORT:"));
+    press(Qt::Key_F9);
+    ASSERT_TRUE(w.FormStatus->isVisible());
+    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)"))) << w.FormStatus->windowTitle().toStdString();
+    saveToGallery(w, "main-window-off-ip-chosen");
+
+    QTest::mouseClick(w.RadioButtonSerialConfig, Qt::LeftButton, {}, QPoint(8, w.RadioButtonSerialConfig->height() / 2));
+    ASSERT_TRUE(w.RadioButtonSerialConfig->isChecked());
+    EXPECT_FALSE(w.RadioButtonIPConfig->isChecked());
+    EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("ELEC ADDR:"));
+    EXPECT_EQ(w.stAddr->text(), QStringLiteral("1 Dec"));
+    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(RS485)"))) << w.FormStatus->windowTitle().toStdString();
+    w.FormStatus->hide();
+    saveToGallery(w, "main-window-off-serial-chosen");
+
+    QTest::mouseClick(w.RadioButtonIPConfig, Qt::LeftButton, {}, QPoint(8, w.RadioButtonIPConfig->height() / 2));
+    EXPECT_TRUE(w.RadioButtonIPConfig->isChecked());
+    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)")));
+    EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("IP & PORT:"));
+}
+
+// Tools > Terminal: the terminal over the main window, for the gallery.
+TEST_F(MainWindowActions, TerminalGallery)
+{
+    TFormMain &w = *f.window;
+    menuEntry(w, "&Tools", "Terminal")->trigger();
+    ASSERT_EQ(w.mode(), modeTerminal);
+    ASSERT_TRUE(w.FormTerminal->isVisible());
+    QTest::keyClicks(w.FormTerminal->MemoStatement, QStringLiteral("DISPLAY \"hello\""));
+    QTest::keyClick(w.FormTerminal->MemoStatement, Qt::Key_Return);
+    QTest::qWaitFor([&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, 3000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(over(w, *w.FormTerminal, QPoint(300, 80)), "main-window-terminal-open");
+}
+
+// The questions are captioned "Confirm": those of the message boxes and the exit's question about
+// saving a changed configuration, whose Cancel keeps the window open.
+TEST(MainWindowQuestions, AreCaptionedConfirm)
+{
+    qtTestApp();
+    QtMessageBox boxes;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(boxes.confirm("This will reset all data.\n\n Are you sure you want to continue?"));
+    EXPECT_EQ(caption, QStringLiteral("Confirm"));
+
+    MainWindowFixture f;
+    f.window->FormCreate();
+    f.window->m_configChanged = true;
+    caption.clear();
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    EXPECT_EQ(text, QStringLiteral("Save current configuration?"));
+    EXPECT_EQ(caption, QStringLiteral("Confirm"));
 }
 
 } // namespace
