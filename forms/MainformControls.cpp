@@ -10,17 +10,16 @@
 #include "core/catalogue/SignFamily.h"
 #include "core/log/LogDisplayer.h"
 #include "core/settings/Configuration.h"
+#include "devices/DynamicVMSCIE.h"
 #include "devices/StaticEMI94xx.h"
 #include "devices/StaticMS3Int.h"
 #include "devices/StaticMS4Int.h"
-#include "devices/DynamicVMSCIE.h"
 #include "devices/StaticSign.h"
 #include "devices/StaticTwoPartSign.h"
 #include "forms/Eventform.h"
 #include "forms/Scriptform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
-#include "widgets/Lamp.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
@@ -226,7 +225,8 @@ void TFormMain::buildPanels(QWidget *parent)
     // The engineer's choice tells the other windows; every change of it (also a mode's) shows in
     // the device box.
     connect(RadioButtonIPConfig, &QRadioButton::clicked, this, [this] { RadioButtonIPConfigClick(); });
-    connect(RadioButtonSerialConfig, &QRadioButton::clicked, this, [this] { RadioButtonSerialConfigClick(); });
+    connect(RadioButtonSerialConfig, &QRadioButton::clicked, this,
+            [this] { RadioButtonSerialConfigClick(); });
     connect(RadioButtonIPConfig, &QRadioButton::toggled, this, [this] { UpdateControls(); });
 
     PanelIP = new QGroupBox(QStringLiteral("IP && PORT ADDRESS"), parent);
@@ -444,7 +444,7 @@ void TFormMain::UpdateStatusBar()
         stAddr->setText(QStringLiteral("%1 Dec").arg(m_deviceAddress));
     stDevType->setText(known ? QString::fromLatin1(type.c_str()) : QStringLiteral("UNKNOWN"));
     stDevType->setStyleSheet(known && sign->getSignFamily() != sfNone ? QStringLiteral("color: black")
-                                                                       : QStringLiteral("color: red"));
+                                                                      : QStringLiteral("color: red"));
     stGeogAddr->setText(known ? QString::fromLatin1(sign->getGeographicAddress().c_str())
                               : QStringLiteral("NOT SPECIFIED"));
     stSerialNum->setText(known ? QString::fromLatin1(sign->getSerialNumber().c_str())
@@ -459,8 +459,10 @@ std::string TFormMain::deviceTypeText(const StaticSign &sign, const DynamicSign 
     if (const auto *twoPart = dynamic_cast<const StaticTwoPartSign *>(&sign)) {
         const bool ms4 = sign.getSignFamily() == sfMS4;
         const std::string kind = ms4 ? "MS4 (" : "MS3 (";
-        const bool emiPart = ip ? m_ipStation == twoPart->getEmiName() : m_deviceAddress == twoPart->getEmiAddress();
-        const bool ownPart = ip ? m_ipStation == twoPart->getEmsName() : m_deviceAddress == twoPart->getEmsAddress();
+        const bool emiPart =
+            ip ? m_ipStation == twoPart->getEmiName() : m_deviceAddress == twoPart->getEmiAddress();
+        const bool ownPart =
+            ip ? m_ipStation == twoPart->getEmsName() : m_deviceAddress == twoPart->getEmsAddress();
         if (emiPart)
             return kind + twoPart->getEmiMnemonic() + ")";
         if (ownPart)

@@ -210,7 +210,8 @@ void TFormMain::ComboBoxIPChange()
     stConnectivity->setStyleSheet(connected ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     m_deviceKind = sfNone;
     if (std::shared_ptr<Transponder> tpr = defaultTransponder())
-        m_deviceKind = familyOf(tpr->getStaticSignByName(m_ipStation), tpr->getDynamicSignByName(m_ipStation));
+        m_deviceKind =
+            familyOf(tpr->getStaticSignByName(m_ipStation), tpr->getDynamicSignByName(m_ipStation));
     StatisticsDeviceSelected(true);
     FollowStatusForm();
     FormScript->SetDeviceIp(m_ipStation);

@@ -240,8 +240,12 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         unsigned modes;
         Effect done; // in OFF; nullptr where the entry cannot run in OFF
     };
-    const auto box = [](const char *part) { return [part](MainWindowActions &t) { return t.boxSays(part); }; };
-    const auto modal = [](const char *title) { return [title](MainWindowActions &t) { return t.modalSeen(title); }; };
+    const auto box = [](const char *part) {
+        return [part](MainWindowActions &t) { return t.boxSays(part); };
+    };
+    const auto modal = [](const char *title) {
+        return [title](MainWindowActions &t) { return t.modalSeen(title); };
+    };
     const auto fileDialog = [](const char *title) {
         return [title](MainWindowActions &t) {
             return std::find(t.fileDialogs.begin(), t.fileDialogs.end(), title) != t.fileDialogs.end();
@@ -278,7 +282,8 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         {"&File", 13, "Exit", none, inAll, box("Are you sure you want to exit?")},
 
         {"&Mode", 0, "Basic Control Mode", QKeySequence(Qt::Key_F2), inOff | inTer, offered},
-        {"&Mode", 1, "Diagnostic Mode", QKeySequence(Qt::Key_F3), inAll, chooser("Select Diagnostics Package")},
+        {"&Mode", 1, "Diagnostic Mode", QKeySequence(Qt::Key_F3), inAll,
+         chooser("Select Diagnostics Package")},
         {"&Mode", 2, "Test Mode", QKeySequence(Qt::Key_F4), inAll, chooser("Select Test Package")},
         {"&Mode", 3, "Monitor Mode", QKeySequence(Qt::Key_F5), inAll, offered},
         {"&Mode", 4, "Script Mode", QKeySequence(Qt::Key_F6), inAll, offered},
@@ -295,14 +300,18 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         {"&Mode", 14, "Auto Ste&p", QKeySequence(Qt::Key_P), inTpr, nullptr},
         {"&Mode", 15, "Abor&t", QKeySequence(Qt::Key_T), inTpr, nullptr},
 
-        {"&View", 0, "Communication Statistics", QKeySequence(Qt::Key_F8), inAll, shows(&TFormMain::FormStatistics)},
+        {"&View", 0, "Communication Statistics", QKeySequence(Qt::Key_F8), inAll,
+         shows(&TFormMain::FormStatistics)},
         {"&View", 1, "Sign Status", QKeySequence(Qt::Key_F9), inAll, shows(&TFormMain::FormStatus)},
         {"&View", 2, "Event Viewer", QKeySequence(Qt::Key_F10), inAll, shows(&TFormMain::FormEvent)},
         {"&View", 3, "Script Viewer", QKeySequence(Qt::Key_F11), inAll, shows(&TFormMain::FormScript)},
-        {"&View", 4, "Information", QKeySequence(Qt::CTRL | Qt::Key_I), inAll, shows(&TFormMain::FormViewConfig)},
+        {"&View", 4, "Information", QKeySequence(Qt::CTRL | Qt::Key_I), inAll,
+         shows(&TFormMain::FormViewConfig)},
         {"&View", 5, nullptr, none, inNone, nullptr},
         {"&View", 6, "Auto Scroll", QKeySequence(Qt::CTRL | Qt::Key_A), inAll,
-         [](MainWindowActions &t) { return t.f.window->m_statusPanels[1]->text() == QStringLiteral("Manual"); }},
+         [](MainWindowActions &t) {
+             return t.f.window->m_statusPanels[1]->text() == QStringLiteral("Manual");
+         }},
         {"&View", 7, "Clear Logs", QKeySequence(Qt::CTRL | Qt::Key_L), inAll,
          [](MainWindowActions &t) { return t.f.boxes.shown.size() == 1; }},
         {"&View", 8, "Refresh Logs", QKeySequence(Qt::CTRL | Qt::Key_O), inAll, nullptr},
@@ -324,9 +333,11 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
 
         {"&Configure", 0, "Serial", QKeySequence(Qt::CTRL | Qt::Key_1), inAll, modal("Serial Configuration")},
         {"&Configure", 1, "Timing", QKeySequence(Qt::CTRL | Qt::Key_2), inAll, modal("Timing Configuration")},
-        {"&Configure", 2, "Broadcasts", QKeySequence(Qt::CTRL | Qt::Key_3), inAll, modal("Broadcast Configuration")},
+        {"&Configure", 2, "Broadcasts", QKeySequence(Qt::CTRL | Qt::Key_3), inAll,
+         modal("Broadcast Configuration")},
         {"&Configure", 3, "Sign", QKeySequence(Qt::CTRL | Qt::Key_4), inAll, modal("Sign Configuration")},
-        {"&Configure", 4, "Performance", QKeySequence(Qt::CTRL | Qt::Key_5), inAll, modal("Performance Configuration")},
+        {"&Configure", 4, "Performance", QKeySequence(Qt::CTRL | Qt::Key_5), inAll,
+         modal("Performance Configuration")},
 
         {"&Tools", 0, "Terminal", none, inOff,
          [](MainWindowActions &t) {
@@ -340,7 +351,8 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         {"&Help", 2, "About...", none, inAll,
          [](MainWindowActions &t) {
              const TFormSystemInfo *about = t.f.window->SystemInformation;
-             return about->isVisible() && about->LabelVersion->text().startsWith(QStringLiteral("Version 4.03"));
+             return about->isVisible() &&
+                    about->LabelVersion->text().startsWith(QStringLiteral("Version 4.03"));
          }},
     };
 
@@ -365,7 +377,8 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
             QAction *a = entry(r);
             if (!a || !r.caption)
                 continue;
-            EXPECT_EQ(a->isEnabled(), (r.modes & mode) != 0) << r.menu << " " << r.caption << " in mode " << mode;
+            EXPECT_EQ(a->isEnabled(), (r.modes & mode) != 0)
+                << r.menu << " " << r.caption << " in mode " << mode;
         }
     };
 
@@ -429,8 +442,9 @@ TEST_F(MainWindowActions, TheToolBarsCarryTheirButtonsInOrder)
     };
     QToolBar *modes = toolBar("Modes");
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(modes->actions(), QList<QAction *>({w.m_actions[CM::actF2], w.m_actions[CM::actF3], w.m_actions[CM::actF4],
-                                                  w.m_actions[CM::actF5], w.m_actions[CM::actF6], w.m_actions[CM::actF7]}));
+    EXPECT_EQ(modes->actions(),
+              QList<QAction *>({w.m_actions[CM::actF2], w.m_actions[CM::actF3], w.m_actions[CM::actF4],
+                                w.m_actions[CM::actF5], w.m_actions[CM::actF6], w.m_actions[CM::actF7]}));
     QToolBar *viewers = toolBar("Viewers");
     ASSERT_NE(viewers, nullptr);
     const QList<QAction *> viewerActions = viewers->actions();
@@ -478,7 +492,8 @@ TEST_F(MainWindowActions, TheToolBarsCarryTheirButtonsInOrder)
     QStringList captions;
     for (int i = 1; i < order.size(); ++i)
         captions << static_cast<QToolButton *>(order[i])->text();
-    EXPECT_EQ(captions, QStringList({"AUTO STE&P", "ABOR&T", "&PLAY", "PA&USE", "S&TEP", "ST&OP", "SPEE&D", "&RECORD"}));
+    EXPECT_EQ(captions, QStringList({"AUTO STE&P", "ABOR&T", "&PLAY", "PA&USE", "S&TEP", "ST&OP", "SPEE&D",
+                                     "&RECORD"}));
 
     // RECORD, and in TPR AUTO STEP and ABORT, do their job when clicked.
     const bool recording = w.Rec1->isChecked();
@@ -691,19 +706,23 @@ TEST_F(MainWindowActions, TheIpOrSerialChoiceMovesTheOtherWindows)
     EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("IP & PORT:"));
     press(Qt::Key_F9);
     ASSERT_TRUE(w.FormStatus->isVisible());
-    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)"))) << w.FormStatus->windowTitle().toStdString();
+    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)")))
+        << w.FormStatus->windowTitle().toStdString();
     saveToGallery(w, "main-window-off-ip-chosen");
 
-    QTest::mouseClick(w.RadioButtonSerialConfig, Qt::LeftButton, {}, QPoint(8, w.RadioButtonSerialConfig->height() / 2));
+    QTest::mouseClick(w.RadioButtonSerialConfig, Qt::LeftButton, {},
+                      QPoint(8, w.RadioButtonSerialConfig->height() / 2));
     ASSERT_TRUE(w.RadioButtonSerialConfig->isChecked());
     EXPECT_FALSE(w.RadioButtonIPConfig->isChecked());
     EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("ELEC ADDR:"));
     EXPECT_EQ(w.stAddr->text(), QStringLiteral("1 Dec"));
-    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(RS485)"))) << w.FormStatus->windowTitle().toStdString();
+    EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(RS485)")))
+        << w.FormStatus->windowTitle().toStdString();
     w.FormStatus->hide();
     saveToGallery(w, "main-window-off-serial-chosen");
 
-    QTest::mouseClick(w.RadioButtonIPConfig, Qt::LeftButton, {}, QPoint(8, w.RadioButtonIPConfig->height() / 2));
+    QTest::mouseClick(w.RadioButtonIPConfig, Qt::LeftButton, {},
+                      QPoint(8, w.RadioButtonIPConfig->height() / 2));
     EXPECT_TRUE(w.RadioButtonIPConfig->isChecked());
     EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)")));
     EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("IP & PORT:"));
@@ -718,7 +737,8 @@ TEST_F(MainWindowActions, TerminalGallery)
     ASSERT_TRUE(w.FormTerminal->isVisible());
     QTest::keyClicks(w.FormTerminal->MemoStatement, QStringLiteral("DISPLAY \"hello\""));
     QTest::keyClick(w.FormTerminal->MemoStatement, Qt::Key_Return);
-    QTest::qWaitFor([&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, 3000);
+    QTest::qWaitFor(
+        [&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, 3000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveToGallery(over(w, *w.FormTerminal, QPoint(300, 80)), "main-window-terminal-open");
 }

@@ -434,9 +434,11 @@ TEST_F(MainWindowModes, TheTerminalTalksToTheDeviceOnDisplay)
     // Each statement runs as it is entered.
     QTest::keyClicks(input, QStringLiteral("STATREQ DUT ?"));
     QTest::keyClick(input, Qt::Key_Return);
-    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; }, 5000));
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; }, 5000));
     EXPECT_EQ(f.devices.countReceived(1, CF_STATUS_REQUEST), 0u);
-    EXPECT_NE(f.window->FormTerminal->MemoDebug->toPlainText().indexOf(QStringLiteral("> STATREQ DUT ?")), -1);
+    EXPECT_NE(f.window->FormTerminal->MemoDebug->toPlainText().indexOf(QStringLiteral("> STATREQ DUT ?")),
+              -1);
 
     QTest::keyClick(input, Qt::Key_Escape);
     EXPECT_FALSE(f.window->FormTerminal->isVisible());
@@ -471,9 +473,10 @@ TEST_F(MainWindowModes, TheDeviceBoxNamesThePartAtTheAddressShown)
         const char *geographic;
     };
     // Addresses 2 to 9, one click of the spinner each.
-    const Row rows[] = {{"UNKNOWN", "NOT SPECIFIED"},  {"MS3 (EMS2x16)", "A1/0003"}, {"MS3 (EMI447)", "A1/0003"},
-                        {"UNKNOWN", "NOT SPECIFIED"},  {"MS4 (MS4)", "A1/0006"},     {"MS4 (EMI442)", "A1/0006"},
-                        {"UNKNOWN", "NOT SPECIFIED"},  {"VMS_CIE(DECODE)", "A1/0009"}};
+    const Row rows[] = {{"UNKNOWN", "NOT SPECIFIED"}, {"MS3 (EMS2x16)", "A1/0003"},
+                        {"MS3 (EMI447)", "A1/0003"},  {"UNKNOWN", "NOT SPECIFIED"},
+                        {"MS4 (MS4)", "A1/0006"},     {"MS4 (EMI442)", "A1/0006"},
+                        {"UNKNOWN", "NOT SPECIFIED"}, {"VMS_CIE(DECODE)", "A1/0009"}};
     int address = 1;
     for (const Row &r : rows) {
         f.window->OvcSpinnerOctAddress->upButton()->click();

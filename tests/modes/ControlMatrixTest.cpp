@@ -176,9 +176,9 @@ TEST(ControlMatrix, ConnectNeedsAListedStationNotYetConnected)
         int mode;
         bool listed, connected, enabled;
     };
-    for (const Row &r : {Row{modeIp, true, false, true}, Row{modeIp, false, false, false},
-                         Row{modeIp, true, true, false}, Row{modeIpScript, true, false, false},
-                         Row{modeOff, true, false, false}}) {
+    for (const Row &r :
+         {Row{modeIp, true, false, true}, Row{modeIp, false, false, false}, Row{modeIp, true, true, false},
+          Row{modeIpScript, true, false, false}, Row{modeOff, true, false, false}}) {
         CM::State s;
         s.mode = r.mode;
         s.ipDeviceListed = r.listed;
