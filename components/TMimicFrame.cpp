@@ -1,9 +1,15 @@
 #include "components/TMimicFrame.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 using namespace mimicColour;
+
+namespace {
+// Posted after a request for room: it arrives once the layout has answered the request.
+const QEvent::Type roomAnswered = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
 
 TMimicFrame::TMimicFrame(QWidget *parent) : QWidget(parent)
 {
@@ -149,6 +155,10 @@ bool TMimicFrame::event(QEvent *event)
     // size from then on.
     if (event->type() == QEvent::Show && !m_created)
         CreateWnd();
+    if (event->type() == roomAnswered) {
+        m_roomAsked = false;
+        return true;
+    }
     return QWidget::event(event);
 }
 
@@ -163,16 +173,34 @@ void TMimicFrame::paintEvent(QPaintEvent *)
 void TMimicFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The picture sizes itself (a new sign type, its shape rule): the layout it sits in makes room.
-    updateGeometry();
     if (m_created && !m_resizing) {
         const QSize shaped = keepShape(size());
         if (shaped != size()) {
+            const QSize before = size();
             setClientSize(shaped);
-            return;
+            // The picture at its shape is painted by the resize that took it there.
+            if (size() != before)
+                return;
         }
     }
+    // The picture sizes itself (a new sign type, its shape rule): the layout it sits in makes room.
+    askForRoom();
     Paint();
+}
+
+// One request at a time: what the picture does with the layout's answer is not asked for again
+// until that answer is in. A layout that cannot give the picture its shape then answers once, and
+// the two never pass sizes back and forth.
+void TMimicFrame::askForRoom()
+{
+    if (m_room == size())
+        return;
+    m_room = size();
+    if (m_roomAsked)
+        return;
+    m_roomAsked = true;
+    updateGeometry();
+    QCoreApplication::postEvent(this, new QEvent(roomAnswered));
 }
 
 bool TMimicFrame::inResizeCorner(QPoint at) const

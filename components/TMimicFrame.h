@@ -47,8 +47,8 @@ public:
     const QImage &canvas() const { return m_canvas; }
     // The size below which the picture never shrinks.
     virtual QSize designSize() const = 0;
-    // A layout gives the picture the size its shape rule chose.
-    QSize sizeHint() const override { return size(); }
+    // A layout gives the picture the size it last asked for (its own size until it has asked).
+    QSize sizeHint() const override { return m_room.isValid() ? m_room : size(); }
 
 signals:
     void mousePressed();
@@ -114,6 +114,8 @@ protected:
 private:
     bool inResizeCorner(QPoint at) const;
     void sizeCanvas();
+    // The layout the picture sits in is asked to make room for its present size.
+    void askForRoom();
 
     QFont m_font;
     QString m_header;
@@ -128,4 +130,7 @@ private:
     QPoint m_lastPos;
     QSize m_tracked;
     QTimer m_flashTimer;
+    QSize m_room;
+    // A request for room is out: the layout has not answered it yet.
+    bool m_roomAsked = false;
 };

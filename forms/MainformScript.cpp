@@ -7,7 +7,6 @@
 #include "core/settings/Configuration.h"
 #include "devices/StaticSign.h"
 #include "forms/Confirmform.h"
-#include "forms/FileChooser.h"
 #include "forms/Inputform.h"
 #include "forms/MessageBox.h"
 #include "forms/Progressform.h"
@@ -44,8 +43,8 @@ using CM = ControlMatrix;
 constexpr int scriptTimeMs = 500;
 constexpr const char *scriptFolderName = "Data/Script";
 constexpr const char *packageFolderName = "Data";
-constexpr const char *unsavedOpen = "All the unsaved changes to the opened script will be lost"
-                                    ".\n\n Are you sure you want to continue?";
+constexpr const char *scriptFileFilter = "Script Files (*.scr)|*.scr|Acceptance Test Files (*.act)|*.act|"
+                                         "Diagnostic Files (*.dst)|*.dst|Script Files (*.tsr)|*.tsr";
 constexpr const char *unsavedClose = "All the unsaved changes to the current script will be lost"
                                      ".\n\n Are you sure you want to continue?";
 
@@ -108,28 +107,31 @@ void TFormMain::HandProcessorToScriptWindows()
 void TFormMain::OpenScript1Click()
 {
     const auto chooseFile = [this] {
-        std::string file;
-        if (!m_services.files ||
-            m_services.files->chooseFile("Open Script File", platform::programPath(scriptFolderName), ".scr",
-                                         file) != FileChooser::Chosen)
+        FileDialogRequest request;
+        request.title = "Open Script File";
+        const std::string folder = platform::programPath(scriptFolderName);
+        std::error_code error;
+        request.folder = std::filesystem::is_directory(folder, error) ? folder : std::string();
+        request.fileName = "*.scr";
+        request.filter = scriptFileFilter;
+        request.defaultExtension = "scr";
+        const std::string file = m_fileDialog ? m_fileDialog(request) : std::string();
+        if (file.empty())
             return false;
         m_scriptFileName = file;
         return true;
     };
     if (FormScript->m_saved) {
-        if (FormScript->m_scriptName != scriptview::noFile) {
-            // The viewer names its script below the script folder.
-            std::string path = FormScript->m_scriptName;
-            if (!std::filesystem::is_regular_file(path))
-                path = platform::programPath(scriptFolderName) + "/" + path;
-            m_scriptFileName = path;
-        } else if (FormScript->m_reloadRequested) {
+        // A script the viewer has just saved is the one opened; an UPDATE opens its editor's file
+        // again; otherwise the engineer chooses.
+        if (FormScript->m_savedPath != scriptview::noFile)
+            m_scriptFileName = FormScript->m_savedPath;
+        else if (FormScript->m_reloadRequested)
             m_scriptFileName = FormScript->m_scriptPath;
-        } else if (!chooseFile()) {
+        else if (!chooseFile())
             return;
-        }
     } else {
-        if (!m_services.boxes->confirm(unsavedOpen))
+        if (!m_services.boxes->confirm(unsavedScriptQuestion))
             return;
         if (FormScript->m_reloadRequested)
             m_scriptFileName = FormScript->m_scriptPath;

@@ -104,10 +104,13 @@ protected:
         f.window->m_actions[key]->trigger();
     }
 
+    // File > Open Script, its file dialog answered with the path.
     void openScript(const std::string &path)
     {
-        f.files.result = FileChooser::Chosen;
-        f.files.answer = path;
+        f.window->m_fileDialog = [this, path](const TFormMain::FileDialogRequest &request) {
+            scriptDialogs.push_back(request);
+            return path;
+        };
         press(CM::actOpenScript);
     }
 
@@ -148,6 +151,7 @@ protected:
     }
 
     MainWindowFixture f;
+    std::vector<TFormMain::FileDialogRequest> scriptDialogs;
 };
 
 bool anyContains(const std::vector<std::string> &texts, const std::string &part)
@@ -171,7 +175,14 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     TFormMain &w = *f.window;
     ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
     EXPECT_TRUE(w.m_scriptOpen);
-    EXPECT_EQ(f.files.captions, std::vector<std::string>{"Open Script File"});
+    // The script file dialog: any script file from the script folder.
+    ASSERT_EQ(scriptDialogs.size(), 1u);
+    EXPECT_EQ(scriptDialogs[0].title, "Open Script File");
+    EXPECT_EQ(scriptDialogs[0].fileName, "*.scr");
+    EXPECT_EQ(scriptDialogs[0].filter, "Script Files (*.scr)|*.scr|Acceptance Test Files (*.act)|*.act|"
+                                       "Diagnostic Files (*.dst)|*.dst|Script Files (*.tsr)|*.tsr");
+    EXPECT_EQ(fs::path(scriptDialogs[0].folder), f.folder.path() / "Data" / "Script");
+    EXPECT_TRUE(f.files.captions.empty()) << "no package chooser for a script file";
     ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
     EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 4);
     EXPECT_NE(statement().find("@A := 5"), std::string::npos);
@@ -181,7 +192,7 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     // The chosen script is taken into script mode without another question.
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(w.mode(), modeScript);
-    EXPECT_EQ(f.files.captions.size(), 1u);
+    EXPECT_TRUE(f.files.captions.empty());
     w.ActionViewScriptViewerExecute();
     ASSERT_TRUE(w.FormScript->isVisible());
     EXPECT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
@@ -262,7 +273,7 @@ TEST_F(MainWindowScript, OpenAndCloseScriptQuestionsAndSyntaxErrors)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"All the unsaved changes to the opened script will be "
                                                    "lost.\n\n Are you sure you want to continue?"});
     EXPECT_FALSE(w.m_scriptOpen);
-    EXPECT_TRUE(f.files.captions.empty());
+    EXPECT_TRUE(scriptDialogs.empty());
 
     w.FormScript->m_saved = true;
     openScript(writeFile("Data/Script/bad.scr", "@A := 1\r\nGOTO nowhere_at_all\r\n"));
@@ -431,6 +442,8 @@ TEST_F(MainWindowScript, F12RemembersTheSettingsPage)
 TEST_F(MainWindowScript, ResetsAskFirstAndClearWhatTheySay)
 {
     TFormMain &w = *f.window;
+    // The serial side of the OFF panel: the resets put the device address back to 1.
+    w.RadioButtonSerialConfig->click();
     COBS *site = COBS::getInstance();
     const auto setLoaded = [&] {
         site->addLCC(3, "LCC3");
