@@ -372,6 +372,10 @@ void Replayer::deliver()
 {
     if (!m_haveRecord)
         return;
+    // Every record, sent or received, finds the serial site made: LCC 0, and for a device address
+    // its transponder 0.
+    if (m_receiver)
+        m_receiver->makeSerialSite(m_frame.getLength() == 0 || m_frame[0] != broadcastAddress);
     if (m_transmitted)
         deliverTransmitted(m_frame);
     else
