@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,25 +73,87 @@ IpLink::Options quiet(int outstations)
     return options;
 }
 
+// Threads that stand in for the stations: each waits in poll on a descriptor of its own, either
+// blocked until it is told to end (the floor an idle station can reach) or waking once a second
+// with nothing to do (an empty one-second poll loop).
+class PollingThreads {
+public:
+    PollingThreads(int count, int timeoutMs)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::eventfd(0, EFD_CLOEXEC);
+            m_fds.push_back(fd);
+            m_threads.emplace_back([this, fd, timeoutMs] {
+                while (!m_stop) {
+                    pollfd in{fd, POLLIN, 0};
+                    ::poll(&in, 1, timeoutMs);
+                }
+            });
+        }
+    }
+    ~PollingThreads()
+    {
+        m_stop = true;
+        const uint64_t one = 1;
+        for (int fd : m_fds)
+            (void)!::write(fd, &one, sizeof one);
+        for (auto &thread : m_threads)
+            thread.join();
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
+
+// The CPU of the whole process (the simulator's idle faces included) over the measured seconds.
+double cpuPercentOver(int seconds)
+{
+    const double cpuStart = processCpuUs();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    return 100.0 * (processCpuUs() - cpuStart) / wall;
+}
+
+// 100 idle connected stations, side by side in one run with the same number of threads blocked in
+// poll (the floor) and of threads in an empty one-second poll loop, over the same simulator.
 void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
+        double floor = 0, secondLoop = 0;
+        {
+            PollingThreads blocked(idleStations, -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            floor = cpuPercentOver(measureSeconds);
+        }
+        {
+            PollingThreads looping(idleStations, 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            secondLoop = cpuPercentOver(measureSeconds);
+        }
         for (int i = 0; i < idleStations; ++i)
             link.addStation(i);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double cpuStart = processCpuUs();
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(measureSeconds));
-        const double cpu = processCpuUs() - cpuStart;
-        const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        const double stations = cpuPercentOver(measureSeconds);
         int connected = 0;
         for (auto &station : link.stations)
             connected += station->isMainConnected();
-        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["floor_cpu_percent"] = floor;
+        state.counters["one_second_loop_cpu_percent"] = secondLoop;
+        state.counters["stations_cpu_percent"] = stations;
+        state.counters["stations_over_floor"] = floor > 0 ? stations / floor : 0;
+        // Above the floor, per station: what the waking costs.
+        state.counters["extra_us_per_station_per_s"] = (stations - floor) * 1e4 / idleStations;
         state.counters["connected"] = connected;
-        state.SetIterationTime(wall / 1e6);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    state.SetLabel("goal: 100 idle stations at most 1.1 x the floor of threads blocked in poll");
 }
 BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -118,6 +183,7 @@ void BM_RequestToReplyLatency(benchmark::State &state)
     state.counters["median_us"] = latencies[latencies.size() / 2];
     state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
     state.counters["max_us"] = latencies.back();
+    state.SetLabel("goal: median under 1 ms");
 }
 BENCHMARK(BM_RequestToReplyLatency)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -152,6 +218,7 @@ void BM_FloodedConnection(benchmark::State &state)
         state.counters["still_connected"] = station->isMainConnected();
         state.SetIterationTime(seconds);
     }
+    state.SetLabel("goal: memory stays bounded under a flooding peer (frames a second: none set)");
 }
 BENCHMARK(BM_FloodedConnection)
     ->Arg(100000)
