@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int idleStations = 100;
-constexpr int measureSeconds = 10;
+constexpr int measureSeconds = 20;
 const Bytes statusRequest = {0x22, 0x00, 0x00};
 const Bytes statusReply = {0x23, 0x00, 0x00};
 
@@ -109,47 +111,81 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The CPU of the whole process (the simulator's idle faces included) over the measured seconds.
-double cpuPercentOver(int seconds)
+// The time each thread of the process has run, in ns, by thread id (the scheduler's own count).
+std::map<int, double> threadRunNs()
 {
+    std::map<int, double> times;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            times[std::stoi(task.path().filename().string())] = ns;
+    }
+    return times;
+}
+
+// What one measured phase cost: the whole process (the simulator's idle faces included), and the
+// threads that the phase itself started (those not there before it), per thread and second.
+struct PhaseCost {
+    double processPercent = 0;
+    double usPerThreadPerSecond = 0;
+};
+
+PhaseCost measure(const std::map<int, double> &threadsBefore, int threadCount, int seconds)
+{
+    const std::map<int, double> start = threadRunNs();
     const double cpuStart = processCpuUs();
-    const auto start = Clock::now();
+    const auto begun = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    return 100.0 * (processCpuUs() - cpuStart) / wall;
+    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - begun).count();
+    PhaseCost cost;
+    cost.processPercent = 100.0 * (processCpuUs() - cpuStart) / wall;
+    double ns = 0;
+    for (const auto &[tid, now] : threadRunNs()) {
+        const auto at = start.find(tid);
+        if (!threadsBefore.count(tid) && at != start.end())
+            ns += now - at->second;
+    }
+    cost.usPerThreadPerSecond = ns / 1000.0 / threadCount / (wall / 1e6);
+    return cost;
 }
 
 // 100 idle connected stations, side by side in one run with the same number of threads blocked in
-// poll (the floor) and of threads in an empty one-second poll loop, over the same simulator.
+// poll (the floor) and of threads in an empty one-second poll loop, over the same simulator: the
+// CPU of the whole process, and of the phase's own threads alone.
 void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
-        double floor = 0, secondLoop = 0;
+        PhaseCost floor, secondLoop, stations;
         {
+            const auto before = threadRunNs();
             PollingThreads blocked(idleStations, -1);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            floor = cpuPercentOver(measureSeconds);
+            floor = measure(before, idleStations, measureSeconds);
         }
         {
+            const auto before = threadRunNs();
             PollingThreads looping(idleStations, 1000);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            secondLoop = cpuPercentOver(measureSeconds);
+            secondLoop = measure(before, idleStations, measureSeconds);
         }
+        const auto before = threadRunNs();
         for (int i = 0; i < idleStations; ++i)
             link.addStation(i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The connections settle (their first steps) before the measurement.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const auto start = Clock::now();
-        const double stations = cpuPercentOver(measureSeconds);
+        stations = measure(before, idleStations, measureSeconds);
         int connected = 0;
         for (auto &station : link.stations)
             connected += station->isMainConnected();
-        state.counters["floor_cpu_percent"] = floor;
-        state.counters["one_second_loop_cpu_percent"] = secondLoop;
-        state.counters["stations_cpu_percent"] = stations;
-        state.counters["stations_over_floor"] = floor > 0 ? stations / floor : 0;
-        // Above the floor, per station: what the waking costs.
-        state.counters["extra_us_per_station_per_s"] = (stations - floor) * 1e4 / idleStations;
+        state.counters["floor_cpu_percent"] = floor.processPercent;
+        state.counters["one_second_loop_cpu_percent"] = secondLoop.processPercent;
+        state.counters["stations_cpu_percent"] = stations.processPercent;
+        state.counters["floor_thread_us_per_s"] = floor.usPerThreadPerSecond;
+        state.counters["one_second_loop_thread_us_per_s"] = secondLoop.usPerThreadPerSecond;
+        state.counters["station_thread_us_per_s"] = stations.usPerThreadPerSecond;
         state.counters["connected"] = connected;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
