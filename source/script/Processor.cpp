@@ -679,17 +679,6 @@ void Processor::restoreSettings()
         saved = m_saved;
     }
     Configuration &c = *Configuration::getInstance();
-    c.setBaudRate(saved.baudRate);
-    c.setParity(static_cast<uint8_t>(saved.parity));
-    c.setStopBits(static_cast<uint8_t>(saved.stopBits));
-    c.setDataBits(static_cast<uint8_t>(saved.dataBits));
-    c.setInterCharacterTimeout(saved.interCharacterTimeout);
-    c.setInterPacketDelay(saved.interPacketDelay);
-    c.setTurnaroundDelay(saved.turnaroundDelay);
-    if (ipScript)
-        c.setIPReplyTimeout(saved.replyTimeout);
-    else
-        c.setSerialReplyTimeout(saved.replyTimeout);
     c.setFlasherSyncBroadcast(saved.flasherSync);
     c.setFlasherSyncBroadcastInterval(saved.flasherSyncInterval);
     c.setFlasherSyncBroadcastDimBright(saved.flasherSyncDimBright);
@@ -697,8 +686,19 @@ void Processor::restoreSettings()
     c.setLuminanceBroadcastInterval(saved.luminanceInterval);
     c.setLuminanceBroadcastLevel(saved.luminanceLevel);
     c.setLuminanceBroadcastDimBright(saved.luminanceDimBright);
-    c.setIPBroadcastMethod(saved.ipBroadcastMethod);
     c.setMulticastAddress(saved.multicastAddress);
+    c.setIPBroadcastMethod(saved.ipBroadcastMethod);
+    c.setParity(static_cast<uint8_t>(saved.parity));
+    c.setInterCharacterTimeout(saved.interCharacterTimeout);
+    c.setInterPacketDelay(saved.interPacketDelay);
+    c.setTurnaroundDelay(saved.turnaroundDelay);
+    c.setStopBits(static_cast<uint8_t>(saved.stopBits));
+    c.setDataBits(static_cast<uint8_t>(saved.dataBits));
+    c.setBaudRate(saved.baudRate);
+    if (ipScript)
+        c.setIPReplyTimeout(saved.replyTimeout);
+    else
+        c.setSerialReplyTimeout(saved.replyTimeout);
 
     if (m_scriptManager) {
         if (ipScript) {
@@ -709,6 +709,9 @@ void Processor::restoreSettings()
             }
             m_scriptManager->applyDriverSettings();
         } else {
+            // The run's retry count goes to the driver once more; applying the settings then gives
+            // it the configured count again.
+            m_scriptManager->setRetries(saved.serialRetries);
             // The driver thread applies them; wait for it with no lock held, for a bounded time,
             // and give up at once when this run is being stopped.
             const uint64_t generation = m_scriptManager->applyDriverSettings();

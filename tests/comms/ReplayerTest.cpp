@@ -354,6 +354,32 @@ TEST_F(ReplayFixture, RepliesAndFailuresAreCountedAsTheLiveDriverCountsThem)
     }
 }
 
+// A monitor's recording holds replies and broadcasts only. Replayed without a configuration, its
+// first record makes the serial site, so every reply reaches the message table.
+TEST_F(ReplayFixture, ARecordingWithoutRequestsMakesTheSiteAndFillsItsMessageTable)
+{
+    TrafficReceiver traffic(nullptr);
+    replayer = std::make_unique<Replayer>(&traffic, nullptr);
+    ASSERT_EQ(COBS::getInstance()->getLCC(0), nullptr);
+    start("12:00:00.000 RX " + frameText(255, 0x27, 1, 0) + "\n12:00:00.100 RX " + statusReply + "\n" +
+              "12:00:00.200 RX " + frameText(2, 0x23, 0, 7) + "\n",
+          1000.0);
+    for (int i = 0; i < 4; ++i)
+        after(1);
+    auto lcc = COBS::getInstance()->getLCC(0);
+    ASSERT_NE(lcc, nullptr);
+    auto transponder = lcc->getTransponder(0);
+    ASSERT_NE(transponder, nullptr);
+    for (const auto &[address, data2] : {std::pair<uint8_t, uint8_t>{1, 5}, {2, 7}}) {
+        bool valid = false;
+        uint8_t data = 0;
+        transponder->isMessageValid(address, 0x23, valid);
+        transponder->getMessageData2(address, 0x23, data);
+        EXPECT_TRUE(valid) << int(address);
+        EXPECT_EQ(data, data2) << int(address);
+    }
+}
+
 // What a live run leaves behind that the replay must give again.
 struct SiteSnapshot {
     std::string setAspect, statusAspect;

@@ -617,3 +617,26 @@ TEST(Rs485DriverTest, SettingsWaitWakesWhenItsWorkerIsStopped)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_EQ(waiter.result.load(), 0);
 }
+
+// A device with no turnaround on the pty: it answers as soon as it has read the request, racing the
+// driver's own handling of the frame it has just written. Every answer is the reply to its request,
+// none is lost to be fetched by a repeat.
+TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
+{
+    constexpr int exchanges = 300;
+    SerialLink::Options options;
+    options.serial = "CommsMode=RS232\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
+    options.timing =
+        "SerialRetries=2\nSerialReplyTimeout=2000\nInterCharacterTimeout=20\nInterPacketDelay=0\n";
+    SerialLink link(options);
+    link.devices.addDevice({.address = 5});
+    link.devices.setTurnaroundMs(0);
+    link.start();
+    for (int i = 0; i < exchanges; ++i) {
+        link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, static_cast<std::size_t>(i) + 1, 10000)) << i;
+    }
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), static_cast<std::size_t>(exchanges))
+        << "requests repeated";
+    EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+}

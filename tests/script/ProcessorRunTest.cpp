@@ -264,4 +264,15 @@ TEST(ProcessorRun, TheEndOfARunWaitsForTheSettingsWithoutItsLockAndStopsOnReques
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 
+// The end of a serial run hands the driver the run's retry count, then has it apply the settings
+// (which bring back the configured count).
+TEST(ProcessorRun, TheEndOfASerialRunSetsTheRetriesThenAppliesTheSettings)
+{
+    ScriptHarness harness;
+    Configuration::getInstance()->setSerialRetries(3);
+    ASSERT_TRUE(harness.open({"RETRY 1"}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(harness.driver.settingsCalls(), (std::vector<std::string>{"retries 1", "retries 1", "apply"}));
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +26,31 @@
 class HarnessDriver : public ScriptedCommsDriver {
 public:
     explicit HarnessDriver(SettingsEvent &event) : m_event(event) {}
-    uint64_t applySettingsAndSignal() override { return stuckSettings ? m_event.request() : 0; }
+    uint64_t applySettingsAndSignal() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_callsMutex);
+            m_calls.push_back("apply");
+        }
+        return stuckSettings ? m_event.request() : 0;
+    }
+    void setRetries(int retries) override
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        m_calls.push_back("retries " + std::to_string(retries));
+    }
+    // The settings calls the driver had, oldest first: "retries n" and "apply".
+    std::vector<std::string> settingsCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        return m_calls;
+    }
     std::atomic<bool> stuckSettings{false};
 
 private:
     SettingsEvent &m_event;
+    std::mutex m_callsMutex;
+    std::vector<std::string> m_calls;
 };
 
 // An interpreter in a temporary program folder: fresh settings, a recording main window, the

@@ -292,4 +292,50 @@ TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
     EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
 }
 
+// FASTSEQ sends as fast as the line takes frames, never faster: a frame is sent once the line has
+// had the time to carry it, so a run ends when its last frame has left, and every run's frames
+// reach the device in that run.
+TEST(SerialScriptFastSequence, ARunEndsWhenItsLastFrameHasLeftTheLine)
+{
+    constexpr int frames = 60;
+    constexpr int baud = 9600;
+    SerialLink::Options options;
+    options.serial = "CommsMode=RS232\nBaudRate=" + std::to_string(baud) + "\nParity=NONE\nStopBits=1\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
+    SerialLink link(options);
+    link.devices.addDevice({.address = 10, .silent = true});
+    Processor processor(nullptr, nullptr, nullptr, &link.settingsEvent);
+    ScriptManager manager(link.driver.get(), &processor);
+    manager.attachToDriver();
+    processor.setScriptManager(&manager);
+    processor.setMode(Parser::SerialScriptMode);
+    const std::filesystem::path path = link.folder.path() / "fast.scr";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "FASTSEQ 1\r\nLABEL loop\r\nSTATREQ 12o\r\n@A := @A + 1\r\nIF @A < " << frames
+            << " THEN loop\r\n";
+    }
+    link.start();
+    ASSERT_TRUE(processor.openScript(path.string()));
+    // Ten bits a character (8N1), five characters a frame.
+    const auto lineTime = std::chrono::microseconds(1'000'000LL * 10 * 5 * frames / baud);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(link.devices.waitForReceived(static_cast<std::size_t>(frames) * run));
+        link.sink->clear();
+        const std::size_t before = link.devices.receivedCount();
+        processor.reset();
+        const auto start = std::chrono::steady_clock::now();
+        processor.start(0);
+        processor.startScript(false);
+        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, 10000));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, lineTime);
+        ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor.isRunning(); }));
+        EXPECT_FALSE(processor.hasRuntimeErrors());
+        ASSERT_TRUE(link.devices.waitForReceived(before + frames));
+        EXPECT_EQ(link.devices.receivedCount() - before, static_cast<std::size_t>(frames));
+    }
+    processor.stop(5000);
+}
+
 } // namespace

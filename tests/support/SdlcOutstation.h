@@ -50,6 +50,11 @@ public:
 
     // Frames put straight on the tap, with a good FCS (or a bad one).
     void sendToTap(const Bytes &frame, bool badFcs = false);
+    // A frame offered to the tap as a line offers it to an adapter that may be late: it never
+    // waits, and false means the adapter's buffer was full and the frame is lost. The buffer holds
+    // about `bytes` (the socket's send buffer; the kernel keeps a small minimum).
+    bool offerToTap(const Bytes &frame);
+    void setTapBufferBytes(int bytes);
 
     std::vector<Received> received() const;
     std::size_t receivedCount() const;

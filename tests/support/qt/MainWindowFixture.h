@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -118,6 +119,7 @@ public:
         services.transponders = &transponders;
         services.sink = sink;
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
+        services.sleepMs = sleepMs;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -144,5 +146,7 @@ public:
     ScriptedFileChooser files;
     ScriptedTransponderChooser transponders;
     std::shared_ptr<QtNotificationSink> sink;
+    // The pauses of the start-up sequence for the next window opened (none when empty).
+    std::function<void(int)> sleepMs;
     QPointer<TFormMain> window;
 };
