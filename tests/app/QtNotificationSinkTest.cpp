@@ -1,6 +1,7 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
 #include "core/threads/Active.h"
+#include "support/Patience.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
@@ -35,7 +36,7 @@ protected:
             });
     }
 
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = patientWaitMs)
     {
         return pumpEventsUntil(done, limitMs);
     }

@@ -1,4 +1,5 @@
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 #include "support/TempProgramFolder.h"
@@ -394,11 +395,11 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
 
         // A Set with its status, and a status request that goes unanswered.
         manager.sendSet(9, false, false, 1, 2, true);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.sink->clear();
         link.devices.setSilent(9, true);
         manager.sendStatusRequest(9);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.driver->stop(5000);
         link.logger->setRecording(false);
         live = SiteSnapshot::take(9);

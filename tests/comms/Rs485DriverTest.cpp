@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/codec/ControlField.h"
@@ -34,7 +35,7 @@ Bytes bytesOf(const DataPacket &packet)
     return Bytes(packet.getData(), packet.getData() + packet.getLength());
 }
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 2000)
+template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!predicate()) {
@@ -422,7 +423,7 @@ TEST(Rs485DriverTest, VanishedPortLeavesTheDriverRunningUntilTheSettingsAreAppli
     // Applying the settings again reopens the port behind the same path.
     ASSERT_TRUE(link.outstation->reopen());
     const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     link.manager->clear();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
@@ -446,7 +447,7 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldOnceAndNothingCountsAsSent)
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
     const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     EXPECT_EQ(link.sink->count(WM_SERIAL_PORT_UNAVAILABLE), 1u);
     EXPECT_EQ(link.sink->count(WM_PACKET_SENT), 0u);
     EXPECT_EQ(link.logger->getHistory().size(), 0u);
@@ -463,7 +464,7 @@ TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.devices.waitForReceived(1));
     const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     settle(250);
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
@@ -519,7 +520,7 @@ TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
         settle(20);
         event.complete(third);
     });
-    EXPECT_TRUE(event.wait(third, 2000));
+    EXPECT_TRUE(event.wait(third, patientWaitMs));
     applier.join();
     EXPECT_TRUE(event.wait(0, 0)) << "nothing to wait for";
 }

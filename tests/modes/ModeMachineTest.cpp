@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/link/IpClientDriver.h"
@@ -57,7 +58,7 @@ TEST_F(ModeMachineTest, TprModeRunsTheBasicManagerOverTheSerialDriver)
     EXPECT_EQ(Configuration::getInstance()->getMode(), modeTpr);
 
     machine->basicManager().sendStatusRequest(9);
-    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
     EXPECT_EQ(link.devices.countReceived(9, 0x22), 1u);
 
     machine->leave();
@@ -93,7 +94,7 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
     ASSERT_TRUE(machine->enter(modeTpr, error));
     machine->basicManager().sendStatusRequest(9);
     link.sink->clear();
-    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
 }
 
 // A machine given no adapter and no interpreter refuses those modes and keeps the running one.

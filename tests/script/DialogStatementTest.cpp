@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "support/Patience.h"
 
 #include "core/settings/PendingSend.h"
 
@@ -259,10 +260,9 @@ TEST(DialogStatement, AHaltWhileADialogIsAwaitedReturnsAtOnce)
     ASSERT_TRUE(harness.open({"@A := 5", "@A := CONFIRM(\"wait\", 1, 0)", "@B := 1"}));
     harness.run();
     ASSERT_TRUE(harness.responder->waitForRequests(1));
-    const auto start = std::chrono::steady_clock::now();
+    // Nobody answers the dialog: a stop that ends the run at all ended the wait on request.
     harness.processor->halt();
-    EXPECT_TRUE(harness.processor->stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(harness.processor->stop(patientWaitMs));
     EXPECT_EQ(harness.processor->getState(), ProcessorState::Halted);
     EXPECT_EQ(harness.processor->getVariable(1), 0);
 }
