@@ -427,7 +427,7 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
         replayer.setReplaySpeed(1e6);
         replayer.startReplay(kept.string());
         replayer.start(0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
         while (replayer.getRecordNumber() == 0 || replayer.isOpen()) {
             ASSERT_LT(std::chrono::steady_clock::now(), end);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -77,7 +77,7 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
     std::string error;
     ASSERT_TRUE(machine->enter(modeTpr, error));
     machine->basicManager().startSetAllAspects(9, "EMI447");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (link.devices.countReceived(9, 0x20) < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_GE(link.devices.countReceived(9, 0x20), 2u);

@@ -64,7 +64,8 @@ public:
     bool waitForRequests(std::size_t n)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(3), [&] { return m_shown.size() >= n; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs),
+                                  [&] { return m_shown.size() >= n; });
     }
 
     void post(uint32_t message, intptr_t, intptr_t) override
@@ -102,7 +103,11 @@ private:
                 return;
             auto request = m_requests.front();
             m_requests.pop_front();
+            // The processor is read without this sink's lock: the processor posts to the sink while
+            // it holds its own, so holding both here would take them in the other order.
+            lock.unlock();
             Processor::DialogRegisters registers = m_processor->getDialogRegisters();
+            lock.lock();
             m_shown.push_back({request.message, registers});
             m_changed.notify_all();
             if (m_replies.empty())
