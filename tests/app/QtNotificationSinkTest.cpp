@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Messages.h"
 #include "core/threads/Active.h"
+#include "support/Patience.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
@@ -40,7 +41,7 @@ protected:
             });
     }
 
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = patientWaitMs)
     {
         return pumpEventsUntil(done, limitMs);
     }

@@ -1,4 +1,5 @@
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 #include "support/SpecialFiles.h"
@@ -439,11 +440,11 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
 
         // A Set with its status, and a status request that goes unanswered.
         manager.sendSet(9, false, false, 1, 2, true);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.sink->clear();
         link.devices.setSilent(9, true);
         manager.sendStatusRequest(9);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.driver->stop(5000);
         link.logger->setRecording(false);
         live = SiteSnapshot::take(9);
@@ -471,7 +472,7 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
         replayer.setReplaySpeed(1e6);
         replayer.startReplay(kept.string());
         replayer.start(0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
         while (replayer.getRecordNumber() == 0 || replayer.isOpen()) {
             ASSERT_LT(std::chrono::steady_clock::now(), end);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,4 +1,5 @@
 // The driver over a fake line: what a pty cannot show (line errors, the RTS line).
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "configuration/LCC.h"
@@ -126,7 +127,7 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
     ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
     // RTS drops once the second frame has had its time on the line.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (link.fake->lineChanges().size() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/codec/ControlField.h"
@@ -35,7 +36,7 @@ Bytes bytesOf(const DataPacket &packet)
     return Bytes(packet.getData(), packet.getData() + packet.getLength());
 }
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 2000)
+template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!predicate()) {
@@ -484,7 +485,7 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsA
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
     uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     EXPECT_EQ(portNotices(*link.sink),
               (std::vector<std::pair<N, int>>{{N::cannotOpen, ENOENT}, {N::notOpen, ENOENT}}))
         << "one notice for the command, none for its repeat or for the same failure again";
@@ -528,7 +529,7 @@ TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.devices.waitForReceived(1));
     const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     settle(250);
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
@@ -584,7 +585,7 @@ TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
         settle(20);
         event.complete(third);
     });
-    EXPECT_TRUE(event.wait(third, 2000));
+    EXPECT_TRUE(event.wait(third, patientWaitMs));
     applier.join();
     EXPECT_TRUE(event.wait(0, 0)) << "nothing to wait for";
 }

@@ -1,4 +1,5 @@
 #include "support/IpLink.h"
+#include "support/Patience.h"
 
 #include "core/settings/Messages.h"
 
@@ -70,7 +71,7 @@ TEST(IpStreamTest, FloodOfSmallFramesIsHandledWholeWithoutDroppingTheLink)
     IpSecondaryStation *station = link.addStation();
     constexpr int frames = 3000;
     link.outstations[0]->flood(statusReply, frames);
-    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, 20000));
+    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, patientWaitMs));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsRxedOK), static_cast<uint64_t>(frames));
     EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
     EXPECT_TRUE(link.outstations[0]->isConnected());

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/ScriptedCommsDriver.h"
 #include "support/TempProgramFolder.h"
@@ -112,7 +113,7 @@ public:
     }
 
     // Waits in real time (bounded) for a condition.
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = patientWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!condition()) {
@@ -124,7 +125,7 @@ public:
     }
 
     // Runs the loaded script to its end.
-    bool runToEnd(int timeoutMs = 3000)
+    bool runToEnd(int timeoutMs = patientWaitMs)
     {
         run();
         return sink->waitFor(WM_SCRIPT_ENDED, timeoutMs) &&

@@ -1,5 +1,6 @@
 #include "ScriptHarness.h"
 #include "ScriptLogFiles.h"
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "core/base/Crc.h"
@@ -44,7 +45,7 @@ protected:
         manager.reset();
     }
 
-    bool runToEnd(int timeoutMs = 5000)
+    bool runToEnd(int timeoutMs = patientWaitMs)
     {
         processor->reset();
         processor->start(0);
@@ -184,15 +185,15 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
     processor->start(0);
     processor->startScript(false);
     // While the run waits at its last line, the port runs on the script's settings.
-    ASSERT_TRUE(
-        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; },
+                                         patientWaitMs));
     // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
     // seen in the settings the driver reopened the port with.
     EXPECT_EQ(lineSettings(path).speed, B9600);
     const Configuration &c = *Configuration::getInstance();
     EXPECT_EQ(c.getParity(), 1);
     EXPECT_EQ(c.getDataBits(), 7);
-    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
     EXPECT_EQ(lineSettings(path).speed, B115200);
@@ -244,8 +245,8 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     processor->reset();
     processor->start(0);
     processor->startScript(false);
-    ASSERT_TRUE(
-        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; },
+                                         patientWaitMs));
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
     EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
@@ -257,7 +258,7 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     EXPECT_EQ(c.getStopBits(), 2);
     // RETRY 0: one attempt instead of the settings' three.
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
-    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);

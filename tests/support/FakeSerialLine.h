@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/SerialLine.h"
+#include "support/Patience.h"
 
 #include <cerrno>
 #include <chrono>
@@ -57,7 +58,7 @@ public:
     // The device goes: reads report it lost until it is opened again.
     void vanish();
     std::vector<std::vector<uint8_t>> writes() const;
-    bool waitForWrites(std::size_t n, int timeoutMs = 2000) const;
+    bool waitForWrites(std::size_t n, int timeoutMs = patientWaitMs) const;
     std::vector<LineChange> lineChanges() const;
     platform::SerialLineSettings settings() const;
     std::string openedPath() const;

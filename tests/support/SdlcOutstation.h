@@ -1,5 +1,6 @@
 #pragma once
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -58,12 +59,12 @@ public:
 
     std::vector<Received> received() const;
     std::size_t receivedCount() const;
-    bool waitForReceived(std::size_t n, int timeoutMs = 3000) const;
+    bool waitForReceived(std::size_t n, int timeoutMs = patientWaitMs) const;
     // The whole messages (data of all parts) each station received, by CI.
     std::vector<Bytes> messages(uint8_t address, uint8_t ci) const;
     bool isConnected(uint8_t address) const;
-    bool waitForConnected(uint8_t address, int timeoutMs = 3000) const;
-    bool waitForTapPeer(int timeoutMs = 3000) const;
+    bool waitForConnected(uint8_t address, int timeoutMs = patientWaitMs) const;
+    bool waitForTapPeer(int timeoutMs = patientWaitMs) const;
 
     static Bytes withFcs(const Bytes &frame);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "support/LinkSite.h"
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 #include "support/SerialOutstation.h"
 #include "support/TempProgramFolder.h"
 #include "support/qt/PumpEvents.h"
@@ -133,7 +134,7 @@ public:
         delete window.data();
     }
 
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = patientWaitMs)
     {
         return pumpEventsUntil(done, limitMs);
     }
