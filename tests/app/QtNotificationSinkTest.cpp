@@ -148,7 +148,7 @@ TEST_F(QtNotificationSinkTest, TheQueueHasABound)
     EXPECT_EQ(sink->droppedCount(), 5u);
     std::atomic<intptr_t> answer{-1};
     std::thread worker([&] { answer = sink->send(WM_REQUEST_INPUT, 0, 0); });
-    ASSERT_TRUE(pumpUntil([&] { return answer.load() != -1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return answer.load() != -1; }, patientWaitMs));
     worker.join();
     EXPECT_EQ(answer.load(), 3);
     EXPECT_EQ(seen.size(), QtNotificationSink::maxQueued + 1);

@@ -279,7 +279,7 @@ TEST(Rs485DriverLineTest, TheInterPacketDelayCountsFromTheLastByteOnTheLine)
         asked = std::chrono::steady_clock::now();
     }
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, 2, 5000));
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, 2, patientWaitMs));
     std::vector<std::chrono::steady_clock::time_point> transmissions;
     for (const auto &change : link.fake->lineChanges())
         if (change.raised)

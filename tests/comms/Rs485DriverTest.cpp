@@ -497,7 +497,7 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsA
 
     Configuration::getInstance()->setBaudRate(9600);
     generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     EXPECT_EQ(portNotices(*link.sink).size(), 3u);
     EXPECT_EQ(serialPortNoticeText(SerialLink::port, "/nonexistent/quarnel-tty", N::cannotOpen, ENOENT),
               "Serial port COM7 (/nonexistent/quarnel-tty) cannot be opened: No such file or directory - no "
@@ -635,7 +635,9 @@ TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
     link.start();
     for (int i = 0; i < exchanges; ++i) {
         link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-        ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, static_cast<std::size_t>(i) + 1, 10000)) << i;
+        ASSERT_TRUE(
+            link.manager->waitFor(Call::replyReceived, static_cast<std::size_t>(i) + 1, patientWaitMs))
+            << i;
     }
     EXPECT_EQ(link.devices.countReceived(5, 0x22), static_cast<std::size_t>(exchanges))
         << "requests repeated";

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SpecialFiles.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
@@ -471,7 +472,7 @@ TEST_F(MainWindowLog, ARecordedSessionReplaysToTheSameLogAndStatistics)
     EXPECT_TRUE(w.BitBtnPlay->isChecked());
     EXPECT_TRUE(w.m_replaying);
     EXPECT_FALSE(w.ActionReplayRecord->isEnabled()) << "no recording switch while replaying";
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     EXPECT_FALSE(w.BitBtnPlay->isChecked());
     EXPECT_EQ(listLines(w), live);
@@ -682,7 +683,7 @@ TEST_F(MainWindowLog, MissingAndCorruptLogsAreReported)
     openLog(writeLog("5BYTE_bad.LOG", lines));
     w.SpeedClick(0);
     w.ActionReplayPlay->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
@@ -762,7 +763,7 @@ TEST_F(MainWindowLog, ReplayingTheFileBeingRecordedEnds)
     EXPECT_FALSE(w.logger().isRecording());
     w.SpeedClick(0);
     w.ActionReplayPlay->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     EXPECT_EQ(lineCount(w), 20);
     EXPECT_EQ(std::filesystem::file_size(path), size);

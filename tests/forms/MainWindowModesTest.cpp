@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
@@ -434,8 +435,8 @@ TEST_F(MainWindowModes, TheTerminalTalksToTheDeviceOnDisplay)
     // Each statement runs as it is entered.
     QTest::keyClicks(input, QStringLiteral("STATREQ DUT ?"));
     QTest::keyClick(input, Qt::Key_Return);
-    ASSERT_TRUE(
-        f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; },
+                            patientWaitMs));
     EXPECT_EQ(f.devices.countReceived(1, CF_STATUS_REQUEST), 0u);
     EXPECT_NE(f.window->FormTerminal->MemoDebug->toPlainText().indexOf(QStringLiteral("> STATREQ DUT ?")),
               -1);

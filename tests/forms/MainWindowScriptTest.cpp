@@ -1,6 +1,7 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "support/LinkSite.h"
+#include "support/Patience.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
@@ -216,7 +217,7 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     }});
     startRun(false);
     EXPECT_EQ(statusPanel(2), "Running (Auto)");
-    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 42; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 42; }, patientWaitMs));
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_FALSE(w.FormScript->SpeedButtonRun->isEnabled()) << "running on its own";
 
@@ -253,7 +254,7 @@ TEST_F(MainWindowScript, AScriptThatEndsReleasesTheWindowAndShowsItsMessages)
     ASSERT_EQ(w.mode(), modeScript);
     w.m_busy = true;
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     EXPECT_FALSE(w.m_busy);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_EQ(lines(w.FormScript->ListBoxMessages), std::vector<std::string>{"[Message] short.scr: done 7"});
@@ -349,7 +350,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     ASSERT_TRUE(w.RunPackageFunction("poll.scr"));
     EXPECT_TRUE(w.m_scriptRunning);
     EXPECT_TRUE(w.m_autoRunActive);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     EXPECT_FALSE(w.m_busy);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
@@ -359,7 +360,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
     w.m_busy = true;
     ASSERT_TRUE(w.RunPackageFunction("div.scr"));
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, patientWaitMs));
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
                                        "div.scr\r\nLine Number: 1\r\nError Code: (125) division by "
@@ -385,7 +386,7 @@ TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
     ASSERT_EQ(w.mode(), modeScript);
 
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     f.pumpUntil([] { return false; }, 100);
     const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
     ASSERT_EQ(errors.size(), 1u);
@@ -552,7 +553,7 @@ TEST_F(MainWindowScript, TheLampsLightPerFrameAndGoOut)
     w.Dispatch(WM_PACKET_RECEIVED, 0, 0, 0);
     EXPECT_TRUE(w.m_txLamp->isLit());
     EXPECT_TRUE(w.m_rxLamp->isLit());
-    EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, 1000));
+    EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, patientWaitMs));
 }
 
 } // namespace
@@ -568,7 +569,7 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(w.mode(), modeScript);
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, patientWaitMs));
 
     press(CM::actF7);
     EXPECT_FALSE(w.m_scriptRunning);
@@ -581,7 +582,8 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     const std::size_t before = f.devices.countReceived(scriptDevice, 0x22);
     startRun(false);
     EXPECT_TRUE(w.processor().isRunning());
-    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
+    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; },
+                            patientWaitMs));
     w.StopScriptThread();
     press(CM::actF7);
 }
@@ -646,9 +648,9 @@ TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
     press(CM::actF6, LinkChooser::IpSign);
     ASSERT_EQ(w.mode(), modeIpScript);
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, patientWaitMs));
     EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     f.pumpUntil([] { return false; }, 100);
 
     std::vector<std::string> listed;

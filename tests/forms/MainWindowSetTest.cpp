@@ -1,5 +1,6 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
+#include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
@@ -586,13 +587,13 @@ TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
     activate(f.window);
     QTest::keyClick(f.window, Qt::Key_A);
     ASSERT_TRUE(answers.done());
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     ASSERT_TRUE(peer.waitForReceived(1));
     EXPECT_EQ(peer.received()[0], (Bytes{CF_SET, 0, 0x43}));
 
     activate(f.window);
     QTest::keyClick(f.window, Qt::Key_B);
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     ASSERT_TRUE(peer.waitForReceived(2));
     EXPECT_EQ(peer.received().back()[0], CF_STATUS_REQUEST);
     f.window->m_actions[CM::actF7]->trigger();

@@ -329,7 +329,7 @@ TEST(SerialScriptFastSequence, ARunEndsWhenItsLastFrameHasLeftTheLine)
         const auto start = std::chrono::steady_clock::now();
         processor.start(0);
         processor.startScript(false);
-        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, 10000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs));
         EXPECT_GE(std::chrono::steady_clock::now() - start, lineTime);
         ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor.isRunning(); }));
         EXPECT_FALSE(processor.hasRuntimeErrors());

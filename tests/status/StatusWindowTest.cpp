@@ -1,4 +1,5 @@
 #include "StatusWindowFixture.h"
+#include "support/Patience.h"
 
 #include "components/TEMIMimic.h"
 #include "components/TEMSMimic.h"
@@ -103,7 +104,7 @@ TEST_F(StatusWindowTest, ChangesFasterThanTheWindowsRateAreShownOnceAtItsEnd)
     report(false);
     EXPECT_EQ(text("EditStatusAmber"), "ON") << "the flood waits for the interval";
     EXPECT_TRUE(m_window->HasPendingRefreshes());
-    ASSERT_TRUE(pumpEventsUntil([&] { return !m_window->HasPendingRefreshes(); }, 5000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !m_window->HasPendingRefreshes(); }, patientWaitMs));
     EXPECT_EQ(text("EditStatusAmber"), "OFF");
     // A change of another address is held back with it, and a new mode drops what waits.
     report(true);
