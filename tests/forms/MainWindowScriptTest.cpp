@@ -386,8 +386,8 @@ TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
     ASSERT_EQ(w.mode(), modeScript);
 
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
-    f.pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return !w.m_scriptRunning && w.FormScript->ListBoxRuntimeErrors->count() > 0; }));
     const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("[Runtime Exception] div.scr: (125)", 0), 0u) << errors[0];
@@ -650,8 +650,9 @@ TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
     startRun(false);
     ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, patientWaitMs));
     EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
-    f.pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(f.pumpUntil([&] {
+        return !w.m_scriptRunning && w.ComboBoxIP->count() == 1 && w.m_ipStation == "127.0.0.1:40006";
+    }));
 
     std::vector<std::string> listed;
     for (int i = 0; i < w.ComboBoxIP->count(); ++i)

@@ -300,9 +300,9 @@ TEST_F(IpScript, WaitUsrTakesUnaskedStatusRepliesInOrderAndClearUsrDropsThem)
     ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
     link.outstations[0]->sendPlain({0x23, 0x12, 0x80});
     link.outstations[0]->sendPlain({0x23, 0x01, 0x02});
-    // Both reach the station's queue on its own thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(run({"WAITUSR " + quoted() + ", 1000, @A, @B", "WAITUSR " + quoted() + ", 1000, @C, @D",
+    // Both reach the station's queue on its own thread; each WAITUSR waits for its reply as long as
+    // a loaded machine may take (a reply already queued is taken at once).
+    ASSERT_TRUE(run({"WAITUSR " + quoted() + ", 20000, @A, @B", "WAITUSR " + quoted() + ", 20000, @C, @D",
                      "WAITUSR \"127.0.0.1:1\", 1000, @E, @F", "CLEARUSR ALL",
                      "WAITUSR " + quoted() + ", 0, @G, @H"}));
     EXPECT_TRUE(runtimeErrors().empty());
