@@ -786,8 +786,10 @@ void Rs485Driver::interPacketPause()
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(until - now) + std::chrono::microseconds(1);
         if (!m_port.isOpen()) {
+            // No line to wait on: the pass goes back to the loop, which looks for the port again
+            // now and then.
             pause(left);
-            continue;
+            return;
         }
         if (m_port.waitForByte(static_cast<uint32_t>(left.count()))) {
             const auto lastByteBefore = m_lastByteAt;
