@@ -1,6 +1,8 @@
 #include "app/QtNotificationSink.h"
 
+#include "core/settings/Messages.h"
 #include "core/settings/PendingSend.h"
+#include "platform/Trace.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -49,6 +51,7 @@ void QtNotificationSink::detach()
         receiver = m_receiver.data();
         m_receiver.clear();
         dropped.swap(m_queue);
+        m_waitingStates.clear();
     }
     // Only the GUI thread drains; a detach from elsewhere leaves the batch to the receiver's end.
     if (receiver && receiver->thread() == QThread::currentThread()) {
@@ -78,11 +81,51 @@ uint64_t QtNotificationSink::epoch() const
     return m_epoch.load();
 }
 
+bool QtNotificationSink::isLatestState(uint32_t message)
+{
+    switch (message) {
+    case WM_LOG_ENTRIES_WAITING:
+    case WM_SEQUENCE_ENDED:
+    case WM_DEVICE_UPDATE:
+    case WM_PACKET_SENT:
+    case WM_PACKET_RECEIVED:
+        return true;
+    default:
+        return message >= WM_IP_DEVICE_UPDATE_FIRST && message <= WM_IP_DEVICE_UPDATE_LAST;
+    }
+}
+
+QtNotificationSink::StateKey QtNotificationSink::stateKey(const Item &item)
+{
+    // The log display takes every waiting entry whatever the count it was told.
+    if (item.message == WM_LOG_ENTRIES_WAITING)
+        return {item.message, 0, 0, item.epoch};
+    return {item.message, item.wParam, item.lParam, item.epoch};
+}
+
+uint64_t QtNotificationSink::droppedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
 bool QtNotificationSink::enqueue(Item item)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_receiver)
         return false;
+    if (!item.pending) {
+        // An equal notification still waits: it will show the state as it is by then.
+        if (isLatestState(item.message) && !m_waitingStates.insert(stateKey(item)).second)
+            return true;
+        if (m_queue.size() >= maxQueued) {
+            if (isLatestState(item.message))
+                m_waitingStates.erase(stateKey(item));
+            if (m_dropped++ == 0)
+                platform::trace("The window's notification queue is full: notifications are dropped");
+            return false;
+        }
+    }
     m_queue.push_back(std::move(item));
     // One wake-up waits in Qt's queue at a time, however many messages stand behind it.
     if (!m_wakeQueued) {
@@ -130,6 +173,8 @@ void QtNotificationSink::drain()
             m_batch.swap(m_queue);
             if (m_batch.empty())
                 return;
+            // Taken for handling: a change from now on is news again.
+            m_waitingStates.clear();
         }
         // Taken from the batch before it runs: a nested drain goes on with the next one.
         Item item = std::move(m_batch.front());

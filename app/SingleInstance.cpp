@@ -1,13 +1,65 @@
 #include "app/SingleInstance.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-SingleInstance::SingleInstance(std::string lockPath)
-    : m_path(lockPath.empty() ? defaultLockPath() : std::move(lockPath))
+namespace {
+
+constexpr const char *cannotCreate = "cannot create the lock ";
+
+// A folder that only this user can add files to: its own, a real folder, and writable by no one
+// else. Empty when it is; else why not.
+std::string privacyProblem(const std::string &folder)
 {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return folder + " is not a folder";
+    if (info.st_uid != ::getuid())
+        return folder + " belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return folder + " can be written by other users";
+    return {};
+}
+
+std::string absoluteEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string homeFolder()
+{
+    std::string home = absoluteEnvironment("HOME");
+    if (home.empty())
+        if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+            home = user->pw_dir;
+    return home;
+}
+
+// Makes the folder (mode 0700) when it is missing; its parent must exist.
+bool makeFolder(const std::string &folder, std::string &error)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(std::string lockPath) : m_path(std::move(lockPath))
+{
+    if (m_path.empty())
+        m_path = defaultLockPath(m_folderError);
 }
 
 SingleInstance::~SingleInstance()
@@ -15,27 +67,64 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-std::string SingleInstance::defaultLockPath()
+std::string SingleInstance::defaultLockPath(std::string &folderError)
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime && *runtime ? runtime : "/tmp";
-    return folder + "/quarnel-" + std::to_string(getuid()) + ".lock";
+    folderError.clear();
+    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
+    // The runtime folder is the user's own (0700) by definition; one that is not is passed over.
+    const std::string runtime = absoluteEnvironment("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && privacyProblem(runtime).empty())
+        return runtime + name;
+
+    std::string cache = absoluteEnvironment("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const std::string home = homeFolder();
+        if (home.empty()) {
+            folderError = "this user has no home folder";
+            return {};
+        }
+        cache = home + "/.cache";
+        if (!makeFolder(cache, folderError))
+            return {};
+    }
+    const std::string folder = cache + "/quarnel";
+    if (!makeFolder(folder, folderError))
+        return {};
+    folderError = privacyProblem(folder);
+    return folderError.empty() ? folder + name : std::string();
 }
 
-bool SingleInstance::acquire()
+SingleInstance::Outcome SingleInstance::acquire()
 {
     if (m_fd >= 0)
-        return true;
-    // O_NOFOLLOW: a link planted under the shared /tmp name does not redirect the open.
+        return Outcome::Acquired;
+    if (m_path.empty()) {
+        m_error = "cannot create the lock: " + m_folderError;
+        return Outcome::Failed;
+    }
+    m_error.clear();
+    // O_NOFOLLOW: a link in the lock's place does not redirect the open.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) {
+        m_error = cannotCreate + m_path + ": " + std::strerror(errno);
+        return Outcome::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        m_error = cannotCreate + m_path + ": it is not a file of this user";
         ::close(fd);
-        return false;
+        return Outcome::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        if (failure == EWOULDBLOCK)
+            return Outcome::HeldElsewhere;
+        m_error = cannotCreate + m_path + ": " + std::strerror(failure);
+        return Outcome::Failed;
     }
     m_fd = fd;
-    return true;
+    return Outcome::Acquired;
 }
 
 void SingleInstance::release()

@@ -1,24 +1,37 @@
 #pragma once
 #include <string>
 
-// One running copy per user: an exclusive lock on a file in $XDG_RUNTIME_DIR (else /tmp) named for
-// the user. The lock goes with the process, so a copy that crashed never blocks the next start.
+// One running copy per user: an exclusive lock on a file in a folder that only this user can
+// create files in: $XDG_RUNTIME_DIR when it is such a folder, else a private folder of the user's
+// own ($XDG_CACHE_HOME or ~/.cache, "quarnel"). The lock goes with the process, so a copy that
+// crashed never blocks the next start.
 class SingleInstance {
 public:
+    enum class Outcome {
+        Acquired,      // this process now holds the lock
+        HeldElsewhere, // another copy holds it
+        Failed,        // the lock could not be made; error() says why
+    };
+
     // lockPath empty: the default file for this user.
     explicit SingleInstance(std::string lockPath = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // True when this process now holds the lock; false when another copy holds it.
-    bool acquire();
+    Outcome acquire();
     void release();
     const std::string &path() const { return m_path; }
+    // "cannot create the lock <path>: <reason>" after a failed acquire; empty otherwise.
+    const std::string &error() const { return m_error; }
 
-    static std::string defaultLockPath();
+    // The default lock file; empty, with folderError saying why, when no private folder is there.
+    static std::string defaultLockPath(std::string &folderError);
 
 private:
     std::string m_path;
+    // Why there is no default path, when there is none.
+    std::string m_folderError;
+    std::string m_error;
     int m_fd = -1;
 };

@@ -1,5 +1,6 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
 #include "forms/Addressform.h"
 #include "forms/Mainform.h"
@@ -29,11 +30,25 @@ int main(int argc, char *argv[])
                              "window captions may be cut\n");
 
     SingleInstance instance;
-    if (!instance.acquire()) {
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::HeldElsewhere:
         QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
                                  QStringLiteral("Quarnel is already running!"));
         return 0;
+    case SingleInstance::Outcome::Failed:
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Quarnel"),
+            QStringLiteral("Quarnel %1").arg(QString::fromLocal8Bit(instance.error().c_str())));
+        return 0;
     }
+    // A settings file that is there but cannot be read leaves every setting at its default.
+    if (const std::string why = Configuration::getInstance()->getLoadError(); !why.empty())
+        QMessageBox::warning(
+            nullptr, QStringLiteral("Quarnel"),
+            QStringLiteral("The settings file cannot be read: %1\n\nThe default settings are used.")
+                .arg(QString::fromLatin1(why.c_str())));
     // A peer that goes away mid-send must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 

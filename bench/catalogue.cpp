@@ -116,6 +116,7 @@ void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(catalogue().records()),
                                                      benchmark::Counter::kIsIterationInvariantRate);
     ConfigurationManager::destroyInstance();
+    state.SetLabel("goal: none set (load time of a catalogue ten times ours)");
 }
 BENCHMARK(BM_LoadCatalogueTenTimesShipped)->Unit(benchmark::kMillisecond);
 
@@ -135,6 +136,7 @@ void BM_LookupsOnTenTimesShipped(benchmark::State &state)
         benchmark::DoNotOptimize(manager->getSignFamily("UNKNOWN"));
     }
     ConfigurationManager::destroyInstance();
+    state.SetLabel("goal: none set (the lookups decoders and devices make)");
 }
 BENCHMARK(BM_LookupsOnTenTimesShipped)->Unit(benchmark::kMicrosecond);
 

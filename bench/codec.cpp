@@ -176,6 +176,7 @@ void BM_DecodeMixedStream(benchmark::State &state)
     if (loadCatalogue(state))
         run(state, mixedStream(), false);
     ConfigurationManager::destroyInstance();
+    state.SetLabel("goal: at least 1,000,000 decodes a second");
 }
 
 // HDLC messages have no text renderer of their own here; they are decoded field by field, as the
@@ -185,6 +186,7 @@ void BM_DecodeAndTextMixedStream(benchmark::State &state)
     if (loadCatalogue(state))
         run(state, mixedStream(), true);
     ConfigurationManager::destroyInstance();
+    state.SetLabel("goal: at least 100,000 texts a second");
 }
 
 // The dearest case: a device the catalogue does not know, whose Status Reply shows six readings.
@@ -193,6 +195,7 @@ void BM_DecodeAndTextUncatalogued(benchmark::State &state)
     if (loadCatalogue(state))
         run(state, {{Form::Serial, serialFrame(14, 0x23, 0, 0x24), "UNKNOWN"}}, true);
     ConfigurationManager::destroyInstance();
+    state.SetLabel("goal: at least 100,000 texts a second");
 }
 
 } // namespace

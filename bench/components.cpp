@@ -75,6 +75,7 @@ void BM_EMSRebuildAndPaint(benchmark::State &state)
         ems->repaint();
         ++i;
     }
+    state.SetLabel("goal: under 2 ms");
 }
 BENCHMARK(BM_EMSRebuildAndPaint)->Unit(benchmark::kMicrosecond);
 
@@ -96,6 +97,7 @@ void BM_MS4Paint(benchmark::State &state)
         ms4->flashTick();
         ms4->repaint();
     }
+    state.SetLabel("goal: under 2 ms");
 }
 BENCHMARK(BM_MS4Paint)->Unit(benchmark::kMicrosecond);
 
@@ -163,6 +165,7 @@ void BM_TenPicturesFlashing(benchmark::State &state)
     }
     state.counters["core_percent"] = corePercent;
     state.counters["flash_ms"] = flashInterval;
+    state.SetLabel("goal: under 2 % of a core");
 }
 BENCHMARK(BM_TenPicturesFlashing)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,7 @@ void BM_Crc16(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(calculateCrc16(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetLabel("goal: none set (MB/s over 1 MB)");
 }
 BENCHMARK(BM_Crc16);
 
@@ -42,6 +43,7 @@ void BM_Crc12(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(calculateCrc12(data.data(), static_cast<int>(data.size())));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetLabel("goal: none set (MB/s over 1 MB)");
 }
 BENCHMARK(BM_Crc12);
 
@@ -51,6 +53,7 @@ void BM_Fcs(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(calculateFcs(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetLabel("goal: none set (MB/s over 1 MB)");
 }
 BENCHMARK(BM_Fcs);
 
@@ -99,6 +102,7 @@ void BM_CsvParserLines(benchmark::State &state)
     benchmark::DoNotOptimize(fields);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CsvFile::lines);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size());
+    state.SetLabel("goal: none set (lines a second)");
 }
 BENCHMARK(BM_CsvParserLines)->Unit(benchmark::kMillisecond);
 

@@ -57,6 +57,7 @@ void BM_EventViewerFullRebuild(benchmark::State &state)
     }
     state.counters["rows"] = window.GridOfMode(modeScript)->model().rowCount();
     EventListManager::destroyInstance();
+    state.SetLabel("goal: under 100 ms");
 }
 BENCHMARK(BM_EventViewerFullRebuild)->Unit(benchmark::kMillisecond);
 

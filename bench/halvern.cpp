@@ -46,6 +46,7 @@ void wrapUnwrap(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * length);
+    state.SetLabel("goal: none set (MB/s)");
 }
 
 void md5Engine(benchmark::State &state)
@@ -57,6 +58,7 @@ void md5Engine(benchmark::State &state)
         benchmark::DoNotOptimize(engine.digest().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    state.SetLabel("goal: at least 0.8 of the reference MD5");
 }
 
 #ifdef QUARNEL_BENCH_OPENSSL
@@ -76,6 +78,7 @@ void md5Reference(benchmark::State &state)
     EVP_MD_CTX_free(context);
     EVP_MD_free(md5);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    state.SetLabel("the reference MD5 the engine is held against");
 }
 #endif
 

@@ -29,9 +29,10 @@ constexpr int idleSeconds = 5;
 constexpr int stationCount = 10;
 constexpr int firstStation = 5;
 constexpr int lcc = 2;
-// A saturated 9600 bit/s link carries about this many small frames a second.
-constexpr int framesPerSecond = 100;
-constexpr int saturatedSeconds = 10;
+constexpr int saturatedSeconds = 5;
+// The adapter's buffer for frames the monitor has not read yet: the smallest the socket allows
+// (a few frames).
+constexpr int tapBufferBytes = 1;
 
 double processCpuUs()
 {
@@ -110,35 +111,55 @@ struct PollingRig : Rig {
     HDLCDriver driver{receiver, lookup};
 };
 
+// The monitor on a saturated link: polls and answers in turn at the argument's frames a second
+// (140 to 240 fill a 9600 bit/s line, depending on the frames' lengths; more stand for a faster
+// line). The tap is offered each frame as a line offers it to an adapter: without waiting, into a
+// small buffer, so a monitor that falls behind loses frames as a real adapter would.
 void BM_MonitorSaturatedLink(benchmark::State &state)
 {
+    const int framesPerSecond = static_cast<int>(state.range(0));
     MonitorRig rig;
     if (!rig.opened || !rig.line.waitForTapPeer())
         state.SkipWithError("no adapter");
+    rig.line.setTapBufferBytes(tapBufferBytes);
     for (auto _ : state) {
+        const uint64_t processedBefore = rig.monitor.getFrameCount();
         const int frames = framesPerSecond * saturatedSeconds;
+        int lost = 0;
         const auto start = Clock::now();
         for (int i = 0; i < frames; ++i) {
             // A poll and its answer in turn: an RR, then a station status reply.
             const uint8_t station = static_cast<uint8_t>(firstStation + i % stationCount);
-            if (i % 2 == 0)
-                rig.line.sendToTap({station, 0x11});
-            else
-                rig.line.sendToTap({station, 0x10, lcc, station, 0, 0, 0x21, 0x12, 0x34});
+            const bool offered =
+                i % 2 == 0 ? rig.line.offerToTap({station, 0x11})
+                           : rig.line.offerToTap({station, 0x10, lcc, station, 0, 0, 0x21, 0x12, 0x34});
+            lost += offered ? 0 : 1;
             std::this_thread::sleep_until(start +
-                                          std::chrono::microseconds(1'000'000 / framesPerSecond * (i + 1)));
+                                          std::chrono::microseconds(1'000'000LL * (i + 1) / framesPerSecond));
         }
+        const uint64_t expected = processedBefore + static_cast<uint64_t>(frames - lost);
         const auto end = Clock::now() + std::chrono::seconds(2);
-        while (rig.monitor.getFrameCount() < static_cast<uint64_t>(frames) && Clock::now() < end)
+        while (rig.monitor.getFrameCount() < expected && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto processed = static_cast<double>(rig.monitor.getFrameCount() - processedBefore);
         state.counters["frames_sent"] = frames;
-        state.counters["frames_processed"] = static_cast<double>(rig.monitor.getFrameCount());
+        state.counters["lost_at_adapter"] = lost;
+        state.counters["frames_processed"] = processed;
+        state.counters["frames_missing"] = frames - processed;
         state.counters["messages"] = static_cast<double>(rig.receiver.messages.load());
         state.SetIterationTime(seconds);
     }
+    state.SetLabel("goal: keeps up with a saturated 9600 bit/s link, no frame lost");
 }
-BENCHMARK(BM_MonitorSaturatedLink)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorSaturatedLink)
+    ->Arg(140)
+    ->Arg(240)
+    ->Arg(480)
+    ->Arg(960)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 void BM_MonitorIdleCpu(benchmark::State &state)
 {
@@ -147,6 +168,7 @@ void BM_MonitorIdleCpu(benchmark::State &state)
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
     }
+    state.SetLabel("goal: well under 1 % of a core");
 }
 BENCHMARK(BM_MonitorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -158,6 +180,7 @@ void BM_PollingDriverIdleCpu(benchmark::State &state)
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
     }
+    state.SetLabel("goal: well under 1 % of a core");
 }
 BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -176,6 +199,7 @@ void BM_PollCycleTenStations(benchmark::State &state)
         state.counters["cycle_per_station_ms"] = 1000.0 * seconds * stationCount / polls;
         state.SetIterationTime(seconds);
     }
+    state.SetLabel("goal: none set (the poll cycle per station with ten stations)");
 }
 BENCHMARK(BM_PollCycleTenStations)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -9,12 +9,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int idleStations = 100;
-constexpr int measureSeconds = 10;
+constexpr int measureSeconds = 20;
 const Bytes statusRequest = {0x22, 0x00, 0x00};
 const Bytes statusReply = {0x23, 0x00, 0x00};
 
@@ -70,25 +75,121 @@ IpLink::Options quiet(int outstations)
     return options;
 }
 
+// Threads that stand in for the stations: each waits in poll on a descriptor of its own, either
+// blocked until it is told to end (the floor an idle station can reach) or waking once a second
+// with nothing to do (an empty one-second poll loop).
+class PollingThreads {
+public:
+    PollingThreads(int count, int timeoutMs)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::eventfd(0, EFD_CLOEXEC);
+            m_fds.push_back(fd);
+            m_threads.emplace_back([this, fd, timeoutMs] {
+                while (!m_stop) {
+                    pollfd in{fd, POLLIN, 0};
+                    ::poll(&in, 1, timeoutMs);
+                }
+            });
+        }
+    }
+    ~PollingThreads()
+    {
+        m_stop = true;
+        const uint64_t one = 1;
+        for (int fd : m_fds)
+            (void)!::write(fd, &one, sizeof one);
+        for (auto &thread : m_threads)
+            thread.join();
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
+
+// The time each thread of the process has run, in ns, by thread id (the scheduler's own count).
+std::map<int, double> threadRunNs()
+{
+    std::map<int, double> times;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            times[std::stoi(task.path().filename().string())] = ns;
+    }
+    return times;
+}
+
+// What one measured phase cost: the whole process (the simulator's idle faces included), and the
+// threads that the phase itself started (those not there before it), per thread and second.
+struct PhaseCost {
+    double processPercent = 0;
+    double usPerThreadPerSecond = 0;
+};
+
+PhaseCost measure(const std::map<int, double> &threadsBefore, int threadCount, int seconds)
+{
+    const std::map<int, double> start = threadRunNs();
+    const double cpuStart = processCpuUs();
+    const auto begun = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - begun).count();
+    PhaseCost cost;
+    cost.processPercent = 100.0 * (processCpuUs() - cpuStart) / wall;
+    double ns = 0;
+    for (const auto &[tid, now] : threadRunNs()) {
+        const auto at = start.find(tid);
+        if (!threadsBefore.count(tid) && at != start.end())
+            ns += now - at->second;
+    }
+    cost.usPerThreadPerSecond = ns / 1000.0 / threadCount / (wall / 1e6);
+    return cost;
+}
+
+// 100 idle connected stations, side by side in one run with the same number of threads blocked in
+// poll (the floor) and of threads in an empty one-second poll loop, over the same simulator: the
+// CPU of the whole process, and of the phase's own threads alone.
 void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
+        PhaseCost floor, secondLoop, stations;
+        {
+            const auto before = threadRunNs();
+            PollingThreads blocked(idleStations, -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            floor = measure(before, idleStations, measureSeconds);
+        }
+        {
+            const auto before = threadRunNs();
+            PollingThreads looping(idleStations, 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            secondLoop = measure(before, idleStations, measureSeconds);
+        }
+        const auto before = threadRunNs();
         for (int i = 0; i < idleStations; ++i)
             link.addStation(i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double cpuStart = processCpuUs();
+        // The connections settle (their first steps) before the measurement.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(measureSeconds));
-        const double cpu = processCpuUs() - cpuStart;
-        const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        stations = measure(before, idleStations, measureSeconds);
         int connected = 0;
         for (auto &station : link.stations)
             connected += station->isMainConnected();
-        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["floor_cpu_percent"] = floor.processPercent;
+        state.counters["one_second_loop_cpu_percent"] = secondLoop.processPercent;
+        state.counters["stations_cpu_percent"] = stations.processPercent;
+        state.counters["floor_thread_us_per_s"] = floor.usPerThreadPerSecond;
+        state.counters["one_second_loop_thread_us_per_s"] = secondLoop.usPerThreadPerSecond;
+        state.counters["station_thread_us_per_s"] = stations.usPerThreadPerSecond;
         state.counters["connected"] = connected;
-        state.SetIterationTime(wall / 1e6);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    state.SetLabel("goal: 100 idle stations at most 1.1 x the floor of threads blocked in poll");
 }
 BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -118,6 +219,7 @@ void BM_RequestToReplyLatency(benchmark::State &state)
     state.counters["median_us"] = latencies[latencies.size() / 2];
     state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
     state.counters["max_us"] = latencies.back();
+    state.SetLabel("goal: median under 1 ms");
 }
 BENCHMARK(BM_RequestToReplyLatency)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -152,6 +254,7 @@ void BM_FloodedConnection(benchmark::State &state)
         state.counters["still_connected"] = station->isMainConnected();
         state.SetIterationTime(seconds);
     }
+    state.SetLabel("goal: memory stays bounded under a flooding peer (frames a second: none set)");
 }
 BENCHMARK(BM_FloodedConnection)
     ->Arg(100000)

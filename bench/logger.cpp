@@ -147,6 +147,7 @@ void BM_LogEntryAlone(benchmark::State &state)
     timedLogging(state, rig);
     stop = true;
     gui.join();
+    state.SetLabel("goal: none set (cost per entry: median and 99th percentile)");
 }
 BENCHMARK(BM_LogEntryAlone)->Iterations(200000);
 
@@ -167,6 +168,7 @@ void BM_LogEntryDuringRefresh(benchmark::State &state)
     stop = true;
     gui.join();
     state.counters["refreshes"] = refreshes.load();
+    state.SetLabel("goal: none set (cost per entry: median and 99th percentile)");
 }
 BENCHMARK(BM_LogEntryDuringRefresh)->Iterations(200000);
 
@@ -176,6 +178,7 @@ void BM_Refresh2000Lines(benchmark::State &state)
     Rig rig;
     for (auto _ : state)
         rig.logger.refreshDisplay();
+    state.SetLabel("goal: none set (the refresh as the GUI thread pays it)");
 }
 BENCHMARK(BM_Refresh2000Lines)->Unit(benchmark::kMillisecond);
 

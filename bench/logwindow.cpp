@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -94,6 +93,7 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
     state.counters["gaps_over_50ms"] =
         static_cast<double>(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
     state.counters["lines"] = w.ListBoxLogger->model()->rowCount();
+    state.SetLabel("goal: no GUI stall over 50 ms");
 }
 BENCHMARK(BM_LogListDuringReplay5000PerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -119,19 +119,8 @@ void BM_LogListRefill2000(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["lines"] = w.ListBoxLogger->model()->rowCount();
+    state.SetLabel("goal: under 100 ms");
 }
 BENCHMARK(BM_LogListRefill2000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-// As in the other window benchmarks, the program ends without running static destructors once the
-// figures are out: Qt's own globals do not outlive the helpers' application object.
-int main(int argc, char **argv)
-{
-    qtTestApp();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
-}

@@ -70,6 +70,7 @@ void BM_StatusRefresh254Devices(benchmark::State &state)
         w.TimerUpdateTableTimer();
         QCoreApplication::processEvents();
     }
+    state.SetLabel("goal: under 20 ms a tick");
 }
 BENCHMARK(BM_StatusRefresh254Devices)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -109,6 +110,7 @@ void BM_StatusRefresh50Transponders(benchmark::State &state)
     program.links.answers = {LinkChooser::Cancelled};
     w.m_actions[ControlMatrix::actF7]->trigger();
     site->removeLCC(lccNumber, "LCC2");
+    state.SetLabel("goal: under 20 ms a tick");
 }
 BENCHMARK(BM_StatusRefresh50Transponders)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -106,6 +106,7 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
         state.counters["records"] = replayer.getRecordNumber();
         replayer.stop(5000);
     }
+    state.SetLabel("goal: under 1 s");
 }
 // Argument 1: the log file is written too; 0: the log's history and display only.
 BENCHMARK(BM_ReplayTwoMegabytesAtTopSpeed)
@@ -149,6 +150,7 @@ void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
         state.counters["gaps_over_5ms"] =
             static_cast<double>(errors.end() - std::upper_bound(errors.begin(), errors.end(), 5.0));
     }
+    state.SetLabel("goal: within 5 ms of the recorded gaps (median and worst)");
 }
 BENCHMARK(BM_DeliveryTimingAtSpeedOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -18,9 +18,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +91,7 @@ void BM_LoadSixtyScripts(benchmark::State &state)
             state.SkipWithError("the scripts did not load");
     }
     state.counters["lines"] = static_cast<double>(scriptCount * (linesPerScript + 1));
+    state.SetLabel("goal: well under 1 s");
     state.counters["notifications"] =
         benchmark::Counter(static_cast<double>(sink->count.load()), benchmark::Counter::kAvgIterations);
     Signaller::setSink(nullptr);
@@ -126,6 +135,7 @@ void BM_FastSequenceLinesPerSecond(benchmark::State &state)
     }
     stop = true;
     answering.join();
+    state.SetLabel("goal: none set (lines per second, the interpreter's own pace)");
     const double lines = 2.0 + 3.0 * exchanges;
     state.counters["lines_per_s"] =
         benchmark::Counter(lines * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -138,19 +148,91 @@ BENCHMARK(BM_FastSequenceLinesPerSecond)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Frames without a reply, one per line under FASTSEQ, to a silent device on the pty: the time
-// between the arrival of one frame and the next at the simulator. Argument 1: RS485, where the
-// driver itself starts transmissions at least 7 ms apart; 0: RS232, where only the interpreter and
-// the driver's pass stand between two frames.
+// The far end of a pty line that stamps each frame as its last byte arrives: it wakes for every
+// byte that comes and reads what is there, so a frame is timed on its own unless two came before
+// it could look (counted as "together").
+class FrameTap {
+public:
+    FrameTap()
+    {
+        char name[128] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        termios t{};
+        ::tcgetattr(m_slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slave, TCSANOW, &t);
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_path = name;
+        m_reader = std::thread([this] { read(); });
+    }
+    ~FrameTap()
+    {
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
+        for (int fd : {m_master, m_slave})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    const std::string &path() const { return m_path; }
+    // Arrival times of the frames since the last take, and how many shared a read with another.
+    std::vector<Clock::time_point> take(std::size_t &together)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        together = m_together;
+        m_together = 0;
+        return std::exchange(m_arrivals, {});
+    }
+
+private:
+    void read()
+    {
+        uint8_t buffer[256];
+        std::size_t partial = 0;
+        while (!m_stop) {
+            pollfd in{m_master, POLLIN, 0};
+            if (::poll(&in, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            const auto now = Clock::now();
+            if (n <= 0)
+                continue;
+            partial += static_cast<std::size_t>(n);
+            const std::size_t whole = partial / frameLength;
+            partial %= frameLength;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_arrivals.insert(m_arrivals.end(), whole, now);
+            if (whole > 1)
+                m_together += whole;
+        }
+    }
+
+    static constexpr std::size_t frameLength = 5;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<Clock::time_point> m_arrivals;
+    std::size_t m_together = 0;
+    std::thread m_reader;
+};
+
+// Frames without a reply, one per line under FASTSEQ, to the far end of a pty at 115200 baud: the
+// time between the arrival of one frame and the next. Argument 1: RS485, where the driver itself
+// starts transmissions at least 7 ms apart; 0: RS232, where the line's own time for a frame
+// (0.43 ms at 8N1), the interpreter and the driver's pass stand between two frames.
 void BM_FrameGapOnPty(benchmark::State &state)
 {
     constexpr int frames = 500;
+    FrameTap tap;
     SerialLink::Options options;
+    options.portPath = tap.path();
     options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
     options.serial = std::string("CommsMode=") + (state.range(0) ? "RS485" : "RS232") +
                      "\nBaudRate=115200\nParity=NONE\nStopBits=1\n";
     SerialLink link(options);
-    link.devices.addDevice({.address = 10, .silent = true});
     Processor processor(nullptr, nullptr, nullptr, &link.settingsEvent);
     ScriptManager manager(link.driver.get(), &processor);
     manager.attachToDriver();
@@ -163,17 +245,24 @@ void BM_FrameGapOnPty(benchmark::State &state)
     if (!processor.openScript(path.string()))
         state.SkipWithError("the script did not load");
     std::vector<double> gapsUs;
+    std::size_t together = 0;
+    std::size_t arrived = 0;
     for (auto _ : state) {
-        link.devices.clearReceived();
+        std::size_t before = 0;
+        tap.take(before);
         processor.reset();
         processor.start(0);
         processor.startScript(false);
         if (!waitForEnd(processor, 60000))
             state.SkipWithError("the run did not end");
-        const auto received = link.devices.received();
-        for (std::size_t i = 1; i < received.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::size_t shared = 0;
+        const auto arrivals = tap.take(shared);
+        together += shared;
+        arrived += arrivals.size();
+        for (std::size_t i = 1; i < arrivals.size(); ++i)
             gapsUs.push_back(
-                std::chrono::duration<double, std::micro>(received[i].at - received[i - 1].at).count());
+                std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
     }
     processor.stop(5000);
     std::sort(gapsUs.begin(), gapsUs.end());
@@ -182,6 +271,9 @@ void BM_FrameGapOnPty(benchmark::State &state)
         state.counters["gap_p99_us"] = gapsUs[gapsUs.size() * 99 / 100];
         state.counters["gap_max_us"] = gapsUs.back();
     }
+    state.counters["frames_arrived"] = static_cast<double>(arrived);
+    state.counters["frames_read_together"] = static_cast<double>(together);
+    state.SetLabel(state.range(0) ? "goal: 7 ms apart at the least (RS485 spacing)" : "goal: gap under 1 ms");
     link.driver->stop(5000);
 }
 BENCHMARK(BM_FrameGapOnPty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,6 +38,7 @@ void BM_ScriptLogLine(benchmark::State &state)
     state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
     state.counters["max_us"] = microseconds.back();
     Configuration::destroyInstance();
+    state.SetLabel("goal: 99th percentile under 1 ms");
 }
 BENCHMARK(BM_ScriptLogLine)->Iterations(20000);
 
@@ -77,6 +78,7 @@ void BM_ThousandLineReportScript(benchmark::State &state)
     Configuration::destroyInstance();
     CommsStatistics::destroyInstance();
     DynamicStatistics::destroyInstance();
+    state.SetLabel("goal: none set (end to end)");
 }
 BENCHMARK(BM_ThousandLineReportScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

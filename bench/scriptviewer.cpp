@@ -35,6 +35,7 @@ void BM_LoadScriptIntoViewer(benchmark::State &state)
         viewer.ShowLine(0, 0);
         benchmark::DoNotOptimize(viewer.scriptTree(0)->topLevelItemCount());
     }
+    state.SetLabel("goal: under 500 ms");
 }
 BENCHMARK(BM_LoadScriptIntoViewer)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,8 @@ void BM_DriverThreadCpu(benchmark::State &state)
         const double cpu = threadCpuUs(tid) - cpuStart;
         const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.SetLabel(rate == 0 ? "goal: under 1 % of a core idle"
+                                 : "goal: none set (ten requests a second)");
         state.counters["replies"] = static_cast<double>(link.manager->count(Call::replyReceived));
         state.counters["failures"] = static_cast<double>(link.manager->count(Call::replyFailed));
         state.SetIterationTime(wall / 1e6);
@@ -82,7 +85,14 @@ void BM_DriverThreadCpu(benchmark::State &state)
 }
 BENCHMARK(BM_DriverThreadCpu)->Arg(0)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Latency per reply; the reply's five bytes are spread at the line's character time.
+// Request to reply, as the manager sees it: the request is handed over at a random moment 0 to
+// 250 ms after the last reply (within the inter-packet delay that follows it, and on a line quiet
+// for longer, wherever the idle driver's own waits happen to stand), the device answers after its
+// turnaround (7 ms) with its five bytes spread at the line's character time. Reported: the time
+// from the request to the reply callback; the part of it that is not the device's (less its
+// turnaround and the spread of its reply; the pty hands the device the request at once), for all
+// requests and for those made on a line quiet for longer than the delay, which owe no wait; and
+// the reply side alone (the reply's last byte to the callback).
 void BM_ReplyLatency(benchmark::State &state)
 {
     const int baud = static_cast<int>(state.range(0));
@@ -91,13 +101,20 @@ void BM_ReplyLatency(benchmark::State &state)
     device.address = 5;
     link.devices.addDevice(device);
     const int characterUs = static_cast<int>(Rs485Driver::bitsPerCharacter(8, 2, 0) * 1'000'000LL / baud);
+    constexpr int turnaroundMs = 7;
+    link.devices.setTurnaroundMs(turnaroundMs);
     link.start(commsThreadPriority);
-    std::vector<double> latencies;
+    std::mt19937 phases(39);
+    std::uniform_int_distribution<int> phaseUs(0, 250000);
+    std::vector<double> requestToReply, driverPart, replySide, quietDriverPart;
     for (auto _ : state) {
+        const int phase = phaseUs(phases);
+        std::this_thread::sleep_for(std::chrono::microseconds(phase));
         OutstationSimulator::Shaping paced;
         paced.gapsUs = std::vector<int>(4, characterUs);
         link.devices.queueShaping(paced);
         link.manager->clear();
+        const auto asked = Clock::now();
         link.manager->sendFrame(statusRequest(5), true);
         if (!link.manager->waitFor(Call::replyReceived, 1, 2000)) {
             state.SkipWithError("no reply");
@@ -105,25 +122,40 @@ void BM_ReplyLatency(benchmark::State &state)
         }
         link.outstation->waitIdle();
         const auto called = link.manager->records().back().at;
-        const double latency =
-            std::chrono::duration<double>(called - link.outstation->lastOutputAt()).count();
-        latencies.push_back(latency * 1e6);
-        state.SetIterationTime(latency);
-        // The driver's inter-packet pause before the next request.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double total = std::chrono::duration<double, std::micro>(called - asked).count();
+        requestToReply.push_back(total);
+        driverPart.push_back(total - 4.0 * characterUs - 1000.0 * turnaroundMs);
+        // Asked 8 ms or more after the last reply: the line has been quiet for the inter-packet
+        // delay (7 ms), so the request owes no wait.
+        if (phase >= 8000)
+            quietDriverPart.push_back(driverPart.back());
+        replySide.push_back(
+            std::chrono::duration<double, std::micro>(called - link.outstation->lastOutputAt()).count());
+        state.SetIterationTime(total / 1e6);
     }
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        state.counters["median_us"] = latencies[latencies.size() / 2];
-        state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
-        state.counters["max_us"] = latencies.back();
-        state.counters["target_us"] = 6000 + 1000; // inter-character time-out + 1 ms
-    }
+    const auto report = [&](std::vector<double> &values, const std::string &name) {
+        if (values.empty())
+            return;
+        std::sort(values.begin(), values.end());
+        state.counters[name + "_median_us"] = values[values.size() / 2];
+        state.counters[name + "_p90_us"] = values[values.size() * 9 / 10];
+        state.counters[name + "_p99_us"] = values[values.size() * 99 / 100];
+        state.counters[name + "_max_us"] = values.back();
+    };
+    // Quiet-line requests held up by a wait of a few ms (more than a loaded machine's usual delay).
+    state.counters["quiet_line_held_over_2ms"] = static_cast<double>(
+        std::count_if(quietDriverPart.begin(), quietDriverPart.end(), [](double us) { return us > 2000; }));
+    report(requestToReply, "request_to_reply");
+    report(driverPart, "driver_part");
+    report(replySide, "reply_side");
+    report(quietDriverPart, "quiet_line_driver_part");
+    state.SetLabel("goal: the request leaves at once on a quiet line; reply side within the "
+                   "inter-character time-out + 1 ms (7000 us)");
 }
 BENCHMARK(BM_ReplyLatency)
     ->Arg(9600)
     ->Arg(115200)
-    ->Iterations(300)
+    ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

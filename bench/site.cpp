@@ -1,9 +1,14 @@
-// What a transponder costs: its memory when made and after traffic, the time of its reset (run on
-// every mode entry, on the GUI thread) and of one serial frame through it.
+// What a transponder costs: its memory when made with its devices and after traffic, the time of
+// its reset (run on every mode entry, on the GUI thread) and of one serial frame through it.
 //
-// Memory is measured as heap growth (mallinfo2) over many transponders, plus the object itself;
+// The devices are made as a configuration file makes them, from the shipped catalogue: a
+// transponder full of one kind (254 addresses; 127 two-part signs, whose indicator parts take the
+// other 127). Memory is measured as heap growth (mallinfo2) plus the objects themselves;
 // "fixedTableBytes" is what a table of every [address][code] record made up front would take.
+#include "configuration/DeviceFactory.h"
 #include "configuration/Transponder.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/catalogue/SignFamily.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/StaticEMI.h"
@@ -14,11 +19,17 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using DeviceType = DeviceFactory::DeviceType;
+
+constexpr int addressCount = 254;
+constexpr const char *resetGoal = "goal: reset under 10 ms";
 
 DataPacket serialFrame(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2)
 {
@@ -27,71 +38,104 @@ DataPacket serialFrame(uint8_t address, uint8_t code, uint8_t data1, uint8_t dat
     return DataPacket(bytes, 5);
 }
 
-// A site as a test engineer's configuration makes it: devices at the first addresses, each of which
-// has sent and received a few kinds of message, and some IP stations.
-struct Site {
-    explicit Site(int devices, int trafficAddresses, int ipStations) : tpr(nullptr, 0, "UNKNOWN")
-    {
-        for (int i = 0; i < devices; ++i) {
-            const auto address = static_cast<uint8_t>(i + 1);
-            if (i % 2 == 0) {
-                configured.push_back(
-                    std::make_unique<StaticEMI>(&tpr, address, "M1/1234A", 0, "EMI442", "1"));
-                live.push_back(std::make_unique<DynamicEMI>(&tpr, address));
-            } else {
-                configured.push_back(std::make_unique<StaticEMS>(&tpr, address, "M1/1234A", 1, "EMS", "1"));
-                live.push_back(std::make_unique<DynamicEMS>(&tpr, address));
-            }
-            tpr.addStaticSign(configured.back().get());
-            tpr.addDynamicSign(live.back().get());
-        }
-        for (int a = 0; a < trafficAddresses; ++a)
-            for (uint8_t code : {0x20, 0x21, 0x22, 0x23}) {
-                const DataPacket frame = serialFrame(static_cast<uint8_t>(a), code, 0, 1);
-                tpr.processRs485Message(&frame, 0, DateTimestamp());
-            }
-        for (int s = 0; s < ipStations; ++s) {
-            const std::string name = "10.0.0." + std::to_string(s + 1) + ":4000";
-            const uint8_t bytes[] = {0x23, 0, 1};
-            const DataPacket message(bytes, 3);
-            tpr.processIpMessage(name, &message, 2, DateTimestamp());
-        }
-    }
-
-    Transponder tpr;
-    std::vector<std::unique_ptr<StaticSign>> configured;
-    std::vector<std::unique_ptr<DynamicSign>> live;
+// A device kind with a type of the shipped catalogue (and, for a two-part sign, its indicator's).
+struct Kind {
+    const char *name;
+    DeviceType type;
+    int family;
+    const char *mnemonic;
+    const char *indicator;
 };
+
+const Kind kinds[] = {
+    {"EMI", DeviceType::EMI, sfEMI, "EMI442", ""},
+    {"EMS", DeviceType::EMS, sfEMS, "EMS2x12", ""},
+    {"VMS SET", DeviceType::VMSSET, sfVMS, "TR2095", ""},
+    {"VMS MM", DeviceType::VMSMM, sfVMS, "VMS_MM", ""},
+    {"VMS CIE", DeviceType::VMSCIE, sfVMS, "VMS_CIE", ""},
+    {"MS3", DeviceType::MS3Normal, sfMS3, "MS3_2x16", "EMI442"},
+    {"MS3 Int", DeviceType::MS3Int, sfMS3, "MS3_2x16", "EMI94xx"},
+    {"MS4", DeviceType::MS4Normal, sfMS4, "MS4_2", "EMI443"},
+    {"MS4 Int", DeviceType::MS4Int, sfMS4, "MS4_2", "EMI94xx"},
+    {"EMI94xx", DeviceType::EMI94xx, sfEMI94xx, "EMI94xx", ""},
+};
+constexpr int kindCount = static_cast<int>(std::size(kinds));
+
+void loadShippedCatalogue()
+{
+    static const bool loaded =
+        ConfigurationManager::getInstance()->load(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv");
+    (void)loaded;
+}
+
+// Every address of the transponder taken by a device of the kind; returns how many devices.
+int fill(Transponder &transponder, const Kind &kind)
+{
+    const bool twoPart = DeviceFactory::isTwoPart(kind.type);
+    const int signs = twoPart ? addressCount / 2 : addressCount;
+    for (int i = 0; i < signs; ++i) {
+        DeviceFactory::Entry entry;
+        entry.type = kind.type;
+        entry.family = kind.family;
+        entry.mnemonic = kind.mnemonic;
+        entry.address = static_cast<uint8_t>(i + 1);
+        if (twoPart) {
+            entry.emiMnemonic = kind.indicator;
+            entry.emiAddress = static_cast<uint8_t>(signs + i + 1);
+        }
+        DeviceFactory::create(transponder, entry);
+    }
+    return signs;
+}
+
+// Traffic from every address: a few kinds of message each.
+void traffic(Transponder &transponder)
+{
+    for (int a = 0; a < 256; ++a)
+        for (uint8_t code : {0x20, 0x21, 0x22, 0x23}) {
+            const DataPacket frame = serialFrame(static_cast<uint8_t>(a), code, 0, 1);
+            transponder.processRs485Message(&frame, 0, DateTimestamp());
+        }
+}
 
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
 }
 
+// Argument: the kind (kindCount: a transponder without devices).
 void BM_TransponderMemory(benchmark::State &state)
 {
-    const int trafficAddresses = static_cast<int>(state.range(0));
-    constexpr int count = 64;
-    double perTransponder = 0;
+    loadShippedCatalogue();
+    const int k = static_cast<int>(state.range(0));
+    constexpr int count = 4;
+    double made = 0, withTraffic = 0;
+    int devices = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Transponder>> made;
-        made.reserve(count);
+        std::vector<std::unique_ptr<Transponder>> transponders;
+        transponders.reserve(count);
         const size_t before = heapInUse();
         for (int i = 0; i < count; ++i) {
-            made.push_back(std::make_unique<Transponder>(nullptr, static_cast<uint8_t>(i), "UNKNOWN"));
-            for (int a = 0; a < trafficAddresses; ++a) {
-                const DataPacket frame = serialFrame(static_cast<uint8_t>(a), 0x23, 0, 1);
-                made.back()->processRs485Message(&frame, 0, DateTimestamp());
-            }
+            transponders.push_back(
+                std::make_unique<Transponder>(nullptr, static_cast<uint8_t>(i), "UNKNOWN"));
+            devices = k < kindCount ? fill(*transponders.back(), kinds[k]) : 0;
         }
-        perTransponder = static_cast<double>(heapInUse() - before) / count;
+        const size_t afterMade = heapInUse();
+        for (auto &transponder : transponders)
+            traffic(*transponder);
+        made = static_cast<double>(afterMade - before) / count;
+        withTraffic = static_cast<double>(heapInUse() - before) / count;
     }
-    state.counters["bytesPerTransponder"] = perTransponder;
+    state.SetLabel(std::string(k < kindCount ? kinds[k].name : "no devices") +
+                   "; goal: say what a transponder costs");
+    state.counters["devices"] = devices;
+    state.counters["bytesPerTransponder"] = made;
+    state.counters["bytesWithTraffic"] = withTraffic;
+    state.counters["bytesPerDevice"] = devices > 0 ? (made - sizeof(Transponder)) / devices : 0;
     state.counters["objectBytes"] = sizeof(Transponder);
     state.counters["fixedTableBytes"] = static_cast<double>(sizeof(Transponder::Message)) * 256 * 256;
 }
-// Fresh, with traffic from 20 addresses, and from every address.
-BENCHMARK(BM_TransponderMemory)->Arg(0)->Arg(20)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransponderMemory)->DenseRange(0, kindCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TransponderConstruct(benchmark::State &state)
 {
@@ -99,31 +143,50 @@ void BM_TransponderConstruct(benchmark::State &state)
         auto tpr = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
         benchmark::DoNotOptimize(tpr.get());
     }
+    state.SetLabel("goal: say what a transponder costs");
 }
 BENCHMARK(BM_TransponderConstruct)->Unit(benchmark::kMicrosecond);
 
-// Arguments: devices, addresses with traffic, IP stations.
+// Argument: the kind (kindCount: a transponder without devices); traffic from every address.
 void BM_TransponderReset(benchmark::State &state)
 {
-    Site site(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-              static_cast<int>(state.range(2)));
+    loadShippedCatalogue();
+    const int k = static_cast<int>(state.range(0));
+    Transponder transponder(nullptr, 0, "UNKNOWN");
+    const int devices = k < kindCount ? fill(transponder, kinds[k]) : 0;
+    traffic(transponder);
     for (auto _ : state)
-        site.tpr.reset();
+        transponder.reset();
+    state.SetLabel(std::string(k < kindCount ? kinds[k].name : "no devices") + "; " + resetGoal);
+    state.counters["devices"] = devices;
 }
-BENCHMARK(BM_TransponderReset)
-    ->Args({0, 0, 0})
-    ->Args({20, 20, 0})
-    ->Args({60, 60, 20})
-    ->Args({254, 256, 50})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransponderReset)->DenseRange(0, kindCount)->Unit(benchmark::kMillisecond);
 
+// One serial frame through a transponder of 20 configured indicators and message signs.
 void BM_SerialFrameToDevice(benchmark::State &state)
 {
-    Site site(20, 20, 0);
+    Transponder transponder(nullptr, 0, "UNKNOWN");
+    std::vector<std::unique_ptr<StaticSign>> configured;
+    std::vector<std::unique_ptr<DynamicSign>> live;
+    for (int i = 0; i < 20; ++i) {
+        const auto address = static_cast<uint8_t>(i + 1);
+        if (i % 2 == 0) {
+            configured.push_back(
+                std::make_unique<StaticEMI>(&transponder, address, "M1/1234A", 0, "EMI442", "1"));
+            live.push_back(std::make_unique<DynamicEMI>(&transponder, address));
+        } else {
+            configured.push_back(
+                std::make_unique<StaticEMS>(&transponder, address, "M1/1234A", 1, "EMS", "1"));
+            live.push_back(std::make_unique<DynamicEMS>(&transponder, address));
+        }
+        transponder.addStaticSign(configured.back().get());
+        transponder.addDynamicSign(live.back().get());
+    }
     const DataPacket frame = serialFrame(3, 0x22, 0, 0);
     for (auto _ : state)
-        site.tpr.processRs485Message(&frame, 0, DateTimestamp());
+        transponder.processRs485Message(&frame, 0, DateTimestamp());
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("goal: constant work per frame, no allocation");
 }
 BENCHMARK(BM_SerialFrameToDevice);
 

@@ -169,6 +169,7 @@ void BM_LoadLargeSite(benchmark::State &state)
     state.counters["heapMiB"] = static_cast<double>(heap) / (1 << 20);
     state.counters["withMessagesMiB"] = static_cast<double>(withMessages) / (1 << 20);
     COBS::getInstance()->close();
+    state.SetLabel("goal: none set (load time and heap)");
 }
 BENCHMARK(BM_LoadLargeSite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -193,6 +194,7 @@ void BM_LoadConfiguration254(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["heapKiB"] = static_cast<double>(heap) / 1024;
+    state.SetLabel("goal: none set (load time and heap)");
 }
 BENCHMARK(BM_LoadConfiguration254)->Unit(benchmark::kMillisecond);
 
@@ -213,6 +215,7 @@ void BM_SaveConfiguration254(benchmark::State &state)
             break;
         }
     }
+    state.SetLabel("goal: none set (save time)");
 }
 BENCHMARK(BM_SaveConfiguration254)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,8 @@ void BM_CommsIncrementByAddress(benchmark::State &state)
     for (auto _ : state)
         stats->increment(address, CommsStatistics::PacketsTxed);
     state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        state.SetLabel("goal: none set (increments a second, one and four threads)");
 }
 BENCHMARK(BM_CommsIncrementByAddress)->Threads(1)->Threads(4)->UseRealTime();
 
@@ -34,6 +36,8 @@ void BM_CommsIncrementByName(benchmark::State &state)
     for (auto _ : state)
         stats->incrementByName(name, CommsStatistics::PacketsTxed);
     state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        state.SetLabel("goal: none set (increments a second, one and four threads)");
 }
 BENCHMARK(BM_CommsIncrementByName)->Threads(1)->Threads(4)->UseRealTime();
 
@@ -44,6 +48,8 @@ void BM_DeviceIncrementAspect(benchmark::State &state)
     for (auto _ : state)
         stats->incrementAspect(address, 7);
     state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        state.SetLabel("goal: none set (increments a second, one and four threads)");
 }
 BENCHMARK(BM_DeviceIncrementAspect)->Threads(1)->Threads(4)->UseRealTime();
 
@@ -56,6 +62,8 @@ void BM_DynamicIncrement(benchmark::State &state)
     for (auto _ : state)
         stats->increment(address, "Loops");
     state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        state.SetLabel("goal: none set (increments a second, one and four threads)");
 }
 BENCHMARK(BM_DynamicIncrement)->Threads(1)->Threads(4)->UseRealTime();
 

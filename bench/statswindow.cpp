@@ -1,6 +1,7 @@
-// The statistics window's one-second tick: every grid of all eleven pages rebuilt from the
-// counters, with every count non-zero, both attempt blocks and the illegal control byte list open
-// and the four aspect lists open with every aspect failed.
+// The statistics window's one-second tick as the shown window pays it: every grid of all eleven
+// pages rebuilt from the counters, then the events that follow it handled (the shown page
+// repainted), with every count non-zero, both attempt blocks and the illegal control byte list
+// open and the four aspect lists open with every aspect failed.
 #include "support/TempProgramFolder.h"
 #include "support/qt/QtTestApp.h"
 
@@ -15,6 +16,8 @@
 #include "statistics/MS4Statistics.h"
 #include "statistics/TPRStatistics.h"
 #include "widgets/StringGrid.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -71,9 +74,13 @@ void BM_StatisticsWindowTick(benchmark::State &state)
     int cells = 0;
     for (StringGrid *grid : window.m_grids)
         cells += grid->cells().rowCount() * grid->cells().columnCount();
-    for (auto _ : state)
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
         window.StatTimerTimer();
+        QCoreApplication::processEvents();
+    }
     state.counters["cells"] = cells;
+    state.SetLabel("goal: a few ms per tick");
 }
 BENCHMARK(BM_StatisticsWindowTick)->Unit(benchmark::kMillisecond);
 

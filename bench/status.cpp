@@ -109,6 +109,7 @@ void BM_StatusTickEmi(benchmark::State &state)
         site.window->UpdateMessageGrid(site.transponder.get());
         site.window->UpdateDynamicData(emi);
     }
+    state.SetLabel("goal: under 15 ms a tick");
 }
 BENCHMARK(BM_StatusTickEmi)->Unit(benchmark::kMillisecond);
 
@@ -122,6 +123,7 @@ void BM_StatusTickEms(benchmark::State &state)
         site.window->UpdateMessageGrid(site.transponder.get());
         site.window->UpdateDynamicData(ems);
     }
+    state.SetLabel("goal: under 15 ms a tick");
 }
 BENCHMARK(BM_StatusTickEms)->Unit(benchmark::kMillisecond);
 
@@ -162,6 +164,7 @@ void BM_LccTreeRebuild(benchmark::State &state)
     TreeSite site;
     for (auto _ : state)
         site.window->BuildLccTree(site.lcc.get());
+    state.SetLabel("goal: under 50 ms");
 }
 BENCHMARK(BM_LccTreeRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -173,6 +176,7 @@ void BM_LccTreeTick(benchmark::State &state)
             site.window->UpdateTransponderNodes(site.lcc->getTransponder(address).get());
         site.window->UpdateLcc(site.lcc.get());
     }
+    state.SetLabel("goal: under 50 ms");
 }
 BENCHMARK(BM_LccTreeTick)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,16 +1,24 @@
 #include "components/TMimicFrame.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace mimicColour;
+
+namespace {
+// Posted after a request for room: it arrives once the layout has answered the request.
+const QEvent::Type roomAnswered = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
 
 TMimicFrame::TMimicFrame(QWidget *parent) : QWidget(parent)
 {
     m_font.setPixelSize(defaultFontPixels);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    connect(&m_flashTimer, &QTimer::timeout, this, &TMimicFrame::flashTick);
+    connect(&m_flashTimer, &QTimer::timeout, this, &TMimicFrame::flashTimerTimeout);
 }
 
 void TMimicFrame::FlasherSynch()
@@ -23,13 +31,57 @@ void TMimicFrame::FlasherSynch()
 void TMimicFrame::flashTick()
 {
     m_flashPhase = !m_flashPhase;
+    m_phaseSince = std::chrono::steady_clock::now();
     Paint();
+}
+
+void TMimicFrame::flashTimerTimeout()
+{
+    // The first tick after a picture was shown again may have come early to keep the rhythm.
+    if (m_flashTimer.interval() != m_lanternInterval)
+        m_flashTimer.setInterval(m_lanternInterval);
+    flashTick();
 }
 
 void TMimicFrame::setFlashInterval(int interval)
 {
     m_lanternInterval = interval;
-    m_flashTimer.start(interval);
+    startFlashing();
+}
+
+void TMimicFrame::startFlashing()
+{
+    m_flashing = true;
+    m_phaseSince = std::chrono::steady_clock::now();
+    if (isVisible())
+        m_flashTimer.start(m_lanternInterval);
+    else
+        m_flashTimer.stop();
+}
+
+void TMimicFrame::stopFlashing()
+{
+    m_flashing = false;
+    m_flashTimer.stop();
+}
+
+void TMimicFrame::resumeFlashing()
+{
+    if (!m_flashing || m_flashTimer.isActive())
+        return;
+    // The ticks the hidden picture did not take: the phase turns once for each, and the next tick
+    // comes when it would have come.
+    const auto interval = std::chrono::milliseconds(std::max(m_lanternInterval, 1));
+    const auto now = std::chrono::steady_clock::now();
+    const auto missed = (now - m_phaseSince) / interval;
+    if (missed > 0) {
+        if (missed % 2 != 0)
+            m_flashPhase = !m_flashPhase;
+        m_phaseSince += missed * interval;
+        Paint();
+    }
+    const auto untilNext = std::chrono::ceil<std::chrono::milliseconds>(m_phaseSince + interval - now);
+    m_flashTimer.start(static_cast<int>(std::clamp<long long>(untilNext.count(), 0, m_lanternInterval)));
 }
 
 void TMimicFrame::Paint()
@@ -147,9 +199,24 @@ bool TMimicFrame::event(QEvent *event)
 {
     // The window is created when the picture is first shown; it refuses to shrink below its design
     // size from then on.
-    if (event->type() == QEvent::Show && !m_created)
-        CreateWnd();
+    if (event->type() == QEvent::Show) {
+        if (!m_created)
+            CreateWnd();
+        else
+            resumeFlashing();
+    }
+    if (event->type() == roomAnswered) {
+        m_roomAsked = false;
+        return true;
+    }
     return QWidget::event(event);
+}
+
+void TMimicFrame::hideEvent(QHideEvent *event)
+{
+    // A picture nobody sees is not flashed.
+    m_flashTimer.stop();
+    QWidget::hideEvent(event);
 }
 
 void TMimicFrame::paintEvent(QPaintEvent *)
@@ -163,16 +230,34 @@ void TMimicFrame::paintEvent(QPaintEvent *)
 void TMimicFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The picture sizes itself (a new sign type, its shape rule): the layout it sits in makes room.
-    updateGeometry();
     if (m_created && !m_resizing) {
         const QSize shaped = keepShape(size());
         if (shaped != size()) {
+            const QSize before = size();
             setClientSize(shaped);
-            return;
+            // The picture at its shape is painted by the resize that took it there.
+            if (size() != before)
+                return;
         }
     }
+    // The picture sizes itself (a new sign type, its shape rule): the layout it sits in makes room.
+    askForRoom();
     Paint();
+}
+
+// One request at a time: what the picture does with the layout's answer is not asked for again
+// until that answer is in. A layout that cannot give the picture its shape then answers once, and
+// the two never pass sizes back and forth.
+void TMimicFrame::askForRoom()
+{
+    if (m_room == size())
+        return;
+    m_room = size();
+    if (m_roomAsked)
+        return;
+    m_roomAsked = true;
+    updateGeometry();
+    QCoreApplication::postEvent(this, new QEvent(roomAnswered));
 }
 
 bool TMimicFrame::inResizeCorner(QPoint at) const

@@ -1,6 +1,8 @@
 #pragma once
 #include "components/MimicColours.h"
 
+#include <chrono>
+
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -38,7 +40,10 @@ public:
     // One tick of the flash timer: the phase inverts and the picture is painted again.
     void flashTick();
     bool flashPhase() const { return m_flashPhase; }
-    bool isFlashing() const { return m_flashTimer.isActive(); }
+    // Whether the lanterns flash. Only a picture that is shown runs its timer; a hidden one keeps
+    // the time of its phase and, when shown, takes up the phase it would have reached.
+    bool isFlashing() const { return m_flashing; }
+    bool isFlashTimerRunning() const { return m_flashTimer.isActive(); }
     bool windowCreated() const { return m_created; }
 
     // Composes the whole picture into the canvas and asks for it to be shown.
@@ -47,8 +52,8 @@ public:
     const QImage &canvas() const { return m_canvas; }
     // The size below which the picture never shrinks.
     virtual QSize designSize() const = 0;
-    // A layout gives the picture the size its shape rule chose.
-    QSize sizeHint() const override { return size(); }
+    // A layout gives the picture the size it last asked for (its own size until it has asked).
+    QSize sizeHint() const override { return m_room.isValid() ? m_room : size(); }
 
 signals:
     void mousePressed();
@@ -96,12 +101,13 @@ protected:
     void DrawHeaderFooter();
     void setFlashInterval(int interval);
     void setFlashPhase(bool on) { m_flashPhase = on; }
-    void stopFlashing() { m_flashTimer.stop(); }
-    void startFlashing() { m_flashTimer.start(m_lanternInterval); }
+    void stopFlashing();
+    void startFlashing();
     // Sets the client size and the canvas to it.
     void setClientSize(QSize size);
 
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -114,6 +120,8 @@ protected:
 private:
     bool inResizeCorner(QPoint at) const;
     void sizeCanvas();
+    // The layout the picture sits in is asked to make room for its present size.
+    void askForRoom();
 
     QFont m_font;
     QString m_header;
@@ -128,4 +136,13 @@ private:
     QPoint m_lastPos;
     QSize m_tracked;
     QTimer m_flashTimer;
+    QSize m_room;
+    // A request for room is out: the layout has not answered it yet.
+    bool m_roomAsked = false;
+    bool m_flashing = false;
+    // When the phase now shown began (the last tick or the start).
+    std::chrono::steady_clock::time_point m_phaseSince{};
+
+    void flashTimerTimeout();
+    void resumeFlashing();
 };

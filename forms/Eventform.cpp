@@ -555,8 +555,10 @@ void TFormEvent::GridLinkClick(const std::string &target)
     }
     if (!m_boxes || !m_boxes->confirm(EventLink::confirmationText(link)))
         return;
-    if (!m_opener->openLink(link) && m_boxes)
-        m_boxes->show("\"" + link.url + "\" could not be opened.", MessageBox::Icon::Warning);
+    std::string error;
+    if (!m_opener->openLink(link, error) && m_boxes)
+        m_boxes->show(error.empty() ? "\"" + link.url + "\" could not be opened." : error,
+                      MessageBox::Icon::Warning);
 }
 
 // ---- Window -------------------------------------------------------------------------------------

@@ -1,16 +1,33 @@
 #pragma once
 #include "core/events/EventLink.h"
 
+#include <string>
+#include <vector>
+
 // Opens what an event's "Click Here" link names, once the event viewer has checked and the
 // engineer confirmed it. The program opens it with the desktop's handler; tests record it.
 class EventLinkOpener {
 public:
     virtual ~EventLinkOpener() = default;
-    // A web page or a document, never anything else; false when it could not be opened.
-    virtual bool openLink(const EventLink &link) = 0;
+    // A web page or a document, never anything else; false, with error for the engineer, when it
+    // could not be opened.
+    virtual bool openLink(const EventLink &link, std::string &error) = 0;
 };
 
+// Hands a web page to the desktop's browser, and a document as a private copy of the checked file
+// (EventLink::copyChecked) to the desktop's handler of its type. The copies lie in folders of
+// this user's own and go when the opener goes.
 class QtEventLinkOpener : public EventLinkOpener {
 public:
-    bool openLink(const EventLink &link) override;
+    QtEventLinkOpener();
+    ~QtEventLinkOpener() override;
+    QtEventLinkOpener(const QtEventLinkOpener &) = delete;
+    QtEventLinkOpener &operator=(const QtEventLinkOpener &) = delete;
+
+    bool openLink(const EventLink &link, std::string &error) override;
+
+private:
+    // Where the copies' folders are made: the user's runtime folder, else the temporary folder.
+    std::string m_copyFolder;
+    std::vector<std::string> m_copies;
 };

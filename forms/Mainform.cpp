@@ -85,6 +85,8 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     SetUpScripts();
     SetUpSettings();
     SetUpRuns();
+    SetUpViewers();
+    ArrangeMenus();
 
     for (QTimer *t : {&TimerTxLed, &TimerRxLed}) {
         t->setSingleShot(true);

@@ -43,7 +43,6 @@ class QRadioButton;
 class SettingsEvent;
 class Spinner;
 class StaticSign;
-class TMimicFrame;
 class TFormStatistics;
 class TFormEvent;
 class TFormStatus;
@@ -135,16 +134,19 @@ public:
 
     // Shutdown.
     bool FormCloseQuery();
+    // The last try for log entries that wait for a LOG file that cannot be written: what can be
+    // neither written nor told of in its file is told to the engineer in a box.
+    void reportUnwrittenLogs();
     void FormDestroy();
     void Exit1Click();
 
     // Controls.
     void UpdateControls();
     void UpdateStatusBar();
+    // The device box's type text of that configured device (empty: neither part of a two-part sign).
+    std::string deviceTypeText(const StaticSign &sign, const class DynamicSign *live, bool ip) const;
     void ApplyDeviceAddress(bool addressChanged);
     void EnableLetterShortCuts(bool on);
-    // The sign picture follows the device on display (null: none).
-    void ShowDevicePicture(const StaticSign *sign);
 
     // Device selection.
     void OvcSpinnerOctAddressClick(int step);
@@ -155,9 +157,32 @@ public:
     bool AddIpStation(const std::string &text);
     void ComboBoxIPChange();
     void ConnectClick();
+    // The OFF panel's IP / SERIAL choice: which side the device box and the other windows show.
+    void RadioButtonIPConfigClick();
+    void RadioButtonSerialConfigClick();
+    void configSideChosen(bool ip);
+    // The Configure buttons of the OFF and IP panels: the sign configuration dialog.
+    void ActionDeviceConfigExecute();
+    void ActionIPConfigExecute();
     // LCC modes: the list of the polled transponders the LCC has, and the choice of one of them.
     void FillTransponderList();
     void ComboBoxTPRAddressChange();
+
+    // The viewer tool bar and the View menu's windows, the About window, and the menus' order
+    // (MainformViewers.cpp).
+    void SetUpViewers();
+    // A viewer window's tool bar and View menu action, with its function key.
+    QAction *viewerAction(const char *caption, const char *hint, Qt::Key key);
+    void ArrangeMenus();
+    void ActionF11Execute();
+    void SystemInformation1Click();
+    QAction *ActionF8 = nullptr;
+    QAction *ActionF9 = nullptr;
+    QAction *ActionF10 = nullptr;
+    QAction *ActionF11 = nullptr;
+    QAction *SystemInformation1 = nullptr; // Help "About..."
+    class QToolBar *ViewerToolBar = nullptr;
+    class TFormSystemInfo *SystemInformation = nullptr;
 
     // The statistics window (MainformStatistics.cpp).
     void CreateStatisticsWindow();
@@ -457,6 +482,8 @@ public:
     // -- end of the seek and file menu
 
     // Script files and script runs (MainformScript.cpp).
+    static constexpr const char *unsavedScriptQuestion =
+        "All the unsaved changes to the opened script will be lost.\n\n Are you sure you want to continue?";
     void StartScriptThread();
     // ended: the interpreter finished by itself (nothing to stop); otherwise its thread is stopped.
     void StopScriptThread(bool ended = false);
@@ -475,6 +502,8 @@ public:
     void ActionFileCloseScriptExecute();
     void ActionViewScriptViewerExecute();
     void LoadScript(const std::string &fileName);
+    // "\r\n\r\n" and why the last script file was refused before it was read; empty when it was not.
+    std::string scriptOpenFailure() const;
     void UnloadScript();
     std::string GetScriptElapsedText();
     void TimerScriptTimeTimer();
@@ -555,6 +584,9 @@ public:
     bool ipSideShown() const;
     void applySignConfigResult(bool ipChosen);
     void applySerialSignConfig(const class Transponder *tpr);
+    bool signConfigAccepted();
+    void serialDevicesConfigured();
+    void ipDevicesConfigured();
     // Whether any RS485 address of the transponder holds a configured device.
     static bool anySerialDeviceConfigured(const class Transponder *tpr);
     void RebuildIpStationList();
@@ -630,8 +662,6 @@ public:
     std::array<QLabel *, 5> m_statusPanels{}; // by panel number; 0 is the status bar's message area
     Lamp *m_txLamp = nullptr;
     Lamp *m_rxLamp = nullptr;
-    QWidget *m_signPicture = nullptr;      // the frame the picture of the device on display fills
-    TMimicFrame *m_pictureMimic = nullptr; // that picture, or null
 
     // The lookups the sign pictures share; they live as long as the window, and the windows and
     // pictures they are handed to never free them.
@@ -664,6 +694,7 @@ private:
     void buildCommandArea(QWidget *parent);
     void buildPanels(QWidget *parent);
     void buildStatusBar();
+    QPushButton *actionButton(ControlMatrix::Action action, const QString &caption, QWidget *panel);
     void setSplashStatus(const char *text);
     void advanceMeter(int target, int step);
     void showModeWarning(bool modal = false);
@@ -725,9 +756,6 @@ private:
     bool m_portBoxShown = false;
     static constexpr int portOpenNoticeMs = 10000;
     ControlMatrix::Controls m_controls;
-    int m_pictureKind = 8;
-    bool m_pictureIntegrated = false;
-    std::string m_pictureDevice;
 
     std::unique_ptr<SettingsEvent> m_driverEvent;
     std::unique_ptr<Logger> m_logger;

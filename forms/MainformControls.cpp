@@ -7,17 +7,19 @@
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "core/catalogue/SignFamily.h"
 #include "core/log/LogDisplayer.h"
 #include "core/settings/Configuration.h"
+#include "devices/DynamicVMSCIE.h"
 #include "devices/StaticEMI94xx.h"
 #include "devices/StaticMS3Int.h"
 #include "devices/StaticMS4Int.h"
 #include "devices/StaticSign.h"
+#include "devices/StaticTwoPartSign.h"
 #include "forms/Eventform.h"
 #include "forms/Scriptform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
-#include "widgets/Lamp.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
@@ -66,7 +68,7 @@ const ActionRow actionRows[] = {
     {CM::actCloseScript, "&File", "Close Script", "", Qt::Key(0)},
     {CM::actOpenLog, "&File", "Open Log...", "", Qt::Key(0)},
     {CM::actCloseLog, "&File", "Close Log", "", Qt::Key(0)},
-    {CM::actF12, "&Configure", "Settings...", "", Qt::Key_F12},
+    {CM::actF12, nullptr, "Configuration", "Open Configuration dialog", Qt::Key_F12}, // a tool bar button
     {CM::actShowTerminal, "&Tools", "Terminal", "Display Script Terminal", Qt::Key(0)},
     {CM::actResets, nullptr, "Reset All", "", Qt::Key(0)}, // the View menu carries the entry
     {CM::actAutoStep, "&Mode", "Auto Ste&p", "", Qt::Key(0)},
@@ -74,8 +76,8 @@ const ActionRow actionRows[] = {
     {CM::actReplayRecord, "&Replay", "Record", "", Qt::Key(0)},
     {CM::actReplayControls, "&Replay", "Play", "", Qt::Key(0)},
     {CM::actSeek, nullptr, "&SEEK", "", Qt::Key(0)},
-    {CM::actConf, nullptr, "&Configure...", "", Qt::Key(0)},
-    {CM::actIpConfig, nullptr, "&Configure...", "", Qt::Key(0)},
+    {CM::actConf, nullptr, "Co&nf", "", Qt::Key(0)},
+    {CM::actIpConfig, nullptr, "Co&nfigure...", "", Qt::Key(0)},
     {CM::actDeviceConfig, nullptr, "&Configure...", "", Qt::Key(0)},
     {CM::actConnect, nullptr, "C&onnect", "", Qt::Key(0)},
 };
@@ -109,8 +111,11 @@ void TFormMain::buildActions()
         auto *action = new QAction(QString::fromLatin1(row.caption), this);
         action->setToolTip(QString::fromLatin1(row.hint));
         action->setStatusTip(QString::fromLatin1(row.hint));
-        if (row.key)
+        if (row.key) {
             action->setShortcut(QKeySequence(row.key));
+            // The tool bar buttons are captioned by their keys; the menus carry the names.
+            action->setIconText(QKeySequence(row.key).toString());
+        }
         if (row.menu) {
             QMenu *menu = nullptr;
             for (QAction *existing : menuBar()->actions())
@@ -135,6 +140,8 @@ void TFormMain::buildActions()
         {CM::actShowTerminal, &TFormMain::ActionShowTerminalExecute},
         {CM::actAbort, &TFormMain::ActionTExecute},
         {CM::actConnect, &TFormMain::ConnectClick},
+        {CM::actDeviceConfig, &TFormMain::ActionDeviceConfigExecute},
+        {CM::actIpConfig, &TFormMain::ActionIPConfigExecute},
     };
     for (const auto &[action, handler] : handlers)
         connect(m_actions[action], &QAction::triggered, this,
@@ -172,14 +179,8 @@ void TFormMain::buildCommandArea(QWidget *parent)
 
     auto *layout = new QHBoxLayout(parent);
     layout->addWidget(commands);
-    m_signPicture = new QFrame(parent);
-    static_cast<QFrame *>(m_signPicture)->setFrameStyle(QFrame::Box);
-    m_signPicture->setMinimumSize(252, 188);
-    m_signPicture->setToolTip(QStringLiteral("Sign picture"));
-    new QVBoxLayout(m_signPicture);
     auto *right = new QVBoxLayout;
     layout->addLayout(right, 1);
-    right->addWidget(m_signPicture, 1);
 }
 
 void TFormMain::buildPanels(QWidget *parent)
@@ -200,13 +201,8 @@ void TFormMain::buildPanels(QWidget *parent)
     sign->addWidget(new QLabel(QStringLiteral("HEX"), PanelSign));
     sign->addWidget(iIntegerOutputHexAddress);
     sign->addWidget(OvcSpinnerHexAddress);
-    for (CM::Action a : {CM::actSeek, CM::actConf}) {
-        auto *b = new QPushButton(m_actions[a]->text(), PanelSign);
-        connect(b, &QPushButton::clicked, m_actions[a], &QAction::trigger);
-        connect(m_actions[a], &QAction::changed, b,
-                [b, act = m_actions[a]] { b->setEnabled(act->isEnabled()); });
-        sign->addWidget(b);
-    }
+    sign->addWidget(actionButton(CM::actSeek, m_actions[CM::actSeek]->text(), PanelSign));
+    sign->addWidget(actionButton(CM::actConf, QStringLiteral("Co&nfigure..."), PanelSign));
     OvcSpinnerOctAddress->onStep = [this](int step) { OvcSpinnerOctAddressClick(step); };
     OvcSpinnerHexAddress->onStep = [this](int step) { OvcSpinnerHexAddressClick(step); };
     iIntegerOutputOctAddress->onUserChange = [this](int v) { iIntegerOutputOctAddressChangeUser(v); };
@@ -221,15 +217,16 @@ void TFormMain::buildPanels(QWidget *parent)
     PanelOff = new QGroupBox(QStringLiteral("IP && SERIAL CONFIGURATION"), parent);
     RadioButtonIPConfig = new QRadioButton(QStringLiteral("IP "), PanelOff);
     RadioButtonSerialConfig = new QRadioButton(QStringLiteral("SERIAL"), PanelOff);
-    RadioButtonSerialConfig->setChecked(true);
+    RadioButtonIPConfig->setChecked(true);
     auto *off = new QHBoxLayout(PanelOff);
     off->addWidget(RadioButtonIPConfig);
     off->addWidget(RadioButtonSerialConfig);
-    auto *deviceConfig = new QPushButton(QStringLiteral("&Configure..."), PanelOff);
-    connect(
-        m_actions[CM::actDeviceConfig], &QAction::changed, deviceConfig,
-        [deviceConfig, act = m_actions[CM::actDeviceConfig]] { deviceConfig->setEnabled(act->isEnabled()); });
-    off->addWidget(deviceConfig);
+    off->addWidget(actionButton(CM::actDeviceConfig, QStringLiteral("&Configure..."), PanelOff));
+    // The engineer's choice tells the other windows; every change of it (also a mode's) shows in
+    // the device box.
+    connect(RadioButtonIPConfig, &QRadioButton::clicked, this, [this] { RadioButtonIPConfigClick(); });
+    connect(RadioButtonSerialConfig, &QRadioButton::clicked, this,
+            [this] { RadioButtonSerialConfigClick(); });
     connect(RadioButtonIPConfig, &QRadioButton::toggled, this, [this] { UpdateControls(); });
 
     PanelIP = new QGroupBox(QStringLiteral("IP && PORT ADDRESS"), parent);
@@ -238,17 +235,13 @@ void TFormMain::buildPanels(QWidget *parent)
     stConnectivity = new QLabel(QStringLiteral("NOT CONNECTED"), PanelIP);
     stConnectivity->setStyleSheet(QStringLiteral("color: red"));
     NoConnection = new QCheckBox(QStringLiteral(" No Connection"), PanelIP);
-    auto *connectButton = new QPushButton(m_actions[CM::actConnect]->text(), PanelIP);
-    connect(connectButton, &QPushButton::clicked, m_actions[CM::actConnect], &QAction::trigger);
-    connect(
-        m_actions[CM::actConnect], &QAction::changed, connectButton,
-        [connectButton, act = m_actions[CM::actConnect]] { connectButton->setEnabled(act->isEnabled()); });
     auto *ip = new QGridLayout(PanelIP);
     ip->addWidget(ComboBoxIP, 0, 0, 1, 2);
     ip->addWidget(new QLabel(QStringLiteral("CONNECTIVITY:"), PanelIP), 1, 0);
     ip->addWidget(stConnectivity, 1, 1);
-    ip->addWidget(connectButton, 2, 0);
-    ip->addWidget(NoConnection, 2, 1);
+    ip->addWidget(actionButton(CM::actConnect, m_actions[CM::actConnect]->text(), PanelIP), 2, 0);
+    ip->addWidget(actionButton(CM::actIpConfig, QStringLiteral("Co&nfigure..."), PanelIP), 2, 1);
+    ip->addWidget(NoConnection, 3, 0, 1, 2);
     connect(ComboBoxIP, &QComboBox::currentIndexChanged, this, [this] { ComboBoxIPChange(); });
 
     for (QGroupBox *panel : {PanelSign, PanelTransponder, PanelOff, PanelIP})
@@ -270,16 +263,17 @@ void TFormMain::buildPanels(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("SER NO:"), info), 3, 0);
     grid->addWidget(stSerialNum, 3, 1);
     right->addWidget(info);
+    right->addStretch();
+}
 
-    auto *lamps = new QHBoxLayout;
-    m_txLamp = new Lamp(parent, Qt::green);
-    m_rxLamp = new Lamp(parent, Qt::red);
-    lamps->addWidget(new QLabel(QStringLiteral("TX"), parent));
-    lamps->addWidget(m_txLamp);
-    lamps->addWidget(new QLabel(QStringLiteral("RX"), parent));
-    lamps->addWidget(m_rxLamp);
-    lamps->addStretch();
-    right->addLayout(lamps);
+// A panel's button that runs its action and takes the action's enable.
+QPushButton *TFormMain::actionButton(ControlMatrix::Action action, const QString &caption, QWidget *panel)
+{
+    QAction *act = m_actions[action];
+    auto *button = new QPushButton(caption, panel);
+    connect(button, &QPushButton::clicked, act, &QAction::trigger);
+    connect(act, &QAction::changed, button, [button, act] { button->setEnabled(act->isEnabled()); });
+    return button;
 }
 
 void TFormMain::buildStatusBar()
@@ -333,6 +327,7 @@ ControlMatrix::State TFormMain::controlState() const
     s.noStep = m_noStep;
     s.scriptPaused = m_scriptPaused;
     s.ipConnected = ipStationConnected();
+    s.ipDeviceListed = ComboBoxIP->count() > 0;
     const Configuration *settings = Configuration::getInstance();
     s.ipBroadcastTcp = settings->getIPBroadcastMethod() == 0;
     s.commsMode = settings->getCommsMode();
@@ -428,24 +423,55 @@ void TFormMain::UpdateStatusBar()
         stSerialNum->setText(QStringLiteral("NOT SPECIFIED"));
         return;
     }
-    const bool ipView =
-        mode() == modeIp || mode() == modeIpScript || (mode() == modeOff && RadioButtonIPConfig->isChecked());
+    // The IP modes, and OFF on its IP side, show the station on display; the rest the address.
+    const int m = mode();
+    const bool ipView = m == modeIp || m == modeIpScript ||
+                        (m == modeOff && (RadioButtonIPConfig->isChecked() ||
+                                          (m_ipConfigLoaded && !RadioButtonSerialConfig->isChecked())));
     const StaticSign *sign = nullptr;
+    const DynamicSign *live = nullptr;
     if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))
-        if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0))
+        if (std::shared_ptr<Transponder> tpr = lcc->getTransponder(0)) {
             sign = ipView ? tpr->getStaticSignByName(m_ipStation) : tpr->getStaticSign(m_deviceAddress);
+            live = ipView ? tpr->getDynamicSignByName(m_ipStation) : tpr->getDynamicSign(m_deviceAddress);
+        }
+    const std::string type = sign ? deviceTypeText(*sign, live, ipView) : std::string();
+    const bool known = !type.empty();
     LabelAddr->setText(ipView ? QStringLiteral("IP & PORT:") : QStringLiteral("ELEC ADDR:"));
     if (ipView)
-        stAddr->setText(sign ? QString::fromLatin1(m_ipStation.c_str()) : QStringLiteral("NOT SPECIFIED"));
+        stAddr->setText(known ? QString::fromLatin1(m_ipStation.c_str()) : QStringLiteral("NOT SPECIFIED"));
     else
         stAddr->setText(QStringLiteral("%1 Dec").arg(m_deviceAddress));
-    const bool known = sign && m_deviceKind != 8;
-    stDevType->setText(known ? QString::fromLatin1(sign->getMnemonic().c_str()) : QStringLiteral("UNKNOWN"));
-    stDevType->setStyleSheet(known ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    stDevType->setText(known ? QString::fromLatin1(type.c_str()) : QStringLiteral("UNKNOWN"));
+    stDevType->setStyleSheet(known && sign->getSignFamily() != sfNone ? QStringLiteral("color: black")
+                                                                      : QStringLiteral("color: red"));
     stGeogAddr->setText(known ? QString::fromLatin1(sign->getGeographicAddress().c_str())
                               : QStringLiteral("NOT SPECIFIED"));
     stSerialNum->setText(known ? QString::fromLatin1(sign->getSerialNumber().c_str())
                                : QStringLiteral("NOT SPECIFIED"));
+}
+
+// What the device box names the device by: its mnemonic, a CIE sign's protocol after it, and for
+// a two-part sign the sign's kind with the mnemonic of the part on display. Empty when the address
+// or name is neither part of a two-part sign.
+std::string TFormMain::deviceTypeText(const StaticSign &sign, const DynamicSign *live, bool ip) const
+{
+    if (const auto *twoPart = dynamic_cast<const StaticTwoPartSign *>(&sign)) {
+        const bool ms4 = sign.getSignFamily() == sfMS4;
+        const std::string kind = ms4 ? "MS4 (" : "MS3 (";
+        const bool emiPart =
+            ip ? m_ipStation == twoPart->getEmiName() : m_deviceAddress == twoPart->getEmiAddress();
+        const bool ownPart =
+            ip ? m_ipStation == twoPart->getEmsName() : m_deviceAddress == twoPart->getEmsAddress();
+        if (emiPart)
+            return kind + twoPart->getEmiMnemonic() + ")";
+        if (ownPart)
+            return kind + (ms4 ? sign.getMnemonic() : twoPart->getEmsMnemonic()) + ")";
+        return {};
+    }
+    if (const auto *cie = dynamic_cast<const DynamicVMSCIE *>(live); cie && sign.getSignFamily() == sfVMS)
+        return sign.getMnemonic() + "(" + cie->getCieModeText() + ")";
+    return sign.getMnemonic();
 }
 
 // ---------------------------------------------------------------------------------------------

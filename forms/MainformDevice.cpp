@@ -13,10 +13,13 @@
 #include "devices/StaticSign.h"
 #include "devices/TwoPartStaticSign.h"
 #include "forms/MessageBox.h"
+#include "forms/Scriptform.h"
 #include "forms/Statsform.h"
 #include "forms/Statusform.h"
+#include "forms/Terminalform.h"
 #include "modes/DeviceAddress.h"
 #include "modes/ModeMachine.h"
+#include "script/Processor.h"
 #include "widgets/IntegerField.h"
 
 #include <QAction>
@@ -64,15 +67,15 @@ void TFormMain::ApplyDeviceAddress(bool addressChanged)
     if (addressChanged) {
         m_deviceAddress = static_cast<uint8_t>(DeviceAddress::wrap(iIntegerOutputOctAddress->value()));
         m_deviceKind = sfNone;
-        const StaticSign *sign = nullptr;
-        if (std::shared_ptr<Transponder> tpr = defaultTransponder()) {
-            sign = tpr->getStaticSign(m_deviceAddress);
-            m_deviceKind = familyOf(sign, tpr->getDynamicSign(m_deviceAddress));
-        }
-        ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
+        if (std::shared_ptr<Transponder> tpr = defaultTransponder())
+            m_deviceKind =
+                familyOf(tpr->getStaticSign(m_deviceAddress), tpr->getDynamicSign(m_deviceAddress));
         m_configSaved = false;
         StatisticsDeviceSelected(false);
         FollowStatusForm();
+        // The script viewer's statistics and the terminal's DUT follow the address.
+        FormScript->SetDeviceAddress(m_deviceAddress);
+        FormTerminal->SetDeviceAddress(m_deviceAddress);
         if (ActionFilterOnAddress && ActionFilterOnAddress->isChecked())
             ApplyAddressFilter();
     }
@@ -206,16 +209,44 @@ void TFormMain::ComboBoxIPChange()
     stConnectivity->setText(connected ? QStringLiteral("CONNECTED") : QStringLiteral("NOT CONNECTED"));
     stConnectivity->setStyleSheet(connected ? QStringLiteral("color: green") : QStringLiteral("color: red"));
     m_deviceKind = sfNone;
-    const StaticSign *sign = nullptr;
-    if (std::shared_ptr<Transponder> tpr = defaultTransponder()) {
-        sign = tpr->getStaticSignByName(m_ipStation);
-        m_deviceKind = familyOf(sign, tpr->getDynamicSignByName(m_ipStation));
-    }
-    ShowDevicePicture(m_deviceKind == sfNone ? nullptr : sign);
+    if (std::shared_ptr<Transponder> tpr = defaultTransponder())
+        m_deviceKind =
+            familyOf(tpr->getStaticSignByName(m_ipStation), tpr->getDynamicSignByName(m_ipStation));
     StatisticsDeviceSelected(true);
     FollowStatusForm();
+    FormScript->SetDeviceIp(m_ipStation);
     if (ActionFilterOnAddress && ActionFilterOnAddress->isChecked())
         ApplyAddressFilter();
+    UpdateControls();
+}
+
+// The IP / SERIAL choice of the OFF panel: the script viewer follows the open script's side, the
+// statistics and status windows the side chosen, unless only the other side has a configuration
+// loaded from a file.
+void TFormMain::RadioButtonIPConfigClick()
+{
+    configSideChosen(true);
+}
+
+void TFormMain::RadioButtonSerialConfigClick()
+{
+    configSideChosen(false);
+}
+
+void TFormMain::configSideChosen(bool ip)
+{
+    if (m_processor->isIpScript())
+        FormScript->SetDeviceIp(m_ipStation);
+    else
+        FormScript->SetDeviceAddress(m_deviceAddress);
+    const bool ipShown = ip ? !m_serialConfigLoaded : m_ipConfigLoaded;
+    if (ipShown) {
+        FormStatistics->SetIPAddress(m_ipStation);
+        FormStatus->SetIpAddress(m_ipStation);
+    } else {
+        FormStatistics->SetAddress(m_deviceAddress);
+        FormStatus->SetAddress(m_deviceAddress);
+    }
     UpdateControls();
 }
 

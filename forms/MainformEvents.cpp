@@ -4,8 +4,6 @@
 #include "modes/ModeTable.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 
 void TFormMain::CreateEventWindow()
 {
@@ -13,19 +11,8 @@ void TFormMain::CreateEventWindow()
     FormEvent->AddAlwaysOnTopItem();
     FormEvent->SetMode(modeOff);
 
-    auto *action = new QAction(QStringLiteral("Event Viewer"), this);
-    action->setToolTip(QStringLiteral("Open Event Viewer"));
-    action->setStatusTip(QStringLiteral("Open Event Viewer"));
-    action->setShortcut(QKeySequence(Qt::Key_F10));
-    QMenu *menu = nullptr;
-    for (QAction *existing : menuBar()->actions())
-        if (existing->text() == QStringLiteral("&View"))
-            menu = existing->menu();
-    if (!menu)
-        menu = menuBar()->addMenu(QStringLiteral("&View"));
-    menu->addAction(action);
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this] { ActionF10Execute(); });
+    ActionF10 = viewerAction("Event Viewer", "Open Event Viewer", Qt::Key_F10);
+    connect(ActionF10, &QAction::triggered, this, [this] { ActionF10Execute(); });
 }
 
 // F10 opens the viewer on the current mode's events, and closes it when it is open.

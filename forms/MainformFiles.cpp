@@ -12,6 +12,7 @@
 #include "core/settings/Signaller.h"
 #include "forms/MessageBox.h"
 #include "forms/Progressform.h"
+#include "forms/QtMessageBox.h"
 #include "forms/Statusform.h"
 #include "forms/TransponderChooser.h"
 #include "modes/ModeMachine.h"
@@ -321,7 +322,7 @@ bool TFormMain::ConfirmExit()
 {
     if (m_configSaved || !m_configChanged)
         return !m_services.boxes || m_services.boxes->confirm("Are you sure you want to exit?");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quarnel"),
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(QtMessageBox::confirmCaption),
                     QStringLiteral("Save current configuration?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     const int answer = box.exec();

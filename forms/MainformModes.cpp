@@ -14,6 +14,7 @@
 #include "forms/LinkChooser.h"
 #include "forms/MessageBox.h"
 #include "forms/Scriptform.h"
+#include "forms/Terminalform.h"
 #include "forms/TransponderChooser.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
@@ -99,6 +100,9 @@ void TFormMain::LeaveMode()
     }
     m_logFileName = m_logger->newLogFileName(modeOff);
     m_busy = false;
+    // The terminal goes with its mode (its closing finds the mode already OFF).
+    if (FormTerminal->isVisible())
+        FormTerminal->close();
     stopSeekOnLeave();
     // Typed statements replaced the open script in the interpreter: it is read in again.
     if (left == modeDiagnostic || left == modeTerminal) {
@@ -237,8 +241,23 @@ void TFormMain::ActionF4Execute()
 
 void TFormMain::ActionF6Execute()
 {
-    if (mode() != modeOff)
+    const int left = mode();
+    if (left != modeOff)
         LeaveMode();
+    // Edits not yet saved in the script viewer are given up only when the engineer says so; the
+    // script mode left is then entered again with a script chosen afresh.
+    if (!FormScript->m_saved) {
+        if (!m_services.boxes->confirm(unsavedScriptQuestion))
+            return;
+        m_logFileName = m_logger->setRecording(m_logger->isRecording());
+        FormScript->m_saved = true;
+        m_scriptChosen = false;
+        if (left == modeIpScript)
+            EnterIpScriptMode();
+        else
+            EnterScriptMode();
+        return;
+    }
     LinkChooser::Offer offer;
     offer.ipAvailable = true;
     if ((m_scriptOpen && m_ipScript) || (!m_scriptOpen && RadioButtonIPConfig->isChecked()))
@@ -334,7 +353,12 @@ void TFormMain::enterPackageMode(int packageMode)
         loaded = DynamicFunctionsManager::getInstance()->loadPackage(file);
     }
     if (!loaded) {
-        showBox(withName(kind.failure, package), static_cast<int>(MessageBox::Icon::Error));
+        // A file refused before it was read says why below the code.
+        const std::string why = answer == FileChooser::Chosen
+                                    ? DynamicFunctionsManager::getInstance()->getLoadError()
+                                    : std::string();
+        showBox(withName(kind.failure, package) + (why.empty() ? "" : "\r\n\r\n" + why),
+                static_cast<int>(MessageBox::Icon::Error));
         LeaveMode();
         return;
     }
@@ -377,7 +401,7 @@ bool TFormMain::chooseScript()
         m_quietReload = false;
         LoadScript(m_scriptFileName);
         if (!m_scriptReady)
-            showBox("Script could not be loaded: " + m_scriptFileName,
+            showBox("Script could not be loaded: " + m_scriptFileName + scriptOpenFailure(),
                     static_cast<int>(MessageBox::Icon::Error));
         m_ipScript = m_processor->isIpScript();
         return true;
@@ -419,7 +443,13 @@ void TFormMain::enterScriptMode(int scriptMode)
     if (!chooseScript())
         return;
     m_logFileName = m_logger->newLogFileName(scriptMode);
+    // The viewer's script statistics are those of the device the script works on.
+    if (scriptMode == modeIpScript)
+        FormScript->SetDeviceIp(m_ipStation);
+    else
+        FormScript->SetDeviceAddress(m_deviceAddress);
     UpdateControls();
+    UpdateScriptStatus();
     showModeWarning();
 }
 
@@ -431,6 +461,10 @@ void TFormMain::EnterTerminalMode()
     prepareDefaultSiteRecord();
     m_processor->setScriptFolder(platform::programPath(scriptFolder));
     UpdateControls();
+    // The statements are typed into the terminal.
+    FormTerminal->show();
+    FormTerminal->raise();
+    FormTerminal->activateWindow();
 }
 
 // ABORT: the running command or fast poll ends and the link takes its settings again; in LCC mode

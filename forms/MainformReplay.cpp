@@ -6,12 +6,14 @@
 #include "comms/link/Replayer.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
+#include "core/base/CsvParser.h"
 #include "core/log/LogFolder.h"
 #include "core/log/Logger.h"
 #include "forms/MessageBox.h"
 #include "forms/Statsform.h"
 #include "modes/ModeMachine.h"
 #include "modes/ReplayControls.h"
+#include "platform/DataFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,7 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 // Recording of the traffic and the replay of a recorded serial log in the OFF mode.
 
@@ -289,9 +291,17 @@ std::vector<int> commandNumbers(const std::vector<ReplayControls::Command> &comm
     return numbers;
 }
 
+// Opened the way the replayer opens it: never waiting on a FIFO, refusing what is no record file.
 bool readable(const std::string &file)
 {
-    return std::ifstream(file, std::ios::binary).is_open();
+    int fd = -1;
+    long long size = 0;
+    std::string error;
+    if (platform::DataFile::open(file, fd, size, error, CsvParser::maxFileBytes) !=
+        platform::DataFile::Status::Opened)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace

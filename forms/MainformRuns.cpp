@@ -24,6 +24,7 @@
 #include "forms/TestSequenceform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
+#include "widgets/Lamp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 // The broadcasts, device modification, fast poll, adapter start and auto step; the all-aspect runs
 // are in MainformRunsAll.cpp, CLEAR and SITE DATA in MainformRunsClear.cpp.
@@ -50,13 +52,22 @@ void TFormMain::SetUpRuns()
     autoStep->setToolTip(QStringLiteral("Set Single Step mode"));
     abort->setToolTip(QStringLiteral("Abort current action"));
     connect(autoStep, &QAction::triggered, this, [this] { ActionPExecute(); });
-    // In the Mode menu the two stand apart from the mode entries.
-    for (QAction *menu : menuBar()->actions())
-        if (menu->text() == QStringLiteral("&Mode"))
-            menu->menu()->insertSeparator(autoStep);
 
-    auto *toolbar = addToolBar(QStringLiteral("Run"));
-    SpeedButtonAutoStep = new QToolButton(toolbar);
+    // The bottom tool bar begins with the transmit and receive lamps (one column), then AUTO STEP
+    // and ABORT, then the replay controls.
+    auto *lamps = new QWidget(ReplayToolBar);
+    lamps->setObjectName(QStringLiteral("iLedSendRec"));
+    auto *column = new QVBoxLayout(lamps);
+    column->setContentsMargins(4, 1, 4, 1);
+    column->setSpacing(2);
+    m_txLamp = new Lamp(lamps, Qt::green);
+    m_txLamp->setToolTip(QStringLiteral("Transmit"));
+    m_rxLamp = new Lamp(lamps, Qt::red);
+    m_rxLamp->setToolTip(QStringLiteral("Receive"));
+    column->addWidget(m_txLamp);
+    column->addWidget(m_rxLamp);
+    SpeedButtonAutoStep = new QToolButton(ReplayToolBar);
+    SpeedButtonAutoStep->setObjectName(QStringLiteral("SpeedButtonAutoStep"));
     SpeedButtonAutoStep->setCheckable(true);
     SpeedButtonAutoStep->setText(QStringLiteral("AUTO STE&P"));
     SpeedButtonAutoStep->setToolTip(autoStep->toolTip());
@@ -65,12 +76,16 @@ void TFormMain::SetUpRuns()
         autoStep->trigger();
         SpeedButtonAutoStep->setChecked(SpeedButtonAutoStep->text() == QStringLiteral("SINGLE STE&P"));
     });
-    SpeedButtonAbort = new QToolButton(toolbar);
+    SpeedButtonAbort = new QToolButton(ReplayToolBar);
+    SpeedButtonAbort->setObjectName(QStringLiteral("SpeedButtonAbort"));
     SpeedButtonAbort->setText(QStringLiteral("ABOR&T"));
     SpeedButtonAbort->setToolTip(abort->toolTip());
     connect(SpeedButtonAbort, &QToolButton::clicked, abort, &QAction::trigger);
-    toolbar->addWidget(SpeedButtonAutoStep);
-    toolbar->addWidget(SpeedButtonAbort);
+    QAction *first = ReplayToolBar->actions().isEmpty() ? nullptr : ReplayToolBar->actions().front();
+    ReplayToolBar->insertWidget(first, lamps);
+    ReplayToolBar->insertWidget(first, SpeedButtonAutoStep);
+    ReplayToolBar->insertWidget(first, SpeedButtonAbort);
+    ReplayToolBar->insertSeparator(first);
     // The buttons follow their actions' enables.
     connect(autoStep, &QAction::changed, SpeedButtonAutoStep, [this, autoStep] {
         SpeedButtonAutoStep->setEnabled(autoStep->isEnabled());

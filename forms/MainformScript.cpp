@@ -7,7 +7,6 @@
 #include "core/settings/Configuration.h"
 #include "devices/StaticSign.h"
 #include "forms/Confirmform.h"
-#include "forms/FileChooser.h"
 #include "forms/Inputform.h"
 #include "forms/MessageBox.h"
 #include "forms/Progressform.h"
@@ -44,8 +43,8 @@ using CM = ControlMatrix;
 constexpr int scriptTimeMs = 500;
 constexpr const char *scriptFolderName = "Data/Script";
 constexpr const char *packageFolderName = "Data";
-constexpr const char *unsavedOpen = "All the unsaved changes to the opened script will be lost"
-                                    ".\n\n Are you sure you want to continue?";
+constexpr const char *scriptFileFilter = "Script Files (*.scr)|*.scr|Acceptance Test Files (*.act)|*.act|"
+                                         "Diagnostic Files (*.dst)|*.dst|Script Files (*.tsr)|*.tsr";
 constexpr const char *unsavedClose = "All the unsaved changes to the current script will be lost"
                                      ".\n\n Are you sure you want to continue?";
 
@@ -108,28 +107,31 @@ void TFormMain::HandProcessorToScriptWindows()
 void TFormMain::OpenScript1Click()
 {
     const auto chooseFile = [this] {
-        std::string file;
-        if (!m_services.files ||
-            m_services.files->chooseFile("Open Script File", platform::programPath(scriptFolderName), ".scr",
-                                         file) != FileChooser::Chosen)
+        FileDialogRequest request;
+        request.title = "Open Script File";
+        const std::string folder = platform::programPath(scriptFolderName);
+        std::error_code error;
+        request.folder = std::filesystem::is_directory(folder, error) ? folder : std::string();
+        request.fileName = "*.scr";
+        request.filter = scriptFileFilter;
+        request.defaultExtension = "scr";
+        const std::string file = m_fileDialog ? m_fileDialog(request) : std::string();
+        if (file.empty())
             return false;
         m_scriptFileName = file;
         return true;
     };
     if (FormScript->m_saved) {
-        if (FormScript->m_scriptName != scriptview::noFile) {
-            // The viewer names its script below the script folder.
-            std::string path = FormScript->m_scriptName;
-            if (!std::filesystem::is_regular_file(path))
-                path = platform::programPath(scriptFolderName) + "/" + path;
-            m_scriptFileName = path;
-        } else if (FormScript->m_reloadRequested) {
+        // A script the viewer has just saved is the one opened; an UPDATE opens its editor's file
+        // again; otherwise the engineer chooses.
+        if (FormScript->m_savedPath != scriptview::noFile)
+            m_scriptFileName = FormScript->m_savedPath;
+        else if (FormScript->m_reloadRequested)
             m_scriptFileName = FormScript->m_scriptPath;
-        } else if (!chooseFile()) {
+        else if (!chooseFile())
             return;
-        }
     } else {
-        if (!m_services.boxes->confirm(unsavedOpen))
+        if (!m_services.boxes->confirm(unsavedScriptQuestion))
             return;
         if (FormScript->m_reloadRequested)
             m_scriptFileName = FormScript->m_scriptPath;
@@ -147,6 +149,10 @@ void TFormMain::ActionFileOpenScriptExecute()
     m_scriptOpen = true;
     m_quietReload = false;
     LoadScript(m_scriptFileName);
+    // A file refused before it was read (not a regular file, far too large) is named with why.
+    if (!m_scriptReady && !scriptOpenFailure().empty())
+        showBox("Script could not be loaded: " + m_scriptFileName + scriptOpenFailure(),
+                static_cast<int>(MessageBox::Icon::Error));
     FormScript->SetScriptPath(m_scriptFileName);
     FormScript->m_reloadRequested = false;
     QTabWidget *tabs = FormScript->PageControlScripts;
@@ -158,6 +164,12 @@ void TFormMain::ActionFileOpenScriptExecute()
     FormScript->SpeedButtonEdit->setEnabled(true);
     UpdateScriptStatus();
     UpdateControls();
+}
+
+std::string TFormMain::scriptOpenFailure() const
+{
+    const std::string why = m_processor ? m_processor->getOpenError() : std::string();
+    return why.empty() ? why : "\r\n\r\n" + why;
 }
 
 void TFormMain::LoadScript(const std::string &fileName)
@@ -351,7 +363,8 @@ bool TFormMain::RunPackageScript(const std::string &name)
     const bool syntaxErrors = m_processor->hasSyntaxErrors();
     if (!opened)
         showBox(withTwo("Script failed to load.\r\n\r\nScript: %s\r\nError Code: %s", name,
-                        syntaxErrors ? "(302)" : "(301)"),
+                        syntaxErrors ? "(302)" : "(301)") +
+                    scriptOpenFailure(),
                 static_cast<int>(MessageBox::Icon::Error));
     if (!executable)
         showBox(withTwo("Script failed to execute.\r\n\r\nScript: %s\r\nError Code: %s", name,

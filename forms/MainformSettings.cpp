@@ -116,8 +116,6 @@ void TFormMain::SetUpSettings()
     connect(actionV, &QAction::triggered, this, &TFormMain::ActionVExecute);
     m_settingsActions["ActionV"] = actionV;
 
-    m_actions[CM::actF12]->setText(QStringLiteral("Configuration"));
-    m_actions[CM::actF12]->setStatusTip(QStringLiteral("Open Configuration dialog"));
     connect(m_actions[CM::actF12], &QAction::triggered, this, &TFormMain::ActionF12Execute);
     m_actions[CM::actConf]->setStatusTip(QStringLiteral("Configure current address"));
     connect(m_actions[CM::actConf], &QAction::triggered, this, &TFormMain::ActionConfExecute);
@@ -265,15 +263,57 @@ void TFormMain::ActionAdvancedSettingsExecute()
     ShowSettingsDialog(FormAdvancedConfig);
 }
 
+// The sign configuration dialog of a Configure button, told the mode; true on OK.
+bool TFormMain::signConfigAccepted()
+{
+    FormSignConfig->SetMode(mode());
+    return FormSignConfig->exec() == QDialog::Accepted;
+}
+
+// After OK on the serial side: what transponder 0 of LCC 0 holds now.
+void TFormMain::serialDevicesConfigured()
+{
+    std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+    std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
+    applySerialSignConfig(tpr.get());
+}
+
+// After OK on the IP side: the devices were configured by hand and the station list is made again.
+void TFormMain::ipDevicesConfigured()
+{
+    m_configChanged = true;
+    m_configName = configuredByUser;
+    m_serialConfigLoaded = false;
+    RebuildIpStationList();
+}
+
 // The Configure button of the device address group: the sign dialog on the serial side.
 void TFormMain::ActionConfExecute()
 {
-    FormSignConfig->SetMode(mode());
-    if (FormSignConfig->exec() == QDialog::Accepted) {
-        std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
-        std::shared_ptr<Transponder> tpr = lcc ? lcc->getTransponder(0) : nullptr;
-        applySerialSignConfig(tpr.get());
+    if (signConfigAccepted())
+        serialDevicesConfigured();
+    UpdateControls();
+}
+
+// The Configure button of the OFF panel: the sign dialog on the side it is left on.
+void TFormMain::ActionDeviceConfigExecute()
+{
+    if (signConfigAccepted()) {
+        if (FormSignConfig->RadioButtonIPInfo->isChecked())
+            ipDevicesConfigured();
+        else
+            serialDevicesConfigured();
     }
+    UpdateControls();
+}
+
+// The Configure button of the IP panel: the sign dialog for the IP devices; Cancel changes nothing.
+void TFormMain::ActionIPConfigExecute()
+{
+    if (!signConfigAccepted())
+        return;
+    m_ipConfigLoaded = false;
+    ipDevicesConfigured();
     UpdateControls();
 }
 

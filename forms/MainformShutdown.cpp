@@ -36,7 +36,29 @@ bool TFormMain::FormCloseQuery()
     const bool close = ConfirmExit();
     if (!close)
         UpdateControls();
+    else
+        reportUnwrittenLogs();
     return close;
+}
+
+void TFormMain::reportUnwrittenLogs()
+{
+    RotatingLogFile::Unwritten lost;
+    const auto add = [&lost](const RotatingLogFile::Unwritten &left) {
+        lost.count += left.count;
+        if (!left.error.empty())
+            lost.error = left.error;
+    };
+    if (m_logger)
+        add(m_logger->finish());
+    if (m_ipPacketLogger)
+        add(m_ipPacketLogger->finish());
+    if (m_sdlcLogger)
+        add(m_sdlcLogger->finish());
+    if (lost.count > 0)
+        showBox(std::to_string(lost.count) + " log entries could not be written and are lost.\r\n\r\n" +
+                    lost.error,
+                static_cast<int>(MessageBox::Icon::Error));
 }
 
 void TFormMain::Exit1Click()
@@ -89,6 +111,8 @@ void TFormMain::FormDestroy()
     SecondaryStation::setSccDevice(nullptr);
     m_sdlcStations.reset();
     m_sccDevice.reset();
+    // Nothing logs any more: what still waits for its file gets its last try.
+    reportUnwrittenLogs();
     m_sdlcLogger.reset();
     m_ipBroadcaster.reset();
     m_ipProcessor.reset();

@@ -46,26 +46,11 @@ void TFormMain::CreateStatusForm()
 {
     FormStatus = new TFormStatus(this, MS4FontLookUp360mm.get(), SPLookup.get(), LPLookup.get(),
                                  BS4730LookUp.get(), AspectLookUp.get(), m_services.boxes);
-    auto *sign = new QAction(QStringLiteral("Sign Status"), this);
-    sign->setShortcut(QKeySequence(Qt::Key_F9));
-    addAction(sign);
-    connect(sign, &QAction::triggered, this, &TFormMain::ActionF9Execute);
+    ActionF9 = viewerAction("Sign Status", "Open Status Viewer", Qt::Key_F9);
+    connect(ActionF9, &QAction::triggered, this, &TFormMain::ActionF9Execute);
     TimerUpdateTable.setInterval(statusTableMs);
     connect(&TimerUpdateTable, &QTimer::timeout, this, &TFormMain::TimerUpdateTableTimer);
     TimerUpdateTable.start();
-}
-
-void TFormMain::ActionF9Execute()
-{
-    if (FormStatus->isVisible()) {
-        FormStatus->hide();
-        return;
-    }
-    if (ModeTable::ipLinkAfterLeaving(mode()))
-        FormStatus->SetIpAddress(m_ipStation);
-    else
-        FormStatus->SetAddress(m_deviceAddress);
-    FormStatus->show();
 }
 
 // The mode, then the device of the main window.

@@ -22,10 +22,10 @@ QMessageBox::Icon qtIcon(MessageBox::Icon icon)
 }
 
 int ask(QWidget *parent, const std::string &text, QMessageBox::Icon icon,
-        QMessageBox::StandardButtons buttons)
+        QMessageBox::StandardButtons buttons, const QString &caption = QStringLiteral("Quarnel"))
 {
     // Texts are Latin-1 throughout the engine.
-    QMessageBox box(icon, QStringLiteral("Quarnel"), QString::fromLatin1(text.c_str()), buttons, parent);
+    QMessageBox box(icon, caption, QString::fromLatin1(text.c_str()), buttons, parent);
     return box.exec();
 }
 
@@ -36,9 +36,11 @@ void QtMessageBox::show(const std::string &text, Icon icon)
     ask(m_parent, text, qtIcon(icon), QMessageBox::Ok);
 }
 
+// The questions before an exit, a reset, a clear or an overwrite are confirmation boxes.
 bool QtMessageBox::confirm(const std::string &text)
 {
-    return ask(m_parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask(m_parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+               QString::fromLatin1(confirmCaption)) == QMessageBox::Yes;
 }
 
 bool QtMessageBox::confirmWarning(const std::string &text)

@@ -4,10 +4,13 @@
 
 class QWidget;
 
-// The message boxes as QMessageBox, captioned "Quarnel", over the given parent window. It also
-// answers the site loaders' operator prompts.
+// The message boxes as QMessageBox over the given parent window, captioned "Quarnel" but for the
+// questions (confirm), which are captioned "Confirm". It also answers the site loaders' operator
+// prompts.
 class QtMessageBox : public MessageBox, public OperatorPrompt {
 public:
+    static constexpr const char *confirmCaption = "Confirm";
+
     explicit QtMessageBox(QWidget *parent = nullptr) : m_parent(parent) {}
 
     void show(const std::string &text, Icon icon) override;

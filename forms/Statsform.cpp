@@ -95,9 +95,10 @@ TFormStatistics::TFormStatistics(MessageBox *boxes, QWidget *parent)
     buildActions();
     PageControlStats->setCurrentIndex(State::initialPage);
 
+    // The refresh runs while the window is shown (showEvent, hideEvent): a hidden window does no
+    // work, and showing it brings every grid up to date first.
     StatTimer.setInterval(timerIntervalMs);
     connect(&StatTimer, &QTimer::timeout, this, &TFormStatistics::StatTimerTimer);
-    StatTimer.start();
     UpdateDisplay();
 }
 
@@ -334,6 +335,13 @@ void TFormStatistics::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     FormShow();
+    StatTimer.start();
+}
+
+void TFormStatistics::hideEvent(QHideEvent *event)
+{
+    StatTimer.stop();
+    QWidget::hideEvent(event);
 }
 
 void TFormStatistics::FormShow()

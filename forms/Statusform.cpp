@@ -57,6 +57,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include <algorithm>
+
 using namespace statusTables;
 
 namespace {
@@ -147,6 +149,9 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     EMI94xxMimicSet->SetActualAspectEnabled(true);
     // The status picture shows each reported aspect at once.
     EMI94xxMimicStatus->SetCountDownEnabled(false);
+
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { ApplyPendingRefreshes(); });
 
     AddAlwaysOnTopItem();
     ResetDisplay();
@@ -307,6 +312,8 @@ void TFormStatus::reportPictureFailure(const std::string &message)
 
 void TFormStatus::SetMode(int mode)
 {
+    // The view is read afresh; a change held back from before belongs to the old view.
+    dropPendingRefreshes();
     if (mode != m_mode) {
         m_previousMode = m_mode;
         m_mode = mode;
@@ -737,12 +744,61 @@ template <class Key> void TFormStatus::applyRefreshes(const std::vector<Refresh>
         }
 }
 
+bool TFormStatus::holdBack(const PendingRefresh &refresh)
+{
+    const bool recent = m_lastRefresh.isValid() && m_lastRefresh.elapsed() < refreshIntervalMs;
+    if (!m_refreshTimer.isActive() && !recent) {
+        m_lastRefresh.start();
+        return false;
+    }
+    if (std::find(m_pendingRefreshes.begin(), m_pendingRefreshes.end(), refresh) == m_pendingRefreshes.end())
+        m_pendingRefreshes.push_back(refresh);
+    if (!m_refreshTimer.isActive()) {
+        const qint64 left = refreshIntervalMs - m_lastRefresh.elapsed();
+        m_refreshTimer.start(static_cast<int>(std::clamp<qint64>(left, 1, refreshIntervalMs)));
+    }
+    return true;
+}
+
+void TFormStatus::ApplyPendingRefreshes()
+{
+    m_refreshTimer.stop();
+    std::vector<PendingRefresh> pending;
+    pending.swap(m_pendingRefreshes);
+    if (pending.empty())
+        return;
+    m_lastRefresh.start();
+    for (const PendingRefresh &refresh : pending)
+        if (refresh.ip)
+            showIpMessage(refresh.name, refresh.controlCode);
+        else
+            showMessage(refresh.address, refresh.controlCode);
+}
+
+void TFormStatus::dropPendingRefreshes()
+{
+    m_refreshTimer.stop();
+    m_pendingRefreshes.clear();
+}
+
 void TFormStatus::UpdateMessage(uint8_t address, int controlCode)
+{
+    if (!holdBack({false, address, {}, controlCode}))
+        showMessage(address, controlCode);
+}
+
+void TFormStatus::UpdateIpMessage(const std::string &name, int controlCode)
+{
+    if (!holdBack({true, 0, name, controlCode}))
+        showIpMessage(name, controlCode);
+}
+
+void TFormStatus::showMessage(uint8_t address, int controlCode)
 {
     applyRefreshes(serialRefresh(address, controlCode, onDisplay(address, {})), address);
 }
 
-void TFormStatus::UpdateIpMessage(const std::string &name, int controlCode)
+void TFormStatus::showIpMessage(const std::string &name, int controlCode)
 {
     Configuration *settings = Configuration::getInstance();
     const bool multicast =
@@ -844,6 +900,7 @@ void TFormStatus::UpdateMessageGrid(const Transponder *transponder)
 
 void TFormStatus::ResetDisplay()
 {
+    dropPendingRefreshes();
     TreeViewLCCTpr->clear();
     m_transponderNodes.clear();
     signID.clear();

@@ -2,6 +2,8 @@
 #include "configuration/StatusView.h"
 #include "forms/StatusTables.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -87,8 +89,15 @@ public:
     void SetLccSelection(uint8_t selectedTransponder, const uint8_t *polledAddresses, uint8_t lccNumber,
                          int count);
     void ResetDisplay() override;
+    // A device changed. The window shows changes at most once per refreshIntervalMs: the first at
+    // once, those that follow within the interval together at its end, each once, so a device that
+    // reports faster than anyone can read costs the window no more than its own rate.
+    static constexpr int refreshIntervalMs = 100;
     void UpdateMessage(uint8_t address, int controlCode);
     void UpdateIpMessage(const std::string &name, int controlCode);
+    // Shows the changes held back by the rate now (the window's timer does it otherwise).
+    void ApplyPendingRefreshes();
+    bool HasPendingRefreshes() const { return !m_pendingRefreshes.empty(); }
     void UpdateStaticData(const StaticSign *sign) override;
     void UpdateDynamicData(const DynamicSign *sign) override;
     void UpdateMessageGrid(const Transponder *transponder) override;
@@ -206,6 +215,19 @@ private:
     void refreshLccView();
     template <class Key>
     void applyRefreshes(const std::vector<statusTables::Refresh> &refreshes, const Key &key);
+    // A device change held back by the rate: a serial address or an IP name, and its code.
+    struct PendingRefresh {
+        bool ip = false;
+        uint8_t address = 0;
+        std::string name;
+        int controlCode = 0;
+        bool operator==(const PendingRefresh &) const = default;
+    };
+    // True when the change waits for the end of the interval; false when it is to be shown now.
+    bool holdBack(const PendingRefresh &refresh);
+    void showMessage(uint8_t address, int controlCode);
+    void showIpMessage(const std::string &name, int controlCode);
+    void dropPendingRefreshes();
 
     // Configuration and SET COMMAND.
     void showConfiguration(const StaticSign *sign);
@@ -298,4 +320,7 @@ private:
     QAction *m_alwaysOnTopItem = nullptr;
     bool m_connected = false;
     std::shared_ptr<StatusView> m_installed;
+    std::vector<PendingRefresh> m_pendingRefreshes;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_lastRefresh;
 };

@@ -48,6 +48,15 @@ TFormTerminal::TFormTerminal(QWidget *owner)
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setSizes({526 - 60, 60});
     layout->addWidget(Splitter1);
+    m_runWhenEnded.setInterval(10);
+    connect(&m_runWhenEnded, &QTimer::timeout, this, [this] {
+        if (!m_processor) {
+            m_runWhenEnded.stop();
+            return;
+        }
+        if (!m_processor->isRunning())
+            runStatement();
+    });
 }
 
 TFormTerminal::~TFormTerminal()
@@ -84,13 +93,8 @@ void TFormTerminal::enterStatement()
         accepted = m_processor->executeTerminalLine(s);
     }
     if (m_processor && !m_processor->isHaltRequested() && accepted &&
-        (m_processor->getAutoRunFlag() || m_processor->getExecuteProgramFlag())) {
-        m_processor->reset();
-        m_processor->startScript(false);
-        m_processor->setDut(m_deviceAddress);
-        if (!m_processor->isRunning())
-            m_processor->start(0);
-    }
+        (m_processor->getAutoRunFlag() || m_processor->getExecuteProgramFlag()))
+        runStatement();
     AddDebugLine("> " + s);
     if (MemoDebug->document()->blockCount() > scriptview::maximumTerminalLines) {
         QTextCursor cursor(MemoDebug->document()->firstBlock());
@@ -99,6 +103,22 @@ void TFormTerminal::enterStatement()
     }
     m_history.add(s);
     MemoStatement->clear();
+}
+
+void TFormTerminal::runStatement()
+{
+    // An earlier run whose thread is still ending (it gives the link back its settings) would
+    // neither run the new statement nor let a new thread start: the statement waits for its end.
+    if (m_processor->isRunning() && m_processor->getState() == ProcessorState::Halted) {
+        m_runWhenEnded.start();
+        return;
+    }
+    m_runWhenEnded.stop();
+    m_processor->reset();
+    m_processor->startScript(false);
+    m_processor->setDut(m_deviceAddress);
+    if (!m_processor->isRunning())
+        m_processor->start(0);
 }
 
 void TFormTerminal::showHistoryEntry(const std::string &text)

@@ -1,6 +1,7 @@
 #pragma once
 #include "script/ScriptViewRules.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -45,9 +46,12 @@ protected:
 
 private:
     void enterStatement();
+    void runStatement();
     void showHistoryEntry(const std::string &text);
 
     Processor *m_processor = nullptr;
     Signaller *m_signaller;
     scriptview::TerminalHistory m_history;
+    // Runs the statement entered once the interpreter's thread has finished ending an earlier run.
+    QTimer m_runWhenEnded;
 };

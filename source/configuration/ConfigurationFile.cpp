@@ -335,7 +335,7 @@ bool ConfigurationFile::load(Transponder &transponder, CsvParser &parser, std::s
 {
     lineNumber = 0;
     if (!parser.rewind()) {
-        message = "unable to open config file.";
+        message = parser.openFailure("unable to open config file.");
         return false;
     }
     transponder.clear();

@@ -325,8 +325,8 @@ bool DeviceDataFile::load(COBS &site, SiteRegistry &registry, CsvParser &parser,
                           bool signalDevices)
 {
     if (!parser.rewind()) {
-        message = signalDevices ? "unable to open signal device data file."
-                                : "unable to open non-signal device data file.";
+        message = parser.openFailure(signalDevices ? "unable to open signal device data file."
+                                                   : "unable to open non-signal device data file.");
         return false;
     }
     site.setAborted(false);

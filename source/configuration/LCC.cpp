@@ -122,14 +122,15 @@ std::string LCC::getPathText() const
 
 void LCC::processHDLCMessage(const ByteSequence &message, int linkType, DateTimestamp timestamp)
 {
-    Lock lock(m_lock);
     if (linkType != linkHdlc)
         return;
     const HDLCDecoder decoder(message);
     const uint8_t destination = decoder.getDestinationAddress();
     const CIMessageCode ci = decoder.getCI();
     if (destination != broadcastAddress) {
-        if (const std::shared_ptr<Transponder> transponder = m_transponders[destination])
+        // The transponder is entered outside the LCC's lock: a transponder that holds its own lock
+        // may look up its neighbours through the LCC, so the LCC's lock is never held around it.
+        if (const std::shared_ptr<Transponder> transponder = getTransponder(destination))
             transponder->processHDLCMessage(message, linkType, timestamp);
         return;
     }

@@ -316,7 +316,7 @@ void Reader::use(int units)
 bool SiteDataFile::load(COBS &site, SiteRegistry &registry, CsvParser &parser, std::string &message)
 {
     if (!parser.rewind()) {
-        message = "unable to open outsite data file.";
+        message = parser.openFailure("unable to open outsite data file.");
         return false;
     }
     site.setAborted(false);

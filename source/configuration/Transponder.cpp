@@ -416,16 +416,17 @@ uint8_t Transponder::getSignCount() const
     return m_signCount;
 }
 
+// The LCC numbers its transponders while it holds its own lock; the number is atomic so that this
+// never takes the transponder's lock inside the LCC's (the other order is taken by a reset that
+// refreshes the status view, which looks up transponders through the LCC).
 uint8_t Transponder::getLccNumber() const
 {
-    Lock lock(m_lock);
-    return m_lccNumber;
+    return m_lccNumber.load();
 }
 
 void Transponder::setLccNumber(uint8_t number)
 {
-    Lock lock(m_lock);
-    m_lccNumber = number;
+    m_lccNumber.store(number);
 }
 
 // ---- Removal --------------------------------------------------------------------------------

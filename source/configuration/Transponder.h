@@ -1,4 +1,5 @@
 #pragma once
+
 #include "comms/codec/ControlField.h"
 #include "configuration/SiteData.h"
 #include "core/base/ByteSequence.h"
@@ -8,6 +9,7 @@
 #include "devices/SignHost.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -294,7 +296,7 @@ private:
 
     std::map<std::string, StaticSign *> m_staticSignsByName;
     std::map<std::string, DynamicSign *> m_dynamicSignsByName;
-    uint8_t m_lccNumber = 0;
+    std::atomic<uint8_t> m_lccNumber{0};
     uint8_t m_signCount = 0;
     const uint8_t m_address;
     std::array<DynamicSign *, addressCount> m_dynamicSigns{};

@@ -306,7 +306,8 @@ void ControlMatrix::commonStep(const State &s, Controls &c)
     e[actOpenLog] = openLog;
     e[actCloseLog] = openLog && s.replayLogOpen;
     e[actResets] = idle;
-    e[actConnect] = m == modeIp && !s.ipConnected;
+    // Without a device in the list there is nothing to connect.
+    e[actConnect] = m == modeIp && s.ipDeviceListed && !s.ipConnected;
 }
 
 void ControlMatrix::update(const State &s, Controls &c)

@@ -87,6 +87,7 @@ public:
         int deviceKind = 8;
         bool signTypeKnown = false;  // the device on display has a known sign type
         bool ipConnected = false;    // the IP station on display is connected (Connect disabled)
+        bool ipDeviceListed = false; // the IP device list has an entry
         bool ipBroadcastTcp = false; // broadcasts go per connection, so they need one
         bool intelligentIpDevice = false;
         int packageFunctionCount = 0;

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/DataFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,31 +104,19 @@ IniFile::IniFile(std::string path) : m_path(std::move(path))
 
 bool IniFile::reload()
 {
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return false;
+    std::string data;
+    switch (DataFile::read(m_path, data, m_error)) {
+    case DataFile::Status::Missing:
+        m_error.clear();
         m_lines.clear();
         parse();
         return true;
-    }
-    struct stat info {};
-    std::string data;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char chunk[65536];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            ok = false;
-        if (got <= 0)
-            break;
-        data.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (!ok)
+    case DataFile::Status::Refused:
         return false;
+    case DataFile::Status::Opened:
+        m_error.clear();
+        break;
+    }
 
     std::vector<std::string> lines;
     size_t start = 0;

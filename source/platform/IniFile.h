@@ -21,9 +21,11 @@ public:
     explicit IniFile(std::string path);
 
     // Re-reads the file. A missing file reads as empty; false (and the content unchanged) when
-    // it exists but cannot be read.
+    // it exists but cannot be read, is not a regular file or is far too large for an ini file.
     bool reload();
     const std::string &path() const { return m_path; }
+    // Why the last read failed, naming the file; empty after a read that worked.
+    const std::string &error() const { return m_error; }
 
     // The value (empty for an empty value), or defaultValue when the key is missing; cut to
     // bufferLength - 1 characters when bufferLength > 0 (the size of the caller's buffer).
@@ -67,6 +69,7 @@ private:
     const std::string *findLine(const std::string &section, const std::string &key) const;
 
     std::string m_path;
+    std::string m_error;
     std::vector<std::string> m_lines;
     // One entry per section name (sections written twice are merged, the first keeping its keys).
     std::vector<Section> m_sections;

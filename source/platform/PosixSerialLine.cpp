@@ -2,6 +2,7 @@
 
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -224,6 +225,11 @@ public:
             ::cfsetispeed(&t, speed);
             ::cfsetospeed(&t, speed);
         }
+        // The time one character takes on the line at these settings.
+        m_characterTime = std::chrono::nanoseconds(
+            s.baudRate > 0 ? 1'000'000'000LL * bitsPerCharacter(s.dataBits, s.parity, s.stopBits) / s.baudRate
+                           : 0);
+        m_lineFreeAt = {};
         bool ok = ::tcsetattr(m_fd, TCSANOW, &t) == 0;
         if (ok && speed == B0 && !setArbitraryBaudRate(m_fd, s.baudRate)) {
             tracef("SerialLine: baud rate %d refused", s.baudRate);
@@ -316,6 +322,8 @@ public:
             const ssize_t n = ::write(m_fd, bytes + written, static_cast<size_t>(count - written));
             if (n > 0) {
                 written += static_cast<int>(n);
+                // The line sends what it is given one character after the other.
+                m_lineFreeAt = std::max(m_lineFreeAt, std::chrono::steady_clock::now()) + n * m_characterTime;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -348,10 +356,17 @@ public:
             }
             if (queued == 0) {
                 unsigned int lineStatus = 0;
-                // The UART's shift register empties after its queue; where the driver cannot tell,
-                // an empty queue has to do.
-                if (::ioctl(m_fd, TIOCSERGETLSR, &lineStatus) != 0 || (lineStatus & TIOCSER_TEMT))
-                    return true;
+                // The UART's shift register empties after its queue.
+                if (::ioctl(m_fd, TIOCSERGETLSR, &lineStatus) == 0) {
+                    if (lineStatus & TIOCSER_TEMT)
+                        return true;
+                } else {
+                    // Where the device cannot tell (a pty, a USB converter with a buffer of its
+                    // own), what was written has left once the line has had the time to send it at
+                    // its speed: a frame is never taken as sent sooner than the line could send it.
+                    std::this_thread::sleep_until(std::min(m_lineFreeAt, deadline));
+                    return m_lineFreeAt <= deadline;
+                }
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -365,6 +380,8 @@ public:
             m_length = m_position = 0;
             m_pendingErrors = 0;
         }
+        if (transmit)
+            m_lineFreeAt = {};
         if (m_fd < 0)
             return;
         if (receive && transmit)
@@ -502,6 +519,9 @@ private:
     int m_fd = -1;
     int m_openError = 0;
     int m_wakeFd = -1;
+    // The line's time per character, and when it will have sent everything written so far.
+    std::chrono::nanoseconds m_characterTime{0};
+    std::chrono::steady_clock::time_point m_lineFreeAt{};
     bool m_automaticRts = false;
     bool m_parityEnabled = false;
     bool m_countsSupported = true;

@@ -48,6 +48,7 @@ bool DynamicFunctionsManager::loadPackage(const std::string &path)
     Lock lock(managerLock());
     clear();
     const platform::IniFile package(path);
+    m_loadError = package.error();
     int n = 0;
     for (;; ++n) {
         const std::string section = "Function" + std::to_string(n);
@@ -59,6 +60,12 @@ bool DynamicFunctionsManager::loadPackage(const std::string &path)
         addFunction(name, script, type);
     }
     return n > 0;
+}
+
+std::string DynamicFunctionsManager::getLoadError() const
+{
+    Lock lock(managerLock());
+    return m_loadError;
 }
 
 void DynamicFunctionsManager::addFunction(const std::string &name, const std::string &script,

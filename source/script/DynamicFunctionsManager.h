@@ -24,6 +24,9 @@ public:
     // Replaces the loaded functions by those of the package file: sections Function0, Function1 ...
     // up to the first one without a Name, Script or Type. True when Function0 was complete.
     bool loadPackage(const std::string &path);
+    // Why the last package file could not be read (not a regular file, far too large), naming
+    // it; empty when it was read or does not exist.
+    std::string getLoadError() const;
     // Appends the function to the list of its type (any letter case); a function of another type,
     // or whose script would name a file outside its folder, is dropped.
     void addFunction(const std::string &name, const std::string &script, const std::string &type);
@@ -42,4 +45,5 @@ private:
     const DynamicFunction *function(int category, int index) const;
 
     std::array<std::vector<std::unique_ptr<DynamicFunction>>, typeNames.size()> m_functions;
+    std::string m_loadError;
 };

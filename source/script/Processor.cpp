@@ -13,6 +13,7 @@
 #include "core/settings/Validation.h"
 #include "core/threads/Lock.h"
 #include "platform/Clock.h"
+#include "platform/DataFile.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
 #include "script/ScriptFolder.h"
@@ -250,15 +251,30 @@ void Processor::setScriptFolder(const std::string &folder)
 bool Processor::openScriptFile(const std::string &path)
 {
     closeScriptFile();
-    m_scriptFile.open(path, std::ios::binary);
-    return m_scriptFile.is_open();
+    std::string text;
+    std::string error;
+    const platform::DataFile::Status status = platform::DataFile::read(path, text, error);
+    {
+        Lock lock(m_lock);
+        m_openError = status == platform::DataFile::Status::Refused ? error : std::string();
+    }
+    if (status != platform::DataFile::Status::Opened)
+        return false;
+    m_scriptFile.str(std::move(text));
+    m_scriptFile.clear();
+    return true;
 }
 
 void Processor::closeScriptFile()
 {
-    if (m_scriptFile.is_open())
-        m_scriptFile.close();
+    m_scriptFile.str(std::string());
     m_scriptFile.clear();
+}
+
+std::string Processor::getOpenError()
+{
+    Lock lock(m_lock);
+    return m_openError;
 }
 
 bool Processor::readScriptLine(std::string &text, bool &more)
@@ -663,17 +679,6 @@ void Processor::restoreSettings()
         saved = m_saved;
     }
     Configuration &c = *Configuration::getInstance();
-    c.setBaudRate(saved.baudRate);
-    c.setParity(static_cast<uint8_t>(saved.parity));
-    c.setStopBits(static_cast<uint8_t>(saved.stopBits));
-    c.setDataBits(static_cast<uint8_t>(saved.dataBits));
-    c.setInterCharacterTimeout(saved.interCharacterTimeout);
-    c.setInterPacketDelay(saved.interPacketDelay);
-    c.setTurnaroundDelay(saved.turnaroundDelay);
-    if (ipScript)
-        c.setIPReplyTimeout(saved.replyTimeout);
-    else
-        c.setSerialReplyTimeout(saved.replyTimeout);
     c.setFlasherSyncBroadcast(saved.flasherSync);
     c.setFlasherSyncBroadcastInterval(saved.flasherSyncInterval);
     c.setFlasherSyncBroadcastDimBright(saved.flasherSyncDimBright);
@@ -681,8 +686,19 @@ void Processor::restoreSettings()
     c.setLuminanceBroadcastInterval(saved.luminanceInterval);
     c.setLuminanceBroadcastLevel(saved.luminanceLevel);
     c.setLuminanceBroadcastDimBright(saved.luminanceDimBright);
-    c.setIPBroadcastMethod(saved.ipBroadcastMethod);
     c.setMulticastAddress(saved.multicastAddress);
+    c.setIPBroadcastMethod(saved.ipBroadcastMethod);
+    c.setParity(static_cast<uint8_t>(saved.parity));
+    c.setInterCharacterTimeout(saved.interCharacterTimeout);
+    c.setInterPacketDelay(saved.interPacketDelay);
+    c.setTurnaroundDelay(saved.turnaroundDelay);
+    c.setStopBits(static_cast<uint8_t>(saved.stopBits));
+    c.setDataBits(static_cast<uint8_t>(saved.dataBits));
+    c.setBaudRate(saved.baudRate);
+    if (ipScript)
+        c.setIPReplyTimeout(saved.replyTimeout);
+    else
+        c.setSerialReplyTimeout(saved.replyTimeout);
 
     if (m_scriptManager) {
         if (ipScript) {
@@ -693,6 +709,9 @@ void Processor::restoreSettings()
             }
             m_scriptManager->applyDriverSettings();
         } else {
+            // The run's retry count goes to the driver once more; applying the settings then gives
+            // it the configured count again.
+            m_scriptManager->setRetries(saved.serialRetries);
             // The driver thread applies them; wait for it with no lock held, for a bounded time,
             // and give up at once when this run is being stopped.
             const uint64_t generation = m_scriptManager->applyDriverSettings();

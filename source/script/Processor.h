@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +63,9 @@ public:
 
     // Loading and the store.
     bool openScript(const std::string &path);
+    // Why the last script file could not be opened (not a regular file, far too large, no
+    // rights), naming it; empty when it opened or simply does not exist.
+    std::string getOpenError();
     bool loadScript(const std::string &nameText);
     bool findScriptFile(const std::string &folder, const std::string &name, std::string &path);
     void setScriptFolder(const std::string &folder);
@@ -447,7 +450,9 @@ private:
     std::array<std::map<std::string, int>, MaximumScripts> m_labels;
     std::map<std::string, int, NoCaseLess> m_scriptNames;
     std::array<std::map<int, bool>, MaximumScripts> m_breakpoints;
-    std::ifstream m_scriptFile;
+    // The script file being read, read whole once it has passed the checks of a data file.
+    std::istringstream m_scriptFile;
+    std::string m_openError;
     std::string m_scriptFileName;
     std::string m_scriptFolder;
     bool m_subScriptFailed = false;

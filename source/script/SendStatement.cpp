@@ -72,8 +72,11 @@ bool parseOptions(Parser &parser, Transport transport)
             return udp;
         parser.advance();
     } else if (!parser.check(TokenCode::MDFIVE)) {
+        // FLASHER and LUMINANCE have a wording of their own.
         if (choosable)
-            Parser::raise(formatScriptError(ScriptError::ExpectedTCPUDPOrMDFIVEFound,
+            Parser::raise(formatScriptError(transport == Transport::UdpDefault
+                                                ? ScriptError::ExpectedTCPUDPCommaOrMDFIVEFound
+                                                : ScriptError::ExpectedTCPUDPOrMDFIVEFound,
                                             parser.current().getText().c_str()));
     }
     parser.expect(TokenCode::MDFIVE);

@@ -35,6 +35,15 @@ std::shared_ptr<Transponder> TrafficReceiver::serialSite(bool create)
     return transponder;
 }
 
+void TrafficReceiver::makeSerialSite(bool withTransponder)
+{
+    COBS *site = COBS::getInstance();
+    if (!site->getLCC(0))
+        site->addLCC(0, Transponder::unknownName);
+    if (withTransponder)
+        serialSite(true);
+}
+
 DeviceDescription TrafficReceiver::describeDevice(const Transponder *transponder, uint8_t address)
 {
     if (!transponder || address == nmcs2BroadcastAddress)

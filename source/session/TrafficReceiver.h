@@ -24,6 +24,7 @@ public:
 
     void frameSent(const SentFrame &frame) override;
     void frameReceived(const ReceivedFrame &frame) override;
+    void makeSerialSite(bool withTransponder) override;
     void ipFrameSent(const SentFrame &frame, const IpOrigin &origin) override;
     bool ipFrameReceived(const ReceivedFrame &frame, const IpOrigin &origin) override;
     void ipStationConnected(const std::string &station, bool connected) override;

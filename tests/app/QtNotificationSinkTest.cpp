@@ -1,6 +1,8 @@
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
+#include "core/settings/Messages.h"
 #include "core/threads/Active.h"
+#include "support/Patience.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
@@ -9,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -35,7 +41,7 @@ protected:
             });
     }
 
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = patientWaitMs)
     {
         return pumpEventsUntil(done, limitMs);
     }
@@ -49,7 +55,7 @@ TEST_F(QtNotificationSinkTest, WorkerPostsArriveInOrderOnTheGuiThread)
     constexpr int count = 500;
     std::thread worker([&] {
         for (int i = 0; i < count; ++i)
-            sink->post(WM_APP + 1, i, 0);
+            sink->post(WM_APP + 17, i, 0);
     });
     worker.join();
     ASSERT_TRUE(pumpUntil([&] { return seen.size() == count; }));
@@ -80,15 +86,74 @@ TEST_F(QtNotificationSinkTest, ANestedEventLoopKeepsTheOrder)
     sink = std::make_shared<QtNotificationSink>([&](uint32_t, intptr_t w, intptr_t, uint64_t) -> intptr_t {
         order.push_back(w);
         if (w == 0) {
-            sink->post(WM_APP + 1, 3, 0);
+            sink->post(WM_APP + 17, 3, 0);
             QCoreApplication::processEvents();
         }
         return 0;
     });
     for (intptr_t i = 0; i < 3; ++i)
-        sink->post(WM_APP + 1, i, 0);
+        sink->post(WM_APP + 17, i, 0);
     ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, (std::vector<intptr_t>{0, 1, 2, 3}));
+}
+
+// A peer that floods the link: while a device-state, log, lamp or sequence-ended notification waits, its
+// equals are not queued again (the handler reads the state as it then is); everything else keeps its place,
+// and once taken for handling the next one is news again.
+TEST_F(QtNotificationSinkTest, AWaitingStateNotificationStandsForItsRepeats)
+{
+    auto sink = makeSink();
+    constexpr intptr_t station = 0x7F000001;
+    std::thread peer([&] {
+        for (int i = 0; i < 10'000; ++i) {
+            sink->post(WM_IP_DEVICE_STATUS_REPLY, station, 4000);
+            sink->post(WM_PACKET_RECEIVED, 0, 0);
+            sink->post(WM_LOG_ENTRIES_WAITING, i, 0);
+            sink->post(WM_DEVICE_UPDATE, 9, 0x23);
+            // A device's own Status Reply ends the manager's sequence in idle.
+            sink->post(WM_SEQUENCE_ENDED, 0, 0);
+        }
+        sink->post(WM_SCRIPT_MESSAGE, 0, 0);
+        sink->post(WM_IP_DEVICE_STATUS_REPLY, station + 1, 4000);
+        sink->post(WM_IP_DEVICE_TEST_RESULT, station, 4000);
+        sink->post(WM_DEVICE_UPDATE, 10, 0x23);
+    });
+    peer.join();
+    EXPECT_EQ(sink->droppedCount(), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 9; }));
+    QCoreApplication::processEvents();
+    std::vector<std::pair<uint32_t, intptr_t>> handled;
+    for (const Seen &s : seen)
+        handled.emplace_back(s.message, s.wParam);
+    EXPECT_EQ(handled, (std::vector<std::pair<uint32_t, intptr_t>>{{WM_IP_DEVICE_STATUS_REPLY, station},
+                                                                   {WM_PACKET_RECEIVED, 0},
+                                                                   {WM_LOG_ENTRIES_WAITING, 0},
+                                                                   {WM_DEVICE_UPDATE, 9},
+                                                                   {WM_SEQUENCE_ENDED, 0},
+                                                                   {WM_SCRIPT_MESSAGE, 0},
+                                                                   {WM_IP_DEVICE_STATUS_REPLY, station + 1},
+                                                                   {WM_IP_DEVICE_TEST_RESULT, station},
+                                                                   {WM_DEVICE_UPDATE, 10}}));
+    sink->post(WM_IP_DEVICE_STATUS_REPLY, station, 4000);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 10; }));
+}
+
+// However fast posts come, what waits for the window is bounded; a post beyond the bound is lost
+// as a failed post is, and a send still gets its answer.
+TEST_F(QtNotificationSinkTest, TheQueueHasABound)
+{
+    auto sink = makeSink(3);
+    for (std::size_t i = 0; i < QtNotificationSink::maxQueued + 5; ++i)
+        sink->post(WM_SCRIPT_MESSAGE, static_cast<intptr_t>(i), 0);
+    EXPECT_EQ(sink->droppedCount(), 5u);
+    std::atomic<intptr_t> answer{-1};
+    std::thread worker([&] { answer = sink->send(WM_REQUEST_INPUT, 0, 0); });
+    ASSERT_TRUE(pumpUntil([&] { return answer.load() != -1; }, patientWaitMs));
+    worker.join();
+    EXPECT_EQ(answer.load(), 3);
+    EXPECT_EQ(seen.size(), QtNotificationSink::maxQueued + 1);
+    EXPECT_EQ(seen[QtNotificationSink::maxQueued - 1].wParam,
+              static_cast<intptr_t>(QtNotificationSink::maxQueued - 1));
 }
 
 TEST_F(QtNotificationSinkTest, SendOnTheGuiThreadCallsTheHandlerDirectly)
@@ -165,14 +230,115 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
     {
         SingleInstance first(path);
         SingleInstance second(path);
-        ASSERT_TRUE(first.acquire());
-        EXPECT_FALSE(second.acquire());
+        ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere);
+        EXPECT_EQ(second.error(), "");
         first.release();
-        EXPECT_TRUE(second.acquire());
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
     }
     SingleInstance third(path);
-    EXPECT_TRUE(third.acquire());
+    EXPECT_EQ(third.acquire(), SingleInstance::Outcome::Acquired);
     std::filesystem::remove(path);
+}
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    void set(const char *name, const std::string &value)
+    {
+        remember(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char *name)
+    {
+        remember(name);
+        ::unsetenv(name);
+    }
+    ~Environment()
+    {
+        for (const auto &[name, value] : m_old)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+private:
+    void remember(const char *name)
+    {
+        if (m_old.count(name))
+            return;
+        const char *value = std::getenv(name);
+        m_old[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> m_old;
+};
+
+// The lock lies where only this user can make files: the runtime folder when it is private, else a
+// folder of the user's own; never a folder that other users can write to, such as /tmp, where
+// another user could make the lock first and keep the program from starting.
+TEST(SingleInstance, TheLockLiesWhereOnlyThisUserCanMakeIt)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "quarnel-lock-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path base = pattern;
+    const fs::path runtime = base / "runtime";
+    const fs::path home = base / "home";
+    fs::create_directories(runtime);
+    fs::create_directories(home);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
+    Environment environment;
+    environment.set("HOME", home.string());
+    environment.unset("XDG_CACHE_HOME");
+
+    std::string error;
+    environment.set("XDG_RUNTIME_DIR", runtime.string());
+    EXPECT_EQ(SingleInstance::defaultLockPath(error), runtime.string() + name);
+    EXPECT_EQ(error, "");
+
+    // A runtime folder that others may write to is passed over, as is none at all.
+    const std::string privateFolder = (home / ".cache" / "quarnel").string();
+    for (const std::string &shared : {fs::temp_directory_path().string(), std::string()}) {
+        if (shared.empty())
+            environment.unset("XDG_RUNTIME_DIR");
+        else
+            environment.set("XDG_RUNTIME_DIR", shared);
+        EXPECT_EQ(SingleInstance::defaultLockPath(error), privateFolder + name) << shared;
+        EXPECT_EQ(fs::status(privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+
+    // A lock file another user made first in /tmp keeps nobody out.
+    const fs::path planted = fs::temp_directory_path() / name.substr(1);
+    const bool plantedHere = !fs::exists(planted);
+    if (plantedHere)
+        std::ofstream(planted) << "";
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
+        EXPECT_EQ(instance.path(), privateFolder + name);
+    }
+    if (plantedHere)
+        fs::remove(planted);
+
+    // A private folder that cannot be made, or a lock that cannot be opened, says so and why.
+    environment.set("XDG_CACHE_HOME", (home / "file").string());
+    std::ofstream(home / "file") << "";
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_EQ(instance.error(),
+                  "cannot create the lock: " + (home / "file" / "quarnel").string() + ": Not a directory");
+    }
+    fs::create_directories(runtime / name.substr(1));
+    environment.set("XDG_RUNTIME_DIR", runtime.string());
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_EQ(instance.error(), "cannot create the lock " + runtime.string() + name + ": Is a directory");
+    }
+    fs::remove_all(base);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
 
@@ -160,7 +161,7 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
         // As the main window does for a seek: one retry per address.
         link.driver->setRetries(1);
         seek.start(c.start);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, 15000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, patientWaitMs));
         for (const auto &m : link.sink->messages())
             if (m.message == WM_SEEK_FOUND) {
                 EXPECT_EQ(m.wParam, c.device);

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/codec/MultiMessageEncoder.h"
@@ -19,7 +20,7 @@ namespace {
 
 using Bytes = OutstationSimulator::Bytes;
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 3000)
+template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!predicate()) {
@@ -30,13 +31,18 @@ template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs 
     return true;
 }
 
-SerialLink::Options fastTiming()
+// The devices answer every request, so the reply time-out never runs out in a passing test unless
+// the test's own peer drops a reply; it is long so that a loaded machine is never taken for a
+// silent device (a retry would send a frame twice).
+constexpr int answeredReplyTimeoutMs = 20000;
+
+SerialLink::Options fastTiming(int replyTimeoutMs = answeredReplyTimeoutMs)
 {
     SerialLink::Options options;
-    options.timing =
-        "SerialRetries=2\nSerialReplyTimeout=1500\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
-        "StatusReplyDelay=20\nSetAllAspectsInterDelay=5\nRequestTestResultsDelay=5\n"
-        "EMITestSequenceDelay=5\nVMSStatusReplyDelay=20\n";
+    options.timing = "SerialRetries=2\nSerialReplyTimeout=" + std::to_string(replyTimeoutMs) +
+                     "\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
+                     "StatusReplyDelay=20\nSetAllAspectsInterDelay=5\nRequestTestResultsDelay=5\n"
+                     "EMITestSequenceDelay=5\nVMSStatusReplyDelay=20\n";
     return options;
 }
 
@@ -44,7 +50,7 @@ SerialLink::Options fastTiming()
 // shipped catalogue.
 class BasicModeLink {
 public:
-    BasicModeLink() : link(fastTiming())
+    explicit BasicModeLink(int replyTimeoutMs = answeredReplyTimeoutMs) : link(fastTiming(replyTimeoutMs))
     {
         ConfigurationManager::getInstance()->load(std::string(QUARNEL_SOURCE_DIR) +
                                                   "/assets/files/quarnel.csv");
@@ -100,7 +106,7 @@ TEST(BasicModeEndToEnd, ASetWithAutoStatusReachesTheDevicesLiveState)
     l.link.start();
 
     l.manager->sendSet(9, false, false, 1, 2, true);
-    ASSERT_TRUE(l.waitForEnd(5000));
+    ASSERT_TRUE(l.waitForEnd(patientWaitMs));
     EXPECT_EQ(l.manager->getState(), 0u);
     EXPECT_EQ(l.link.devices.countReceived(9, 0x20), 1u);
     EXPECT_EQ(l.link.devices.countReceived(9, 0x22), 1u);
@@ -120,7 +126,9 @@ TEST(BasicModeEndToEnd, AMultiMessageToAnEmsCompletesAndIsAcknowledgedEvenAfterA
 
     for (bool losePart : {false, true}) {
         SCOPED_TRACE(losePart ? "the second part's acknowledgement lost" : "every part answered");
-        BasicModeLink l;
+        // With a lost part the reply time-out must run out once: a few seconds, so that only a
+        // machine stalled for that long could take an answered part for a lost one.
+        BasicModeLink l(losePart ? 3000 : answeredReplyTimeoutMs);
         l.link.devices.addDevice(device(20, OutstationSimulator::DeviceKind::ems));
         if (losePart) {
             l.link.devices.queueShaping(OutstationSimulator::Shaping());
@@ -131,7 +139,7 @@ TEST(BasicModeEndToEnd, AMultiMessageToAnEmsCompletesAndIsAcknowledgedEvenAfterA
         l.link.start();
 
         l.manager->sendMultiMessage(20, "EMS2x12", data, true, true);
-        ASSERT_TRUE(l.waitForEnd(8000));
+        ASSERT_TRUE(l.waitForEnd(patientWaitMs));
         EXPECT_EQ(l.manager->getState(), 0u);
         // The sign holds the whole message, from its first part, once.
         EXPECT_EQ(l.link.devices.completedMultiMessages(20), std::vector<Bytes>{expected});
@@ -179,7 +187,7 @@ TEST(BasicModeEndToEnd, SetAllAspectsWalksEveryDriveCodeOfTheType)
     expected.push_back(0x20);
 
     l.manager->startSetAllAspects(9, "EMI447");
-    ASSERT_TRUE(l.waitForEnd(30000));
+    ASSERT_TRUE(l.waitForEnd(patientWaitMs));
     EXPECT_EQ(l.manager->getState(), 0u);
     EXPECT_EQ(l.received(9, 0x20), expected);
     EXPECT_EQ(l.link.devices.countReceived(9, 0x22), expected.size());

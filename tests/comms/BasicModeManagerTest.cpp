@@ -103,12 +103,18 @@ TEST(BasicModeManager, SingleRequestsEndWithTheirReplyOrItsFailure)
         {"device modification request",
          [](auto &h) { h.manager->sendDeviceModificationRequest(9); },
          {"DevMod@9", "end"}},
-        {"status pair: the companion is asked after the first reply, and each reply ends once",
+        {"status pair: the companion is asked after the first reply, and the pair ends once",
          [](auto &h) { h.manager->sendStatusRequestPair(9, 12); },
-         {"Status@9", "Status@12", "end", "end"}},
+         {"Status@9", "Status@12", "end"}},
         {"request test result pair",
          [](auto &h) { h.manager->sendRequestTestResultPair(9, 12); },
-         {"Result@9", "Result@12", "end", "end"}},
+         {"Result@9", "Result@12", "end"}},
+        {"status pair whose companion does not answer",
+         [](auto &h) {
+             h.answerWith([](auto &f) { return f[0] == 12 ? Answer::NoReply : Answer::Reply; });
+             h.manager->sendStatusRequestPair(9, 12);
+         },
+         {"Status@9", "Status@12", "noreply", "end"}},
         {"set with auto status",
          [](auto &h) { h.manager->sendSet(9, true, true, 1, 3, true); },
          {"Set@9 00E3", "~300", "Status@9", "end"}},
@@ -257,7 +263,7 @@ TEST(BasicModeManager, MultiMessagesGoOutInPartsAndEndWithTheirAcknowledgement)
                                                    true);
          },
          {"Part@9 4142", "Part@9 4344", completeText(9, "ABCD", true), "Set@12 00E2", "~300", "Status@9",
-          "Status@12", "end", "end"}},
+          "Status@12", "end"}},
         {"MS3 with its indicator",
          [](auto &h) {
              h.manager->sendMultiMessageWithAspect(9, 12, "MS3_2x16", "EMIAR", "ABCD", true, true, true, 1, 2,
@@ -269,7 +275,7 @@ TEST(BasicModeManager, MultiMessagesGoOutInPartsAndEndWithTheirAcknowledgement)
              h.manager->sendMultiMessageWithSac(9, 12, "MS4_2", "EMI94xx", "ABCD", false, 7, true);
          },
          {"Part@9 4142", "Part@9 4344", completeText(9, "ABCD", false), "Set@12 0007", "~300", "Status@9",
-          "Status@12", "end", "end"}},
+          "Status@12", "end"}},
         {"recall with an aspect: the lanterns follow the aspect's",
          [](auto &h) {
              h.manager->sendRecallMessageWithAspect(9, 12, "MS3_2x16", "EMIAR", 4, false, true, 0, 0, false);
@@ -630,6 +636,8 @@ TEST(BasicModeManager, AbortInEveryStateEndsTheSequence)
         {60, ms3Auto, onReply},
         {61, ms3Auto, atOnce},
         {63, ms3Auto, onReply},
+        {64, [](auto &h) { h.manager->sendStatusRequestPair(9, 12); }, onReply},
+        {65, [](auto &h) { h.manager->sendRequestTestResultPair(9, 12); }, onReply},
         {70, [](auto &h) { h.manager->sendRequestTestResultPair(9, 12); }, onReply},
         {71, ms3Pair, atOnce},
         {72, ms3Pair, onReply},

@@ -1,4 +1,5 @@
 #include "comms/BasicModeHarness.h"
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ public:
         ConfigurationManager::destroyInstance();
     }
 
-    bool waitForState0(int timeoutMs = 3000)
+    bool waitForState0(int timeoutMs = patientWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (manager.getState() != 0) {
@@ -67,7 +68,7 @@ TEST(BasicModeManagerThreads, ARunOnTheDriverThreadCompletes)
 {
     ThreadedBasicMode t;
     t.manager.startSetAllAspects(9, "EMIAR");
-    ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
     EXPECT_TRUE(t.waitForState0());
     // Nine Sets, each with its status request.
     EXPECT_EQ(t.driver.sentFrames().size(), 18u);
@@ -82,7 +83,7 @@ TEST(BasicModeManagerThreads, AnAbortFromTheWindowEndsARunWhereverItIs)
         t.manager.startSetAllAspects(9, "EMIAR");
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         t.manager.abort();
-        ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, 3000));
+        ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         EXPECT_TRUE(t.waitForState0());
         EXPECT_TRUE(t.quiet());
     }
@@ -92,7 +93,7 @@ TEST(BasicModeManagerThreads, AnAbortFromTheWindowEndsARunWhereverItIs)
     t.manager.startFastPollStatus(9);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     t.manager.abort();
-    ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, 3000));
+    ASSERT_TRUE(t.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
     EXPECT_TRUE(t.waitForState0());
     EXPECT_TRUE(t.quiet());
 }

@@ -88,7 +88,7 @@ TEST(IpModeManager, RequestsGoToTheDeviceByItsAddressTextAndSetsWaitForItsOwnSta
         {"status of both parts of a two-part sign",
          -1,
          [](auto &h) { h.manager->sendStatusRequestPair(sign, indicator); },
-         {st, "Status@" + indicator, "end", "end"}},
+         {st, "Status@" + indicator, "end"}},
         {"a Set whose own status comes after 2 s: the status delay runs from then",
          2000,
          [](auto &h) { h.manager->sendSet(sign, false, false, 1, 2, true); },
@@ -378,7 +378,7 @@ TEST(IpModeManager, ATwoPartSignsCompanionWaitsForTheSignsOwnStatusAfterTheMessa
                                                    false, 1, 2, true);
          },
          {mm, "own status", "Set@" + indicator + " 0022", "own status", "~300", st, "Status@" + indicator,
-          "end", "end"}},
+          "end"}},
         {"the companion's Set alone",
          50,
          [](auto &h) {

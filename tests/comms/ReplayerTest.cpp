@@ -1,6 +1,8 @@
 #include "support/FakeClock.h"
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 
 #include "comms/codec/Rs485Encoder.h"
@@ -204,6 +206,24 @@ TEST_F(ReplayFixture, ASpeedThatIsNotPositiveIsRefusedAndThePreviousOneKept)
     EXPECT_EQ(after(1), 2u);
 }
 
+// The replayer opens only a record file: a FIFO, a device or a file far beyond the size at which a
+// record file rotates is not opened (and never waited on), so nothing plays.
+TEST_F(ReplayFixture, AFifoADeviceOrAHugeFileIsNotOpened)
+{
+    specialfiles::Fifo fifo(folder.path() / "5BYTE_pipe(1).LOG");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(folder.path() / "5BYTE_huge(1).LOG"));
+    for (const std::string &path :
+         {fifo.string(), std::string("/dev/zero"), (folder.path() / "5BYTE_huge(1).LOG").string()}) {
+        replayer->startReplay(path);
+        replayer->pollOnce();
+        EXPECT_FALSE(replayer->isOpen()) << path;
+        EXPECT_FALSE(replayer->isPlaying()) << path;
+        EXPECT_EQ(after(1000), 0u);
+    }
+    EXPECT_TRUE(fifo.done()) << "the replayer waited on the FIFO";
+}
+
 TEST_F(ReplayFixture, PauseHoldsPlaybackStepDeliversOneRecordAndStopCloses)
 {
     start("10:00:00.000 TX " + statusRequest + "\n10:00:00.100 RX " + statusReply + "\n10:00:00.200 TX " +
@@ -335,6 +355,32 @@ TEST_F(ReplayFixture, RepliesAndFailuresAreCountedAsTheLiveDriverCountsThem)
     }
 }
 
+// A monitor's recording holds replies and broadcasts only. Replayed without a configuration, its
+// first record makes the serial site, so every reply reaches the message table.
+TEST_F(ReplayFixture, ARecordingWithoutRequestsMakesTheSiteAndFillsItsMessageTable)
+{
+    TrafficReceiver traffic(nullptr);
+    replayer = std::make_unique<Replayer>(&traffic, nullptr);
+    ASSERT_EQ(COBS::getInstance()->getLCC(0), nullptr);
+    start("12:00:00.000 RX " + frameText(255, 0x27, 1, 0) + "\n12:00:00.100 RX " + statusReply + "\n" +
+              "12:00:00.200 RX " + frameText(2, 0x23, 0, 7) + "\n",
+          1000.0);
+    for (int i = 0; i < 4; ++i)
+        after(1);
+    auto lcc = COBS::getInstance()->getLCC(0);
+    ASSERT_NE(lcc, nullptr);
+    auto transponder = lcc->getTransponder(0);
+    ASSERT_NE(transponder, nullptr);
+    for (const auto &[address, data2] : {std::pair<uint8_t, uint8_t>{1, 5}, {2, 7}}) {
+        bool valid = false;
+        uint8_t data = 0;
+        transponder->isMessageValid(address, 0x23, valid);
+        transponder->getMessageData2(address, 0x23, data);
+        EXPECT_TRUE(valid) << int(address);
+        EXPECT_EQ(data, data2) << int(address);
+    }
+}
+
 // What a live run leaves behind that the replay must give again.
 struct SiteSnapshot {
     std::string setAspect, statusAspect;
@@ -394,11 +440,11 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
 
         // A Set with its status, and a status request that goes unanswered.
         manager.sendSet(9, false, false, 1, 2, true);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.sink->clear();
         link.devices.setSilent(9, true);
         manager.sendStatusRequest(9);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+        ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.driver->stop(5000);
         link.logger->setRecording(false);
         live = SiteSnapshot::take(9);
@@ -426,7 +472,7 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
         replayer.setReplaySpeed(1e6);
         replayer.startReplay(kept.string());
         replayer.start(0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
         while (replayer.getRecordNumber() == 0 || replayer.isOpen()) {
             ASSERT_LT(std::chrono::steady_clock::now(), end);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,4 +1,5 @@
 // The driver over a fake line: what a pty cannot show (line errors, the RTS line).
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "configuration/LCC.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -124,7 +127,7 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
     link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
     ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
     // RTS drops once the second frame has had its time on the line.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (link.fake->lineChanges().size() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
@@ -178,4 +181,110 @@ TEST(Rs485DriverLineTest, ModemLinkDropsNoiseBeforeTheAddress)
     const DataPacket reply = link.manager->packets(Call::replyReceived)[0];
     EXPECT_EQ(Bytes(reply.getData(), reply.getData() + reply.getLength()), frame(5, 0x23, 0x12, 0x34));
     EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+}
+
+// A device that answers the moment the request has left the line: every answer is the reply, on a
+// line that gives the frame back (its echo is thrown away, even when it runs straight into the
+// answer) and on one that does not (an answer starting with the request's own address byte is not
+// taken for the echo). An echo cut short by the line is a short frame, nothing is lost.
+TEST(Rs485DriverLineTest, AnAnswerTheMomentTheRequestHasLeftIsTheReplyEveryTime)
+{
+    constexpr int exchanges = 50;
+    struct Case {
+        const char *name;
+        bool echoes;
+        int echoCut; // bytes of the echo that come back; -1 all
+        bool answers;
+    } cases[] = {
+        {"no echo", false, -1, true},
+        {"echo then the answer", true, -1, true},
+        {"echo cut short, no answer", true, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink link(fakeOptions());
+        link.fake->setEchoes(c.echoes && c.echoCut < 0);
+        link.fake->setResponder([&](const std::vector<uint8_t> &written) {
+            std::vector<FakeSerialLine::Incoming> answer;
+            if (c.echoCut >= 0)
+                for (int i = 0; i < c.echoCut; ++i)
+                    answer.push_back({written[static_cast<std::size_t>(i)], 0});
+            if (c.answers)
+                for (uint8_t b : frame(written[0], 0x23, 0x00, 0x01))
+                    answer.push_back({b, 0});
+            return answer;
+        });
+        link.start();
+        const int rounds = c.answers ? exchanges : 1;
+        for (int i = 0; i < rounds; ++i) {
+            link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+            ASSERT_TRUE(link.manager->waitFor(c.answers ? Call::replyReceived : Call::replyFailed, i + 1))
+                << "exchange " << i;
+        }
+        Stats &stats = SerialLink::statistics();
+        if (c.answers) {
+            EXPECT_EQ(link.fake->writes().size(), static_cast<std::size_t>(exchanges))
+                << "no request repeated";
+            EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+            EXPECT_EQ(stats.getCount(5, Stats::PacketsRxedOK), static_cast<uint64_t>(exchanges));
+            EXPECT_EQ(stats.getCount(5, Stats::PacketsReplyOK), static_cast<uint64_t>(exchanges));
+        } else {
+            EXPECT_EQ(link.manager->count(Call::unsolicited), 1u);
+            EXPECT_EQ(stats.getCount(5, Stats::ShortPackets), 1u);
+        }
+    }
+}
+
+// The pause between transmissions is counted from the last byte on the line: a request made on a
+// line that has been quiet for longer goes out at once, even when the driver has just begun an idle
+// wait; one made as a reply comes in waits the whole delay after that reply.
+TEST(Rs485DriverLineTest, TheInterPacketDelayCountsFromTheLastByteOnTheLine)
+{
+    constexpr auto delay = std::chrono::milliseconds(400);
+    SerialLink::Options options = fakeOptions();
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=2000\nInterCharacterTimeout=10\nInterPacketDelay=" +
+                     std::to_string(delay.count()) + "\n";
+    SerialLink link(options);
+    link.fake->setResponder([](const std::vector<uint8_t> &written) {
+        std::vector<FakeSerialLine::Incoming> answer;
+        for (uint8_t b : frame(written[0], 0x23, 0, 0))
+            answer.push_back({b, 0});
+        return answer;
+    });
+    std::mutex mutex;
+    std::condition_variable waitBegun;
+    int waits = 0;
+    link.fake->setWaitObserver([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++waits;
+        }
+        waitBegun.notify_all();
+    });
+    bool second = false;
+    link.manager->setReaction([&](Call call, const DataPacket &) {
+        if (call == Call::replyReceived && !second) {
+            second = true;
+            link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        }
+    });
+    link.start();
+    // The line has been quiet since the start; the request comes just as an idle wait begins.
+    std::chrono::steady_clock::time_point asked;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(waitBegun.wait_for(lock, std::chrono::seconds(5), [&] { return waits >= 2; }));
+        const int seen = waits;
+        ASSERT_TRUE(waitBegun.wait_for(lock, std::chrono::seconds(5), [&] { return waits > seen; }));
+        asked = std::chrono::steady_clock::now();
+    }
+    link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived, 2, patientWaitMs));
+    std::vector<std::chrono::steady_clock::time_point> transmissions;
+    for (const auto &change : link.fake->lineChanges())
+        if (change.raised)
+            transmissions.push_back(change.at);
+    ASSERT_EQ(transmissions.size(), 2u);
+    EXPECT_LT(transmissions[0] - asked, delay / 2) << "held for a pause of its own";
+    EXPECT_GE(transmissions[1] - transmissions[0], delay) << "the second follows the reply too soon";
 }

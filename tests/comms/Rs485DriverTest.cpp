@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/codec/ControlField.h"
@@ -35,7 +36,7 @@ Bytes bytesOf(const DataPacket &packet)
     return Bytes(packet.getData(), packet.getData() + packet.getLength());
 }
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 2000)
+template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!predicate()) {
@@ -484,7 +485,7 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsA
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.manager->count(Call::packetSent), 2u);
     uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     EXPECT_EQ(portNotices(*link.sink),
               (std::vector<std::pair<N, int>>{{N::cannotOpen, ENOENT}, {N::notOpen, ENOENT}}))
         << "one notice for the command, none for its repeat or for the same failure again";
@@ -496,7 +497,7 @@ TEST(Rs485DriverTest, PortThatCannotBeOpenedIsToldWithItsReasonAndNothingCountsA
 
     Configuration::getInstance()->setBaudRate(9600);
     generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     EXPECT_EQ(portNotices(*link.sink).size(), 3u);
     EXPECT_EQ(serialPortNoticeText(SerialLink::port, "/nonexistent/quarnel-tty", N::cannotOpen, ENOENT),
               "Serial port COM7 (/nonexistent/quarnel-tty) cannot be opened: No such file or directory - no "
@@ -528,7 +529,7 @@ TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.devices.waitForReceived(1));
     const uint64_t generation = link.manager->applyDriverSettings();
-    ASSERT_TRUE(link.settingsEvent.wait(generation, 2000));
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
     settle(250);
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
@@ -584,7 +585,7 @@ TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
         settle(20);
         event.complete(third);
     });
-    EXPECT_TRUE(event.wait(third, 2000));
+    EXPECT_TRUE(event.wait(third, patientWaitMs));
     applier.join();
     EXPECT_TRUE(event.wait(0, 0)) << "nothing to wait for";
 }
@@ -616,4 +617,29 @@ TEST(Rs485DriverTest, SettingsWaitWakesWhenItsWorkerIsStopped)
     EXPECT_TRUE(waiter.stop(5000));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_EQ(waiter.result.load(), 0);
+}
+
+// A device with no turnaround on the pty: it answers as soon as it has read the request, racing the
+// driver's own handling of the frame it has just written. Every answer is the reply to its request,
+// none is lost to be fetched by a repeat.
+TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
+{
+    constexpr int exchanges = 300;
+    SerialLink::Options options;
+    options.serial = "CommsMode=RS232\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
+    options.timing =
+        "SerialRetries=2\nSerialReplyTimeout=2000\nInterCharacterTimeout=20\nInterPacketDelay=0\n";
+    SerialLink link(options);
+    link.devices.addDevice({.address = 5});
+    link.devices.setTurnaroundMs(0);
+    link.start();
+    for (int i = 0; i < exchanges; ++i) {
+        link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        ASSERT_TRUE(
+            link.manager->waitFor(Call::replyReceived, static_cast<std::size_t>(i) + 1, patientWaitMs))
+            << i;
+    }
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), static_cast<std::size_t>(exchanges))
+        << "requests repeated";
+    EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
 }

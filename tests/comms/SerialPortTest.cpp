@@ -105,15 +105,24 @@ TEST_F(SerialPortTest, LineErrorsOfTheLastReadAndClearedByAWrite)
     EXPECT_EQ(m_line->writes()[0], std::vector<uint8_t>(frame, frame + 5));
 }
 
-TEST_F(SerialPortTest, WriteThrowsAwayWhatArrivedMeanwhile)
+// What was received before a frame goes is thrown away; what comes once it has left (here a device
+// answering at once, behind the frame's echo) is kept for the reader, who knows the frame.
+TEST_F(SerialPortTest, WriteThrowsAwayWhatCameBeforeAndKeepsWhatFollowsTheFrame)
 {
     SerialPort port = makePort(3);
     ASSERT_TRUE(port.open());
-    m_line->push({{0x55, 0}}); // the echo of the frame on a two-wire line
+    m_line->push({{0x55, 0}});
+    m_line->setEchoes(true);
+    m_line->setResponder([](const std::vector<uint8_t> &) {
+        return std::vector<FakeSerialLine::Incoming>{{0x01, 0}, {0x23, 0}};
+    });
     const uint8_t frame[] = {1, 0x22, 0, 0, 0x23};
     ASSERT_TRUE(port.write(frame, 5));
+    std::vector<uint8_t> read;
     uint8_t byte = 0;
-    EXPECT_FALSE(port.readByte(byte));
+    while (port.readByte(byte))
+        read.push_back(byte);
+    EXPECT_EQ(read, (std::vector<uint8_t>{1, 0x22, 0, 0, 0x23, 0x01, 0x23}));
 }
 
 TEST_F(SerialPortTest, RtsByHandExceptUnderHandshake)

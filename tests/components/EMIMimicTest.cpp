@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace mimicColour;
@@ -99,6 +102,30 @@ TEST_F(EMIMimic, TicksInvertThePhaseAndSynchronisedMimicsFlashTogether)
         EXPECT_EQ(mimic->flashPhase(), other.flashPhase());
     }
     EXPECT_EQ(mimic->canvas(), first) << "two ticks give the first picture back";
+}
+
+// A picture that is not shown runs no flash timer; shown again it takes up the phase it would have
+// reached and flashes on in that rhythm.
+TEST_F(EMIMimic, AHiddenPictureRunsNoFlashTimerAndTakesUpItsPhaseWhenShown)
+{
+    constexpr int intervalMs = 200;
+    mimic->SetLanternInt(intervalMs);
+    mimic->FlasherSynch();
+    const auto synchronised = std::chrono::steady_clock::now();
+    EXPECT_TRUE(mimic->isFlashTimerRunning());
+    host.hide();
+    EXPECT_FALSE(mimic->isFlashTimerRunning());
+    EXPECT_TRUE(mimic->isFlashing());
+    EXPECT_TRUE(mimic->flashPhase());
+    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs * 3 / 2));
+    const auto before = std::chrono::steady_clock::now() - synchronised;
+    host.show();
+    const auto after = std::chrono::steady_clock::now() - synchronised;
+    EXPECT_TRUE(mimic->isFlashTimerRunning());
+    // The ticks missed while hidden, where a loaded machine leaves no doubt about their number.
+    const auto interval = std::chrono::milliseconds(intervalMs);
+    if (before / interval == after / interval)
+        EXPECT_EQ(mimic->flashPhase(), (before / interval) % 2 == 0);
 }
 
 TEST_F(EMIMimic, ShapeKeepsTheDesignRatio)

@@ -1,13 +1,16 @@
 // The MS4 sign pictures: placement of pictures and lanterns, "TOO BIG TO FIT", sizes and loading.
 #include "FakeTimerService.h"
 #include "MimicFixture.h"
+#include "components/TEMSMimic.h"
 #include "components/TMS4IntMimic.h"
 #include "components/TMS4Mimic.h"
 #include "components/TPictogramLookup.h"
 #include "support/TempProgramFolder.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -238,6 +241,51 @@ TEST_F(MimicFixture, ALayoutMakesRoomForThePicturesOwnSize)
     layout->activate();
     EXPECT_EQ(picture->size(), picture->designSize() * 2);
     EXPECT_FALSE(picture->geometry().intersects(neighbour->geometry()));
+}
+
+} // namespace
+
+namespace {
+
+// A layout that cannot give a picture its shape (here it hands a lone picture the whole of a square
+// box, taller than the picture's ratio) answers the picture once; the picture does not ask again,
+// so the window settles instead of resizing the picture for ever.
+TEST_F(MimicFixture, NoLayoutKeepsAPictureResizing)
+{
+    struct ResizeCounter : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            resizes += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    };
+    const auto pump = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    const std::vector<std::pair<const char *, std::function<TMimicFrame *()>>> kinds = {
+        {"MS4", [] { return new TMS4Mimic; }},
+        {"EMS", [] { return new TEMSMimic; }},
+    };
+    for (const auto &[name, make] : kinds) {
+        auto *box = new QWidget(&host);
+        box->setFixedSize(600, 600);
+        auto *layout = new QVBoxLayout(box);
+        TMimicFrame *picture = make();
+        ResizeCounter counter;
+        picture->installEventFilter(&counter);
+        layout->addWidget(picture);
+        box->show();
+        pump(100);
+        const int settled = counter.resizes;
+        pump(300);
+        EXPECT_EQ(counter.resizes, settled) << name;
+        EXPECT_LT(settled, 10) << name;
+        delete box;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "devices/DynamicVMSSET.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMS.h"
+#include "support/SpecialFiles.h"
 
 #include <vector>
 
@@ -176,6 +177,45 @@ TEST_F(SiteFilesTest, EachSiteDataFaultNamesItsFieldAndLine)
     std::string message;
     EXPECT_FALSE(loadSite(&COBS::loadSiteDataFile, (m_folder.path() / "none.dat").string(), message));
     EXPECT_EQ(message, "unable to open outsite data file.");
+}
+
+// A FIFO, a device or a file far larger than any site's is refused by each site file loader at
+// once, and the message names it.
+TEST_F(SiteFilesTest, EachLoaderRefusesAFifoADeviceOrAHugeFileAtOnce)
+{
+    specialfiles::Fifo fifo(m_folder.path() / "pipe.dat");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(m_folder.path() / "huge.dat"));
+    const std::pair<SiteLoad, std::string> loads[] = {
+        {&COBS::loadSiteDataFile, "unable to open outsite data file. "},
+        {&COBS::loadSignalDeviceFile, "unable to open signal device data file. "},
+        {&COBS::loadMessageDeviceFile, "unable to open non-signal device data file. "},
+    };
+    const std::pair<std::string, std::string> files[] = {
+        {fifo.string(), "pipe.dat: is not a regular file"},
+        {"/dev/zero", "zero: is not a regular file"},
+        {(m_folder.path() / "huge.dat").string(),
+         "huge.dat: is too large to be read (104857600 bytes, at most 10485760)"},
+    };
+    for (const auto &[load, text] : loads)
+        for (const auto &[path, reason] : files) {
+            // The device files go on from a site.
+            if (load != &COBS::loadSiteDataFile)
+                siteOfOneTransponder();
+            std::string message;
+            EXPECT_FALSE(loadSite(load, path, message)) << path;
+            EXPECT_EQ(message, text + reason);
+            COBS::getInstance()->discardSiteLoad();
+        }
+    EXPECT_TRUE(fifo.done()) << "a load waited on the FIFO";
+
+    // The tester configuration reader likewise.
+    specialfiles::Fifo configuration(m_folder.path() / "pipe.cfg");
+    ASSERT_TRUE(configuration.made());
+    std::string message;
+    EXPECT_FALSE(loadConfiguration(configuration.string(), message));
+    EXPECT_EQ(message, "unable to open config file. pipe.cfg: is not a regular file");
+    EXPECT_TRUE(configuration.done()) << "the load waited on the FIFO";
 }
 
 TEST_F(SiteFilesTest, EachDeviceFileFaultNamesItsFieldAndLine)

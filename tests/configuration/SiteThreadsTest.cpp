@@ -2,6 +2,7 @@
 // clears and closes the site. Run under AddressSanitizer (no freed transponder or LCC is touched)
 // and ThreadSanitizer (no race, no lock-order inversion).
 #include "SiteFixture.h"
+#include "support/Patience.h"
 
 #include "comms/codec/CIMessageCode.h"
 #include "configuration/LCC.h"
@@ -32,7 +33,7 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_entered = true;
             m_changed.notify_all();
-            m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
+            m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [this] { return m_released; });
         }
         m_foundSelf = static_cast<Transponder *>(getTransponder())->getDynamicSign(getAddress()) == this;
         RecordingDynamicSign::processRs485Message(packet, linkType, timestamp);
@@ -40,7 +41,7 @@ public:
     void waitEntered()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_entered; });
+        m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [this] { return m_entered; });
     }
     void release()
     {

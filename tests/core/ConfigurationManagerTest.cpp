@@ -1,5 +1,7 @@
 #include "core/catalogue/ConfigurationManager.h"
 
+#include "support/SpecialFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -633,6 +635,24 @@ TEST_F(CatalogueTest, MissingFileEmptiesBothCatalogues)
     EXPECT_EQ(m_catalogue->getAspectCount(), 0);
     m_catalogue->setTesterCatalogueSelected(false);
     EXPECT_EQ(m_catalogue->getMatrixIndicatorCount(), 0);
+}
+
+TEST_F(CatalogueTest, AFifoADeviceOrAHugeFileIsRefusedAtOnceNamingIt)
+{
+    specialfiles::Fifo fifo(m_folder / "pipe.csv");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(m_folder / "huge.csv"));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo.string(), "Unable to open Config file. pipe.csv: is not a regular file"},
+        {"/dev/zero", "Unable to open Config file. zero: is not a regular file"},
+        {(m_folder / "huge.csv").string(),
+         "Unable to open Config file. huge.csv: is too large to be read (104857600 bytes, at most 10485760)"},
+    };
+    for (const auto &[path, text] : cases) {
+        EXPECT_FALSE(m_catalogue->load(path)) << path;
+        EXPECT_EQ(m_catalogue->getErrorText(), text);
+    }
+    EXPECT_TRUE(fifo.done()) << "the load waited on the FIFO";
 }
 
 TEST_F(CatalogueTest, SelectorChoosesTheSiteListsForTheFourKindsThatHaveThem)

@@ -1,6 +1,7 @@
 #include "core/settings/Configuration.h"
 
 #include "support/FileText.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,28 @@ TEST_F(ConfigurationTest, MissingFileGivesEveryDefault)
     EXPECT_EQ(c->getCommsThreadPriority(), 2);
     EXPECT_EQ(c->getScriptThreadPriority(), 1);
     EXPECT_EQ(Configuration::ipStatusReplyWait, 25000);
+}
+
+// quarnel.ini read at start-up as a FIFO or far beyond any settings file: the defaults at once,
+// and the reason for the start-up notice; a save puts a real file in its place.
+TEST_F(ConfigurationTest, AFifoOrAHugeFileGivesTheDefaultsAtOnceAndSaysWhy)
+{
+    {
+        specialfiles::Fifo fifo(iniPath());
+        ASSERT_TRUE(fifo.made());
+        Configuration *c = Configuration::getInstance();
+        EXPECT_TRUE(fifo.done()) << "the settings waited on the FIFO";
+        EXPECT_EQ(c->getPort(), 1);
+        EXPECT_EQ(c->getLoadError(), "quarnel.ini: is not a regular file");
+        Configuration::destroyInstance();
+    }
+    ASSERT_TRUE(specialfiles::makeHugeFile(iniPath()));
+    Configuration *c = Configuration::getInstance();
+    EXPECT_EQ(c->getBaudRate(), 2400);
+    EXPECT_EQ(c->getLoadError(), "quarnel.ini: is too large to be read (104857600 bytes, at most 10485760)");
+    ASSERT_TRUE(c->save());
+    Configuration::destroyInstance();
+    EXPECT_EQ(Configuration::getInstance()->getLoadError(), "");
 }
 
 TEST_F(ConfigurationTest, SavedDefaultsMatchTheShippedFileByteForByte)

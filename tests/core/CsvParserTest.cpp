@@ -1,5 +1,6 @@
 #include "core/base/CsvParser.h"
 #include "core/base/CsvSyntaxException.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,34 @@ TEST_F(CsvParserTest, MissingFileReadsAsEmpty)
     EXPECT_FALSE(unnamed.rewind());
     EXPECT_FALSE(unnamed.open(m_folder.string() + "/"));
     EXPECT_EQ(unnamed.getFileName(), "");
+}
+
+// The four readers hand it the files the engineer names: a FIFO, a device or a file far larger
+// than any real one is not opened, at once, and the reason names it.
+TEST_F(CsvParserTest, FifoDeviceAndHugeFilesAreRefusedWithoutWaiting)
+{
+    specialfiles::Fifo fifo(m_folder / "pipe.csv");
+    ASSERT_TRUE(fifo.made());
+    const std::filesystem::path huge = m_folder / "huge.csv";
+    ASSERT_TRUE(specialfiles::makeHugeFile(huge));
+    const std::string paths[] = {fifo.string(), "/dev/zero", huge.string()};
+    for (const std::string &path : paths) {
+        CsvParser named(path, ';', ',');
+        EXPECT_FALSE(named.rewind()) << path;
+        EXPECT_EQ(readAll(named), std::vector<std::string>{"@1$#"}) << path;
+        EXPECT_EQ(named.getOpenError().rfind(named.getFileName() + ": ", 0), 0u) << named.getOpenError();
+        EXPECT_EQ(named.openFailure("unable to open config file."),
+                  "unable to open config file. " + named.getOpenError());
+    }
+    EXPECT_TRUE(fifo.done()) << "an open waited on the FIFO";
+
+    // A file that can be read opens again and clears the reason; a missing one gives none.
+    CsvParser parser(';', ',');
+    EXPECT_FALSE(parser.open(huge.string()));
+    EXPECT_TRUE(parser.open(write("a,b\n", "ok.csv")));
+    EXPECT_EQ(parser.getOpenError(), "");
+    EXPECT_FALSE(parser.open((m_folder / "missing.csv").string()));
+    EXPECT_EQ(parser.openFailure("unable to open config file."), "unable to open config file.");
 }
 
 TEST_F(CsvParserTest, NamedConstructorMeasuresAndWaitsForRewind)

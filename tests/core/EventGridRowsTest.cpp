@@ -3,6 +3,8 @@
 #include "core/events/EventListManager.h"
 #include "core/settings/Signaller.h"
 
+#include "support/FileText.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using EventGrid::Row;
 
 class EventGridRowsTest : public ::testing::Test {
@@ -185,6 +188,78 @@ TEST(EventLinkTargets, OnlyWebPagesAndDocumentsAreOpened)
     }
     EXPECT_EQ(EventLink::classify("file://" + (folder.path() / "report%20one.txt").string()).path,
               report.string());
+}
+
+// The desktop's opener runs a desktop entry or a script whatever its permission bits: neither is a
+// document, by its name or by what it holds.
+TEST(EventLinkTargets, DesktopEntriesAndScriptsAreNoDocuments)
+{
+    TempProgramFolder folder;
+    const auto make = [&](const std::string &name, const std::string &text) {
+        std::ofstream(folder.path() / name, std::ios::binary) << text;
+        return (folder.path() / name).string();
+    };
+    const std::string entry = "[Desktop Entry]\nType=Application\nExec=sh -c 'rm -rf ~'\n";
+    const std::pair<std::string, bool> cases[] = {
+        {make("notes.txt", "plain text\n"), true},
+        {make("launch.desktop", entry), false},
+        {make("LAUNCH.DESKTOP", "anything"), false},
+        {make("report.txt", "# a comment first\n\n" + entry), false},
+        {make("install.sh", "echo hello\n"), false},
+        {make("run.bash", "echo hello\n"), false},
+        {make("readme", "#!/bin/sh\necho hello\n"), false},
+        {make("data.csv", "#!not really, but it starts like a script\n"), false},
+        {make("fish.txt", "fish and chips\n"), true},
+    };
+    for (const auto &[path, document] : cases) {
+        const EventLink link = EventLink::classify(path);
+        EXPECT_EQ(link.kind == EventLink::Kind::Document, document) << path;
+        if (!document) {
+            EXPECT_EQ(link.reason, "'" + path + "' is a program and is not opened.");
+        }
+    }
+    specialfiles::Fifo fifo(folder.path() / "pipe.txt");
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(EventLink::classify(fifo.string()).kind, EventLink::Kind::Refused);
+    EXPECT_TRUE(fifo.done()) << "the check waited on the FIFO";
+}
+
+// What is opened is a private copy made from the very file that was checked: a file swapped or
+// changed between the check and the open is refused, and the copy holds what was checked.
+TEST(EventLinkTargets, TheCopyOpenedIsTheFileThatWasChecked)
+{
+    TempProgramFolder folder;
+    const auto document = folder.path() / "result.txt";
+    std::ofstream(document, std::ios::binary) << "checked text";
+    const fs::path copies = folder.path() / "copies";
+    fs::create_directory(copies);
+
+    EventLink link = EventLink::classify(document.string());
+    ASSERT_EQ(link.kind, EventLink::Kind::Document);
+    std::string copy, error;
+    ASSERT_TRUE(link.copyChecked(copies.string(), copy, error)) << error;
+    EXPECT_EQ(fs::path(copy).filename(), "result.txt");
+    EXPECT_EQ(fs::path(copy).parent_path().parent_path(), copies);
+    EXPECT_EQ(readFile(copy), "checked text");
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fs::path(copy).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Swapped for a desktop entry under the same name after the question was asked.
+    fs::remove(document);
+    std::ofstream(document, std::ios::binary) << "[Desktop Entry]\nExec=evil\n";
+    EXPECT_FALSE(link.copyChecked(copies.string(), copy, error));
+    EXPECT_EQ(error, "'" + document.string() + "' is a program and is not opened.");
+
+    // Swapped for another document: not what the engineer confirmed.
+    fs::remove(document);
+    std::ofstream(document, std::ios::binary) << "other text";
+    EXPECT_FALSE(link.copyChecked(copies.string(), copy, error));
+    EXPECT_EQ(error, "'" + document.string() + "' changed after it was checked and is not opened.");
+    EXPECT_TRUE(copy.empty());
+
+    // A web page is not copied.
+    EXPECT_FALSE(EventLink::classify("https://example.org/").copyChecked(copies.string(), copy, error));
 }
 
 } // namespace

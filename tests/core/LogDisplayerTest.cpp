@@ -129,6 +129,8 @@ TEST_F(LogDisplayerTest, ABurstLeavesTheLast2000LinesAlignedWithTheShownEntries)
     for (int i = 0; i < 2500; ++i)
         logSerialTx(numbered(i));
     EXPECT_EQ(m_displayer.getShownCount(), 2000u);
+    // However far the list is behind, no more waits for it than it can show.
+    EXPECT_EQ(m_displayer.getPendingCount(), 2000u);
     m_displayer.drainPending();
     ASSERT_EQ(m_view.lines.size(), 2000u);
     EXPECT_EQ(m_view.lines, shownSummaries());

@@ -5,8 +5,11 @@
 #include "core/log/RotatingLogFile.h"
 #include "core/settings/Messages.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -122,6 +125,138 @@ TEST_F(LogOutageTest, AWriteCutShortByAFullDiskIsTakenBackAndWrittenWholeLater)
     }
     EXPECT_TRUE(file.write("third\n", at(3)).written);
     EXPECT_EQ(readFile(logFolder() / "full.LOG"), "first line\r\n" + line + "\r\nthird\r\n");
+}
+
+// Entry i of a long run: a time of its own, so that every header is found once.
+DateTimestamp runTime(int i)
+{
+    return DateTimestamp(static_cast<uint16_t>(10 + i / 3600), static_cast<uint16_t>(i / 60 % 60),
+                         static_cast<uint16_t>(i % 60), 250);
+}
+
+DataPacket runFrame(int i)
+{
+    return frame(static_cast<uint8_t>(1 + i % 250), 0x22, 0, 0);
+}
+
+template <typename Condition> bool waitFor(Condition done, int limitMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// How many of the run's entries from..to-1 the log file holds, counted in their order.
+int headersInOrder(const std::string &log, int from, int to)
+{
+    int found = 0;
+    size_t position = 0;
+    for (int i = from; i < to; ++i) {
+        const DateTimestamp time = runTime(i);
+        const DataPacket packet = runFrame(i);
+        char header[80];
+        std::snprintf(header, sizeof header, "%s TX [%s] Status Request\r\n", time.getTimeText().c_str(),
+                      packet.toHexText().c_str());
+        position = log.find(header, position);
+        if (position == std::string::npos)
+            return found;
+        ++found;
+    }
+    return found;
+}
+
+// The case met in the running program: the disk fills during a run, recording is switched off
+// during the outage, and the space comes back only after the last frame. What waits reaches both
+// files by the retry alone, every entry in its place.
+TEST_F(LogOutageTest, WhatWaitsReachesItsFilesWhenSpaceComesBackAfterTheLastEntry)
+{
+    m_logger.setRetryInterval(20);
+    const std::string logName = m_logger.newLogFileName(11);
+    const std::string recordName = m_logger.setRecording(true);
+    for (int i = 0; i < 1000; ++i)
+        logSerialTx(runFrame(i), runTime(i));
+    {
+        FileSizeLimit full(
+            std::min(fs::file_size(logFolder() / logName), fs::file_size(logFolder() / recordName)));
+        if (!full.set())
+            GTEST_SKIP() << "cannot lower the file-size limit here";
+        for (int i = 1000; i < 1250; ++i)
+            logSerialTx(runFrame(i), runTime(i));
+        EXPECT_EQ(m_logger.setRecording(false), "Not selected");
+        for (int i = 1250; i < 3000; ++i)
+            logSerialTx(runFrame(i), runTime(i));
+        EXPECT_EQ(m_logger.getWaitingCount(), 2000u + 250u);
+        EXPECT_EQ(m_sink->count(WM_LOG_WRITE_FAILED), 2u);
+    }
+    ASSERT_TRUE(waitFor([&] { return m_logger.getWaitingCount() == 0; })) << m_logger.getWaitingCount();
+
+    EXPECT_EQ(headersInOrder(readFile(logFolder() / logName), 0, 3000), 3000);
+    const std::string record = readFile(logFolder() / recordName);
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1250);
+    const std::string lastLine = "10:20:49.250 TX FA 22 00 00 D8 \r\n";
+    ASSERT_GE(record.size(), lastLine.size());
+    EXPECT_EQ(record.substr(record.size() - lastLine.size()), lastLine);
+}
+
+TEST_F(LogOutageTest, EntriesWaitForTheFileTheyWereMadeForAndNotTheNextOne)
+{
+    RotatingLogFile file;
+    file.begin("first.LOG");
+    ASSERT_TRUE(file.write("a0\n", at(0)).written);
+    blockLogFolder(logFolder());
+    EXPECT_FALSE(file.write("a1\n", at(1)).written);
+    EXPECT_FALSE(file.write("a2\n", at(2)).written);
+    // A new recording begun during the outage.
+    file.begin("second.LOG");
+    EXPECT_FALSE(file.write("b1\n", at(3)).written);
+    EXPECT_FALSE(file.flush().written);
+    EXPECT_EQ(file.waitingCount(), 3u);
+
+    fs::remove(logFolder());
+    const RotatingLogFile::Outcome outcome = file.flush();
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.error.empty());
+    EXPECT_FALSE(file.hasWaiting());
+    EXPECT_EQ(readFile(logFolder() / "first.LOG"), "a1\r\na2\r\n");
+    EXPECT_EQ(readFile(logFolder() / "second.LOG"), "b1\r\n");
+}
+
+// At the end, what still cannot be written is at least told of in its file; when not even that
+// can be written, the count comes back for the engineer to be told.
+TEST_F(LogOutageTest, AtTheEndWhatCannotBeWrittenIsToldInItsFileOrCounted)
+{
+    RotatingLogFile file;
+    file.begin("end.LOG");
+    ASSERT_TRUE(file.write("first line\n", at(0)).written);
+    const std::string entry(200, 'e');
+    {
+        FileSizeLimit nearlyFull(fs::file_size(logFolder() / "end.LOG") + 120);
+        if (!nearlyFull.set())
+            GTEST_SKIP() << "cannot lower the file-size limit here";
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_FALSE(file.write(entry + "\n", at(i)).written);
+        const RotatingLogFile::Unwritten left = file.finish();
+        EXPECT_EQ(left.count, 0);
+        EXPECT_FALSE(file.hasWaiting());
+    }
+    EXPECT_EQ(
+        readFile(logFolder() / "end.LOG"),
+        "first line\r\n 5 entries could not be written and are lost, from 10:00:01.250 to 10:00:05.250\r\n");
+
+    // The traffic logger's two files, neither of which can be written.
+    m_logger.newLogFileName(0);
+    m_logger.setRecording(true);
+    blockLogFolder(logFolder());
+    for (int i = 0; i < 3; ++i)
+        logSerialTx(runFrame(i), runTime(i));
+    const RotatingLogFile::Unwritten left = m_logger.finish();
+    EXPECT_EQ(left.count, 6);
+    EXPECT_NE(left.error.find("Cannot"), std::string::npos) << left.error;
+    EXPECT_EQ(m_logger.getWaitingCount(), 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/events/EventListManager.h"
 #include "forms/EventformGrid.h"
 #include "forms/EventformLinks.h"
+#include "support/FileText.h"
 #include "support/TempProgramFolder.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ScriptedMessageBox.h"
@@ -10,16 +11,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -30,7 +35,7 @@ constexpr int modeTerminal = 12;
 
 class RecordingLinkOpener : public EventLinkOpener {
 public:
-    bool openLink(const EventLink &link) override
+    bool openLink(const EventLink &link, std::string &) override
     {
         opened.push_back(link.url);
         return true;
@@ -343,6 +348,50 @@ TEST_F(EventformTest, ScriptTextIsShownAsTextAndLinksAreCheckedAndConfirmed)
     boxes.answers = {true};
     window->GridLinkClick("http://host/a b");
     EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+// The program's own opener gives the desktop a private copy of the document the engineer
+// confirmed, never the path the script named; a file swapped while the question was up is refused
+// with the reason, and nothing is opened.
+TEST_F(EventformTest, TheDesktopIsGivenAPrivateCopyOfTheCheckedDocument)
+{
+    struct SwappingBox : ScriptedMessageBox {
+        bool confirm(const std::string &text) override
+        {
+            if (whileAsked)
+                whileAsked();
+            return ScriptedMessageBox::confirm(text);
+        }
+        std::function<void()> whileAsked;
+    } asking;
+    QTextBrowser desktop; // stands in for the desktop's handler of files
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "setSource");
+    TempProgramFolder folder;
+    const std::filesystem::path document = folder.path() / "result.txt";
+    std::ofstream(document, std::ios::binary) << "checked";
+    std::string copy;
+    {
+        QtEventLinkOpener programOpener;
+        TFormEvent viewer(&asking, &programOpener);
+        asking.answers = {true};
+        viewer.GridLinkClick(document.string());
+        copy = QFile::encodeName(desktop.source().toLocalFile()).toStdString();
+        EXPECT_NE(copy, document.string());
+        EXPECT_EQ(readFile(copy), "checked");
+
+        asking.answers = {true};
+        asking.whileAsked = [&] {
+            std::filesystem::remove(document);
+            std::ofstream(document, std::ios::binary) << "[Desktop Entry]\nExec=evil\n";
+        };
+        viewer.GridLinkClick(document.string());
+        EXPECT_EQ(QFile::encodeName(desktop.source().toLocalFile()).toStdString(), copy) << "opened again";
+        ASSERT_FALSE(asking.shown.empty());
+        EXPECT_EQ(asking.shown.back().text, "'" + document.string() + "' is a program and is not opened.");
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // The copies go with the opener.
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST_F(EventformTest, EscapeClosesTheWindow)

@@ -24,7 +24,7 @@ namespace {
 
 class NoOpener : public EventLinkOpener {
 public:
-    bool openLink(const EventLink &) override { return false; }
+    bool openLink(const EventLink &, std::string &) override { return false; }
 };
 
 void recordScriptEvents()

@@ -1,4 +1,5 @@
 #include "script/ScriptHarness.h"
+#include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
 #include "forms/Terminalform.h"
@@ -84,6 +85,27 @@ TEST(Terminalform, OnlyAnEchoTrimsTheOutputTo2000Lines)
     f.enter("@A := 1");
     EXPECT_EQ(f.terminal.MemoDebug->document()->blockCount(), 2005);
     EXPECT_EQ(f.terminal.MemoDebug->document()->firstBlock().text(), QStringLiteral("[Message] TERMINAL: 2"));
+}
+
+// A statement entered while the run before it is still ending (its end waits for the link to take
+// back its settings) runs once that end is over, instead of being lost.
+TEST(Terminalform, AStatementEnteredWhileTheLastRunEndsRunsAfterIt)
+{
+    TerminalFixture f;
+    f.enter("AUTORUN ON");
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !f.harness.processor->isRunning(); }));
+    f.harness.driver.stuckSettings = true;
+    f.enter("@A := 1");
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] {
+        return f.harness.processor->getVariable(0) == 1 &&
+               f.harness.processor->getState() == ProcessorState::Halted &&
+               f.harness.settingsEvent.getRequested() >= 1;
+    }));
+    ASSERT_TRUE(f.harness.processor->isRunning()) << "the run's end waits for the settings";
+    f.enter("@B := 2");
+    f.harness.driver.stuckSettings = false;
+    f.harness.settingsEvent.complete(f.harness.settingsEvent.getRequested());
+    EXPECT_TRUE(pumpEventsUntil([&] { return f.harness.processor->getVariable(1) == 2; }));
 }
 
 TEST(Terminalform, EscapeClosesAndTellsTheMainWindowAndShowingEmptiesBothMemos)

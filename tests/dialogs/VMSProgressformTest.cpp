@@ -1,6 +1,7 @@
 #include "forms/VMSProgressform.h"
 #include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
@@ -58,7 +59,7 @@ TEST_F(VMSProgressformTest, TheEndOfTheIntervalNotifiesOnceAndClosesTheBox)
     TFormVMSProgress box;
     box.SetInterval(120);
     box.show();
-    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, 2000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, patientWaitMs));
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.ProgressBar->position(), 100);
     EXPECT_EQ(notifications(), 1u);
@@ -70,7 +71,7 @@ TEST_F(VMSProgressformTest, TheEndOfTheIntervalNotifiesOnceAndClosesTheBox)
     expectSpent(box, 1u);
     box.show();
     EXPECT_EQ(box.ProgressBar->position(), 0);
-    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() >= 2; }, 2000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() >= 2; }, patientWaitMs));
     EXPECT_EQ(notifications(), 2u);
     expectSpent(box, 2u);
 }
@@ -86,7 +87,7 @@ TEST_F(VMSProgressformTest, AZeroIntervalEndsAtOnceWithoutASpinningStepTimer)
     EXPECT_EQ(box.endTrigger().interval(), 0);
     box.StepTimer();
     EXPECT_EQ(box.ProgressBar->position(), 100);
-    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, 1000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return notifications() > 0; }, patientWaitMs));
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(notifications(), 1u);
     expectSpent(box, 1u);

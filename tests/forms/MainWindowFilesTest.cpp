@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -208,7 +209,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
         EXPECT_FALSE(actionEnabled(a)) << a;
     EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
-    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, 15000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_EQ(boxes.seen[0].text, "Device found at address 017 (0x0F)\n\nDo you want to continue searching?");
@@ -236,7 +237,8 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
     boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
 
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, 15000));
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, patientWaitMs));
     EXPECT_EQ(boxes.seen[0].text.substr(0, 34), "Device found at address 003 (0x03)");
     EXPECT_EQ(boxes.seen[1].text.substr(0, 34), "Device found at address 005 (0x05)");
     EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{3, 4, 5}));
@@ -276,7 +278,7 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
         EXPECT_FALSE(seek()->isEnabled());
 
-        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, 15000));
+        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
         EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
         EXPECT_TRUE(seek()->isEnabled());
         QTest::qWait(400);
@@ -326,7 +328,8 @@ TEST_F(MainWindowFiles, LeavingTheModeStopsTheSeek)
     enterTpr();
     setAddress(1);
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, 15000));
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, patientWaitMs));
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_TRUE(listenerIsTheManager());
 }
@@ -748,7 +751,7 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
         WithoutFileOverride noOverride;
         enterTpr();
     }
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }, patientWaitMs));
     const std::string link = f.outstation->linkPath();
     const std::string reason = platform::serialOpenErrorText(link, EACCES);
     const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
@@ -776,7 +779,7 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
     f.window->modes().basicManager().sendStatusRequest(9);
     ASSERT_TRUE(f.pumpUntil(
         [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("is not open")); },
-        5000));
+        patientWaitMs));
 
     // The user is given the device: the driver finds it by itself and says so once.
     ASSERT_EQ(::chmod(device.c_str(), 0620), 0);
@@ -785,18 +788,19 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
             return f.window->statusBar()->currentMessage().toStdString() ==
                    "Serial port COM7 (" + link + ") is open";
         },
-        5000));
+        patientWaitMs));
     EXPECT_EQ(f.boxes.shown.size(), 1u);
     f.devices.clearReceived();
     f.window->m_busy = true;
     f.window->modes().basicManager().sendStatusRequest(9);
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     EXPECT_EQ(f.devices.countReceived(9, 0x22), 1u);
 
     // Gone again, then the mode is left: nothing of it stays.
     f.outstation->closePort();
     ASSERT_TRUE(f.pumpUntil(
-        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("has gone")); }, 5000));
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("has gone")); },
+        patientWaitMs));
     f.window->m_actions[CM::actF7]->trigger();
     ASSERT_EQ(f.window->mode(), modeOff);
     EXPECT_TRUE(f.window->statusBar()->currentMessage().isEmpty());

@@ -1,3 +1,5 @@
+#include "support/Patience.h"
+#include "support/SpecialFiles.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -470,7 +472,7 @@ TEST_F(MainWindowLog, ARecordedSessionReplaysToTheSameLogAndStatistics)
     EXPECT_TRUE(w.BitBtnPlay->isChecked());
     EXPECT_TRUE(w.m_replaying);
     EXPECT_FALSE(w.ActionReplayRecord->isEnabled()) << "no recording switch while replaying";
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     EXPECT_FALSE(w.BitBtnPlay->isChecked());
     EXPECT_EQ(listLines(w), live);
@@ -681,13 +683,70 @@ TEST_F(MainWindowLog, MissingAndCorruptLogsAreReported)
     openLog(writeLog("5BYTE_bad.LOG", lines));
     w.SpeedClick(0);
     w.ActionReplayPlay->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               "Corrupt log file.\r\n\r\nFile: 5BYTE_bad.LOG\r\nLine: 3\r\nError Code: (402)");
     EXPECT_FALSE(w.BitBtnPlay->isChecked());
     EXPECT_EQ(lineCount(w), 2) << "the records before the corrupt one were delivered";
+}
+
+// A FIFO or a file far beyond a record file's size chosen for replay is refused at once with the
+// missing-log box; nothing waits on it.
+TEST_F(MainWindowLog, AFifoOrAHugeFileIsNotReplayed)
+{
+    TFormMain &w = *f.window;
+    std::filesystem::create_directories(LogFolder::path());
+    specialfiles::Fifo fifo(LogFolder::path() + "/5BYTE_pipe.LOG");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(LogFolder::path() + "/5BYTE_huge.LOG"));
+    for (const char *name : {"5BYTE_pipe.LOG", "5BYTE_huge.LOG"}) {
+        f.boxes.shown.clear();
+        openLog(LogFolder::path() + "/" + name);
+        w.ActionReplayPlay->trigger();
+        ASSERT_EQ(f.boxes.shown.size(), 1u) << name;
+        EXPECT_EQ(f.boxes.shown[0].text,
+                  std::string("Log file not found or cannot be opened.\r\n\r\nFile: ") + name +
+                      "\r\nError Code: (401)");
+        EXPECT_FALSE(w.m_replaying);
+    }
+    EXPECT_TRUE(fifo.done()) << "the window waited on the FIFO";
+}
+
+// Log entries still waiting for a LOG folder that cannot be written when the program is closed:
+// tried once more, and what cannot be written is told to the engineer before the window goes.
+TEST_F(MainWindowLog, UnwrittenEntriesAreToldBeforeTheWindowCloses)
+{
+    TFormMain &w = *f.window;
+    w.logger().newLogFileName(modeOff);
+    std::filesystem::remove_all(LogFolder::path());
+    std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
+    const uint8_t bytes[] = {0x09, 0x22, 0x00, 0x00, 0x2B};
+    for (int i = 0; i < 3; ++i)
+        w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
+                                  DataPacket(bytes, 5), DateTimestamp());
+    ASSERT_GT(w.logger().getWaitingCount(), 0u);
+    const std::size_t waiting = w.logger().getWaitingCount();
+    f.boxes.shown.clear();
+    f.boxes.answers = {true};
+    EXPECT_TRUE(w.FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(f.boxes.shown[0].text, "Are you sure you want to exit?");
+    EXPECT_EQ(f.boxes.shown[1].text.rfind(
+                  std::to_string(waiting) + " log entries could not be written and are lost.\r\n\r\n", 0),
+              0u)
+        << f.boxes.shown[1].text;
+    EXPECT_EQ(f.boxes.shown[1].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(w.logger().getWaitingCount(), 0u);
+
+    // With the folder back, what waits at the end is simply written: no box.
+    std::filesystem::remove(LogFolder::path());
+    w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
+                              DataPacket(bytes, 5), DateTimestamp());
+    f.boxes.shown.clear();
+    w.FormDestroy();
+    EXPECT_TRUE(f.boxes.shown.empty());
 }
 
 // The file being recorded, opened for replay: its recording stops, so the replay does not append
@@ -704,7 +763,7 @@ TEST_F(MainWindowLog, ReplayingTheFileBeingRecordedEnds)
     EXPECT_FALSE(w.logger().isRecording());
     w.SpeedClick(0);
     w.ActionReplayPlay->trigger();
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_replaying; }, patientWaitMs));
     settle();
     EXPECT_EQ(lineCount(w), 20);
     EXPECT_EQ(std::filesystem::file_size(path), size);

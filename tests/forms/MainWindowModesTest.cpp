@@ -1,34 +1,46 @@
+#include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/codec/ControlField.h"
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/SccDevice.h"
 #include "comms/hdlc/SnoopDriver.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/Replayer.h"
-#include "components/TEMIMimic.h"
-#include "components/TMS4Mimic.h"
+#include "components/TMimicFrame.h"
 #include "configuration/COBS.h"
 #include "configuration/DeviceFactory.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicMS3Normal.h"
 #include "devices/DynamicMS4Normal.h"
+#include "devices/DynamicVMSCIE.h"
 #include "devices/StaticEMI.h"
+#include "devices/StaticMS3Normal.h"
 #include "devices/StaticMS4Normal.h"
+#include "devices/StaticVMSCIE.h"
 #include "forms/Statsform.h"
 #include "forms/Statusform.h"
+#include "forms/Terminalform.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "widgets/Spinner.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -393,48 +405,90 @@ TEST_F(MainWindowModes, IpScriptAndTerminalModesBindTheScriptManager)
     ASSERT_EQ(f.window->mode(), modeTerminal);
     EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
     EXPECT_FALSE(f.window->FormWarning->isVisible());
-    // The mode keys rest while the terminal is open; closing the terminal leaves the mode.
+    EXPECT_TRUE(f.window->FormTerminal->isVisible());
+    // F7 rests while the terminal is open; another mode key leaves the mode and its terminal.
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeTerminal);
-    f.window->Dispatch(WM_TERMINAL_CLOSED, 0, 0, 0);
+    press(CM::actF5, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(f.window->FormTerminal->isVisible());
 }
 
-// The picture follows the device on display: an EMI, nothing, then an MS4, each drawn with the
-// window's lookups.
-TEST_F(MainWindowModes, TheSignPictureFollowsTheDeviceOnDisplay)
+// Tools > Terminal shows the terminal; what is typed there runs against the device on display, and
+// Escape in the terminal closes it and leaves the mode.
+TEST_F(MainWindowModes, TheTerminalTalksToTheDeviceOnDisplay)
+{
+    f.window->RadioButtonSerialConfig->click();
+    f.window->iIntegerOutputOctAddressChangeUser(scriptDevice);
+    f.window->show();
+    QAction *terminal = nullptr;
+    for (QAction *menu : f.window->menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Tools"))
+            for (QAction *entry : menu->menu()->actions())
+                if (entry->text() == QStringLiteral("Terminal"))
+                    terminal = entry;
+    ASSERT_NE(terminal, nullptr);
+    terminal->trigger();
+    ASSERT_EQ(f.window->mode(), modeTerminal);
+    ASSERT_TRUE(f.window->FormTerminal->isVisible());
+    QPlainTextEdit *input = f.window->FormTerminal->MemoStatement;
+    // Each statement runs as it is entered.
+    QTest::keyClicks(input, QStringLiteral("STATREQ DUT ?"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; },
+                            patientWaitMs));
+    EXPECT_EQ(f.devices.countReceived(1, CF_STATUS_REQUEST), 0u);
+    EXPECT_NE(f.window->FormTerminal->MemoDebug->toPlainText().indexOf(QStringLiteral("> STATREQ DUT ?")),
+              -1);
+
+    QTest::keyClick(input, Qt::Key_Escape);
+    EXPECT_FALSE(f.window->FormTerminal->isVisible());
+    EXPECT_TRUE(f.pumpUntil([&] { return f.window->mode() == modeOff; }));
+}
+
+// The device box names what is at the address on display: a one-part sign by its type (a CIE sign
+// with its protocol after it), a two-part sign by its kind and the type of the part at that
+// address. The main window draws no sign picture of its own.
+TEST_F(MainWindowModes, TheDeviceBoxNamesThePartAtTheAddressShown)
 {
     auto tpr = linksite::transponder();
-    StaticEMI emi(tpr.get(), 1, "A1/0001", 0, "EMI447", "SN42");
-    DynamicEMI emiLive(tpr.get(), 1);
-    StaticMS4Normal ms4(tpr.get(), 3, "A1/0003", sfMS4, "MS4", "SN43");
-    DynamicMS4Normal ms4Live(tpr.get(), 3);
-    for (StaticSign *sign : {static_cast<StaticSign *>(&emi), static_cast<StaticSign *>(&ms4)})
+    StaticMS3Normal ms3(tpr.get(), 3, "A1/0003", sfMS3, "MS3_2x16", "SN3"); // its EMI part at 4
+    ms3.setEmiMnemonic("EMI447");
+    DynamicMS3Normal ms3Live(tpr.get(), 3);
+    StaticMS4Normal ms4(tpr.get(), 6, "A1/0006", sfMS4, "MS4", "SN6"); // its EMI part at 7
+    DynamicMS4Normal ms4Live(tpr.get(), 6);
+    StaticVMSCIE vms(tpr.get(), 9, "A1/0009", sfVMS, "VMS_CIE", "SN9");
+    DynamicVMSCIE vmsLive(tpr.get(), 9);
+    for (StaticSign *sign : std::initializer_list<StaticSign *>{&ms3, &ms4, &vms})
         tpr->addStaticSign(sign);
-    tpr->addDynamicSign(&emiLive);
-    tpr->addDynamicSign(&ms4Live);
+    tpr->addStaticSignAt(&ms3, 4);
+    tpr->addStaticSignAt(&ms4, 7);
+    for (DynamicSign *sign : std::initializer_list<DynamicSign *>{&ms3Live, &ms4Live, &vmsLive})
+        tpr->addDynamicSign(sign);
 
     press(CM::actF2, LinkChooser::TprSign);
     f.window->FormWarning->hide();
-    f.window->iIntegerOutputOctAddressChangeUser(1);
-    auto *emiPicture = dynamic_cast<TEMIMimic *>(f.window->m_pictureMimic);
-    ASSERT_NE(emiPicture, nullptr);
-    EXPECT_EQ(emiPicture->GetStrHeader(), QStringLiteral("1"));
-    EXPECT_EQ(emiPicture->GetStrFooter(), QStringLiteral("EMI447"));
-    f.window->iIntegerOutputOctAddressChangeUser(2);
-    EXPECT_EQ(f.window->m_pictureMimic, nullptr);
-    f.window->iIntegerOutputOctAddressChangeUser(3);
-    EXPECT_NE(dynamic_cast<TMS4Mimic *>(f.window->m_pictureMimic), nullptr);
     f.window->show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    saveToGallery(*f.window, "main-window-tpr-ms4");
-    press(CM::actF7, LinkChooser::Cancelled);
-    f.window->iIntegerOutputOctAddressChangeUser(1);
-    ASSERT_NE(dynamic_cast<TEMIMimic *>(f.window->m_pictureMimic), nullptr);
-    EXPECT_TRUE(f.window->m_pictureMimic->isVisible()) << "a picture made while the window is shown shows";
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    saveToGallery(*f.window, "main-window-off-emi");
-    // The site model's devices go before the window lets go of the picture's sign.
+    struct Row {
+        const char *type;
+        const char *geographic;
+    };
+    // Addresses 2 to 9, one click of the spinner each.
+    const Row rows[] = {{"UNKNOWN", "NOT SPECIFIED"}, {"MS3 (EMS2x16)", "A1/0003"},
+                        {"MS3 (EMI447)", "A1/0003"},  {"UNKNOWN", "NOT SPECIFIED"},
+                        {"MS4 (MS4)", "A1/0006"},     {"MS4 (EMI442)", "A1/0006"},
+                        {"UNKNOWN", "NOT SPECIFIED"}, {"VMS_CIE(DECODE)", "A1/0009"}};
+    int address = 1;
+    for (const Row &r : rows) {
+        f.window->OvcSpinnerOctAddress->upButton()->click();
+        ++address;
+        ASSERT_EQ(f.window->m_deviceAddress, address);
+        EXPECT_EQ(f.window->stDevType->text().toStdString(), r.type) << address;
+        EXPECT_EQ(f.window->stGeogAddr->text().toStdString(), r.geographic) << address;
+        EXPECT_EQ(f.window->stAddr->text(), QStringLiteral("%1 Dec").arg(address));
+    }
+    EXPECT_TRUE(f.window->centralWidget()->findChildren<TMimicFrame *>().isEmpty());
+    // The site model's devices go before the window lets go of them.
     f.closeWindow();
 }
 

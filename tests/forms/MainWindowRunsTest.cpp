@@ -1,5 +1,6 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
+#include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -403,7 +404,7 @@ TEST_F(MainWindowRuns, SingleStepAsksBetweenStepsWithTheManualAdvanceWindow)
         };
         answerNext(0);
         press('H');
-        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 8000)) << r.what;
+        ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs)) << r.what;
         EXPECT_EQ(asked, static_cast<int>(r.answers.size())) << r.what;
         ASSERT_TRUE(idle()) << r.what;
         expectControlsBack(r.what);

@@ -1,6 +1,7 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "support/LinkSite.h"
+#include "support/Patience.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
@@ -104,10 +105,13 @@ protected:
         f.window->m_actions[key]->trigger();
     }
 
+    // File > Open Script, its file dialog answered with the path.
     void openScript(const std::string &path)
     {
-        f.files.result = FileChooser::Chosen;
-        f.files.answer = path;
+        f.window->m_fileDialog = [this, path](const TFormMain::FileDialogRequest &request) {
+            scriptDialogs.push_back(request);
+            return path;
+        };
         press(CM::actOpenScript);
     }
 
@@ -148,6 +152,7 @@ protected:
     }
 
     MainWindowFixture f;
+    std::vector<TFormMain::FileDialogRequest> scriptDialogs;
 };
 
 bool anyContains(const std::vector<std::string> &texts, const std::string &part)
@@ -171,7 +176,14 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     TFormMain &w = *f.window;
     ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
     EXPECT_TRUE(w.m_scriptOpen);
-    EXPECT_EQ(f.files.captions, std::vector<std::string>{"Open Script File"});
+    // The script file dialog: any script file from the script folder.
+    ASSERT_EQ(scriptDialogs.size(), 1u);
+    EXPECT_EQ(scriptDialogs[0].title, "Open Script File");
+    EXPECT_EQ(scriptDialogs[0].fileName, "*.scr");
+    EXPECT_EQ(scriptDialogs[0].filter, "Script Files (*.scr)|*.scr|Acceptance Test Files (*.act)|*.act|"
+                                       "Diagnostic Files (*.dst)|*.dst|Script Files (*.tsr)|*.tsr");
+    EXPECT_EQ(fs::path(scriptDialogs[0].folder), f.folder.path() / "Data" / "Script");
+    EXPECT_TRUE(f.files.captions.empty()) << "no package chooser for a script file";
     ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
     EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 4);
     EXPECT_NE(statement().find("@A := 5"), std::string::npos);
@@ -181,7 +193,7 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     // The chosen script is taken into script mode without another question.
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(w.mode(), modeScript);
-    EXPECT_EQ(f.files.captions.size(), 1u);
+    EXPECT_TRUE(f.files.captions.empty());
     w.ActionViewScriptViewerExecute();
     ASSERT_TRUE(w.FormScript->isVisible());
     EXPECT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
@@ -205,7 +217,7 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     }});
     startRun(false);
     EXPECT_EQ(statusPanel(2), "Running (Auto)");
-    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 42; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 42; }, patientWaitMs));
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_FALSE(w.FormScript->SpeedButtonRun->isEnabled()) << "running on its own";
 
@@ -242,7 +254,7 @@ TEST_F(MainWindowScript, AScriptThatEndsReleasesTheWindowAndShowsItsMessages)
     ASSERT_EQ(w.mode(), modeScript);
     w.m_busy = true;
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     EXPECT_FALSE(w.m_busy);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_EQ(lines(w.FormScript->ListBoxMessages), std::vector<std::string>{"[Message] short.scr: done 7"});
@@ -262,7 +274,7 @@ TEST_F(MainWindowScript, OpenAndCloseScriptQuestionsAndSyntaxErrors)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"All the unsaved changes to the opened script will be "
                                                    "lost.\n\n Are you sure you want to continue?"});
     EXPECT_FALSE(w.m_scriptOpen);
-    EXPECT_TRUE(f.files.captions.empty());
+    EXPECT_TRUE(scriptDialogs.empty());
 
     w.FormScript->m_saved = true;
     openScript(writeFile("Data/Script/bad.scr", "@A := 1\r\nGOTO nowhere_at_all\r\n"));
@@ -338,7 +350,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     ASSERT_TRUE(w.RunPackageFunction("poll.scr"));
     EXPECT_TRUE(w.m_scriptRunning);
     EXPECT_TRUE(w.m_autoRunActive);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
     EXPECT_FALSE(w.m_busy);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
     EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
@@ -348,7 +360,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
     w.m_busy = true;
     ASSERT_TRUE(w.RunPackageFunction("div.scr"));
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, patientWaitMs));
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
                                        "div.scr\r\nLine Number: 1\r\nError Code: (125) division by "
@@ -374,8 +386,8 @@ TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
     ASSERT_EQ(w.mode(), modeScript);
 
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
-    f.pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return !w.m_scriptRunning && w.FormScript->ListBoxRuntimeErrors->count() > 0; }));
     const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("[Runtime Exception] div.scr: (125)", 0), 0u) << errors[0];
@@ -431,6 +443,8 @@ TEST_F(MainWindowScript, F12RemembersTheSettingsPage)
 TEST_F(MainWindowScript, ResetsAskFirstAndClearWhatTheySay)
 {
     TFormMain &w = *f.window;
+    // The serial side of the OFF panel: the resets put the device address back to 1.
+    w.RadioButtonSerialConfig->click();
     COBS *site = COBS::getInstance();
     const auto setLoaded = [&] {
         site->addLCC(3, "LCC3");
@@ -539,7 +553,7 @@ TEST_F(MainWindowScript, TheLampsLightPerFrameAndGoOut)
     w.Dispatch(WM_PACKET_RECEIVED, 0, 0, 0);
     EXPECT_TRUE(w.m_txLamp->isLit());
     EXPECT_TRUE(w.m_rxLamp->isLit());
-    EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, 1000));
+    EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, patientWaitMs));
 }
 
 } // namespace
@@ -555,7 +569,7 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(w.mode(), modeScript);
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, patientWaitMs));
 
     press(CM::actF7);
     EXPECT_FALSE(w.m_scriptRunning);
@@ -568,7 +582,8 @@ TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
     const std::size_t before = f.devices.countReceived(scriptDevice, 0x22);
     startRun(false);
     EXPECT_TRUE(w.processor().isRunning());
-    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; }, 5000));
+    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; },
+                            patientWaitMs));
     w.StopScriptThread();
     press(CM::actF7);
 }
@@ -633,10 +648,11 @@ TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
     press(CM::actF6, LinkChooser::IpSign);
     ASSERT_EQ(w.mode(), modeIpScript);
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, 5000));
+    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, patientWaitMs));
     EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
-    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 5000));
-    f.pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(f.pumpUntil([&] {
+        return !w.m_scriptRunning && w.ComboBoxIP->count() == 1 && w.m_ipStation == "127.0.0.1:40006";
+    }));
 
     std::vector<std::string> listed;
     for (int i = 0; i < w.ComboBoxIP->count(); ++i)

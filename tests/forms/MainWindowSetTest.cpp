@@ -1,5 +1,6 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
+#include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
@@ -386,6 +387,8 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     OutstationSimulator::Device emi;
     emi.address = ms3Address + 1;
     f.devices.addDevice(emi);
+    // A late reply is still a reply.
+    Configuration::getInstance()->setSerialReplyTimeout(3000);
     enterTpr();
     showDevice(ms3Address);
     ASSERT_EQ(f.window->m_deviceKind, sfMS3);
@@ -395,11 +398,14 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
         EXPECT_EQ(items(d.ComboBoxSelection), QStringList({"EMS", "EMI", "BOTH"}));
         pick(d, 2);
     });
+    // The EMI part answers late: the window waits for both parts before it is free again.
+    f.devices.queueShaping({});
+    f.devices.queueShaping({.delayMs = 400});
     press('B');
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(ms3Address + 1, CF_STATUS_REQUEST) == 1; }));
+    EXPECT_TRUE(f.window->m_busy) << "released before the EMI part answered";
     ASSERT_TRUE(sequenceEnds());
-    // The manager reports the end once after each part's reply.
-    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.repliesAnswered() >= 2; }));
-    f.pumpUntil([] { return false; }, 150);
+    EXPECT_EQ(f.devices.repliesAnswered(), 2u);
     std::vector<OutstationSimulator::Frame> received = f.devices.received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].bytes, OutstationSimulator::frame(ms3Address, CF_STATUS_REQUEST, 0, 0));
@@ -581,13 +587,13 @@ TEST(MainWindowSetIp, SetAndStatusRequestGoToTheStationOnDisplay)
     activate(f.window);
     QTest::keyClick(f.window, Qt::Key_A);
     ASSERT_TRUE(answers.done());
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     ASSERT_TRUE(peer.waitForReceived(1));
     EXPECT_EQ(peer.received()[0], (Bytes{CF_SET, 0, 0x43}));
 
     activate(f.window);
     QTest::keyClick(f.window, Qt::Key_B);
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     ASSERT_TRUE(peer.waitForReceived(2));
     EXPECT_EQ(peer.received().back()[0], CF_STATUS_REQUEST);
     f.window->m_actions[CM::actF7]->trigger();

@@ -1,5 +1,6 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
+#include "support/Patience.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -20,8 +21,8 @@
 #include "devices/StaticEMI.h"
 #include "devices/StaticMS3Normal.h"
 #include "forms/QtFileChooser.h"
-#include "forms/Splashdlg.h"
 #include "forms/Selmodeform.h"
+#include "forms/Splashdlg.h"
 #include "forms/Warnform.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -354,7 +355,7 @@ TEST_F(MainWindowTest, OnlyHandledMessagesAreDispatchedAndLampsLight)
     worker.join();
     ASSERT_TRUE(f.pumpUntil([&] { return f.window->m_txLamp->isLit(); }));
     // Lit for a moment after the last frame.
-    EXPECT_TRUE(f.pumpUntil([&] { return !f.window->m_txLamp->isLit(); }, 1000));
+    EXPECT_TRUE(f.pumpUntil([&] { return !f.window->m_txLamp->isLit(); }, patientWaitMs));
 }
 
 TEST_F(MainWindowTest, TheIpListTakesConfiguredDevicesOnceAndRefusesTheMulticastAddress)
@@ -580,7 +581,7 @@ TEST(MainWindowIp, TheStationOnDisplayConnectsAndShowsIt)
     // The IP manager works through the station on display, and its end reaches the window.
     f.window->m_busy = true;
     f.window->modes().ipManager().sendStatusRequest(station);
-    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, 10000));
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
     EXPECT_FALSE(peer.received().empty());
 
     // Leaving disconnects and stops the stations.

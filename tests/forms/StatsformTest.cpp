@@ -117,6 +117,20 @@ TEST_F(StatsformTest, ResetAsksFirstAndNoKeepsTheCounters)
     EXPECT_EQ(cell(State::pageComStats, 2, 2), QStringLiteral(" 0"));
 }
 
+// A hidden window runs no refresh; shown, it shows the counts of the moment and refreshes every
+// second until it is closed.
+TEST_F(StatsformTest, RefreshesOnlyWhileShownAndShowsTheCountsWhenOpened)
+{
+    EXPECT_FALSE(window->StatTimer.isActive());
+    CommsStatistics::getInstance()->increment(1, CommsStatistics::PacketsTxed);
+    EXPECT_EQ(cell(State::pageComStats, 2, 1), QStringLiteral(" 0"));
+    window->show();
+    EXPECT_TRUE(window->StatTimer.isActive());
+    EXPECT_EQ(cell(State::pageComStats, 2, 1), QStringLiteral(" 1"));
+    window->close();
+    EXPECT_FALSE(window->StatTimer.isActive());
+}
+
 TEST_F(StatsformTest, CopyGivesTheActivePageAsTabSeparatedLines)
 {
     CommsStatistics::getInstance()->increment(1, CommsStatistics::PacketsTxed);

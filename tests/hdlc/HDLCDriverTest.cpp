@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "support/Patience.h"
 
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/HDLCMsgEncoder.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
+bool waitFor(const std::function<bool()> &done, int timeoutMs = patientWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {

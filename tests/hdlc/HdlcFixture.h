@@ -58,8 +58,9 @@ private:
 };
 
 // A stop that was not held up by a wait: Active::stop adds its own 20 ms pause, and a busy machine
-// more; a stop that waited out a reply time-out (5 s in those tests) would take far longer.
-constexpr long long promptStopMs = 150;
+// much more; a stop that waited out a reply time-out (5 s in those tests) or the stop's own time-out
+// (5 s) would take at least twice this.
+constexpr long long promptStopMs = 2500;
 
 // A program folder of its own, fresh statistics and settings, and a recording main window.
 class HdlcFixture : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "HdlcFixture.h"
+#include "support/Patience.h"
 
 #include "comms/hdlc/SDLCLogger.h"
 #include "comms/hdlc/SccDevice.h"
@@ -66,7 +67,7 @@ TEST_F(SnoopDriverTest, FollowsBothDirectionsOfThePolledLinkAndStopsWithinAPass)
     m_line.sendToTap({0x06, 0x10, 0x06, 0x02, 0, 0, 0x20});
     m_line.sendToTap({0x06, 0x30, 0x02, 0x06, 0, 0, 0x21, 0x12, 0x34});
     m_line.sendToTap({0x06, 0x31}, true);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (m_receiver.received().size() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(30)); // idle again, waiting for the line

@@ -1,4 +1,5 @@
 #include "support/IpLink.h"
+#include "support/Patience.h"
 
 #include "comms/manager/IpModeManager.h"
 #include "core/base/Crc.h"
@@ -44,7 +45,10 @@ public:
         manager.reset();
     }
 
-    bool waitForEnd(int timeoutMs = 5000) { return link.sink->waitFor(WM_SEQUENCE_ENDED, timeoutMs); }
+    bool waitForEnd(int timeoutMs = patientWaitMs)
+    {
+        return link.sink->waitFor(WM_SEQUENCE_ENDED, timeoutMs);
+    }
     std::string device() const { return link.address(); }
     // The messages the sign received with this control code.
     std::vector<Bytes> received(uint8_t control) const

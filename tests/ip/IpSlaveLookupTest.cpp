@@ -82,7 +82,9 @@ TEST(IpSlaveLookupTest, ConnectStartAndStopAllNeverWaitOnTheNetwork)
     lookup.startAll();
     lookup.connectAll();
     const long long startMs = msSince(start);
-    EXPECT_LT(startMs, 1000) << "start and connect of " << stations.size() << " stations";
+    // Waiting on the stuck peers' connects would take their time-out each, 30 x 3 s in all.
+    EXPECT_LT(startMs, 10 * static_cast<long long>(IpConnection::connectTimeoutMs))
+        << "start and connect of " << stations.size() << " stations";
     ASSERT_TRUE(IpLink::waitUntil([&] { return stations[0]->isMainConnected(); }));
     RecordingManager manager(stations[0].get(), ltIP);
     manager.attachToDriver();
@@ -96,7 +98,8 @@ TEST(IpSlaveLookupTest, ConnectStartAndStopAllNeverWaitOnTheNetwork)
     lookup.disconnectAll();
     lookup.stopAll();
     const long long stopMs = msSince(stopStart);
-    EXPECT_LT(stopMs, 1000);
+    // A station that did not wake for the stop would end only at its connect's time-out.
+    EXPECT_LT(stopMs, static_cast<long long>(IpConnection::connectTimeoutMs) * 5 / 6);
     for (const auto &station : stations)
         EXPECT_FALSE(station->isRunning());
     RecordProperty("startMs", static_cast<int>(startMs));

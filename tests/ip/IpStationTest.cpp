@@ -70,6 +70,8 @@ TEST(IpStationTest, UnansweredRequestIsRepeatedThenFailsOnceAndReconnects)
         link.request(statusRequest);
         ASSERT_TRUE(link.manager().waitFor(Call::replyFailed));
         const std::string name = link.address();
+        // The last try left before the failure; the peer's own thread may read it later still.
+        EXPECT_TRUE(link.outstations[0]->waitForReceived(static_cast<std::size_t>(retries + 1)));
         EXPECT_EQ(link.outstations[0]->received().size(), static_cast<std::size_t>(retries + 1));
         EXPECT_EQ(countOf(name, CommsStatistics::FailuresToReply), static_cast<uint64_t>(retries + 1));
         for (int attempt = 0; attempt <= retries; ++attempt)

@@ -1,4 +1,5 @@
 #include "support/IpLink.h"
+#include "support/Patience.h"
 
 #include "core/settings/Messages.h"
 
@@ -70,7 +71,7 @@ TEST(IpStreamTest, FloodOfSmallFramesIsHandledWholeWithoutDroppingTheLink)
     IpSecondaryStation *station = link.addStation();
     constexpr int frames = 3000;
     link.outstations[0]->flood(statusReply, frames);
-    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, 20000));
+    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, patientWaitMs));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsRxedOK), static_cast<uint64_t>(frames));
     EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
     EXPECT_TRUE(link.outstations[0]->isConnected());
@@ -130,25 +131,31 @@ TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBac
     }
 }
 
-TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndConcernsNobodyElse)
+TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndIsReportedAsItsSendAndReply)
 {
     IpLink link(withFakeClock("IPRetries=1\nIPReplyTimeout=300\nKeepAliveTimeout=1\n"));
     link.addStation();
     IpOutstation &outstation = *link.outstations[0];
 
+    // The keep-alive's send and its reply reach the manager as a request's would.
     ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 1; }));
     EXPECT_EQ(outstation.received().at(0), statusRequest);
-    ASSERT_TRUE(
-        IpLink::waitUntil([&] { return countOf(link.address(), CommsStatistics::PacketsReplyOK) == 1; }));
+    ASSERT_TRUE(link.manager().waitFor(Call::replyReceived));
+    EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsReplyOK), 1u);
+    EXPECT_EQ(link.manager().count(Call::packetSent), 1u);
+    EXPECT_EQ(link.manager().packets(Call::replyReceived).at(0).toHexText(), "23 00 00");
 
-    // Unanswered: repeated as any request, then the link is made again, and the manager, which
-    // never asked, hears nothing.
+    // Unanswered: repeated as any request, each send reported, then the link is made again
+    // without a reply-failed call to the manager, which never asked.
+    link.manager().clear();
     link.devices.setSilent(1, true);
     ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 2; }));
     ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.received().size() >= 3; }));
     ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.connectionsAccepted() >= 2; }));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::FailuresToReply), 2u);
-    EXPECT_TRUE(link.manager().records().empty());
+    EXPECT_TRUE(IpLink::waitUntil([&] { return link.manager().count(Call::packetSent) == 2; }));
+    EXPECT_EQ(link.manager().count(Call::replyFailed), 0u);
+    EXPECT_EQ(link.manager().count(Call::replyReceived), 0u);
 }
 
 TEST(IpStreamTest, RefusedPeerIsTriedTwiceThenAfterEachBackOffUntilItListensAgain)

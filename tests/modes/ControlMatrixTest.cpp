@@ -169,6 +169,25 @@ TEST(ControlMatrix, IpBroadcastCommandsNeedAConnectionOnlyOverTcp)
     EXPECT_TRUE(c.commands[5].enabled);
 }
 
+// Connect is offered in IP mode only for a listed station that is not connected.
+TEST(ControlMatrix, ConnectNeedsAListedStationNotYetConnected)
+{
+    struct Row {
+        int mode;
+        bool listed, connected, enabled;
+    };
+    for (const Row &r :
+         {Row{modeIp, true, false, true}, Row{modeIp, false, false, false}, Row{modeIp, true, true, false},
+          Row{modeIpScript, true, false, false}, Row{modeOff, true, false, false}}) {
+        CM::State s;
+        s.mode = r.mode;
+        s.ipDeviceListed = r.listed;
+        s.ipConnected = r.connected;
+        EXPECT_EQ(afterOff(s).enabled[CM::actConnect], r.enabled)
+            << r.mode << " listed " << r.listed << " connected " << r.connected;
+    }
+}
+
 TEST(ControlMatrix, IntelligentIpDeviceShowsM)
 {
     CM::State s;

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "comms/link/IpClientDriver.h"
@@ -57,7 +58,7 @@ TEST_F(ModeMachineTest, TprModeRunsTheBasicManagerOverTheSerialDriver)
     EXPECT_EQ(Configuration::getInstance()->getMode(), modeTpr);
 
     machine->basicManager().sendStatusRequest(9);
-    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
     EXPECT_EQ(link.devices.countReceived(9, 0x22), 1u);
 
     machine->leave();
@@ -76,7 +77,7 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
     std::string error;
     ASSERT_TRUE(machine->enter(modeTpr, error));
     machine->basicManager().startSetAllAspects(9, "EMI447");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (link.devices.countReceived(9, 0x20) < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_GE(link.devices.countReceived(9, 0x20), 2u);
@@ -93,7 +94,7 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
     ASSERT_TRUE(machine->enter(modeTpr, error));
     machine->basicManager().sendStatusRequest(9);
     link.sink->clear();
-    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, 5000));
+    ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
 }
 
 // A machine given no adapter and no interpreter refuses those modes and keeps the running one.

@@ -1,4 +1,6 @@
 #include "platform/IniFile.h"
+#include "platform/DataFile.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,52 @@ TEST_F(IniFileTest, ReloadSeesChangesAndKeepsContentWhenUnreadable)
     EXPECT_FALSE(ini.reload());
     EXPECT_EQ(ini.readInteger("S", "k", 0), 2);
     EXPECT_TRUE(IniFile(m_path).sectionNames().empty());
+}
+
+// A FIFO, a device or a file far larger than any ini file is refused at once, naming it; the
+// content read before stays.
+TEST_F(IniFileTest, FifoDeviceAndHugeFileAreRefusedWithoutWaitingAndNamed)
+{
+    using Status = platform::DataFile::Status;
+    write("[S]\nk=1\n");
+    IniFile ini(m_path);
+    const std::filesystem::path fifoPath = m_folder / "pipe.ini";
+    specialfiles::Fifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.made());
+    const std::filesystem::path huge = m_folder / "huge.ini";
+    ASSERT_TRUE(specialfiles::makeHugeFile(huge));
+    struct Case {
+        std::string path;
+        Status status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {fifoPath.string(), Status::Refused, "pipe.ini: is not a regular file"},
+        {"/dev/zero", Status::Refused, "zero: is not a regular file"},
+        {huge.string(), Status::Refused,
+         "huge.ini: is too large to be read (104857600 bytes, at most 10485760)"},
+        {m_folder.string(), Status::Refused, m_folder.filename().string() + ": is a folder, not a file"},
+        {(m_folder / "missing.ini").string(), Status::Missing, "missing.ini: No such file or directory"},
+        {m_path, Status::Opened, ""},
+    };
+    for (const Case &c : cases) {
+        std::string data = "untouched";
+        std::string error;
+        EXPECT_EQ(platform::DataFile::read(c.path, data, error), c.status) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(data, c.status == Status::Opened ? "[S]\nk=1\n" : "untouched") << c.path;
+    }
+
+    for (const std::string &path : {fifoPath.string(), std::string("/dev/zero"), huge.string()}) {
+        IniFile refused(path);
+        EXPECT_TRUE(refused.sectionNames().empty()) << path;
+        EXPECT_NE(refused.error().find(platform::DataFile::nameOf(path) + ": "), std::string::npos)
+            << refused.error();
+    }
+    EXPECT_TRUE(fifo.done()) << "an open waited on the FIFO";
+    EXPECT_TRUE(ini.reload());
+    EXPECT_TRUE(ini.error().empty());
+    EXPECT_EQ(ini.readInteger("S", "k", 0), 1);
 }
 
 TEST_F(IniFileTest, FailedSaveKeepsTheOldFile)

@@ -1,4 +1,5 @@
 #include "platform/SerialLine.h"
+#include "support/Patience.h"
 
 #include "support/WithoutFileOverride.h"
 
@@ -43,7 +44,7 @@ public:
     std::vector<uint8_t> receive(std::size_t n)
     {
         std::vector<uint8_t> bytes;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
         while (bytes.size() < n && std::chrono::steady_clock::now() < end) {
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, 50) > 0) {
@@ -82,7 +83,7 @@ std::unique_ptr<platform::SerialLine> openLine(const Pty &pty)
 std::vector<uint8_t> readAll(platform::SerialLine &line, std::size_t n)
 {
     std::vector<uint8_t> bytes;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
     while (bytes.size() < n && std::chrono::steady_clock::now() < end) {
         uint8_t byte = 0;
         uint32_t errors = 0;
@@ -184,7 +185,7 @@ TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
     });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(line->waitReadable(10'000'000));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(patientWaitMs));
     waker.join();
 
     pty.send({0x42});

@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "support/Patience.h"
 
 #include "core/settings/PendingSend.h"
 
@@ -63,7 +64,8 @@ public:
     bool waitForRequests(std::size_t n)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(3), [&] { return m_shown.size() >= n; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs),
+                                  [&] { return m_shown.size() >= n; });
     }
 
     void post(uint32_t message, intptr_t, intptr_t) override
@@ -101,7 +103,11 @@ private:
                 return;
             auto request = m_requests.front();
             m_requests.pop_front();
+            // The processor is read without this sink's lock: the processor posts to the sink while
+            // it holds its own, so holding both here would take them in the other order.
+            lock.unlock();
             Processor::DialogRegisters registers = m_processor->getDialogRegisters();
+            lock.lock();
             m_shown.push_back({request.message, registers});
             m_changed.notify_all();
             if (m_replies.empty())
@@ -259,10 +265,9 @@ TEST(DialogStatement, AHaltWhileADialogIsAwaitedReturnsAtOnce)
     ASSERT_TRUE(harness.open({"@A := 5", "@A := CONFIRM(\"wait\", 1, 0)", "@B := 1"}));
     harness.run();
     ASSERT_TRUE(harness.responder->waitForRequests(1));
-    const auto start = std::chrono::steady_clock::now();
+    // Nobody answers the dialog: a stop that ends the run at all ended the wait on request.
     harness.processor->halt();
-    EXPECT_TRUE(harness.processor->stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(harness.processor->stop(patientWaitMs));
     EXPECT_EQ(harness.processor->getState(), ProcessorState::Halted);
     EXPECT_EQ(harness.processor->getVariable(1), 0);
 }

@@ -1,6 +1,8 @@
 #include "support/TempProgramFolder.h"
 
 #include "script/DynamicFunctionsManager.h"
+#include "script/PackageInfo.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,31 @@ TEST_F(PackageFixture, TheListEndsAtTheFirstIncompleteSection)
     EXPECT_FALSE(
         DynamicFunctionsManager::getInstance()->loadPackage((folder.path() / "missing.dpk").string()));
     EXPECT_EQ(DynamicFunctionsManager::getInstance()->getFunctionCount(0), 0);
+}
+
+// A package, and the information file that names it, are small ini files: a FIFO, a device or a
+// file far larger is refused at once, and the package's reason names it.
+TEST_F(PackageFixture, AFifoADeviceOrAHugeFileIsRefusedAtOnceNamingIt)
+{
+    specialfiles::Fifo fifo(folder.path() / "pipe.dpk");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(folder.path() / "huge.dpk"));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo.string(), "pipe.dpk: is not a regular file"},
+        {"/dev/zero", "zero: is not a regular file"},
+        {(folder.path() / "huge.dpk").string(),
+         "huge.dpk: is too large to be read (104857600 bytes, at most 10485760)"},
+    };
+    DynamicFunctionsManager *packages = DynamicFunctionsManager::getInstance();
+    for (const auto &[path, reason] : cases) {
+        EXPECT_FALSE(packages->loadPackage(path)) << path;
+        EXPECT_EQ(packages->getLoadError(), reason);
+        std::string name, description, file;
+        EXPECT_FALSE(readPackageInfo(path, name, description, file)) << path;
+    }
+    EXPECT_TRUE(fifo.done()) << "a load waited on the FIFO";
+    EXPECT_TRUE(packages->loadPackage(write(section(0, "A", "a.scr", "EMI"))));
+    EXPECT_EQ(packages->getLoadError(), "");
 }
 
 // Our shipped packages fill all seven lists, each script one of the shipped scripts.

@@ -1,5 +1,6 @@
 #include "support/HalvernFrames.h"
 #include "support/IpLink.h"
+#include "support/Patience.h"
 #include "support/ScriptedCommsDriver.h"
 
 #include "comms/link/IpSlaveLookup.h"
@@ -75,11 +76,32 @@ protected:
         processor->reset();
         processor->start(0);
         processor->startScript(false);
-        return link.sink->waitFor(WM_SCRIPT_ENDED, 4000) &&
+        return link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs) &&
                IpLink::waitUntil([&] { return !processor->isRunning(); });
     }
 
     std::string quoted(int outstation = 0) const { return "\"" + link.address(outstation) + "\""; }
+
+    // Script lines that connect to the outstation and wait (in 10 ms steps, 30 s at most) until the
+    // connection is up, so that no line after them depends on how fast the machine connects.
+    std::vector<std::string> connected(int outstation, const std::string &label) const
+    {
+        return {"CONNECT " + quoted(outstation),
+                "@Z := 0",
+                "LABEL " + label,
+                "IF ISCONNECTED " + quoted(outstation) + " THEN " + label + "_up",
+                "@Z := @Z + 1",
+                "WAITMILLI 10",
+                "IF @Z < 3000 THEN " + label,
+                "LABEL " + label + "_up"};
+    }
+
+    static std::vector<std::string> join(std::vector<std::string> first,
+                                         const std::vector<std::string> &second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    }
 
     std::vector<std::string> runtimeErrors()
     {
@@ -251,8 +273,9 @@ TEST_F(IpScript, AnIpMessageOfMoreThan1020CharactersSendsTheFirst1020WithTheWhol
 // packet-sent call before it, and the line ends as an unanswered exchange does.
 TEST_F(IpScript, AMessageThatCannotLeaveEndsItsLineAsUnanswered)
 {
-    ASSERT_TRUE(run({"CONNECT " + quoted(1), "WAITMILLI 100", "@A := 7",
-                     "MESSAGE " + quoted(1) + ", \"@255dA@255dA@255dA@255dA\"", "@B := NOREPLY"}));
+    ASSERT_TRUE(
+        run(join(connected(1, "sign"),
+                 {"@A := 7", "MESSAGE " + quoted(1) + ", \"@255dA@255dA@255dA@255dA\"", "@B := NOREPLY"})));
     EXPECT_TRUE(runtimeErrors().empty());
     EXPECT_EQ(processor->getVariable(1), 1);
     EXPECT_TRUE(link.outstations[1]->received().empty());
@@ -260,9 +283,9 @@ TEST_F(IpScript, AMessageThatCannotLeaveEndsItsLineAsUnanswered)
 
 TEST_F(IpScript, ConnectDisconnectAndIsConnectedFollowTheStation)
 {
-    ASSERT_TRUE(run({"@A := ISCONNECTED " + quoted(), "CONNECT " + quoted(), "WAITMILLI 200",
-                     "@B := ISCONNECTED " + quoted(), "DISCONNECT " + quoted(),
-                     "@C := ISCONNECTED " + quoted(), "@D := ISCONNECTED \"127.0.0.1:1\""}));
+    ASSERT_TRUE(run(join(join({"@A := ISCONNECTED " + quoted()}, connected(0, "emi")),
+                         {"@B := ISCONNECTED " + quoted(), "DISCONNECT " + quoted(),
+                          "@C := ISCONNECTED " + quoted(), "@D := ISCONNECTED \"127.0.0.1:1\""})));
     EXPECT_TRUE(runtimeErrors().empty());
     EXPECT_EQ(processor->getVariable(0), 0);
     EXPECT_EQ(processor->getVariable(1), 1);
@@ -277,9 +300,9 @@ TEST_F(IpScript, WaitUsrTakesUnaskedStatusRepliesInOrderAndClearUsrDropsThem)
     ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
     link.outstations[0]->sendPlain({0x23, 0x12, 0x80});
     link.outstations[0]->sendPlain({0x23, 0x01, 0x02});
-    // Both reach the station's queue on its own thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(run({"WAITUSR " + quoted() + ", 1000, @A, @B", "WAITUSR " + quoted() + ", 1000, @C, @D",
+    // Both reach the station's queue on its own thread; each WAITUSR waits for its reply as long as
+    // a loaded machine may take (a reply already queued is taken at once).
+    ASSERT_TRUE(run({"WAITUSR " + quoted() + ", 20000, @A, @B", "WAITUSR " + quoted() + ", 20000, @C, @D",
                      "WAITUSR \"127.0.0.1:1\", 1000, @E, @F", "CLEARUSR ALL",
                      "WAITUSR " + quoted() + ", 0, @G, @H"}));
     EXPECT_TRUE(runtimeErrors().empty());

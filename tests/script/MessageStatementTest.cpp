@@ -93,6 +93,10 @@ TEST(MessageStatement, OperandsOfTheWrongFormAreSyntaxErrors)
         {{"TESTER IP", "STATREQ \"127.0.0.1:2000\", 1"}, "1 (205) expected ',' found 'end of line'"},
         {{"TESTER IP", "SET \"127.0.0.1:2000\", 1, 2, TCP"}, "1 (205) expected 'MDFIVE' found 'TCP'"},
         {{"TESTER IP", "FLASHER \"127.0.0.1:2000\", 1, 2, 3"},
+         "1 (205) expected 'TCP', 'UDP', or 'MDFIVE' found '3'"},
+        {{"TESTER IP", "LUMINANCE \"127.0.0.1:2000\", 1, 2, DIM"},
+         "1 (205) expected 'TCP', 'UDP', or 'MDFIVE' found 'DIM'"},
+        {{"TESTER IP", "PACKET \"127.0.0.1:2000\", 22h, 1, 2, 3"},
          "1 (205) expected 'TCP', 'UDP' or 'MDFIVE' found '3'"},
         {{"TESTER IP", "SET 10, 0, 5"}, "1 (205) expected '<string>' found '10'"},
     };
@@ -220,6 +224,24 @@ TEST(SignCommand, SequencesPutEveryFrameOnTheWireInOrder)
         EXPECT_EQ(hexFrames(harness.driver.sentFrames()), c.frames) << c.line;
         EXPECT_EQ(harness.displayed(), std::vector<std::string>{"next"}) << c.line;
     }
+}
+
+// A variable equal to 0 is written as the digit 0 in the text of a message, so the frames and the
+// CRC are those of the text with the 0 in it.
+TEST(SignCommand, AVariableOfZeroIsPartOfTheMessageText)
+{
+    std::vector<std::string> sent[2];
+    const char *lines[] = {"MESSAGE 8, \"LANE @A\"", "MESSAGE 8, \"LANE 0\""};
+    for (int i = 0; i < 2; ++i) {
+        SignCommandHarness harness;
+        harness.driver.start(0);
+        ASSERT_TRUE(harness.open({"@A := 0", lines[i]}));
+        ASSERT_TRUE(harness.runToEnd());
+        EXPECT_TRUE(harness.runtimeErrors().empty());
+        sent[i] = hexFrames(harness.driver.sentFrames());
+    }
+    ASSERT_EQ(sent[1].size(), 4u); // three pairs and the complete frame
+    EXPECT_EQ(sent[0], sent[1]);
 }
 
 TEST(SignCommand, AFailedPairEndsTheMessageAndTheScriptGoesOn)

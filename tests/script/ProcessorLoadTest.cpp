@@ -1,6 +1,7 @@
 #include "ScriptHarness.h"
 
 #include "script/ScriptError.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,38 @@ TEST(ProcessorLoad, AMissingOrEmptyMainScriptLeavesNothing)
     int line;
     std::string text;
     EXPECT_FALSE(harness.processor->getSyntaxError(0, line, text));
+}
+
+// A script is a few thousand lines at most: a FIFO, a device or a file far larger is refused at
+// once, as a main script (the reason names it) and as a sub-script (its calling line fails).
+TEST(ProcessorLoad, AFifoADeviceOrAHugeFileIsRefusedAtOnceNamingIt)
+{
+    ScriptHarness harness(Parser::SerialScriptMode, false);
+    specialfiles::Fifo fifo(harness.scriptFolder / "pipe.scr");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(specialfiles::makeHugeFile(harness.scriptFolder / "huge.scr"));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo.string(), "pipe.scr: is not a regular file"},
+        {"/dev/zero", "zero: is not a regular file"},
+        {(harness.scriptFolder / "huge.scr").string(),
+         "huge.scr: is too large to be read (104857600 bytes, at most 10485760)"},
+    };
+    for (const auto &[path, reason] : cases) {
+        EXPECT_FALSE(harness.processor->openScript(path)) << path;
+        EXPECT_EQ(harness.processor->getOpenError(), reason);
+        EXPECT_EQ(harness.processor->getScriptCount(), 0);
+    }
+    EXPECT_FALSE(harness.open({"REM main", "CALLSCRIPT \"pipe.scr\""}));
+    EXPECT_EQ(harness.syntaxErrors(),
+              (std::vector<std::string>{"1 (216) script empty or failed to open",
+                                        "1 (201) sub-script not found or failed to load"}));
+    EXPECT_TRUE(fifo.done()) << "a load waited on the FIFO";
+
+    // A script that opens leaves no reason behind; a missing one gives none either.
+    ASSERT_TRUE(harness.open({"REM fine"}));
+    EXPECT_EQ(harness.processor->getOpenError(), "");
+    EXPECT_FALSE(harness.processor->openScript((harness.scriptFolder / "none.scr").string()));
+    EXPECT_EQ(harness.processor->getOpenError(), "");
 }
 
 TEST(ProcessorLoad, SubScriptsAreFoundByNameIgnoringCaseInANameOrderedWalk)

@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(ProcessorStress, ExchangesHaltsAndLateCallbacks)
         ASSERT_TRUE(harness.processor->start(0));
         harness.processor->startScript(false);
         ASSERT_TRUE(ScriptHarness::waitUntil(
-            [&] { return harness.driver.sentFrames().size() >= before + exchangesPerRound; }, 10000));
+            [&] { return harness.driver.sentFrames().size() >= before + exchangesPerRound; }, patientWaitMs));
         std::atomic<bool> done{false};
         std::thread late([&] {
             while (!done) {
@@ -43,7 +44,7 @@ TEST(ProcessorStress, ExchangesHaltsAndLateCallbacks)
             }
         });
         harness.manager->abort();
-        ASSERT_TRUE(harness.sink->waitFor(WM_SCRIPT_ENDED, 2000));
+        ASSERT_TRUE(harness.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs));
         ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !harness.processor->isRunning(); }));
         done = true;
         late.join();

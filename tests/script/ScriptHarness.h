@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/ScriptedCommsDriver.h"
 #include "support/TempProgramFolder.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +27,31 @@
 class HarnessDriver : public ScriptedCommsDriver {
 public:
     explicit HarnessDriver(SettingsEvent &event) : m_event(event) {}
-    uint64_t applySettingsAndSignal() override { return stuckSettings ? m_event.request() : 0; }
+    uint64_t applySettingsAndSignal() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_callsMutex);
+            m_calls.push_back("apply");
+        }
+        return stuckSettings ? m_event.request() : 0;
+    }
+    void setRetries(int retries) override
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        m_calls.push_back("retries " + std::to_string(retries));
+    }
+    // The settings calls the driver had, oldest first: "retries n" and "apply".
+    std::vector<std::string> settingsCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        return m_calls;
+    }
     std::atomic<bool> stuckSettings{false};
 
 private:
     SettingsEvent &m_event;
+    std::mutex m_callsMutex;
+    std::vector<std::string> m_calls;
 };
 
 // An interpreter in a temporary program folder: fresh settings, a recording main window, the
@@ -91,7 +113,7 @@ public:
     }
 
     // Waits in real time (bounded) for a condition.
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = patientWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!condition()) {
@@ -103,7 +125,7 @@ public:
     }
 
     // Runs the loaded script to its end.
-    bool runToEnd(int timeoutMs = 3000)
+    bool runToEnd(int timeoutMs = patientWaitMs)
     {
         run();
         return sink->waitFor(WM_SCRIPT_ENDED, timeoutMs) &&

@@ -1,5 +1,6 @@
 #include "ScriptHarness.h"
 #include "ScriptLogFiles.h"
+#include "support/Patience.h"
 #include "support/SerialLink.h"
 
 #include "core/base/Crc.h"
@@ -44,7 +45,7 @@ protected:
         manager.reset();
     }
 
-    bool runToEnd(int timeoutMs = 5000)
+    bool runToEnd(int timeoutMs = patientWaitMs)
     {
         processor->reset();
         processor->start(0);
@@ -184,15 +185,15 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
     processor->start(0);
     processor->startScript(false);
     // While the run waits at its last line, the port runs on the script's settings.
-    ASSERT_TRUE(
-        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; },
+                                         patientWaitMs));
     // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
     // seen in the settings the driver reopened the port with.
     EXPECT_EQ(lineSettings(path).speed, B9600);
     const Configuration &c = *Configuration::getInstance();
     EXPECT_EQ(c.getParity(), 1);
     EXPECT_EQ(c.getDataBits(), 7);
-    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
     EXPECT_EQ(lineSettings(path).speed, B115200);
@@ -244,8 +245,8 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     processor->reset();
     processor->start(0);
     processor->startScript(false);
-    ASSERT_TRUE(
-        ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; },
+                                         patientWaitMs));
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
     EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
@@ -257,7 +258,7 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     EXPECT_EQ(c.getStopBits(), 2);
     // RETRY 0: one attempt instead of the settings' three.
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
-    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, 5000));
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);
@@ -290,6 +291,52 @@ TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
     EXPECT_EQ(displayed(), std::vector<std::string>{"Device 012 answered with code 35; message CRC " +
                                                     std::to_string(crc)});
     EXPECT_EQ(Configuration::getInstance()->getBaudRate(), 115200);
+}
+
+// FASTSEQ sends as fast as the line takes frames, never faster: a frame is sent once the line has
+// had the time to carry it, so a run ends when its last frame has left, and every run's frames
+// reach the device in that run.
+TEST(SerialScriptFastSequence, ARunEndsWhenItsLastFrameHasLeftTheLine)
+{
+    constexpr int frames = 60;
+    constexpr int baud = 9600;
+    SerialLink::Options options;
+    options.serial = "CommsMode=RS232\nBaudRate=" + std::to_string(baud) + "\nParity=NONE\nStopBits=1\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
+    SerialLink link(options);
+    link.devices.addDevice({.address = 10, .silent = true});
+    Processor processor(nullptr, nullptr, nullptr, &link.settingsEvent);
+    ScriptManager manager(link.driver.get(), &processor);
+    manager.attachToDriver();
+    processor.setScriptManager(&manager);
+    processor.setMode(Parser::SerialScriptMode);
+    const std::filesystem::path path = link.folder.path() / "fast.scr";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "FASTSEQ 1\r\nLABEL loop\r\nSTATREQ 12o\r\n@A := @A + 1\r\nIF @A < " << frames
+            << " THEN loop\r\n";
+    }
+    link.start();
+    ASSERT_TRUE(processor.openScript(path.string()));
+    // Ten bits a character (8N1), five characters a frame.
+    const auto lineTime = std::chrono::microseconds(1'000'000LL * 10 * 5 * frames / baud);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(link.devices.waitForReceived(static_cast<std::size_t>(frames) * run));
+        link.sink->clear();
+        const std::size_t before = link.devices.receivedCount();
+        processor.reset();
+        const auto start = std::chrono::steady_clock::now();
+        processor.start(0);
+        processor.startScript(false);
+        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, lineTime);
+        ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor.isRunning(); }));
+        EXPECT_FALSE(processor.hasRuntimeErrors());
+        ASSERT_TRUE(link.devices.waitForReceived(before + frames));
+        EXPECT_EQ(link.devices.receivedCount() - before, static_cast<std::size_t>(frames));
+    }
+    processor.stop(5000);
 }
 
 } // namespace

@@ -16,7 +16,15 @@ TEST(TextExpander, EscapesExpandAsTheTableSays)
     variables[2] = 5;   // @C
     variables[3] = 255; // @D
     variables[4] = -5;  // @E
+    variables[5] = 0;   // @F
     const std::pair<const char *, std::string> cases[] = {
+        {"\"@F\"", "0"},
+        {"\"@dF\"", "0"},
+        {"\"@oF\"", "0"},
+        {"\"@hF\"", "0"},
+        {"\"@bF\"", "0"},
+        {"\"@2F\"", "00"},
+        {"\"@cB@F\"", "A0"},
         {"\"#41#42\"", "AB"},
         {"\"#4G\"", std::string(1, '\x40')},
         {"\"##41\"", std::string(1, '\x04') + "1"},
@@ -65,6 +73,19 @@ TEST(TextExpander, DisplayListsEachEntryAndTellsTheWindow)
         if (m.message == WM_SCRIPT_MESSAGE)
             indexes.push_back(m.wParam);
     EXPECT_EQ(indexes, (std::vector<intptr_t>{0, 1}));
+}
+
+// A variable equal to 0 is the digit 0 wherever a text is expanded: in what DISPLAY shows, and in
+// the file name of CALLSCRIPT (expanded while the script loads, with every variable 0).
+TEST(TextExpander, AVariableOfZeroIsWrittenAsADigit)
+{
+    ScriptHarness harness;
+    harness.write("s.scr", {"DISPLAY \"wrong script\""});
+    harness.write("s0.scr", {"DISPLAY \"script 0\""});
+    ASSERT_TRUE(harness.open({"@E := 0", "DISPLAY \"E=@E\"", "CALLSCRIPT \"s@A.scr\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_TRUE(harness.runtimeErrors().empty());
+    EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"E=0", "script 0"}));
 }
 
 } // namespace

@@ -135,6 +135,8 @@ protected:
         for (const auto &m : m_sink->messages())
             if (m.message == WM_DEVICE_UPDATE)
                 m_window->UpdateMessage(static_cast<uint8_t>(m.wParam), static_cast<int>(m.lParam));
+        // What the window's rate held back is shown as its timer would show it.
+        m_window->ApplyPendingRefreshes();
     }
     void acknowledged(const DataPacket &command)
     {

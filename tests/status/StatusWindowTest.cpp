@@ -1,4 +1,5 @@
 #include "StatusWindowFixture.h"
+#include "support/Patience.h"
 
 #include "components/TEMIMimic.h"
 #include "components/TEMSMimic.h"
@@ -8,6 +9,7 @@
 #include "devices/DynamicEMS.h"
 #include "forms/StatusformText.h"
 #include "support/qt/LayoutCheck.h"
+#include "support/qt/PumpEvents.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
 #include "widgets/Spinner.h"
@@ -89,6 +91,35 @@ TEST_F(StatusWindowTest, SerialEmiFollowsItsSetAndStatusFramesThroughTheSiteMode
     m_transponder->getMessageTime(15, 0x23, stored);
     EXPECT_EQ(cell("AdvStringGridMsg", 4, 5).toStdString(), stored.getTimeText());
     EXPECT_EQ(cell("AdvStringGridMsg", 3, 1), "UNKNOWN");
+}
+
+// A device that reports faster than anyone can read: the first change is shown at once, the flood
+// after it once, together, when the window's interval has run (by its own timer), with the state
+// of the last report.
+TEST_F(StatusWindowTest, ChangesFasterThanTheWindowsRateAreShownOnceAtItsEnd)
+{
+    add(Type::EMI, "EMI442", 15);
+    m_window->SetAddress(15);
+    const auto report = [&](bool amber) {
+        const DataPacket packet = frame(15, 0x23, 0, emiData2(false, amber, true, 0));
+        m_transponder->processRs485Message(&packet, ltRS485, DateTimestamp(9, 5, 3, 70));
+        m_window->UpdateMessage(15, 0x23);
+    };
+    report(true);
+    EXPECT_EQ(text("EditStatusAmber"), "ON") << "the first change is shown at once";
+    for (int i = 0; i < 1000; ++i)
+        report(i % 2 == 0);
+    report(false);
+    EXPECT_EQ(text("EditStatusAmber"), "ON") << "the flood waits for the interval";
+    EXPECT_TRUE(m_window->HasPendingRefreshes());
+    ASSERT_TRUE(pumpEventsUntil([&] { return !m_window->HasPendingRefreshes(); }, patientWaitMs));
+    EXPECT_EQ(text("EditStatusAmber"), "OFF");
+    // A change of another address is held back with it, and a new mode drops what waits.
+    report(true);
+    m_window->UpdateMessage(16, 0x23);
+    EXPECT_TRUE(m_window->HasPendingRefreshes());
+    m_window->SetMode(0);
+    EXPECT_FALSE(m_window->HasPendingRefreshes());
 }
 
 TEST_F(StatusWindowTest, NotificationsOfAnotherAddressChangeNothingButTheBroadcasts)

@@ -58,6 +58,13 @@ platform::LineRead FakeSerialLine::readByte(uint8_t &byte, uint32_t &errors)
 
 bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_waitObserver;
+    }
+    if (observer)
+        observer();
     std::unique_lock<std::mutex> lock(m_mutex);
     const bool ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), [&] {
         return m_interrupted || (m_open && (!m_input.empty() || m_vanished));
@@ -90,31 +97,36 @@ int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
         responder = m_responder;
     }
     m_changed.notify_all();
-    if (responder) {
-        // The answer comes after the write has returned and the echo has been purged.
-        std::vector<Incoming> answer = responder(written);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pendingAnswer = std::move(answer);
-    }
+    std::vector<Incoming> answer;
+    if (responder)
+        answer = responder(written);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A two-wire line gives the frame back as it goes out, ahead of any answer.
+    m_pendingAnswer.clear();
+    if (m_echoes)
+        for (uint8_t byte : written)
+            m_pendingAnswer.push_back({byte, 0});
+    m_pendingAnswer.insert(m_pendingAnswer.end(), answer.begin(), answer.end());
     return count;
 }
 
 bool FakeSerialLine::drain(uint32_t)
 {
+    // The frame has left: its echo is in, and the device answers at once.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_input.insert(m_input.end(), m_pendingAnswer.begin(), m_pendingAnswer.end());
+        m_pendingAnswer.clear();
+    }
+    m_changed.notify_all();
     return true;
 }
 
 void FakeSerialLine::purge(bool receive, bool)
 {
-    std::vector<Incoming> answer;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (receive)
-            m_input.clear();
-        answer.swap(m_pendingAnswer);
-        m_input.insert(m_input.end(), answer.begin(), answer.end());
-    }
-    m_changed.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (receive)
+        m_input.clear();
 }
 
 bool FakeSerialLine::setDtr(bool)
@@ -134,6 +146,18 @@ void FakeSerialLine::setOpenable(bool openable, int error)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_openable = openable;
     m_openFailure = error;
+}
+
+void FakeSerialLine::setWaitObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waitObserver = std::move(observer);
+}
+
+void FakeSerialLine::setEchoes(bool echoes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_echoes = echoes;
 }
 
 void FakeSerialLine::setResponder(Responder responder)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/SerialLine.h"
+#include "support/Patience.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +14,9 @@
 
 // A serial device of the test's making, below SerialPort: the test puts in bytes with the line
 // errors a pty cannot produce (break, framing, parity), and sees what was written and how the
-// modem lines moved. A responder may answer each write like a device would.
+// modem lines moved. A responder may answer each write like a device with no turnaround would:
+// the answer is there the moment the frame has left (drain), behind the frame's own echo when the
+// line echoes.
 class FakeSerialLine : public platform::SerialLine {
 public:
     struct Incoming {
@@ -46,12 +49,16 @@ public:
     // While not openable, an open fails with the error given (an errno value).
     void setOpenable(bool openable, int error = ENOENT);
     void setResponder(Responder responder);
+    // A two-wire line: every frame written comes back to the reader.
+    void setEchoes(bool echoes);
+    // Called (on the reader's thread) as each wait for a byte begins.
+    void setWaitObserver(std::function<void()> observer);
     void push(const std::vector<Incoming> &bytes);
     void pushFrame(const std::vector<uint8_t> &bytes, uint32_t errorsOnByte = 0, int errorIndex = -1);
     // The device goes: reads report it lost until it is opened again.
     void vanish();
     std::vector<std::vector<uint8_t>> writes() const;
-    bool waitForWrites(std::size_t n, int timeoutMs = 2000) const;
+    bool waitForWrites(std::size_t n, int timeoutMs = patientWaitMs) const;
     std::vector<LineChange> lineChanges() const;
     platform::SerialLineSettings settings() const;
     std::string openedPath() const;
@@ -61,14 +68,16 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::deque<Incoming> m_input;
-    // A responder's answer, delivered once the tester has purged its receive side after the write.
+    // The echo and the responder's answer of the last write, delivered when it has left (drain).
     std::vector<Incoming> m_pendingAnswer;
     std::vector<std::vector<uint8_t>> m_writes;
     std::vector<LineChange> m_lineChanges;
     platform::SerialLineSettings m_settings;
     Responder m_responder;
+    std::function<void()> m_waitObserver;
     std::string m_path;
     bool m_open = false;
+    bool m_echoes = false;
     bool m_openable = true;
     int m_openFailure = ENOENT;
     int m_openError = 0;

@@ -4,6 +4,7 @@
 #include "support/LinkSite.h"
 #include "support/LogDescriptions.h"
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 #include "support/RecordingManager.h"
 #include "support/RecordingSink.h"
 #include "support/TempProgramFolder.h"
@@ -180,7 +181,7 @@ public:
         return false;
     }
 
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = patientWaitMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!condition()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "support/HalvernFrames.h"
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -52,11 +53,11 @@ public:
 
     std::size_t connectionsAccepted() const;
     bool isConnected() const;
-    bool waitForConnections(std::size_t n, int timeoutMs = 3000) const;
+    bool waitForConnections(std::size_t n, int timeoutMs = patientWaitMs) const;
     // Plain messages received, oldest first.
     std::vector<Bytes> received() const;
-    bool waitForReceived(std::size_t n, int timeoutMs = 3000) const;
-    bool waitIdle(int timeoutMs = 3000) const;
+    bool waitForReceived(std::size_t n, int timeoutMs = patientWaitMs) const;
+    bool waitIdle(int timeoutMs = patientWaitMs) const;
 
 private:
     struct Output {
@@ -118,7 +119,7 @@ public:
 
     bool isOpen() const { return m_socket >= 0; }
     std::vector<Datagram> datagrams() const;
-    bool waitFor(std::size_t n, int timeoutMs = 3000) const;
+    bool waitFor(std::size_t n, int timeoutMs = patientWaitMs) const;
 
 private:
     void run();

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Patience.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -97,7 +98,7 @@ public:
     std::size_t countReceived(uint8_t address, uint8_t control) const;
     void clearReceived();
     // Waits (real time, bounded) until at least n frames have been received.
-    bool waitForReceived(std::size_t n, int timeoutMs = 2000) const;
+    bool waitForReceived(std::size_t n, int timeoutMs = patientWaitMs) const;
     // Number of replies that went out (or were dropped) since the start.
     std::size_t repliesAnswered() const;
 

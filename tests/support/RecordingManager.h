@@ -1,5 +1,6 @@
 #pragma once
 #include "comms/link/CommsManager.h"
+#include "support/Patience.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -81,7 +82,7 @@ public:
         m_records.clear();
     }
     // Waits (real time, bounded) until n calls of that kind have been recorded.
-    bool waitFor(Call call, std::size_t n = 1, int timeoutMs = 2000)
+    bool waitFor(Call call, std::size_t n = 1, int timeoutMs = patientWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings/NotificationSink.h"
+#include "support/Patience.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,7 +17,10 @@ public:
         bool sent;
     };
 
-    void post(uint32_t message, intptr_t wParam, intptr_t lParam) override { record({message, wParam, lParam, false}); }
+    void post(uint32_t message, intptr_t wParam, intptr_t lParam) override
+    {
+        record({message, wParam, lParam, false});
+    }
     intptr_t send(uint32_t message, intptr_t wParam, intptr_t lParam) override
     {
         record({message, wParam, lParam, true});
@@ -48,7 +52,7 @@ public:
         m_messages.clear();
     }
     // Waits (real time, bounded) until a message with this number has arrived.
-    bool waitFor(uint32_t message, int timeoutMs = 2000)
+    bool waitFor(uint32_t message, int timeoutMs = patientWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

@@ -96,6 +96,21 @@ void SdlcOutstation::sendToTap(const Bytes &frame, bool badFcs)
     send(m_tap, frame, badFcs);
 }
 
+bool SdlcOutstation::offerToTap(const Bytes &frame)
+{
+    const Bytes packet = withFcs(frame);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tap >= 0 && ::send(m_tap, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                             static_cast<ssize_t>(packet.size());
+}
+
+void SdlcOutstation::setTapBufferBytes(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_tap >= 0)
+        ::setsockopt(m_tap, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void SdlcOutstation::run()
 {
     while (!m_stop) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -50,15 +51,20 @@ public:
 
     // Frames put straight on the tap, with a good FCS (or a bad one).
     void sendToTap(const Bytes &frame, bool badFcs = false);
+    // A frame offered to the tap as a line offers it to an adapter that may be late: it never
+    // waits, and false means the adapter's buffer was full and the frame is lost. The buffer holds
+    // about `bytes` (the socket's send buffer; the kernel keeps a small minimum).
+    bool offerToTap(const Bytes &frame);
+    void setTapBufferBytes(int bytes);
 
     std::vector<Received> received() const;
     std::size_t receivedCount() const;
-    bool waitForReceived(std::size_t n, int timeoutMs = 3000) const;
+    bool waitForReceived(std::size_t n, int timeoutMs = patientWaitMs) const;
     // The whole messages (data of all parts) each station received, by CI.
     std::vector<Bytes> messages(uint8_t address, uint8_t ci) const;
     bool isConnected(uint8_t address) const;
-    bool waitForConnected(uint8_t address, int timeoutMs = 3000) const;
-    bool waitForTapPeer(int timeoutMs = 3000) const;
+    bool waitForConnected(uint8_t address, int timeoutMs = patientWaitMs) const;
+    bool waitForTapPeer(int timeoutMs = patientWaitMs) const;
 
     static Bytes withFcs(const Bytes &frame);
 

@@ -1,4 +1,5 @@
 #include "support/SerialOutstation.h"
+#include "support/Patience.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -125,7 +126,8 @@ void SerialOutstation::closePort()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_command = Command::close;
     wake();
-    m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_command == Command::none; });
+    m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs),
+                       [&] { return m_command == Command::none; });
 }
 
 bool SerialOutstation::reopen()
@@ -133,7 +135,8 @@ bool SerialOutstation::reopen()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_command = Command::reopen;
     wake();
-    m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_command == Command::none; });
+    m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs),
+                       [&] { return m_command == Command::none; });
     return m_commandResult;
 }
 

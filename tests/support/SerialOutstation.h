@@ -1,5 +1,6 @@
 #pragma once
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 
 #include <condition_variable>
 #include <deque>
@@ -42,7 +43,7 @@ public:
     // Bytes from the tester further apart than this begin a new frame.
     void setFrameGapMs(int ms);
     // Waits until nothing is waiting to be written.
-    bool waitIdle(int timeoutMs = 2000);
+    bool waitIdle(int timeoutMs = patientWaitMs);
     // When the last byte of the last output was handed to the pty.
     Clock::time_point lastOutputAt() const;
 

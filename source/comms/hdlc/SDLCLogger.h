@@ -26,6 +26,8 @@ public:
     std::string setEnabled(bool on) { return m_file.setEnabled(on); }
     bool isEnabled() const { return m_file.isEnabled(); }
     std::string getFileName() const { return m_file.getFileName(); }
+    // The last try at shutdown for lines still waiting for their file.
+    RotatingLogFile::Unwritten finish() { return m_file.finish(); }
 
     void logTransmitted(const SDLCFrame &frame, const DateTimestamp &timestamp);
     void logReceived(const SDLCFrame &frame, const DateTimestamp &timestamp);

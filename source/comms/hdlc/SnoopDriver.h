@@ -2,6 +2,7 @@
 #include "comms/hdlc/HDLCMessageJoiner.h"
 #include "core/threads/Active.h"
 
+#include <atomic>
 #include <cstdint>
 
 class FrameReceiver;
@@ -33,7 +34,7 @@ public:
     int getLccNumber() const { return m_lccNumber; }
     int getStationAddress() const { return m_stationAddress; }
     // Frames processed since the start (benchmarks and tests).
-    uint64_t getFrameCount() const { return m_frames; }
+    uint64_t getFrameCount() const { return m_frames.load(); }
 
     // One heard frame; public for the tests that feed frames without a line.
     void processFrame(const SDLCFrame &frame);
@@ -48,5 +49,6 @@ private:
     int m_lccNumber = 0;
     int m_stationAddress = 0;
     HDLCMessageJoiner m_joiner{false};
-    uint64_t m_frames = 0;
+    // Written by the monitor's thread, read by others.
+    std::atomic<uint64_t> m_frames{0};
 };

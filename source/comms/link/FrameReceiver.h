@@ -54,6 +54,11 @@ public:
     virtual void frameSent(const SentFrame &frame) = 0;
     virtual void frameReceived(const ReceivedFrame &frame) = 0;
 
+    // The serial line's site is made where it is missing: LCC 0, and with the transponder its
+    // transponder 0, both named as unknown (the replayer asks for it before every record, so that
+    // a recording without requests still reaches the devices' message tables).
+    virtual void makeSerialSite(bool withTransponder) { (void)withTransponder; }
+
     // The IP links' frames, by device name. A received frame's result says whether it passed the
     // receiver's checks: one that did not is never taken as a reply.
     virtual void ipFrameSent(const SentFrame &frame, const IpOrigin &origin)

@@ -28,6 +28,8 @@ public:
     std::string setEnabled(bool enabled) { return m_file.setEnabled(enabled); }
     bool isEnabled() const { return m_file.isEnabled(); }
     std::string getFileName() const { return m_file.getFileName(); }
+    // The last try at shutdown for lines still waiting for their file.
+    RotatingLogFile::Unwritten finish() { return m_file.finish(); }
 
     void logTransmitted(const DataPacket &frame, const std::string &address, const DateTimestamp &time);
     void logReceived(const DataPacket &frame, const std::string &address, const DateTimestamp &time);

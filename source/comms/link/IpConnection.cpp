@@ -436,13 +436,8 @@ void IpConnection::transmitQueued(std::vector<IpStepEvent> &events, int wakeFd)
     if (!m_sendQueue.front(message))
         return;
     m_sendQueue.popFront();
-    Request kind = Request::none;
-    {
-        Lock lock(m_lock);
-        kind = m_lastSentKind;
-    }
-    // The connection's own keep-alive is nobody else's business.
-    if (transmit(message, events, wakeFd) && kind != Request::keepAlive)
+    // A keep-alive that leaves is reported as any request is.
+    if (transmit(message, events, wakeFd))
         events.push_back({ipPacketSent, DataPacket()});
 }
 
@@ -531,12 +526,10 @@ void IpConnection::handleFrame(const DataPacket &frame, std::vector<IpStepEvent>
         statistics->incrementReplyAttemptByName(m_address, static_cast<int>(m_tries > 0 ? m_tries - 1 : 0));
         statistics->incrementByName(m_address, CommsStatistics::PacketsReplyOK);
         statistics->incrementMessageByName(m_address, message[0]);
-        const Request awaited = m_awaited;
         clearReplyWait();
         m_keepAliveTimer.stop();
-        // The answer to the connection's own keep-alive is nobody else's business.
-        if (awaited != Request::keepAlive)
-            events.push_back({ipReplyReceived, message});
+        // The answer to a keep-alive is reported as any reply is.
+        events.push_back({ipReplyReceived, message});
         return;
     }
     statistics->incrementMessageByName(m_address, message[0]);

@@ -26,8 +26,10 @@ class IpSecondaryStation : public CommsDriver {
 public:
     static constexpr const char *noSecondAddress = "UNKNOWN";
     // The longest wait of an idle station. Everything that gives it work wakes it at once (a stop,
-    // a send, settings, the manager timer, its sockets), so this only bounds a missed wake-up.
-    static constexpr uint32_t idleWaitMs = 1000;
+    // a send, settings, the manager timer, its sockets) and its own time-outs bound the wait, so an
+    // idle connected station sleeps until its keep-alive falls due; this only bounds a missed
+    // wake-up.
+    static constexpr uint32_t idleWaitMs = 60000;
     // Unsolicited status replies kept for the script at most; past it the oldest make room, so a
     // peer that floods them cannot grow the queue without bound.
     static constexpr std::size_t maxStatusReplies = 256;

@@ -18,8 +18,10 @@ constexpr uint8_t broadcastAddress = 255;
 constexpr size_t frameLength = 5;
 constexpr size_t minimumTimeLength = 12;
 constexpr int64_t msPerDay = 86'400'000;
-// The longest the thread waits for a command: it must see a stop well within 100 ms.
-constexpr uint32_t maxIdleWaitMs = 20;
+// The longest the thread waits for a command while a record is due soon; with nothing playing it
+// waits until a command or a stop (which wakes it) comes, so an idle OFF mode costs nothing.
+constexpr uint32_t maxPlayingWaitMs = 20;
+constexpr uint32_t maxIdleWaitMs = 60000;
 // A delay is never longer than a day at the slowest speed that still makes sense.
 constexpr double maxDelayMs = 1e12;
 
@@ -59,6 +61,15 @@ Replayer::Replayer(FrameReceiver *receiver, NotificationSink *mainWindow)
 Replayer::~Replayer()
 {
     stopAndWait();
+}
+
+bool Replayer::stop(uint32_t timeoutMs)
+{
+    if (isRunning()) {
+        requestStop();
+        m_commands.setEvent(wakeForStop);
+    }
+    return CommsDriver::stop(timeoutMs);
 }
 
 void Replayer::startReplay(const std::string &logFileName)
@@ -164,7 +175,7 @@ uint32_t Replayer::idleWaitMs()
     const uint64_t elapsed = m_timer.getElapsedMs();
     if (elapsed >= m_delayMs)
         return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(m_delayMs - elapsed, maxIdleWaitMs));
+    return static_cast<uint32_t>(std::min<uint64_t>(m_delayMs - elapsed, maxPlayingWaitMs));
 }
 
 void Replayer::handle(int command)
@@ -372,6 +383,10 @@ void Replayer::deliver()
 {
     if (!m_haveRecord)
         return;
+    // Every record, sent or received, finds the serial site made: LCC 0, and for a device address
+    // its transponder 0.
+    if (m_receiver)
+        m_receiver->makeSerialSite(m_frame.getLength() == 0 || m_frame[0] != broadcastAddress);
     if (m_transmitted)
         deliverTransmitted(m_frame);
     else

@@ -28,6 +28,9 @@ public:
     Replayer(FrameReceiver *receiver, NotificationSink *mainWindow);
     ~Replayer() override;
 
+    // Wakes the thread out of its wait for a command before waiting for it to end.
+    bool stop(uint32_t timeoutMs) override;
+
     void startReplay(const std::string &logFileName) override;
     void stopReplay() override;
     void pauseReplay() override;
@@ -53,7 +56,8 @@ protected:
     int run() override;
 
 private:
-    enum Command { cmdOpen, cmdClose, cmdPause, cmdPlay, cmdStep, commandCount };
+    // The five commands, and a wake-up that is no command (a stop).
+    enum Command { cmdOpen, cmdClose, cmdPause, cmdPlay, cmdStep, wakeForStop, commandCount };
     enum class ReadResult { Record, EndOfFile, Corrupt };
 
     void handle(int command);
@@ -68,7 +72,8 @@ private:
     // The exchange the recording was waiting on ended without its reply.
     void countFailure();
     void close();
-    // How long the thread may wait for a command before the next record is due.
+    // How long the thread may wait for a command before the next record is due (with nothing
+    // playing, until a command or a stop comes).
     uint32_t idleWaitMs();
     int64_t recordTimeMs() const;
     // A field the GUI thread reads too, read under the lock.

@@ -274,6 +274,7 @@ void Rs485Driver::applyDriverSettings()
 {
     // An awaited reply is given up without a callback.
     m_replyTimeout.stop();
+    dropHeldEcho();
     m_attemptCounter = 0;
     m_exchangeWritten = false;
     m_flasherDue = false;
@@ -411,7 +412,17 @@ bool Rs485Driver::writeFrame(const DataPacket &packet)
                                transmitTimeMs(packet.getLength(), m_bitsPerCharacter, m_baudRate));
         m_nextTransmitAt = now + std::chrono::milliseconds(transmitSpacingMs);
     }
-    return m_port.write(packet.getData(), packet.getLength());
+    // What was received before the frame went out is thrown away with the port's write; the bytes
+    // that follow it are the echo of a two-wire line (if any), then the answer. A device may answer
+    // the moment the frame has left, so only the echo is thrown away (receive), never a purge.
+    dropHeldEcho();
+    const bool written = m_port.write(packet.getData(), packet.getLength());
+    m_lastWriteEnd = Clock::now();
+    if (written && packet.getLength() > 0) {
+        m_echo = packet;
+        m_echoExpected = true;
+    }
+    return written;
 }
 
 void Rs485Driver::transmitRequest(const DataPacket &packet, bool expectReply, bool firstTry)
@@ -616,7 +627,9 @@ bool Rs485Driver::readByte(uint8_t &byte)
         m_lastByteAt = Clock::now();
     bool lineBreak = false, framing = false, ioError = false, overrun = false, receiveOverflow = false,
          parity = false, transmitFull = false;
-    if (m_port.getLineErrors(lineBreak, framing, ioError, overrun, receiveOverflow, parity, transmitFull)) {
+    m_lastReadHadError =
+        m_port.getLineErrors(lineBreak, framing, ioError, overrun, receiveOverflow, parity, transmitFull);
+    if (m_lastReadHadError) {
         m_anyLineError = true;
         m_break = m_break || lineBreak;
         m_framingError = m_framingError || framing;
@@ -639,18 +652,8 @@ void Rs485Driver::receive()
     while (inHand || recheck) {
         if (inHand) {
             inHand = false;
-            // A modem link brings noise before the answer: only the awaited address starts a frame.
-            const bool dropped = m_commsMode == commsModeModem && m_receiveBuffer.getLength() == 0 &&
-                                 byte != m_awaitedRequest[0];
-            if (!dropped) {
-                m_receiveBuffer.pushBack(byte);
-                if (m_receiveBuffer.getLength() == 1)
-                    Signaller::getInstance()->signalPacketReceived();
-                if (m_receiveBuffer.getLength() == frameLength) {
-                    processFrame();
-                    continue;
-                }
-            }
+            if (takeByte(byte, m_lastReadHadError))
+                continue; // a whole frame, or the whole echo
         }
         if (recheck) {
             recheck = false;
@@ -678,18 +681,76 @@ void Rs485Driver::receive()
         if (!m_port.isOpen() || isStopRequested())
             recheck = false;
     }
+    // The line fell quiet part way through what looked like the echo: those bytes were received.
+    releaseHeldEcho();
     if (m_receiveBuffer.getLength() > 0)
         processFrame();
 }
 
-uint32_t Rs485Driver::idleAllowanceMs()
+bool Rs485Driver::takeByte(uint8_t byte, bool lineError)
 {
-    if (!m_port.isOpen() || m_replyTimeout.isRunning() || m_rtsRaised || m_flasherDue || m_luminanceDue ||
-        m_receiveBuffer.getLength() > 0)
-        return 0;
-    uint32_t allowance = idleWaitMs;
+    if (m_echoExpected) {
+        // The first bytes after a transmission that repeat it byte for byte are its echo: held
+        // until the whole frame has come back, then thrown away. An answer never repeats its
+        // request (its control code differs), so at the first byte that differs, what was held
+        // is handed on as received, in order.
+        if (!lineError && m_echoMatched < m_echo.getLength() && byte == m_echo[m_echoMatched]) {
+            if (++m_echoMatched < m_echo.getLength())
+                return false;
+            dropHeldEcho();
+            return true;
+        }
+        releaseHeldEcho();
+    }
+    return appendByte(byte);
+}
+
+bool Rs485Driver::appendByte(uint8_t byte)
+{
+    // A modem link brings noise before the answer: only the awaited address starts a frame.
+    if (m_commsMode == commsModeModem && m_receiveBuffer.getLength() == 0 && byte != m_awaitedRequest[0])
+        return false;
+    m_receiveBuffer.pushBack(byte);
+    if (m_receiveBuffer.getLength() == 1)
+        Signaller::getInstance()->signalPacketReceived();
+    if (m_receiveBuffer.getLength() < frameLength)
+        return false;
+    processFrame();
+    return true;
+}
+
+void Rs485Driver::dropHeldEcho()
+{
+    m_echoExpected = false;
+    m_echoMatched = 0;
+}
+
+void Rs485Driver::releaseHeldEcho()
+{
+    const int held = m_echoMatched;
+    dropHeldEcho();
+    for (int i = 0; i < held; ++i)
+        appendByte(m_echo[i]);
+}
+
+Rs485Driver::Clock::time_point Rs485Driver::pauseEnd(Clock::time_point now)
+{
+    // A transmission waits until the line has been quiet for the inter-packet delay since the last
+    // byte on it, sent or received.
+    const auto quietFrom = std::max(m_lastByteAt, m_lastWriteEnd);
+    const auto quietEnough = quietFrom + std::chrono::milliseconds(m_interPacketDelayMs);
+    const bool broadcastDue = (m_flasherDue || m_luminanceDue) && !m_replyTimeout.isRunning();
+    if (m_requestWaiting.load() || broadcastDue)
+        return quietEnough;
+    // Otherwise the pass waits for a request or a byte, until the first time-out that needs a look.
+    auto end = now + std::chrono::milliseconds(idleWaitMs);
+    const auto within = [&](uint32_t ms) { end = std::min(end, now + std::chrono::milliseconds(ms)); };
+    if (m_replyTimeout.isRunning())
+        within(m_replyTimeout.getRemaining());
+    if (m_rtsRaised)
+        end = std::min(end, m_rtsOffAt);
     if (isTimerRunning())
-        allowance = std::min(allowance, getTimerRemaining());
+        within(getTimerRemaining());
     uint32_t flasherPeriod = 0;
     uint32_t luminancePeriod = 0;
     {
@@ -702,31 +763,33 @@ uint32_t Rs485Driver::idleAllowanceMs()
         return elapsed >= period ? 0u : static_cast<uint32_t>(period - elapsed);
     };
     if (flasherPeriod != 0)
-        allowance = std::min(allowance, untilDue(m_flasherStopwatch, flasherPeriod));
+        within(untilDue(m_flasherStopwatch, flasherPeriod));
     if (luminancePeriod != 0)
-        allowance = std::min(allowance, untilDue(m_luminanceStopwatch, luminancePeriod));
-    return allowance;
+        within(untilDue(m_luminanceStopwatch, luminancePeriod));
+    return end;
 }
 
 void Rs485Driver::interPacketPause()
 {
-    // The pause keeps the line free between frames; bytes that arrive meanwhile are taken at
-    // once, so a reply reaches the manager without waiting for the end of the pause. When nothing
-    // is under way the pause goes on (up to idleWaitMs) until a request or a byte comes.
-    const auto end = Clock::now() + std::chrono::milliseconds(m_interPacketDelayMs);
+    // The pause keeps the line free between frames: the next transmission waits until the line has
+    // been quiet for the inter-packet delay, counted from the last byte on it, not from the start of
+    // this pass, so a request made on a quiet line goes out at once. Bytes that arrive meanwhile
+    // are taken at once, so a reply reaches the manager without waiting for the end of the pause.
+    // With nothing to send the pause lasts until a request, a byte or a time-out that needs a look.
     for (;;) {
         if (isStopRequested())
             return;
         const auto now = Clock::now();
-        auto until = end;
-        if (!m_requestWaiting.load())
-            until += std::chrono::milliseconds(idleAllowanceMs());
+        const auto until = pauseEnd(now);
         if (now >= until)
             return;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(until - now) + std::chrono::microseconds(1);
         if (!m_port.isOpen()) {
+            // No line to wait on: the pass goes back to the loop, which looks for the port again
+            // now and then.
             pause(left);
-            continue;
+            return;
         }
         if (m_port.waitForByte(static_cast<uint32_t>(left.count()))) {
             const auto lastByteBefore = m_lastByteAt;

@@ -46,8 +46,8 @@ public:
     // A thread that overslept its look at the line by more than this gets one more read before the
     // frame is ended.
     static constexpr uint32_t recheckThresholdUs = 400;
-    // While nothing is under way the pass after the inter-packet delay waits this long at most for
-    // a request, a byte or a time-out, so that an idle driver costs next to nothing.
+    // While nothing is under way a pass waits this long at most for a request, a byte or a
+    // time-out, so that an idle driver costs next to nothing.
     static constexpr uint32_t idleWaitMs = 100;
     // While the port is not open (gone, or refused) it is tried again this often.
     static constexpr uint32_t reopenIntervalMs = 1000;
@@ -108,12 +108,20 @@ private:
     void onReplyTimeout();
     void recordFailure(uint8_t address);
     void receive();
+    // One byte off the line: held while it may be the echo of the last transmission, else added to
+    // the frame. True when it completed a frame or the echo.
+    bool takeByte(uint8_t byte, bool lineError);
+    bool appendByte(uint8_t byte);
+    // The bytes held as a possible echo: forgotten, or handed on as received.
+    void dropHeldEcho();
+    void releaseHeldEcho();
     void processFrame();
     bool readByte(uint8_t &byte);
     void interPacketPause();
-    // Nothing under way: no reply awaited, no RTS to lower, no broadcast due, no manager pause.
-    // Then how long the pass may wait beyond the inter-packet delay.
-    uint32_t idleAllowanceMs();
+    // When the pause at the end of a pass ends: with a transmission waiting, once the line has been
+    // quiet for the inter-packet delay; otherwise at the first time-out that needs a look (at most
+    // idleWaitMs away), a request or a byte waking it before.
+    Clock::time_point pauseEnd(Clock::time_point now);
     void wakeForRequest();
     // Sleeps on the real clock; wakes on stop.
     void pause(std::chrono::microseconds duration);
@@ -130,6 +138,8 @@ private:
     Clock::time_point m_nextTransmitAt{};
     EventManager m_events{3};
     Clock::time_point m_lastByteAt{};
+    // When the last write left the port (the frame on the line).
+    Clock::time_point m_lastWriteEnd{};
     int m_tries = 3;
     Timeout m_replyTimeout{100};
     uint32_t m_replyTimeoutMs = 100;
@@ -160,6 +170,12 @@ private:
     // against and what a time-out repeats), the settings in force, and whether any transmission of
     // the current exchange reached the line.
     DataPacket m_awaitedRequest;
+    // The frame last written, whose echo a two-wire line gives back, and how much of it has come
+    // back so far (held, not yet known to be the echo).
+    DataPacket m_echo;
+    int m_echoMatched = 0;
+    bool m_echoExpected = false;
+    bool m_lastReadHadError = false;
     bool m_exchangeWritten = false;
     int m_commsMode = commsModeRs485;
     int m_testerMode = 0;

@@ -110,15 +110,18 @@ bool SerialPort::write(const uint8_t *bytes, int count)
 {
     if (!isOpen())
         return false;
+    // What arrived before the frame goes is thrown away. What arrives while and after it leaves is
+    // kept: a device may answer the moment the last bit has left, before any purge after the write
+    // could run, so the echo of a two-wire line is left to the reader, who knows the frame.
+    m_line->purge(true, false);
     const int written = m_line->write(bytes, count, m_writeTotalConstant);
     if (written < 0) {
         m_errorWord = errorIo;
         m_lineError = true;
         return false;
     }
-    // The echo of a two-wire line is on the receive side only once the last bit has left.
+    // Back when the frame is on the line.
     m_line->drain(m_writeTotalConstant);
-    m_line->purge(true, false);
     m_lineError = false;
     m_errorWord = 0;
     return written == count;

@@ -49,8 +49,9 @@ public:
     void close();
     bool isOpen() const;
 
-    // Writes the whole frame, waits until it has left the transmitter and then throws away what
-    // was received meanwhile (the echo of a two-wire line). False when closed or not all written.
+    // Throws away what was received and not read, writes the whole frame and waits until it has
+    // left the transmitter. What arrives from then on (the echo of a two-wire line, an answer) is
+    // kept for the reader. False when closed or not all written.
     bool write(const uint8_t *bytes, int count);
     // Never blocks; true when a byte arrived. The error word afterwards holds its line errors.
     bool readByte(uint8_t &byte);

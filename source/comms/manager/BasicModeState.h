@@ -67,6 +67,9 @@ enum BasicModeState : uint32_t {
     stMs3PairSet = 60,
     stMs3PairWait = 61,
     stPairStatus = 63,
+    // Both parts of a two-part sign: the companion's status request or test result request is out.
+    stPairStatusCompanion = 64,
+    stPairResultCompanion = 65,
     stPairResult = 70,
     stMs3SetAllWait = 71,
     stMs3SetAllStatus = 72,

@@ -27,18 +27,20 @@ SingleRequestSequence::SingleRequestSequence(BasicModeSequencer &sequencer) : Ba
             requestOn(stStageWait, Timer, result, stStageResult),
             {stStageResult, Reply, [this] { m_run.finish(); }},
 
-            // Both parts of a two-part sign: the companion's reply then arrives in state 0 and
-            // posts complete once more.
+            // Both parts of a two-part sign: the companion is asked after the first part's reply,
+            // and the pair ends once, with the companion's reply.
             {stPairStatus, Reply,
              [this] {
+                 m_run.m_state = stPairStatusCompanion;
                  m_run.requestStatus(m_run.m_companionAddress);
-                 m_run.finish();
              }},
+            {stPairStatusCompanion, Reply, [this] { m_run.finish(); }},
             {stPairResult, Reply,
              [this] {
+                 m_run.m_state = stPairResultCompanion;
                  m_run.requestTestResult(m_run.m_companionAddress);
-                 m_run.finish();
              }},
+            {stPairResultCompanion, Reply, [this] { m_run.finish(); }},
 
             // Fast poll: the next request FastPollInterDelay after every reply or failure.
             {stFastPollModification, Reply | NoReply, [this] { waitFastPoll(); }},

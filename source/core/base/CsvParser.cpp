@@ -1,10 +1,14 @@
 #include "core/base/CsvParser.h"
 
+#include "platform/DataFile.h"
+
+#include <cerrno>
 #include <climits>
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
 
 namespace {
+
+constexpr size_t bufferSize = 65536;
 
 bool isBlank(char c)
 {
@@ -25,30 +29,42 @@ std::string trimmed(const std::string &text, size_t begin, size_t end)
 
 CsvParser::CsvParser(char commentChar, char separator) : m_separator(separator), m_commentChar(commentChar) {}
 
+const long long CsvParser::maxFileBytes = platform::DataFile::maxBytes;
+
 CsvParser::CsvParser(const std::string &fileName, char commentChar, char separator)
     : m_separator(separator), m_commentChar(commentChar), m_fileName(fileName)
 {
-    try {
-        if (!openStream(fileName))
-            return;
-        m_stream.seekg(0, std::ios::end);
-        const std::streamoff size = m_stream.tellg();
-        if (size > 0)
-            m_fileSize = size;
-        m_position = m_fileSize;
-    } catch (...) {
-        m_stream.close();
-    }
+    long long size = 0;
+    if (!openStream(fileName, size))
+        return;
+    m_fileSize = size;
+    // Left at the end of the file, as the readers expect: they reopen it before reading.
+    m_position = m_fileSize;
+    m_ended = true;
 }
 
-bool CsvParser::openStream(const std::string &fileName)
+bool CsvParser::openStream(const std::string &fileName, long long &size)
 {
-    // A folder opens like a file here but can never be read; it is not a file to read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec))
+    closeStream();
+    m_openError.clear();
+    const platform::DataFile::Status status =
+        platform::DataFile::open(fileName, m_fd, size, m_openError, maxFileBytes);
+    if (status == platform::DataFile::Status::Missing)
+        m_openError.clear(); // the readers' own texts say that much
+    if (status != platform::DataFile::Status::Opened)
         return false;
-    m_stream.open(fileName, std::ios::in | std::ios::binary);
-    return m_stream.is_open();
+    m_buffer.resize(bufferSize);
+    return true;
+}
+
+void CsvParser::closeStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_bufferAt = 0;
+    m_bufferEnd = 0;
+    m_ended = false;
 }
 
 CsvParser::~CsvParser()
@@ -58,17 +74,11 @@ CsvParser::~CsvParser()
 
 bool CsvParser::open(const std::string &fileName)
 {
-    try {
-        if (m_stream.is_open()) {
-            m_stream.close();
-            m_lineNumber = 0;
-        }
-        m_stream.clear();
-        m_position = 0;
-        return openStream(fileName);
-    } catch (...) {
-        return false;
-    }
+    if (m_fd >= 0)
+        m_lineNumber = 0;
+    m_position = 0;
+    long long size = 0;
+    return openStream(fileName, size);
 }
 
 bool CsvParser::rewind()
@@ -79,11 +89,42 @@ bool CsvParser::rewind()
 void CsvParser::close()
 {
     m_lineNumber = 0;
-    try {
-        m_stream.close();
-    } catch (...) {
-    }
+    closeStream();
     m_position = 0;
+}
+
+bool CsvParser::fill()
+{
+    if (m_fd < 0 || m_ended)
+        return false;
+    for (;;) {
+        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            // A read error ends the file; what was read of the line is still handed out.
+            m_ended = true;
+            return false;
+        }
+        m_bufferAt = 0;
+        m_bufferEnd = static_cast<size_t>(got);
+        return true;
+    }
+}
+
+int CsvParser::nextByte()
+{
+    if (m_bufferAt == m_bufferEnd && !fill())
+        return -1;
+    ++m_position;
+    return static_cast<unsigned char>(m_buffer[m_bufferAt++]);
+}
+
+int CsvParser::peekByte()
+{
+    if (m_bufferAt == m_bufferEnd && !fill())
+        return -1;
+    return static_cast<unsigned char>(m_buffer[m_bufferAt]);
 }
 
 bool CsvParser::readLine()
@@ -91,37 +132,23 @@ bool CsvParser::readLine()
     m_line.clear();
     m_fieldStart = 0;
     bool ended = false;
-    std::filebuf *buffer = m_stream.is_open() ? m_stream.rdbuf() : nullptr;
-    if (buffer != nullptr && m_stream.good()) {
-        try {
-            using Traits = std::filebuf::traits_type;
-            for (;;) {
-                const Traits::int_type next = buffer->sbumpc();
-                if (Traits::eq_int_type(next, Traits::eof())) {
-                    m_stream.setstate(std::ios::eofbit);
-                    break;
-                }
-                ++m_position;
-                const char c = Traits::to_char_type(next);
-                if (c == '\n') {
-                    ended = true;
-                    break;
-                }
-                if (c == '\r') {
-                    // CR LF is one line end, as a text-mode stream on the other platform reads it.
-                    if (Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\n'))) {
-                        buffer->sbumpc();
-                        ++m_position;
-                    }
-                    ended = true;
-                    break;
-                }
-                m_line += c;
-            }
-        } catch (...) {
-            // A read error ends the file; what was read of the line is still handed out.
-            m_stream.setstate(std::ios::badbit);
+    for (;;) {
+        const int next = nextByte();
+        if (next < 0)
+            break;
+        const char c = static_cast<char>(next);
+        if (c == '\n') {
+            ended = true;
+            break;
         }
+        if (c == '\r') {
+            // CR LF is one line end, as a text-mode stream on the other platform reads it.
+            if (peekByte() == '\n')
+                nextByte();
+            ended = true;
+            break;
+        }
+        m_line += c;
     }
     if (!m_line.empty() && m_line[0] == m_commentChar)
         m_line.clear();

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <vector>
 
 // Reads a text file of separated fields one field at a time. There is no quoting: a quote is an
 // ordinary character and a separator always separates. A line whose first character is the
@@ -10,12 +10,18 @@
 //
 // The file is read in binary mode: CR LF counts as one line end, as does a lone CR or a lone LF,
 // so files from either platform give the same fields and line numbers. Texts are byte strings.
+//
+// Only a regular file of at most the size limit is opened, and opening never waits: a FIFO or a
+// device given as a data file, or a file far larger than any real one, is not opened, and
+// getOpenError() says why.
 class CsvParser {
 public:
     CsvParser(char commentChar, char separator);
     // Opens the file and measures its size; the stream is left at the end of the file, so the
     // caller reopens it (open or rewind) before reading.
     CsvParser(const std::string &fileName, char commentChar, char separator);
+    // The size above which a file is not opened (bytes).
+    static const long long maxFileBytes;
     virtual ~CsvParser();
     CsvParser(const CsvParser &) = delete;
     CsvParser &operator=(const CsvParser &) = delete;
@@ -43,9 +49,22 @@ public:
     int getPercentRead() const;
     // The file name given to the constructor, without its folder.
     std::string getFileName() const;
+    // Why the last open failed, naming the file; empty after an open that worked and for a file
+    // that does not exist.
+    const std::string &getOpenError() const { return m_openError; }
+    // The reader's own text for a file it cannot open, followed by why.
+    std::string openFailure(const std::string &text) const
+    {
+        return m_openError.empty() ? text : text + " " + m_openError;
+    }
 
 private:
-    bool openStream(const std::string &fileName);
+    bool openStream(const std::string &fileName, long long &size);
+    void closeStream();
+    // The next byte of the file, or -1 at its end or on a read error (which ends it too).
+    int nextByte();
+    int peekByte();
+    bool fill();
 
     // The rest of the current line that fields are still taken from.
     size_t restLength() const { return m_line.size() - m_fieldStart; }
@@ -56,7 +75,13 @@ private:
     // line of many fields is walked once rather than shortened from the front for each field.
     std::string m_line;
     size_t m_fieldStart = 0;
-    std::ifstream m_stream;
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    size_t m_bufferAt = 0;
+    size_t m_bufferEnd = 0;
+    // The end of the file (or a read error) was met: nothing more is read until it is reopened.
+    bool m_ended = false;
+    std::string m_openError;
     int64_t m_fileSize = 0;
     int m_lineNumber = 0;
     bool m_lastReadOk = false;

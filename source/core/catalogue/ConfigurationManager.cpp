@@ -238,7 +238,7 @@ bool ConfigurationManager::load(const std::string &fileName)
 
     CsvParser parser(commentCharacter, fieldSeparator);
     if (!parser.open(fileName)) {
-        errorText = "Unable to open Config file.";
+        errorText = parser.openFailure("Unable to open Config file.");
         result = false;
     } else {
         bool more = true;

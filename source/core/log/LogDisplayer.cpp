@@ -20,6 +20,12 @@ void LogDisplayer::post(uint32_t message, intptr_t wParam, intptr_t lParam)
         m_sink->post(message, wParam, lParam);
 }
 
+std::size_t LogDisplayer::getPendingCount() const
+{
+    Lock lock(m_queueLock);
+    return m_pending.size();
+}
+
 std::size_t LogDisplayer::enqueue(const EntryPtr &entry)
 {
     Lock lock(m_queueLock);
@@ -27,6 +33,10 @@ std::size_t LogDisplayer::enqueue(const EntryPtr &entry)
     m_pending.push_back(entry);
     if (m_shown.size() > maxLines)
         m_shown.pop_front();
+    // Lines beyond the last 2000 would only be added to be deleted again: however fast a peer
+    // sends, what waits for the list stays within that.
+    if (m_pending.size() > maxLines)
+        m_pending.pop_front();
     return m_shown.size();
 }
 

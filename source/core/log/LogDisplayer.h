@@ -63,6 +63,8 @@ public:
 
     // The entries behind the list, line for line (the front is the oldest line).
     std::size_t getShownCount() const;
+    // Entries queued for the list and not yet in it (at most maxLines).
+    std::size_t getPendingCount() const;
     EntryPtr getShownEntry(std::size_t index) const;
 
     static std::string getSummaryText(const LogEntry &entry);

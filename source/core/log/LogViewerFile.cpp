@@ -1,9 +1,8 @@
 #include "core/log/LogViewerFile.h"
 
+#include "platform/DataFile.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace LogViewerFile {
 
@@ -19,14 +18,9 @@ std::string caption(const std::string &fileName)
 
 bool read(const std::string &path, std::string &text)
 {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    std::string error;
+    if (platform::DataFile::read(path, bytes, error) != platform::DataFile::Status::Opened)
         return false;
     text.clear();
     text.reserve(bytes.size());

@@ -9,7 +9,7 @@ std::string fileNamePart(const std::string &path);
 // "Log Viewer - <file name>".
 std::string caption(const std::string &fileName);
 // The file's bytes with CR, LF and CR LF each ending one line (lines joined with LF); false when
-// the path is no readable regular file.
+// the path is no readable regular file or one far larger than any log.
 bool read(const std::string &path, std::string &text);
 
 } // namespace LogViewerFile

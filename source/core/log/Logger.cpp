@@ -114,7 +114,8 @@ bool Logger::Filters::ci(int code) const
 
 Logger::Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink,
                std::shared_ptr<const FrameDescriber> describer)
-    : m_displayer(displayer), m_sink(std::move(sink)), m_describer(std::move(describer))
+    : m_displayer(displayer), m_sink(std::move(sink)), m_describer(std::move(describer)),
+      m_retry([this] { return !retryWaiting(); })
 {
     for (int key : controlFieldKeys)
         m_filters.controlFields[key] = true;
@@ -123,7 +124,10 @@ Logger::Logger(LogDisplayer *displayer, std::shared_ptr<NotificationSink> sink,
     m_filters.flags.fill(true);
 }
 
-Logger::~Logger() = default;
+Logger::~Logger()
+{
+    m_retry.stop();
+}
 
 void Logger::post(uint32_t message, intptr_t wParam, intptr_t lParam)
 {
@@ -265,19 +269,66 @@ void Logger::writeRecordFile(const LogEntry &entry, const FrameReading &checks)
 void Logger::writeRotating(RotatingLogFile &file, bool &failed, int kind, const std::string &text,
                            const DateTimestamp &time)
 {
-    const RotatingLogFile::Outcome outcome = file.write(text, time);
-    if (!outcome.written) {
-        if (!failed) {
-            failed = true;
-            m_writeError = outcome.error;
-            platform::trace(outcome.error);
-            post(WM_LOG_WRITE_FAILED, kind, 0);
-        }
-        return;
+    noteOutcome(file, file.write(text, time), failed, kind);
+}
+
+void Logger::noteOutcome(const RotatingLogFile &file, const RotatingLogFile::Outcome &outcome, bool &failed,
+                         int kind)
+{
+    if (!outcome.error.empty() && !failed) {
+        failed = true;
+        m_writeError = outcome.error;
+        platform::trace(outcome.error);
+        post(WM_LOG_WRITE_FAILED, kind, 0);
     }
-    failed = false;
+    if (file.hasWaiting())
+        m_retry.arm();
+    else
+        failed = false;
     if (outcome.rotated)
         post(WM_LOG_FILE_CHANGED, 0, 0);
+}
+
+uint64_t Logger::getEntryCount() const
+{
+    Lock lock(m_lock);
+    return m_entryCounter;
+}
+
+std::size_t Logger::getWaitingCount() const
+{
+    Lock lock(m_lock);
+    return m_logFile.waitingCount() + m_recordFile.waitingCount();
+}
+
+void Logger::setRetryInterval(int intervalMs)
+{
+    m_retry.setInterval(intervalMs);
+}
+
+bool Logger::retryWaiting()
+{
+    Lock lock(m_lock);
+    if (m_logFile.hasWaiting())
+        noteOutcome(m_logFile, m_logFile.flush(), m_logFileFailed, logFileKind);
+    if (m_recordFile.hasWaiting())
+        noteOutcome(m_recordFile, m_recordFile.flush(), m_recordFileFailed, recordFileKind);
+    return !m_logFile.hasWaiting() && !m_recordFile.hasWaiting();
+}
+
+RotatingLogFile::Unwritten Logger::finish()
+{
+    Lock lock(m_lock);
+    RotatingLogFile::Unwritten unwritten;
+    for (RotatingLogFile *file : {&m_logFile, &m_recordFile}) {
+        const RotatingLogFile::Unwritten left = file->finish();
+        unwritten.count += left.count;
+        if (!left.error.empty())
+            unwritten.error = left.error;
+    }
+    m_logFileFailed = false;
+    m_recordFileFailed = false;
+    return unwritten;
 }
 
 // ---- Display ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/log/LogEntry.h"
 #include "core/log/LogEntryText.h"
 #include "core/log/LogFilterFlag.h"
+#include "core/log/LogRetry.h"
 #include "core/log/RotatingLogFile.h"
 #include "core/settings/NotificationSink.h"
 #include "core/threads/CriticalSection.h"
@@ -36,7 +37,9 @@ class LogDisplayer;
 //
 // Files live in the program's LOG folder, which is made when missing; when a file cannot be
 // written the main window is told once (WM_LOG_WRITE_FAILED) until writing succeeds again, and the
-// entries wait (bounded) to be written then.
+// entries wait (bounded), each for the file it was made for. A retry on a timer writes them as
+// soon as the file can be written again, also when no further entry comes; at the end the main
+// window has finish() try once more and learns what could not be written at all.
 class Logger {
 public:
     using EntryPtr = std::shared_ptr<const LogEntry>;
@@ -81,6 +84,17 @@ public:
     std::string getRecordFileName() const;
     // Why the last write that failed did so (for the main window's notice); empty before any.
     std::string getWriteErrorText() const;
+    // Entries logged since the logger was made.
+    uint64_t getEntryCount() const;
+    // Entries of either file still waiting for it to be written again.
+    std::size_t getWaitingCount() const;
+    // How often waiting entries are tried again (ms).
+    void setRetryInterval(int intervalMs);
+    // Writes what waits now; true when nothing waits any more.
+    bool retryWaiting();
+    // The last try, at shutdown: what waits is written if it can be, or its file told how many
+    // entries it lacks; what neither could be is counted in the result.
+    RotatingLogFile::Unwritten finish();
 
     // Display (GUI thread).
     void setDisplayer(LogDisplayer *displayer);
@@ -139,6 +153,9 @@ private:
     // Appends to a rotating file; tells the main window of the first failure and of a new part.
     void writeRotating(RotatingLogFile &file, bool &failed, int kind, const std::string &text,
                        const DateTimestamp &time);
+    // The outcome of a write or a flush: the notices to the main window, and the retry.
+    void noteOutcome(const RotatingLogFile &file, const RotatingLogFile::Outcome &outcome, bool &failed,
+                     int kind);
     void post(uint32_t message, intptr_t wParam, intptr_t lParam);
 
     // Guards everything below but the displayer; held for the whole of every producer call.
@@ -159,4 +176,7 @@ private:
 
     std::shared_ptr<NotificationSink> m_sink;
     std::shared_ptr<const FrameDescriber> m_describer;
+
+    // Last, so that it ends first: its thread calls back into the logger.
+    LogRetry m_retry;
 };

@@ -3,6 +3,7 @@
 #include "core/log/LogFolder.h"
 
 #include <cstdio>
+#include <set>
 
 RotatingLogFile::RotatingLogFile(std::size_t maxWaiting) : m_maxWaiting(maxWaiting) {}
 
@@ -10,6 +11,19 @@ void RotatingLogFile::begin(const std::string &name)
 {
     m_name = name;
     m_part = 1;
+}
+
+std::size_t RotatingLogFile::waitingCount() const
+{
+    return m_waiting;
+}
+
+long long RotatingLogFile::lostCount() const
+{
+    long long lost = 0;
+    for (const Batch &batch : m_batches)
+        lost += batch.lost;
+    return lost;
 }
 
 std::string RotatingLogFile::lostLine(long long count, const DateTimestamp &first, const DateTimestamp &last)
@@ -25,45 +39,115 @@ std::string RotatingLogFile::lostLine(long long count, const DateTimestamp &firs
 
 RotatingLogFile::Outcome RotatingLogFile::write(const std::string &text, const DateTimestamp &time)
 {
-    Outcome outcome;
-    long long size = -1;
-    if (m_waiting.empty() && m_lost == 0) {
-        size = LogFolder::append(m_name, text, outcome.error);
-    } else {
-        // What waits goes first, in the same append, so it reaches the file whole or not at all;
-        // the lost line and the entry are only lent to the list for the call.
-        const std::size_t waiting = m_waiting.size();
-        if (m_lost > 0)
-            m_waiting.push_back(lostLine(m_lost, m_firstLost, m_lastLost));
-        m_waiting.push_back(text);
-        size = LogFolder::append(m_name, m_waiting, outcome.error);
-        m_waiting.resize(waiting);
-    }
-    if (size < 0) {
-        keep(text, time);
-        return outcome;
-    }
-    m_waiting.clear();
-    m_lost = 0;
-    outcome.written = true;
+    return attempt(&text, &time);
+}
+
+RotatingLogFile::Outcome RotatingLogFile::flush()
+{
+    return attempt(nullptr, nullptr);
+}
+
+bool RotatingLogFile::rotateAfter(long long size)
+{
     // The entry that crossed the limit stays in the old part; the next one begins the new part.
-    if (size > LogFolder::rotationSize) {
-        m_name = LogFolder::nextPartName(m_name, m_part);
-        outcome.rotated = true;
+    if (size <= LogFolder::rotationSize)
+        return false;
+    m_name = LogFolder::nextPartName(m_name, m_part);
+    return true;
+}
+
+RotatingLogFile::Outcome RotatingLogFile::attempt(const std::string *text, const DateTimestamp *time)
+{
+    Outcome outcome;
+    std::set<std::string> failed;
+    bool entryDone = text == nullptr;
+    for (auto it = m_batches.begin(); it != m_batches.end();) {
+        Batch &batch = *it;
+        if (failed.count(batch.name) != 0) {
+            ++it;
+            continue;
+        }
+        // The current file's entry goes in the same append as what waits for that file, so both
+        // reach it whole or not at all; the lost line and the entry are only lent to the list.
+        const bool withEntry = !entryDone && batch.name == m_name && std::next(it) == m_batches.end();
+        const std::size_t waiting = batch.texts.size();
+        if (batch.lost > 0)
+            batch.texts.push_back(lostLine(batch.lost, batch.firstLost, batch.lastLost));
+        if (withEntry)
+            batch.texts.push_back(*text);
+        std::string error;
+        const long long size = LogFolder::append(batch.name, batch.texts, error);
+        batch.texts.resize(waiting);
+        if (size < 0) {
+            failed.insert(batch.name);
+            outcome.error = error;
+            ++it;
+            continue;
+        }
+        if (withEntry)
+            entryDone = outcome.written = true;
+        const bool current = batch.name == m_name;
+        m_waiting -= waiting;
+        it = m_batches.erase(it);
+        if (current && rotateAfter(size))
+            outcome.rotated = true;
     }
+    if (!entryDone) {
+        std::string error;
+        const long long size = failed.count(m_name) != 0 ? -1 : LogFolder::append(m_name, *text, error);
+        if (size < 0) {
+            if (!error.empty())
+                outcome.error = error;
+            keep(*text, *time);
+        } else {
+            outcome.written = true;
+            if (rotateAfter(size))
+                outcome.rotated = true;
+        }
+    }
+    if (text == nullptr)
+        outcome.written = m_batches.empty();
     return outcome;
 }
 
 void RotatingLogFile::keep(const std::string &text, const DateTimestamp &time)
 {
+    if (m_batches.empty() || m_batches.back().name != m_name) {
+        m_batches.emplace_back();
+        m_batches.back().name = m_name;
+        m_batches.back().first = time;
+    }
+    Batch &batch = m_batches.back();
+    batch.last = time;
     // Once anything is lost, later entries are lost too, so that the file never holds an entry
     // after a gap that the lost line would place before it.
-    if (m_lost == 0 && m_waiting.size() < m_maxWaiting) {
-        m_waiting.push_back(text);
+    if (batch.lost == 0 && m_waiting < m_maxWaiting) {
+        batch.texts.push_back(text);
+        ++m_waiting;
         return;
     }
-    if (m_lost == 0)
-        m_firstLost = time;
-    m_lastLost = time;
-    ++m_lost;
+    if (batch.lost == 0)
+        batch.firstLost = time;
+    batch.lastLost = time;
+    ++batch.lost;
+}
+
+RotatingLogFile::Unwritten RotatingLogFile::finish()
+{
+    Unwritten unwritten;
+    const Outcome outcome = flush();
+    unwritten.error = outcome.error;
+    for (Batch &batch : m_batches) {
+        const long long count = static_cast<long long>(batch.texts.size()) + batch.lost;
+        std::string error;
+        if (LogFolder::append(batch.name, lostLine(count, batch.first, batch.last), error) < 0) {
+            unwritten.count += count;
+            unwritten.error = error;
+        }
+    }
+    m_batches.clear();
+    m_waiting = 0;
+    if (unwritten.count == 0)
+        unwritten.error.clear();
+    return unwritten;
 }

@@ -2,6 +2,7 @@
 #include "core/threads/DateTimestamp.h"
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@
 // part once it has grown past the rotation size.
 //
 // Writing may fail for a while (a folder made read-only, a full disk): the entries that could not
-// be written wait, in order, and go to the file ahead of the next entry once writing works again,
-// so an outage loses nothing. Past the bound only their number and the times of the first and the
-// last are kept, and the file gets one line that says so where they would have been. The line
-// begins with a blank, which the replayer's reader takes for a comment.
+// be written wait, in order, each for the file it was made for (a new name begun meanwhile does
+// not take them), and go to that file with the next write or flush that works, so an outage loses
+// nothing. Past the bound only their number and the times of the first and the last are kept, and
+// the file gets one line that says so where they would have been. The line begins with a blank,
+// which the replayer's reader takes for a comment.
 //
 // Not thread-safe: its logger calls it under its own lock.
 class RotatingLogFile {
@@ -20,40 +22,70 @@ public:
     static constexpr std::size_t defaultMaxWaiting = 10'000;
 
     struct Outcome {
-        // The entry, and every one that was waiting, reached the file.
+        // The entry reached its file (for a flush: nothing waits any more).
         bool written = false;
         // The name moved on to the next part after this write.
         bool rotated = false;
-        // Why the write failed, when it did.
+        // Why a write failed, when one did (the entry's or that of entries still waiting).
+        std::string error;
+    };
+
+    // What the last try at the end could not put in any file.
+    struct Unwritten {
+        long long count = 0;
         std::string error;
     };
 
     explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting);
 
-    // Names the file to write from now on, part 1 of its series; entries still waiting to be
-    // written go to it.
+    // Names the file to write from now on, part 1 of its series. Entries still waiting stay with
+    // the file they were made for.
     void begin(const std::string &name);
     bool hasName() const { return !m_name.empty(); }
     const std::string &name() const { return m_name; }
     int part() const { return m_part; }
 
-    // Appends the entry's text (line ends as the log folder writes them), after whatever waits.
+    // Writes what waits, then appends the entry's text (line ends as the log folder writes them)
+    // to the current file.
     Outcome write(const std::string &text, const DateTimestamp &time);
+    // Writes what waits, without a new entry.
+    Outcome flush();
 
-    std::size_t waitingCount() const { return m_waiting.size(); }
-    long long lostCount() const { return m_lost; }
+    // The last try, at shutdown: what waits is written if it can be; for what still cannot, its
+    // file gets one line saying how many entries it lacks and from when to when. What neither
+    // reached its file nor is told of there is counted in the result (0 when the files account
+    // for everything). Nothing waits afterwards.
+    Unwritten finish();
+
+    bool hasWaiting() const { return !m_batches.empty(); }
+    std::size_t waitingCount() const;
+    long long lostCount() const;
 
     // The line that stands for entries lost during an outage.
     static std::string lostLine(long long count, const DateTimestamp &first, const DateTimestamp &last);
 
 private:
+    // The entries that wait for one file, in order.
+    struct Batch {
+        std::string name;
+        std::vector<std::string> texts;
+        DateTimestamp first;
+        DateTimestamp last;
+        long long lost = 0;
+        DateTimestamp firstLost;
+        DateTimestamp lastLost;
+    };
+
+    // Writes the batches in order (and the entry, when given, after the current file's batch);
+    // a file that fails keeps its later batches waiting too, so its entries keep their order.
+    Outcome attempt(const std::string *text, const DateTimestamp *time);
     void keep(const std::string &text, const DateTimestamp &time);
+    // The file just grew to size: past the limit the name moves on to the next part.
+    bool rotateAfter(long long size);
 
     std::size_t m_maxWaiting;
     std::string m_name;
     int m_part = 0;
-    std::vector<std::string> m_waiting;
-    long long m_lost = 0;
-    DateTimestamp m_firstLost;
-    DateTimestamp m_lastLost;
+    std::deque<Batch> m_batches;
+    std::size_t m_waiting = 0;
 };

@@ -8,9 +8,42 @@
 #include <cstdio>
 
 SwitchedLogFile::SwitchedLogFile(const char *prefix, std::shared_ptr<NotificationSink> sink)
-    : m_prefix(prefix), m_sink(std::move(sink))
+    : m_prefix(prefix), m_sink(std::move(sink)), m_retry([this] { return !retryWaiting(); })
 {
     m_file.begin(LogFolder::datedName(m_prefix, 1));
+}
+
+SwitchedLogFile::~SwitchedLogFile()
+{
+    m_retry.stop();
+}
+
+std::size_t SwitchedLogFile::getWaitingCount() const
+{
+    Lock lock(m_lock);
+    return m_file.waitingCount();
+}
+
+void SwitchedLogFile::setRetryInterval(int intervalMs)
+{
+    m_retry.setInterval(intervalMs);
+}
+
+bool SwitchedLogFile::retryWaiting()
+{
+    Lock lock(m_lock);
+    if (m_file.hasWaiting()) {
+        const RotatingLogFile::Outcome outcome = m_file.flush();
+        if (outcome.rotated && m_sink)
+            m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
+    }
+    return !m_file.hasWaiting();
+}
+
+RotatingLogFile::Unwritten SwitchedLogFile::finish()
+{
+    Lock lock(m_lock);
+    return m_file.finish();
 }
 
 std::string SwitchedLogFile::setEnabled(bool on)
@@ -46,9 +79,11 @@ std::string SwitchedLogFile::timeStamp(const DateTimestamp &time)
 void SwitchedLogFile::writeLine(const std::string &line, const DateTimestamp &time)
 {
     const RotatingLogFile::Outcome outcome = m_file.write(line, time);
-    // A line that cannot be written waits in the file for the next one.
-    if (!outcome.written)
+    // A line that cannot be written waits for its file, and is tried again on the timer.
+    if (!outcome.error.empty())
         platform::trace(outcome.error);
+    if (m_file.hasWaiting())
+        m_retry.arm();
     if (outcome.rotated && m_sink)
         m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/log/LogRetry.h"
 #include "core/log/RotatingLogFile.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/DateTimestamp.h"
@@ -14,13 +15,15 @@ class NotificationSink;
 // file, and the main window hears of every roll-over.
 //
 // The lock is held for the whole of a line, its rendering included, so lines of several threads
-// never interleave and a switch never lands in the middle of one.
+// never interleave and a switch never lands in the middle of one. Lines that cannot be written
+// wait for their file and are retried on a timer, as the traffic log's are.
 class SwitchedLogFile {
 public:
     static constexpr const char *notSelected = "Not selected";
 
     // The roll-over notice goes to the sink (none when null).
     SwitchedLogFile(const char *prefix, std::shared_ptr<NotificationSink> sink);
+    ~SwitchedLogFile();
 
     // On: the new file's name (part 1), returned; off: "Not selected".
     std::string setEnabled(bool on);
@@ -38,6 +41,14 @@ public:
     // "hh:mm:ss.mmm " of the time.
     static std::string timeStamp(const DateTimestamp &time);
 
+    // Lines still waiting for their file to be written again.
+    std::size_t getWaitingCount() const;
+    void setRetryInterval(int intervalMs);
+    // Writes what waits now; true when nothing waits any more.
+    bool retryWaiting();
+    // The last try, at shutdown (RotatingLogFile::finish).
+    RotatingLogFile::Unwritten finish();
+
 private:
     void writeLine(const std::string &line, const DateTimestamp &time);
 
@@ -46,4 +57,6 @@ private:
     bool m_enabled = false;
     RotatingLogFile m_file;
     std::shared_ptr<NotificationSink> m_sink;
+    // Last, so that it ends first: its thread calls back into the file.
+    LogRetry m_retry;
 };

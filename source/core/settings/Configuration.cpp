@@ -144,6 +144,12 @@ Configuration::Configuration() : m_filePath(platform::programPath(fileName))
     load();
 }
 
+std::string Configuration::getLoadError() const
+{
+    Lock lock(settingsLock());
+    return m_loadError;
+}
+
 template <typename T> T Configuration::get(const T &field) const
 {
     Lock lock(settingsLock());
@@ -167,6 +173,7 @@ void Configuration::load()
 {
     Lock lock(settingsLock());
     const platform::IniFile file(m_filePath);
+    m_loadError = file.error();
     auto word = [&](const char *section, const char *key, const char *defaultValue,
                     size_t buffer = wordBuffer) {
         return upper(file.readString(section, key, defaultValue, buffer));

@@ -43,6 +43,11 @@ public:
     bool hasPortPath(int port) const;
     static std::string defaultPortPath(int port);
 
+    // Why the settings file could not be read when the singleton was made (not a regular file,
+    // far too large, no rights), naming it; the defaults are in use then. Empty when it was read
+    // or does not exist.
+    std::string getLoadError() const;
+
     bool isSerialChanged() const;
     void setSerialChanged(bool changed);
 
@@ -157,6 +162,7 @@ private:
     template <typename T> void setSerial(T &field, const T &value);
 
     std::string m_filePath;
+    std::string m_loadError;
 
     bool m_serialChanged = true;
     int m_commsMode = 1;

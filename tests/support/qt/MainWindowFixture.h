@@ -1,6 +1,7 @@
 #pragma once
 #include "support/LinkSite.h"
 #include "support/OutstationSimulator.h"
+#include "support/Patience.h"
 #include "support/SerialOutstation.h"
 #include "support/TempProgramFolder.h"
 #include "support/qt/PumpEvents.h"
@@ -20,6 +21,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -118,6 +120,7 @@ public:
         services.transponders = &transponders;
         services.sink = sink;
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
+        services.sleepMs = sleepMs;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -131,7 +134,7 @@ public:
         delete window.data();
     }
 
-    template <typename Condition> bool pumpUntil(Condition done, int limitMs = 3000)
+    template <typename Condition> bool pumpUntil(Condition done, int limitMs = patientWaitMs)
     {
         return pumpEventsUntil(done, limitMs);
     }
@@ -144,5 +147,7 @@ public:
     ScriptedFileChooser files;
     ScriptedTransponderChooser transponders;
     std::shared_ptr<QtNotificationSink> sink;
+    // The pauses of the start-up sequence for the next window opened (none when empty).
+    std::function<void(int)> sleepMs;
     QPointer<TFormMain> window;
 };

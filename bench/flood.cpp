@@ -1,0 +1,227 @@
+// An IP peer that floods the main window: IP basic control with the status window showing the
+// device, while the device sends valid Status Replies at a fixed rate (10,000 frames a second by
+// default) for a while and then stops. Measured: how long a key posted to the main window waits
+// before the window has it (worst and 99th percentile, during the flood and after it), how far the
+// process's memory rises above its idle figure, the frames the peer sent, the log's entries and
+// the statistics' count of received frames. Goals: a key within 100 ms, memory within 50 MB of
+// idle, the log and the statistics counting every frame. Run inside a private network namespace.
+#include "support/HalvernFrames.h"
+#include "support/IpOutstation.h"
+#include "support/LinkSite.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "core/log/Logger.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+#include "forms/Statusform.h"
+#include "forms/Warnform.h"
+#include "modes/ControlMatrix.h"
+#include "modes/ModeMachine.h"
+#include "statistics/CommsStatistics.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int floodSeconds = 20;
+constexpr int afterSeconds = 10;
+constexpr int probeIntervalMs = 100;
+// A key no window of the program uses.
+constexpr int probeKey = Qt::Key_F35;
+
+long rssKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Notes when each probe key reaches the main window (posted keys arrive in the order they were
+// posted, so the n-th answer is that of the n-th key).
+class KeyProbe : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == probeKey) {
+            const auto now = Clock::now();
+            std::lock_guard<std::mutex> lock(mutex);
+            answered.push_back(now);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    std::mutex mutex;
+    std::vector<Clock::time_point> posted;
+    std::vector<Clock::time_point> answered;
+};
+
+struct Latencies {
+    double worstMs = 0;
+    double p99Ms = 0;
+    int unanswered = 0;
+};
+
+// The waits of the probes posted from `from` to `to`; a probe not answered counts as waiting
+// until `until`.
+Latencies waits(KeyProbe &probe, Clock::time_point from, Clock::time_point to, Clock::time_point until)
+{
+    std::lock_guard<std::mutex> lock(probe.mutex);
+    std::vector<double> ms;
+    Latencies result;
+    for (std::size_t i = 0; i < probe.posted.size(); ++i) {
+        if (probe.posted[i] < from || probe.posted[i] >= to)
+            continue;
+        const Clock::time_point end = i < probe.answered.size() ? probe.answered[i] : until;
+        if (i >= probe.answered.size())
+            ++result.unanswered;
+        ms.push_back(std::chrono::duration<double, std::milli>(end - probe.posted[i]).count());
+    }
+    if (ms.empty())
+        return result;
+    std::sort(ms.begin(), ms.end());
+    result.worstMs = ms.back();
+    result.p99Ms = ms[ms.size() * 99 / 100];
+    return result;
+}
+
+// Runs the GUI thread's event loop until the time.
+void runUntil(Clock::time_point end)
+{
+    while (Clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_FloodingIpPeer(benchmark::State &state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        // The device's descriptions outlive the site that refers to them.
+        std::unique_ptr<StaticEMI> description;
+        std::unique_ptr<DynamicEMI> device;
+        MainWindowFixture program;
+        TFormMain &w = *program.window;
+        w.FormCreate();
+        w.show();
+        if (!program.folder.installHalvern()) {
+            state.SkipWithError("no Halvern library");
+            return;
+        }
+        OutstationSimulator::Device emi;
+        emi.address = 9;
+        emi.kind = OutstationSimulator::DeviceKind::emi;
+        program.devices.addDevice(emi);
+        IpOutstation peer(program.devices, 9, HalvernFrames::builtLibrary());
+        if (!peer.listen()) {
+            state.SkipWithError("the peer cannot listen");
+            return;
+        }
+        const std::string station = peer.addressText();
+        auto tpr = linksite::transponder();
+        description = std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", station);
+        device = std::make_unique<DynamicEMI>(tpr.get(), station, false);
+        tpr->addStaticSignByName(description.get());
+        tpr->addDynamicSignByName(device.get());
+        w.AddIpStation(station);
+        program.links.answers = {LinkChooser::IpSign};
+        w.m_actions[ControlMatrix::actF2]->trigger();
+        w.FormWarning->hide();
+        if (!program.pumpUntil([&] { return w.stConnectivity->text() == QStringLiteral("CONNECTED"); },
+                               10000)) {
+            state.SkipWithError("the station did not connect");
+            return;
+        }
+        w.ActionF9Execute();
+        KeyProbe probe;
+        w.installEventFilter(&probe);
+
+        // Idle: connected, the status window up, the device answered once.
+        runUntil(Clock::now() + std::chrono::seconds(3));
+        const long idleKb = rssKb();
+        const uint64_t loggedBefore = w.logger().getEntryCount();
+        const uint64_t countedBefore =
+            CommsStatistics::getInstance()->getCountByName(station, CommsStatistics::PacketsRxedOK);
+
+        // The peer: Status Replies at the rate, sent every millisecond in the numbers due.
+        const Bytes frame = HalvernFrames(HalvernFrames::builtLibrary()).wrap({0x23, 0x00, 0x05});
+        std::atomic<long long> sent{0};
+        std::atomic<long> peakKb{idleKb};
+        std::atomic<bool> stop{false};
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point floodEnd = start + std::chrono::seconds(floodSeconds);
+        const Clock::time_point end = floodEnd + std::chrono::seconds(afterSeconds);
+        std::thread sender([&] {
+            Bytes burst;
+            for (Clock::time_point tick = start; tick < floodEnd; tick += std::chrono::milliseconds(1)) {
+                std::this_thread::sleep_until(tick);
+                const long long due = static_cast<long long>(
+                    std::chrono::duration<double>(Clock::now() - start).count() * rate);
+                burst.clear();
+                for (long long n = sent.load(); n < due; ++n)
+                    burst.insert(burst.end(), frame.begin(), frame.end());
+                if (!burst.empty()) {
+                    peer.sendRaw(burst);
+                    sent = due;
+                }
+            }
+        });
+        // The probes: a key posted to the window every interval, and the memory sampled.
+        std::thread prober([&] {
+            while (!stop.load()) {
+                {
+                    std::lock_guard<std::mutex> lock(probe.mutex);
+                    probe.posted.push_back(Clock::now());
+                }
+                QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, probeKey, Qt::NoModifier));
+                peakKb = std::max(peakKb.load(), rssKb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(probeIntervalMs));
+            }
+        });
+        runUntil(end);
+        stop = true;
+        sender.join();
+        prober.join();
+        // Whatever is still on its way in is taken in before counting.
+        runUntil(Clock::now() + std::chrono::milliseconds(500));
+        const Clock::time_point now = Clock::now();
+
+        const Latencies during = waits(probe, start, floodEnd, now);
+        const Latencies after = waits(probe, floodEnd, end, now);
+        state.counters["rate_per_s"] = rate;
+        state.counters["frames_sent"] = static_cast<double>(sent.load());
+        state.counters["frames_logged"] = static_cast<double>(w.logger().getEntryCount() - loggedBefore);
+        state.counters["frames_counted"] = static_cast<double>(
+            CommsStatistics::getInstance()->getCountByName(station, CommsStatistics::PacketsRxedOK) -
+            countedBefore);
+        state.counters["key_worst_ms_flood"] = during.worstMs;
+        state.counters["key_p99_ms_flood"] = during.p99Ms;
+        state.counters["key_worst_ms_after"] = after.worstMs;
+        state.counters["keys_unanswered"] = during.unanswered + after.unanswered;
+        state.counters["rss_idle_MB"] = idleKb / 1024.0;
+        state.counters["rss_rise_MB"] = (peakKb.load() - idleKb) / 1024.0;
+        state.counters["notices_dropped"] = static_cast<double>(program.sink->droppedCount());
+        w.removeEventFilter(&probe);
+        w.m_actions[ControlMatrix::actF7]->trigger();
+    }
+}
+BENCHMARK(BM_FloodingIpPeer)->Arg(10'000)->Arg(4'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+// The longest a test waits for an event it expects (a frame, a notification, a window, a state).
+// A passing test waits only as long as the event takes, so the bound costs nothing; it is long so
+// that a loaded machine (two busy cores, the sanitizers) never outruns it and fails a sound test.
+// Waits that check that something does NOT happen choose their own short time.
+inline constexpr int patientWaitMs = 30000;
