@@ -146,10 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         connection.step(true, events);
     }
-    ::shutdown(peer, SHUT_WR);
-    for (int i = 0; i < 100000 && connection.isConnected(); ++i)
-        connection.step(true, events);
-    check(!connection.isConnected(), "the peer's close went unnoticed");
+    if (connection.isConnected()) {
+        ::shutdown(peer, SHUT_WR);
+        for (int i = 0; i < 100000 && connection.isConnected(); ++i)
+            connection.step(true, events);
+        check(!connection.isConnected(), "the peer's close went unnoticed");
+    }
+    // The peer's socket is reset, not closed: where the connection dropped the stream first, a
+    // close from here would leave the tester's side of it in TIME_WAIT for a minute, and at
+    // thousands of inputs a minute those would take every local port (connects then fail with
+    // "Cannot assign requested address" and the input looks as if it never reached the peer).
+    const linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(peer);
     s.logger->clearHistory();
     return 0;
