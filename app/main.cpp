@@ -8,6 +8,7 @@
 #include "forms/Selmodeform.h"
 #include "forms/SignTypeConfirmform.h"
 #include "forms/TFormFileInfoViewer.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,12 +16,18 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Quarnel"));
+    // The windows are laid out for Tahoma's metrics; another face cuts their captions.
+    fonts::useDesignFace();
+    if (!fonts::hasDesignFace())
+        std::fprintf(stderr, "quarnel: the Tahoma-metric face (Debian package fonts-wine) is not installed; "
+                             "window captions may be cut\n");
 
     SingleInstance instance;
     switch (instance.acquire()) {

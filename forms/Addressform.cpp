@@ -4,6 +4,7 @@
 #include "configuration/COBS.h"
 #include "core/settings/Validation.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ TFormAddress::TFormAddress(QWidget *parent)
       ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Select Transponder Addresses"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     setFixedSize(clientWidth, clientHeight);
     ListBoxTPRAddress->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ButtonOK->setDefault(true);

@@ -10,6 +10,7 @@
 #include "forms/DialogKeys.h"
 #include "forms/MessageBox.h"
 #include "forms/QtMessageBox.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ TFormAspects::TFormAspects(QWidget *owner, const TAspectLookup *aspects, Message
     }
     setObjectName(QStringLiteral("FormAspects"));
     setWindowTitle(QStringLiteral("Aspect Selection"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
 
     EMIMimic = placed(new TEMIMimic(this), 4, 4, 185, 170);

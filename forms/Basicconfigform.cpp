@@ -41,6 +41,9 @@ TFormBasicConfig::TFormBasicConfig(QWidget *parent, MessageBox *boxes) : QDialog
     ComboBoxSerialPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBoxSerialPort->setMinimumContentsLength(portListWidth);
     ComboBoxSerialPort->setMaxVisibleItems(portListRows);
+    // A long path may run past the list's edge; it stands whole in its drop-down, its tip and the
+    // Device Path field under it.
+    ComboBoxSerialPort->setProperty("quarnelElides", true);
     connect(ComboBoxSerialPort, &QComboBox::currentIndexChanged, this,
             [this] { ComboBoxSerialPortChange(); });
     EditDevicePath = new QLineEdit(this);
@@ -106,6 +109,9 @@ void TFormBasicConfig::FormShow()
         int widest = 0;
         for (const SerialPortChoice &choice : m_portChoices) {
             ComboBoxSerialPort->addItem(QString::fromLocal8Bit(choice.text().c_str()), choice.number);
+            ComboBoxSerialPort->setItemData(ComboBoxSerialPort->count() - 1,
+                                            ComboBoxSerialPort->itemText(ComboBoxSerialPort->count() - 1),
+                                            Qt::ToolTipRole);
             widest = std::max(widest, ComboBoxSerialPort->fontMetrics().horizontalAdvance(
                                           ComboBoxSerialPort->itemText(ComboBoxSerialPort->count() - 1)));
         }
@@ -129,6 +135,7 @@ void TFormBasicConfig::ComboBoxSerialPortChange()
         return;
     }
     EditDevicePath->setText(QString::fromLocal8Bit(m_portChoices[index].path.c_str()));
+    ComboBoxSerialPort->setToolTip(ComboBoxSerialPort->currentText());
 }
 
 // The entry shows the path being typed, so that the list and the field always agree.

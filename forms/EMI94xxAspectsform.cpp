@@ -9,6 +9,7 @@
 #include "forms/DialogKeys.h"
 #include "forms/MessageBox.h"
 #include "forms/QtMessageBox.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ TFormEMI94xxAspects::TFormEMI94xxAspects(QWidget *owner, const TAspectLookup *as
     }
     setObjectName(QStringLiteral("FormEMI94xxAspects"));
     setWindowTitle(QStringLiteral("Set EMI94xx Aspect Selection"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
 
     EMI94xxMimic = placed(new TEMI94xxMimic(this), 4, 4, 177, 162);

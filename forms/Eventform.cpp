@@ -6,6 +6,7 @@
 #include "forms/EventformGrid.h"
 #include "forms/EventformLinks.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int hintPanelWidth = 450;
 constexpr int countPanelWidth = 200;
-constexpr int treePointSize = 7;
 constexpr const char *columnNames[5] = {"Time", "State", "Description", "Additional Info", "Progress"};
 
 QString latin1(const char *text)
@@ -47,7 +47,7 @@ TFormEvent::TFormEvent(MessageBox *boxes, EventLinkOpener *opener, QWidget *owne
         m_opener = m_ownOpener.get();
     }
     setWindowTitle(QStringLiteral("Event Viewer"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     resize(windowWidth, windowHeight);
     setMinimumSize(minimumWidth, minimumHeight);
 
@@ -119,8 +119,7 @@ void TFormEvent::buildTree()
     layout->setContentsMargins(0, 0, 0, 0);
     TreeViewMode = new QTreeWidget(PanelTree);
     TreeViewMode->setHeaderHidden(true);
-    // The tree keeps its width of 165; a smaller face and indent keep the mode names whole.
-    TreeViewMode->setFont(QFont(QStringLiteral("DejaVu Sans"), treePointSize));
+    // The tree keeps its width of 165; a small indent keeps the mode names whole.
     TreeViewMode->setIndentation(12);
     TreeViewMode->setIconSize(QSize(16, 16));
     layout->addWidget(TreeViewMode);

@@ -1,4 +1,5 @@
 #include "forms/EventformGrid.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int stateIconSize = 14;
-constexpr int gridPointSize = 7;
 const QColor bandColour(228, 228, 228);
 const QColor progressColour(0, 0, 255);
 const QColor linkColour(0, 0, 255);
@@ -221,10 +221,9 @@ void TEventGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 TEventGrid::TEventGrid(QWidget *parent) : QTableView(parent), m_model(this)
 {
-    // The column widths are those of the original grid; a smaller face keeps times and states whole.
-    QFont cells(QStringLiteral("DejaVu Sans"), gridPointSize);
-    setFont(cells);
-    horizontalHeader()->setFont(cells);
+    // The column widths are those of the original grid, made for the design face.
+    setFont(fonts::design());
+    horizontalHeader()->setFont(fonts::design());
     setModel(&m_model);
     setItemDelegate(new TEventGridDelegate(this));
     verticalHeader()->hide();

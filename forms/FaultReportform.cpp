@@ -3,6 +3,7 @@
 #include "configuration/COBS.h"
 #include "configuration/FaultReportChoice.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,7 +37,7 @@ TFormFaultReport::TFormFaultReport(QWidget *parent)
       ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Clear Fault Report"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     ButtonOK->setDefault(true);
 
     auto *layout = new QGridLayout(this);

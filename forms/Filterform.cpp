@@ -2,6 +2,7 @@
 
 #include "core/log/LogFilterKeys.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ TFormFilter::TFormFilter(QWidget *owner, Logger *logger) : QDialog(owner), m_log
 {
     setWindowTitle(QStringLiteral("Filter"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     setFixedSize(clientWidth, clientHeight);
 
     const auto &groups = LogFilterKeys::groups();

@@ -2,6 +2,7 @@
 
 #include "forms/MessageBox.h"
 #include "script/ScriptViewRules.h"
+#include "widgets/Fonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +18,7 @@ TFormInput::TFormInput(MessageBox &messageBox, QWidget *owner)
     iIntegerOutputValue = new QLineEdit(this);
     iIntegerOutputValue->setGeometry(10, 120, 240, 26);
     iIntegerOutputValue->setAlignment(Qt::AlignRight);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setPointSize(10);
+    QFont mono = fonts::fixed(10);
     iIntegerOutputValue->setFont(mono);
     EditFieldValue = new QLineEdit(this);
     EditFieldValue->setGeometry(10, 120, 240, 26);

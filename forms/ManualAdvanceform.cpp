@@ -1,4 +1,5 @@
 #include "forms/ManualAdvanceform.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -10,8 +11,7 @@ TFormManualAdvance::TFormManualAdvance(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Manual Advance"));
     setFixedSize(273, 46);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
+    QFont font = fonts::design();
     setFont(font);
     BitBtnStep =
         new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("&Step"), this);

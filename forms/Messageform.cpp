@@ -8,6 +8,7 @@
 #include "forms/DialogKeys.h"
 #include "forms/MessageBox.h"
 #include "forms/TextSignComposer.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
@@ -49,7 +50,7 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
       m_map(map), m_boxes(boxes)
 {
     setWindowTitle(QStringLiteral("Message"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(clientWidth, clientHeight);
 
@@ -68,7 +69,11 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
     c.onChanged = [this] { RefreshPreview(); };
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(EMSMimic, 1, Qt::AlignHCenter);
+    // The picture keeps the size of its sign across the top; the room left stays above the
+    // controls rather than stretching the picture past the dialog's edges.
+    EMSMimic->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(EMSMimic, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     auto *lower = new QHBoxLayout;
     layout->addLayout(lower);
 

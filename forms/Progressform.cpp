@@ -1,6 +1,7 @@
 #include "forms/Progressform.h"
 
 #include "core/settings/Signaller.h"
+#include "widgets/Fonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,8 +14,7 @@ TFormProgress::TFormProgress(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Progress"));
     setFixedSize(299, 174);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(9);
+    QFont font = fonts::design();
     setFont(font);
     LabelCaption = new QLabel(this);
     LabelCaption->setGeometry(13, 8, 272, 57);

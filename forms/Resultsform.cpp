@@ -3,6 +3,7 @@
 #include "core/log/LogViewerFile.h"
 #include "forms/AlwaysOnTop.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ TFormResults::TFormResults(MessageBox *boxes, QWidget *parent)
       m_boxes(boxes)
 {
     setWindowTitle(QString::fromLatin1(caption));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     resize(clientWidth, clientHeight);
     setMinimumWidth(minimumWidth);
 
@@ -27,7 +28,7 @@ TFormResults::TFormResults(MessageBox *boxes, QWidget *parent)
     RichEditLogViewer->setReadOnly(true);
     RichEditLogViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEditLogViewer->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichEditLogViewer->setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    RichEditLogViewer->setFont(fonts::design(fontPointSize));
 
     PanelCommands = new QWidget(this);
     PanelCommands->setFixedHeight(panelHeight);

@@ -1,4 +1,5 @@
 #include "forms/ScriptPromptBase.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,8 +11,7 @@ ScriptPromptBase::ScriptPromptBase(QWidget *owner, const char *caption, int widt
 {
     setWindowTitle(QString::fromLatin1(caption));
     setFixedSize(width, height);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(9);
+    QFont font = fonts::design();
     setFont(font);
     LabelCaption = new QLabel(this);
     LabelCaption->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "script/ScriptFolder.h"
 #include "script/ScriptViewRules.h"
 #include "statistics/DynamicStatistics.h"
+#include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
 
@@ -112,9 +113,7 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
     for (int picture = 0; picture < 3; ++picture)
         m_nodeIcons[picture] = drawNodeIcon(picture);
     setFixedSize(formWidth, formHeight);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(fonts::design());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 0);
@@ -129,8 +128,7 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
     auto *editorLayout = new QVBoxLayout(TabSheetScriptEditor);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     OvcTextFileEditorScript = new TextEditor(TabSheetScriptEditor);
-    QFont mono(QStringLiteral("DejaVu Sans Mono"));
-    mono.setPointSize(10);
+    const QFont mono = fonts::fixed(10);
     OvcTextFileEditorScript->setFont(mono);
     OvcTextFileEditorScript->setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(QLatin1Char(' ')) * 8);
     OvcTextFileEditorScript->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -190,6 +188,7 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
     AdvStringGridDynamicStats->cells().setFixed(1, 1);
     AdvStringGridDynamicStats->verticalHeader()->setDefaultSectionSize(21);
     AdvStringGridDynamicStats->setAlternatingRowColors(true);
+    AdvStringGridDynamicStats->viewport()->installEventFilter(this);
     statsLayout->addWidget(AdvStringGridDynamicStats);
     ListBoxDynVar = multiColumnList(this);
     PageControlScriptDebug->addTab(MemoCurrentStatement, QStringLiteral("Current Statement"));
@@ -419,9 +418,7 @@ void TFormScript::AddScriptTab(const std::string &name, int pageIndex)
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setIndentation(0);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(9);
-    tree->setFont(font);
+    tree->setFont(fonts::design(9));
     // The highlight stays visible while the focus is elsewhere.
     QPalette pal = tree->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -1011,6 +1008,13 @@ int TFormScript::scriptOfTree(QObject *viewport) const
 
 bool TFormScript::eventFilter(QObject *watched, QEvent *event)
 {
+    // The last column, the running total, takes the room the page has left beside the first two,
+    // so that no column runs past the grid's edge.
+    if (event->type() == QEvent::Resize && watched == AdvStringGridDynamicStats->viewport()) {
+        const int left =
+            AdvStringGridDynamicStats->viewport()->width() - statsColumnWidths[0] - statsColumnWidths[1];
+        AdvStringGridDynamicStats->setColumnWidth(2, std::min(statsColumnWidths[2], std::max(left, 1)));
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const int script = scriptOfTree(watched);
         if (script >= 0) {

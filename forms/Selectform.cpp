@@ -1,6 +1,7 @@
 #include "forms/Selectform.h"
 
 #include "script/ScriptViewRules.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +18,7 @@ TFormSelect::TFormSelect(QWidget *owner)
     : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
+    QFont font = fonts::design();
     setFont(font);
     ComboBoxSelection = new QComboBox(this);
     ButtonOK = new QPushButton(QStringLiteral("&OK"), this);

@@ -1,4 +1,5 @@
 #include "forms/Selmodeform.h"
+#include "widgets/Fonts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ TFormSelMode::TFormSelMode(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Select Link"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     auto *group = new QGroupBox(QStringLiteral(" Link Selection "), this);
     RadioButtonTPRSIGN = new QRadioButton(QStringLiteral("Transponder - SIGN Link"), group);
     RadioButtonIPSSSIGN = new QRadioButton(QStringLiteral("Subsystem - SIGN IP Link"), group);

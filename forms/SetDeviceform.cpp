@@ -4,6 +4,7 @@
 #include "configuration/COBS.h"
 #include "forms/AlwaysOnTop.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -34,7 +35,7 @@ TFormSetDevice::TFormSetDevice(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Device Address Selection"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     setFixedSize(clientWidth, clientHeight);
     ButtonOK->setDefault(true);
 

@@ -9,6 +9,7 @@
 #include "forms/DialogKeys.h"
 #include "forms/MessageBox.h"
 #include "forms/TextSignComposer.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
@@ -30,7 +31,6 @@ constexpr int clientWidth = 557;
 constexpr int clientHeight = 382;
 constexpr int editLineCount = 3;
 constexpr int fontPoints = 8;
-constexpr int mimicMaximumHeight = 170;
 constexpr int numberWidth = 40;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 constexpr const char *offAspect = "OFF";
@@ -54,7 +54,7 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
       m_mimic(mimic), m_emiLayout(new QGridLayout(GroupBoxEMI)), m_map(map), m_boxes(boxes)
 {
     setWindowTitle(QStringLiteral("Set MS3 Sign"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(clientWidth, clientHeight);
     m_mimic->setParent(this);
@@ -81,7 +81,8 @@ TFormSetMS3Base::TFormSetMS3Base(QWidget *parent, const TBS4730LookUp *map, Mess
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    m_mimic->setMaximumHeight(mimicMaximumHeight);
+    // The picture keeps the size of its sign; the controls take the room below it.
+    m_mimic->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(m_mimic, 0, Qt::AlignHCenter);
     auto *lower = new QHBoxLayout;
     lower->setSpacing(4);

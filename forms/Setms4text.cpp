@@ -10,6 +10,7 @@
 #include "forms/DialogKeys.h"
 #include "forms/MS4MessageLayout.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
@@ -83,7 +84,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
 {
     setWindowTitle(QString::fromLatin1(msg4::captionSet));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
 
     auto *main = new QHBoxLayout(this);
@@ -104,7 +105,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
         label->setStyleSheet(QStringLiteral("color: red;"));
         label->setWordWrap(true);
         label->setMaximumWidth(252);
-        label->setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+        label->setFont(fonts::design(7));
         label->setVisible(false);
         left->addWidget(label);
     }
@@ -141,6 +142,8 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
 
     GroupBoxText = new QGroupBox(QStringLiteral("Text"), this);
     auto *text = new QVBoxLayout(GroupBoxText);
+    // The longest text type, "Set Small Pictogram (Text)", fits the list whole.
+    text->setContentsMargins(6, 6, 6, 6);
     ComboBoxTextType = new QComboBox(GroupBoxText);
     ComboBoxTextType->view()->setMinimumWidth(200);
     text->addWidget(ComboBoxTextType);
@@ -153,6 +156,7 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
     EditPicHexCode->setFocusPolicy(Qt::NoFocus);
     EditPicHexCode->setFixedWidth(28);
     EditPicHexCode->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+    pictogramRow->setSpacing(2);
     pictogramRow->addWidget(ComboBoxPictogram, 1);
     pictogramRow->addWidget(EditPicHexCode);
     text->addLayout(pictogramRow);
@@ -163,6 +167,8 @@ void TFormSetMS4Text::buildForm(const char *indicatorCaption, const char *msgLan
         EditLine[i]->setObjectName(QStringLiteral("EditLine%1").arg(i + 1));
         text->addWidget(EditLine[i]);
     }
+    // "&E" is the label's accelerator: it takes the focus to the first line.
+    m_labelEdit->setBuddy(EditLine[0]);
     auto *capsRow = new QHBoxLayout;
     m_labelCaps = keyLabel("F3", GroupBoxText);
     CheckBoxCapLock = new QCheckBox(QStringLiteral("Tx &Caps"), GroupBoxText);

@@ -3,6 +3,7 @@
 #include "core/settings/Configuration.h"
 #include "forms/MessageBox.h"
 #include "forms/QtMessageBox.h"
+#include "widgets/Fonts.h"
 #include "widgets/Spinner.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ void enterPressesOk(QDialog *dialog, QAbstractButton *ok)
 
 void useSettingsFont(QWidget *dialog)
 {
-    dialog->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    dialog->setFont(fonts::design());
 }
 
 #include <QComboBox>

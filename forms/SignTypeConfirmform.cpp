@@ -1,6 +1,7 @@
 #include "forms/SignTypeConfirmform.h"
 
 #include "forms/AlwaysOnTop.h"
+#include "widgets/Fonts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,7 +28,7 @@ TFormSignTypeConfirm::TFormSignTypeConfirm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Sign Type Confirm"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     setFixedSize(clientWidth, clientHeight);
     OKBtn->setDefault(true);
 

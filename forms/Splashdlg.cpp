@@ -1,5 +1,6 @@
 #include "forms/Splashdlg.h"
 
+#include "widgets/Fonts.h"
 #include "widgets/Meter.h"
 
 #include <QFrame>
@@ -13,7 +14,7 @@ constexpr int meterHeight = 16;
 
 QFont pixelFont(int pixels, bool bold)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = fonts::design();
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -3,6 +3,7 @@
 
 #include "core/base/Utilities.h"
 #include "forms/MessageBox.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 #include "widgets/StringGrid.h"
@@ -88,7 +89,7 @@ TFormStatistics::TFormStatistics(MessageBox *boxes, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Statistics"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     buildPages();
     buildSelectionArea();
     buildActions();
@@ -136,39 +137,39 @@ void TFormStatistics::buildSelectionArea()
     constexpr int top = pageControlHeight + 20;
     constexpr int height = 21;
     LabelAddress = new QLabel(QStringLiteral("Address"), this);
-    LabelAddress->setGeometry(8, top, 60, height);
+    LabelAddress->setGeometry(8, top, 54, height);
 
     iIntegerOutputOctAddress = new IntegerField(octalBase, octalDigits, this);
-    iIntegerOutputOctAddress->setGeometry(70, top, 40, height);
+    iIntegerOutputOctAddress->setGeometry(64, top, 40, height);
     iIntegerOutputOctAddress->setMaxLength(octalDigits);
     iIntegerOutputOctAddress->setValue(1);
     iIntegerOutputOctAddress->onUserChange = [this](int value) { iIntegerOutputOctAddressChangeUser(value); };
     iIntegerOutputOctAddress->installEventFilter(this);
     OvcSpinnerAddress = new Spinner(this);
-    OvcSpinnerAddress->setGeometry(110, top, 16, height);
+    OvcSpinnerAddress->setGeometry(104, top, 16, height);
     OvcSpinnerAddress->onStep = [this](int step) { OvcSpinnerAddressClick(step); };
     StaticTextHexAddress = new QLabel(QStringLiteral(" 01H"), this);
     StaticTextHexAddress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StaticTextHexAddress->setGeometry(130, top, 40, height);
+    StaticTextHexAddress->setGeometry(124, top, 36, height);
 
     ComboBoxIPAddress = new QComboBox(this);
-    ComboBoxIPAddress->setGeometry(70, top, 130, height);
+    ComboBoxIPAddress->setGeometry(64, top, 132, height);
     ComboBoxIPAddress->installEventFilter(this);
     ComboBoxIPAddress->hide();
     connect(ComboBoxIPAddress, &QComboBox::activated, this, [this](int) { ComboBoxIPAddressChange(); });
 
     auto *labelType = new QLabel(QStringLiteral("Type"), this);
-    labelType->setGeometry(206, top, 30, height);
+    labelType->setGeometry(202, top, 26, height);
     StaticTextType = new QLabel(QStringLiteral("UNDEFINED"), this);
     StaticTextType->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StaticTextType->setGeometry(238, top, 120, height);
+    StaticTextType->setGeometry(230, top, 90, height);
     // Shown with one ampersand: a label here takes no mnemonic.
     auto *labelIpPort = new QLabel(QStringLiteral("IP & Port Address"), this);
-    labelIpPort->setGeometry(364, top, 60, height * 2);
-    labelIpPort->setWordWrap(true);
+    labelIpPort->setObjectName(QStringLiteral("LabelIPPort"));
+    labelIpPort->setGeometry(326, top, 86, height);
     StaticTextIPPort = new QLabel(QStringLiteral("UNDEFINED"), this);
     StaticTextIPPort->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StaticTextIPPort->setGeometry(426, top, 98, height);
+    StaticTextIPPort->setGeometry(412, top, 114, height);
 }
 
 void TFormStatistics::buildActions()

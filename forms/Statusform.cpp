@@ -53,7 +53,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <algorithm>
 
@@ -132,6 +134,8 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     setWindowTitle(QStringLiteral("Status Form"));
     setFixedSize(clientWidth, clientHeight);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(4);
     auto *area = new QWidget;
     layout->addWidget(area, 1);
     buildPanels(area);
@@ -191,28 +195,41 @@ TFormStatus::~TFormStatus()
 
 void TFormStatus::buildAddressStrip(QWidget *strip)
 {
-    auto *layout = new QHBoxLayout(strip);
+    auto *layout = new QGridLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(6);
+    layout->setVerticalSpacing(2);
     LabelAddress = new QLabel(QStringLiteral("Address"));
     iIntegerOutputOctAddress = new IntegerField(8, 3);
     iIntegerOutputOctAddress->setObjectName(QStringLiteral("iIntegerOutputOctAddress"));
     iIntegerOutputOctAddress->setValue(1);
+    iIntegerOutputOctAddress->setFixedWidth(40);
+    // Typing selects exactly the address typed, a value outside 1..255 becoming the nearest bound;
+    // the arrow keys step round 1..254.
     iIntegerOutputOctAddress->onUserChange = [this](int value) {
-        // Typing takes 1 to 255; the arrow keys step round 1..254.
-        if (value >= DeviceAddress::lowest && value <= broadcastAddress &&
-            std::abs(value - iIntegerOutputOctAddress->value()) != 1)
-            iIntegerOutputOctAddressChangeUser(value);
-        else
-            OvcSpinnerAddressClick(value - iIntegerOutputOctAddress->value());
+        iIntegerOutputOctAddressChangeUser(std::clamp<int>(value, DeviceAddress::lowest, broadcastAddress));
     };
+    iIntegerOutputOctAddress->onArrowKey = [this](int step) { iIntegerOutputOctAddressKeyDown(step); };
     OvcSpinnerAddress = new Spinner;
+    OvcSpinnerAddress->setObjectName(QStringLiteral("OvcSpinnerAddress"));
+    OvcSpinnerAddress->setFixedSize(16, 22);
     OvcSpinnerAddress->onStep = [this](int step) { OvcSpinnerAddressClick(step); };
     StaticTextHexAddress = new QLabel(QString::fromStdString(hexAddressText(1)));
+    StaticTextHexAddress->setObjectName(QStringLiteral("StaticTextHexAddress"));
     ComboBoxIPAddress = new QComboBox;
+    ComboBoxIPAddress->setObjectName(QStringLiteral("ComboBoxIPAddress"));
+    // Wide enough for the longest station name, 255.255.255.255:65535.
+    ComboBoxIPAddress->setMinimumContentsLength(21);
+    ComboBoxIPAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBoxIPAddress->hide();
     QObject::connect(ComboBoxIPAddress, &QComboBox::activated, this, [this] { ComboBoxIPAddressChange(); });
     StaticTextType = new QLabel(QString::fromLatin1(undefinedText));
+    StaticTextType->setObjectName(QStringLiteral("StaticTextType"));
     StaticTextIPPort = new QLabel(QString::fromLatin1(undefinedText));
-    iLedRoundConnectivity = new Lamp(nullptr, Qt::green);
+    StaticTextIPPort->setObjectName(QStringLiteral("StaticTextIPPort"));
+    iLedRoundConnectivity = new Lamp(nullptr, QColor(0x00, 0xFF, 0x00), Qt::red);
+    iLedRoundConnectivity->setObjectName(QStringLiteral("iLedRoundConnectivity"));
+    iLedRoundConnectivity->setFixedSize(15, 15);
     LabelConnectivity = new QLabel(QStringLiteral("CONNECTED"));
     iLedRoundConnectivity->hide();
     LabelConnectivity->hide();
@@ -226,11 +243,31 @@ void TFormStatus::buildAddressStrip(QWidget *strip)
     // A label without a buddy shows "&" as it is: no doubling as in the captions of buttons and groups.
     auto *ipPort = new QLabel(QStringLiteral("IP & Port Address"));
     ipPort->setObjectName(QStringLiteral("LabelIPPort"));
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             LabelAddress, iIntegerOutputOctAddress, OvcSpinnerAddress, StaticTextHexAddress,
-             ComboBoxIPAddress, new QLabel(QStringLiteral("Type")), StaticTextType, ipPort, StaticTextIPPort,
-             iLedRoundConnectivity, LabelConnectivity, RadioButtonMsgList, RadioButtonSignInfo})
-        layout->addWidget(widget);
+    auto *type = new QLabel(QStringLiteral("Type"));
+    type->setObjectName(QStringLiteral("LabelType"));
+    // Two rows: the device chosen and its type, then its station and link; the view choice at
+    // the right of both.
+    auto *address = new QHBoxLayout;
+    address->setSpacing(2);
+    for (QWidget *widget : std::initializer_list<QWidget *>{iIntegerOutputOctAddress, OvcSpinnerAddress,
+                                                            StaticTextHexAddress, ComboBoxIPAddress})
+        address->addWidget(widget);
+    address->addStretch();
+    auto *link = new QHBoxLayout;
+    link->setSpacing(4);
+    link->addWidget(iLedRoundConnectivity);
+    link->addWidget(LabelConnectivity);
+    link->addStretch();
+    layout->addWidget(LabelAddress, 0, 0);
+    layout->addLayout(address, 0, 1);
+    layout->addWidget(type, 0, 2);
+    layout->addWidget(StaticTextType, 0, 3);
+    layout->addLayout(link, 1, 1);
+    layout->addWidget(ipPort, 1, 2);
+    layout->addWidget(StaticTextIPPort, 1, 3);
+    layout->addWidget(RadioButtonMsgList, 0, 4);
+    layout->addWidget(RadioButtonSignInfo, 1, 4);
+    layout->setColumnStretch(3, 1);
 }
 
 QLineEdit *TFormStatus::edit(const char *name) const
@@ -310,6 +347,13 @@ void TFormStatus::SetIpAddress(const std::string &name)
 void TFormStatus::iIntegerOutputOctAddressChangeUser(int value)
 {
     StaticTextHexAddress->setText(QString::fromStdString(hexAddressText(value)));
+    SetAddress(static_cast<uint8_t>(value));
+}
+
+void TFormStatus::iIntegerOutputOctAddressKeyDown(int step)
+{
+    const int value = DeviceAddress::wrap(iIntegerOutputOctAddress->value() + step);
+    iIntegerOutputOctAddress->setValue(value);
     SetAddress(static_cast<uint8_t>(value));
 }
 
@@ -788,6 +832,7 @@ void TFormStatus::InitMessageGrids()
         for (int column = 1; column < statusText::messageColumns; ++column)
             messages.setCell(row, column, QString::fromLatin1(unknownText));
     }
+    fitMessageGrids();
 }
 
 void TFormStatus::UpdateMessageGrid(const Transponder *transponder)
@@ -868,6 +913,8 @@ void TFormStatus::ResetDisplay()
     }
     StringGridModel &broadcast = grid("AdvStringGridBroadcast")->cells();
     broadcast.setSize(2, statusText::broadcastColumns);
+    for (int column = 0; column < statusText::broadcastColumns; ++column)
+        broadcast.setCell(0, column, QString::fromLatin1(statusText::broadcastTitles[column]));
     broadcast.setCell(1, 0, QString::fromLatin1(notApplicable));
     broadcast.setCell(1, 1, QString::fromLatin1(unknownText));
     broadcast.setCell(1, 2, QString::fromLatin1(unknownText));

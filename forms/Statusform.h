@@ -128,6 +128,7 @@ public:
 
     // The address controls and radio buttons, as the user works them.
     void iIntegerOutputOctAddressChangeUser(int value);
+    void iIntegerOutputOctAddressKeyDown(int step);
     void OvcSpinnerAddressClick(int step);
     void ComboBoxIPAddressChange();
     void RadioButtonMsgListClick();
@@ -198,6 +199,8 @@ private:
     void buildPanels(QWidget *area);
     void buildMessagePage(QWidget *area);
     void buildTreePage(QWidget *area);
+    // The message page's grids take exactly the room of their rows and columns.
+    void fitMessageGrids();
     void buildAddressStrip(QWidget *strip);
     QWidget *buildBroadcastGroup(Panel which, const char *prefix, QWidget *parent);
 

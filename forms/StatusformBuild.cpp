@@ -28,10 +28,19 @@ namespace {
 
 using statusText::Field;
 
+// The lamps' colours, as the indicator pack drew them: a failure lamp red when on and maroon when
+// off; the lamps that are green when off light lime.
 const QColor failureOn(Qt::red);
-const QColor lampGreen(Qt::green);
+const QColor failureOff(0x80, 0x00, 0x00);
+const QColor greenOn(0x00, 0xFF, 0x00);
+const QColor greenOff(0x00, 0x80, 0x00);
 constexpr int resultColumns = 3;
-constexpr int editWidth = 90;
+constexpr int editWidth = 78;
+constexpr int editHeight = 20;
+constexpr int lampSide = 15;
+constexpr int resultRowHeight = 18;
+constexpr int groupMargin = 6;
+constexpr int spacing = 3;
 
 QLineEdit *addEdit(QGridLayout *layout, int row, int pair, const Field &field)
 {
@@ -42,17 +51,18 @@ QLineEdit *addEdit(QGridLayout *layout, int row, int pair, const Field &field)
     edit->setObjectName(QString::fromLatin1(field.name));
     edit->setReadOnly(true);
     edit->setStyleSheet(QStringLiteral("background: silver"));
-    edit->setMinimumWidth(editWidth);
+    edit->setFixedSize(editWidth, editHeight);
     layout->addWidget(caption, row, 2 * pair);
     layout->addWidget(edit, row, 2 * pair + 1);
     return edit;
 }
 
-Lamp *addLamp(QGridLayout *layout, int row, int column, const Field &field, const QColor &colour)
+Lamp *addLamp(QGridLayout *layout, int row, int column, const Field &field)
 {
-    auto *lamp = new Lamp(nullptr, colour);
+    const bool green = statusText::isGreenWhenOff(field.caption);
+    auto *lamp = new Lamp(nullptr, green ? greenOn : failureOn, green ? greenOff : failureOff);
     lamp->setObjectName(QString::fromLatin1(field.name));
-    lamp->setFixedSize(15, 15);
+    lamp->setFixedSize(lampSide, lampSide);
     auto *caption = new QLabel(QString::fromLatin1(field.caption));
     if (field.labelName)
         caption->setObjectName(QString::fromLatin1(field.labelName));
@@ -61,58 +71,100 @@ Lamp *addLamp(QGridLayout *layout, int row, int column, const Field &field, cons
     return lamp;
 }
 
-// How a group places its parts: the picture beside the edits or above them, and the edits in one
-// column or more; the lamps always go below, two to a row.
-struct Arrangement {
-    bool pictureOnTop = false;
-    int editColumns = 1;
-};
-
-// A group with an optional picture, its edits and its lamps.
-QGroupBox *group(const char *name, const char *caption, QWidget *picture, const std::vector<Field> &edits,
-                 const std::vector<Field> &lamps = {}, Arrangement arrangement = {})
+// Label and edit pairs, `columns` pairs to a row.
+QGridLayout *edits(const std::vector<Field> &fields, int columns = 1)
 {
-    auto *box = new QGroupBox(QString::fromLatin1(caption));
-    box->setObjectName(QString::fromLatin1(name));
-    auto *outer = new QVBoxLayout(box);
-    outer->setSpacing(2);
-    auto *top = new QHBoxLayout;
-    if (picture) {
-        picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (arrangement.pictureOnTop)
-            outer->addWidget(picture, 0, Qt::AlignHCenter);
-        else
-            top->addWidget(picture);
-    }
-    auto *fields = new QGridLayout;
-    fields->setVerticalSpacing(2);
-    for (size_t i = 0; i < edits.size(); ++i)
-        addEdit(fields, static_cast<int>(i) / arrangement.editColumns,
-                static_cast<int>(i) % arrangement.editColumns, edits[i]);
-    top->addLayout(fields);
+    auto *layout = new QGridLayout;
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(spacing);
+    for (size_t i = 0; i < fields.size(); ++i)
+        addEdit(layout, static_cast<int>(i) / columns, static_cast<int>(i) % columns, fields[i]);
+    // Room left over goes beside the pairs, not between a label and its edit.
+    layout->setColumnStretch(2 * columns, 1);
+    return layout;
+}
+
+// Lamps with their captions, `columns` to a row.
+QGridLayout *lamps(const std::vector<Field> &fields, int columns = 2)
+{
+    auto *layout = new QGridLayout;
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(1);
+    for (size_t i = 0; i < fields.size(); ++i)
+        addLamp(layout, static_cast<int>(i) / columns, static_cast<int>(i) % columns * 2, fields[i]);
+    layout->setColumnStretch(2 * columns, 1);
+    return layout;
+}
+
+QGroupBox *box(const char *name, const char *caption, QLayout *content)
+{
+    auto *group = new QGroupBox(QString::fromLatin1(caption));
+    group->setObjectName(QString::fromLatin1(name));
+    content->setContentsMargins(groupMargin, groupMargin / 2, groupMargin, groupMargin);
+    group->setLayout(content);
+    return group;
+}
+
+QVBoxLayout *column()
+{
+    auto *layout = new QVBoxLayout;
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout *row()
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(6);
+    return layout;
+}
+
+// A picture keeps the size its shape chose; the layout only places it. It starts at its design
+// size: made without a parent it would start at a window's size, and keep that shape once shown.
+QWidget *fixed(TMimicFrame *picture)
+{
+    picture->resize(picture->designSize());
+    picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return picture;
+}
+
+// A group with a picture on the left and the edits beside it, then lamps below.
+QGroupBox *pictureGroup(const char *name, const char *caption, TMimicFrame *picture,
+                        const std::vector<Field> &fields, const std::vector<Field> &lampFields = {})
+{
+    auto *outer = column();
+    auto *top = row();
+    top->addWidget(fixed(picture), 0, Qt::AlignTop);
+    auto *right = column();
+    right->addLayout(edits(fields));
+    right->addStretch();
+    top->addLayout(right, 1);
     outer->addLayout(top);
-    if (!lamps.empty()) {
-        auto *lampGrid = new QGridLayout;
-        lampGrid->setVerticalSpacing(1);
-        for (size_t i = 0; i < lamps.size(); ++i)
-            addLamp(lampGrid, static_cast<int>(i / 2), static_cast<int>(i % 2) * 2, lamps[i],
-                    statusText::isGreenWhenOff(lamps[i].caption) ? lampGreen : failureOn);
-        outer->addLayout(lampGrid);
-    }
+    if (!lampFields.empty())
+        outer->addLayout(lamps(lampFields));
     outer->addStretch();
-    return box;
+    return box(name, caption, outer);
 }
 
 QGroupBox *gridGroup(const char *gridName, const char *caption, int columns = resultColumns)
 {
-    auto *box = new QGroupBox(QString::fromLatin1(caption));
-    auto *layout = new QVBoxLayout(box);
+    auto *layout = new QVBoxLayout;
     auto *grid = new StringGrid;
     grid->setObjectName(QString::fromLatin1(gridName));
     grid->cells().setSize(1, columns);
     grid->cells().setFixed(1, 1);
+    grid->verticalHeader()->setDefaultSectionSize(resultRowHeight);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(grid);
-    return box;
+    return box("", caption, layout);
+}
+
+// The column widths of a result grid: the names, then the pictures.
+void resultColumnWidths(StringGrid *grid, std::initializer_list<int> widths)
+{
+    int column = 0;
+    for (int width : widths)
+        grid->setColumnWidth(column++, width);
 }
 
 QLabel *hiddenLabel(const char *name, const char *text, QWidget *parent)
@@ -131,14 +183,14 @@ QWidget *TFormStatus::buildBroadcastGroup(Panel which, const char *prefix, QWidg
     const std::vector<Field> fields = statusText::broadcastFields(prefix);
     if (which != pnEms)
         // Across the whole panel under the page of the MS3 and MS4 kinds, in half of it elsewhere.
-        return group("", " BROADCASTS && SOFTWARE MODIFICATION", nullptr, fields, {},
-                     {false, which == pnEmi || which == pnVms || which == pnEmi94xx ? 1 : 3});
+        return box("", " BROADCASTS && SOFTWARE MODIFICATION",
+                   edits(fields, which == pnEmi || which == pnVms || which == pnEmi94xx ? 1 : 3));
     // The EMS panel splits them over two groups.
     auto *pair = new QWidget(parent);
     auto *layout = new QHBoxLayout(pair);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(group("", " BROADCASTS", nullptr, {fields[0], fields[1], fields[2]}, {}, {false, 2}));
-    layout->addWidget(group("", "SOFTWARE MOD", nullptr, {fields[3], fields[4]}, {}, {false, 1}));
+    layout->addWidget(box("", " BROADCASTS", edits({fields[0], fields[1], fields[2]}, 2)), 2);
+    layout->addWidget(box("", "SOFTWARE MOD", edits({fields[3], fields[4]}, 1)), 1);
     return pair;
 }
 
@@ -152,7 +204,17 @@ void TFormStatus::buildPanels(QWidget *area)
         panel->hide();
         m_panels[which] = panel;
         stack->addWidget(panel);
-        return new QGridLayout(panel);
+        auto *layout = new QGridLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        // Two halves of one width; the result grids take the height left.
+        layout->setColumnStretch(0, 1);
+        layout->setColumnStretch(1, 1);
+        return layout;
+    };
+    // The names column of a grid in a half panel, then its pictures.
+    const auto halfGrid = [this](const char *name, std::initializer_list<int> widths) {
+        resultColumnWidths(grid(name), widths);
     };
 
     // EMI.
@@ -160,47 +222,61 @@ void TFormStatus::buildPanels(QWidget *area)
         QGridLayout *layout = makePanel(pnEmi, "PanelEmiStatus");
         EMIMimicSet = new TEMIMimic;
         EMIMimicStatus = new TEMIMimic;
-        layout->addWidget(group("GroupBoxEMISet", " SET COMMAND ", EMIMimicSet, statusText::emiSetFields()),
-                          0, 0);
-        layout->addWidget(group("GroupBoxEMIStatus", " STATUS REPLY ", EMIMimicStatus,
-                                statusText::emiStatusFields(),
-                                statusText::emiLamps("EMI", "iLedRoundEMIExpired")),
+        layout->addWidget(
+            pictureGroup("GroupBoxEMISet", " SET COMMAND ", EMIMimicSet, statusText::emiSetFields()), 0, 0);
+        layout->addWidget(pictureGroup("GroupBoxEMIStatus", " STATUS REPLY ", EMIMimicStatus,
+                                       statusText::emiStatusFields(),
+                                       statusText::emiLamps("EMI", "iLedRoundEMIExpired")),
                           0, 1);
         layout->addWidget(gridGroup("AdvStringGridEMITestResults", " TEST && SET RESULTS "), 1, 0);
         layout->addWidget(buildBroadcastGroup(pnEmi, "EMI", nullptr), 1, 1);
+        layout->setRowStretch(1, 1);
+        halfGrid("AdvStringGridEMITestResults", {110, 110, 85});
     }
     // EMS.
     {
         QGridLayout *layout = makePanel(pnEms, "PanelEmsStatus");
         EMSMimic = new TEMSMimic;
-        layout->addWidget(group("GroupBoxEmsMMCommand", " MULTI MESSAGE COMMAND ", EMSMimic,
-                                {{"EditMsgLanterns", "MESSAGE LANTERNS"},
-                                 {"EditMMCRC", "MULTI MESSAGE CRC", "LabelMMCRC"},
-                                 {"EditCalculatedCRC", "CALCULATED CRC"}},
-                                {}, {true, 3}),
-                          0, 0, 1, 2);
+        auto *command = column();
+        command->addWidget(fixed(EMSMimic), 0, Qt::AlignHCenter);
+        command->addLayout(edits({{"EditMsgLanterns", "MESSAGE LANTERNS"},
+                                  {"EditMMCRC", "MULTI MESSAGE CRC", "LabelMMCRC"},
+                                  {"EditCalculatedCRC", "CALCULATED CRC"}},
+                                 3));
+        layout->addWidget(box("GroupBoxEmsMMCommand", " MULTI MESSAGE COMMAND ", command), 0, 0, 1, 2);
         layout->addWidget(gridGroup("AdvStringGridEMSTest", "TEST RESULTS"), 1, 0);
-        layout->addWidget(group("GroupBoxEMSStatus", " STATUS REPLY ", nullptr, {{"EditEMSStatusCRC", "CRC"}},
-                                statusText::textPartLamps("EMS", "iLedRoundEMSExpired")),
-                          1, 1);
+        auto *status = column();
+        status->addLayout(edits({{"EditEMSStatusCRC", "CRC"}}));
+        status->addLayout(lamps(statusText::textPartLamps("EMS", "iLedRoundEMSExpired")));
+        status->addStretch();
+        layout->addWidget(box("GroupBoxEMSStatus", " STATUS REPLY ", status), 1, 1);
         layout->addWidget(buildBroadcastGroup(pnEms, "EMS", nullptr), 2, 0, 1, 2);
+        layout->setRowStretch(1, 1);
+        halfGrid("AdvStringGridEMSTest", {110, 85, 110});
     }
-    // VMS, shared by its three kinds.
+    // VMS, shared by its three kinds: the pictures above their edits and lamps.
     {
         QGridLayout *layout = makePanel(pnVms, "PanelVmsStatus");
         VMSMimicSet = new TVMSMimic;
         VMSMimicStatus = new TVMSMimic;
-        layout->addWidget(group("GroupBoxVMSSetCommand", " SET COMMAND ", VMSMimicSet,
-                                statusText::vmsSetFields(), {}, {true, 2}),
-                          0, 0);
-        layout->addWidget(group("GroupBoxVMSStatus", " STATUS REPLY ", VMSMimicStatus,
-                                {{"EditVMSStatusCRC", "CRC", "LabelVMSStatusCRC"}}, statusText::vmsLamps(),
-                                {true, 1}),
-                          0, 1);
+        auto *set = column();
+        set->addWidget(fixed(VMSMimicSet), 0, Qt::AlignHCenter);
+        set->addLayout(edits(statusText::vmsSetFields(), 2));
+        set->addStretch();
+        layout->addWidget(box("GroupBoxVMSSetCommand", " SET COMMAND ", set), 0, 0);
+        auto *status = column();
+        status->addWidget(fixed(VMSMimicStatus), 0, Qt::AlignHCenter);
+        status->addLayout(edits({{"EditVMSStatusCRC", "CRC", "LabelVMSStatusCRC"}}));
+        status->addLayout(lamps(statusText::vmsLamps()));
+        status->addStretch();
+        layout->addWidget(box("GroupBoxVMSStatus", " STATUS REPLY ", status), 0, 1);
         layout->addWidget(gridGroup("AdvStringGridSetFaceResults", "SET FACE RESULTS", 2), 1, 0);
         layout->addWidget(buildBroadcastGroup(pnVms, "VMS", nullptr), 1, 1);
+        layout->setRowStretch(1, 1);
+        halfGrid("AdvStringGridSetFaceResults", {110, 110});
     }
-    // MS3 and MS4, Normal and Int: a page of SET and STATUS, a page of results.
+    // MS3 and MS4, Normal and Int: a page of SET over STATUS, a page of results, the broadcasts
+    // under both.
     struct TwoPart {
         Panel which;
         const char *panelName;
@@ -221,7 +297,7 @@ void TFormStatus::buildPanels(QWidget *area)
     for (const TwoPart &part : twoParts) {
         QGridLayout *layout = makePanel(part.which, part.panelName);
         auto *tabs = new QTabWidget;
-        QWidget *picture = nullptr;
+        TMimicFrame *picture = nullptr;
         switch (part.which) {
         case pnMs3:
             picture = MS3MimicSet = new TMS3Mimic;
@@ -237,58 +313,89 @@ void TFormStatus::buildPanels(QWidget *area)
             break;
         }
         auto *statusPage = new QWidget;
-        auto *statusLayout = new QHBoxLayout(statusPage);
+        auto *statusLayout = new QVBoxLayout(statusPage);
+        statusLayout->setContentsMargins(4, 4, 4, 4);
+        statusLayout->setSpacing(4);
         const std::string prefix = part.prefix;
-        QGroupBox *set = group(("GroupBox" + prefix + "Set").c_str(), "SET", picture,
-                               statusText::twoPartSetFields(part.prefix, part.intelligent), {}, {true, 2});
-        statusLayout->addWidget(set);
+        const std::vector<Field> setFields = statusText::twoPartSetFields(part.prefix, part.intelligent);
+        // The SET commands' edits beside the picture; the Normal kinds have their multi-message
+        // edits under it, the Int kinds all of them beside it.
+        const size_t beside = part.intelligent ? setFields.size() : setFields.size() - 3;
+        auto *setLayout = column();
+        auto *top = row();
+        auto *left = column();
+        left->addWidget(fixed(picture), 0, Qt::AlignHCenter);
+        auto *right = column();
+        right->addLayout(edits({setFields.begin(), setFields.begin() + static_cast<long>(beside)}));
         if (part.intelligent)
-            set->layout()->addWidget(
-                hiddenLabel(("Label" + prefix + "CountDown").c_str(), statusText::countDownText, set));
+            right->addWidget(
+                hiddenLabel(("Label" + prefix + "CountDown").c_str(), statusText::countDownText, nullptr));
+        right->addStretch();
+        if (!part.intelligent)
+            left->addLayout(edits({setFields.begin() + static_cast<long>(beside), setFields.end()}, 3));
+        top->addLayout(left);
+        top->addLayout(right, 1);
+        setLayout->addLayout(top);
         if (part.which == pnMs4 || part.which == pnMs4Int)
             for (int i = 0; i < 2; ++i) {
                 QLabel *info = hiddenLabel(("Label" + prefix + "LanternInfo" + std::to_string(i + 1)).c_str(),
-                                           statusText::lanternInfo[i], set);
+                                           statusText::lanternInfo[i], nullptr);
                 info->setStyleSheet({});
-                set->layout()->addWidget(info);
+                setLayout->addWidget(info);
             }
-        statusLayout->addWidget(
-            group(("GroupBox" + prefix + "Status").c_str(), " STATUS REPLY ", nullptr,
-                  statusText::twoPartStatusFields(part.prefix, part.which == pnMs3Int),
-                  statusText::twoPartLamps(part.prefix, part.intelligent, part.which == pnMs4Int)));
+        setLayout->addStretch();
+        statusLayout->addWidget(box(("GroupBox" + prefix + "Set").c_str(), "SET", setLayout));
+        auto *status = row();
+        auto *statusEdits = column();
+        statusEdits->addLayout(edits(statusText::twoPartStatusFields(part.prefix, part.which == pnMs3Int)));
+        statusEdits->addStretch();
+        status->addLayout(statusEdits);
+        auto *statusLamps = column();
+        statusLamps->addLayout(
+            lamps(statusText::twoPartLamps(part.prefix, part.intelligent, part.which == pnMs4Int)));
+        statusLamps->addStretch();
+        status->addLayout(statusLamps, 1);
+        statusLayout->addWidget(box(("GroupBox" + prefix + "Status").c_str(), " STATUS REPLY ", status), 1);
         tabs->addTab(statusPage, QString::fromLatin1(part.statusPage));
         auto *resultPage = new QWidget;
         auto *resultLayout = new QHBoxLayout(resultPage);
-        resultLayout->addWidget(
-            gridGroup(("AdvStringGrid" + prefix + "SetTest").c_str(),
-                      part.intelligent ? "EMI94xx TEST && SET RESULTS " : "EMI TEST && SET RESULTS "));
-        resultLayout->addWidget(gridGroup(("AdvStringGrid" + prefix + "Test").c_str(), part.textGridCaption));
+        resultLayout->setContentsMargins(4, 4, 4, 4);
+        const std::string setGrid = "AdvStringGrid" + prefix + "SetTest";
+        const std::string textGrid = "AdvStringGrid" + prefix + "Test";
+        resultLayout->addWidget(gridGroup(setGrid.c_str(), part.intelligent ? "EMI94xx TEST && SET RESULTS "
+                                                                            : "EMI TEST && SET RESULTS "));
+        resultLayout->addWidget(gridGroup(textGrid.c_str(), part.textGridCaption));
         tabs->addTab(resultPage, QString::fromLatin1(part.resultPage));
-        layout->addWidget(tabs, 0, 0);
-        layout->addWidget(buildBroadcastGroup(part.which, part.prefix, nullptr), 1, 0);
+        layout->addWidget(tabs, 0, 0, 1, 2);
+        layout->addWidget(buildBroadcastGroup(part.which, part.prefix, nullptr), 1, 0, 1, 2);
+        layout->setRowStretch(0, 1);
+        halfGrid(setGrid.c_str(), {110, 110, 85});
+        halfGrid(textGrid.c_str(), {110, 85, 110});
     }
     // EMI94xx.
     {
         QGridLayout *layout = makePanel(pnEmi94xx, "PanelEmi94xxStatus");
         EMI94xxMimicSet = new TEMI94xxMimic;
         EMI94xxMimicStatus = new TEMI94xxMimic;
-        QGroupBox *set = group("GroupBoxEMI94xxSet", " SET COMMAND ", EMI94xxMimicSet,
-                               {{"EditEMI94xxSetAspect", "ASPECT"},
-                                {"EditEMI94xxSetAmbers", "AMBER LANTERNS"},
-                                {"EditEMI94xxSetReds", "RED LANTERNS"}});
+        QGroupBox *set = pictureGroup("GroupBoxEMI94xxSet", " SET COMMAND ", EMI94xxMimicSet,
+                                      {{"EditEMI94xxSetAspect", "ASPECT"},
+                                       {"EditEMI94xxSetAmbers", "AMBER LANTERNS"},
+                                       {"EditEMI94xxSetReds", "RED LANTERNS"}});
         set->layout()->addWidget(hiddenLabel("LabelCountDown", statusText::countDownText, set));
         layout->addWidget(set, 0, 0);
         layout->addWidget(
-            group("GroupBoxEMI94xxStatus", " STATUS REPLY", EMI94xxMimicStatus,
-                  {{"EditEMI94xxStatusAspect", "ASPECT"},
-                   {"EditEmi94xxDimBright", "DIM/BRIGHT"},
-                   {"EditEMI94xxStatusAmber", "AMBER LANTERNS"},
-                   {"EditEMI94xxStatusRed", "RED LANTERNS"}},
-                  statusText::intelligentLamps("EMI94xx", "iLedRoundEMI94xxExpired",
-                                               "STATUS/TEST DATA EXPIRED", "FLASHER SYNCH FAILURE")),
+            pictureGroup("GroupBoxEMI94xxStatus", " STATUS REPLY", EMI94xxMimicStatus,
+                         {{"EditEMI94xxStatusAspect", "ASPECT"},
+                          {"EditEmi94xxDimBright", "DIM/BRIGHT"},
+                          {"EditEMI94xxStatusAmber", "AMBER LANTERNS"},
+                          {"EditEMI94xxStatusRed", "RED LANTERNS"}},
+                         statusText::intelligentLamps("EMI94xx", "iLedRoundEMI94xxExpired",
+                                                      "STATUS/TEST DATA EXPIRED", "FLASHER SYNCH FAILURE")),
             0, 1);
         layout->addWidget(gridGroup("AdvStringGridEMI94xxSetTestResults", "SET && TEST RESULTS "), 1, 0);
         layout->addWidget(buildBroadcastGroup(pnEmi94xx, "EMI94xx", nullptr), 1, 1);
+        layout->setRowStretch(1, 1);
+        halfGrid("AdvStringGridEMI94xxSetTestResults", {125, 90, 90});
     }
     buildMessagePage(area);
     stack->addWidget(PanelMsg);
@@ -301,34 +408,55 @@ void TFormStatus::buildMessagePage(QWidget *)
     PanelMsg = new QWidget;
     PanelMsg->setObjectName(QStringLiteral("PanelMsg"));
     auto *outer = new QVBoxLayout(PanelMsg);
-    auto *box = new QGroupBox(QStringLiteral("MESSAGE"));
-    outer->addWidget(box);
-    auto *layout = new QVBoxLayout(box);
-    auto addGrid = [&](const char *name, int columns, int fixedColumns) {
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *layout = column();
+    layout->setSpacing(4);
+    auto addGrid = [&](const char *name, int columns, int fixedColumns, std::initializer_list<int> widths) {
         auto *grid = new StringGrid;
         grid->setObjectName(QString::fromLatin1(name));
         grid->cells().setSize(2, columns);
         grid->cells().setFixed(1, fixedColumns);
+        grid->verticalHeader()->setDefaultSectionSize(statusText::messageRowHeight);
+        // Every row and column is shown: the grids are sized to their cells.
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        resultColumnWidths(grid, widths);
         layout->addWidget(grid);
         return grid;
     };
-    StringGrid *messages = addGrid("AdvStringGridMsg", statusText::messageColumns, 1);
-    messages->setColumnWidth(0, 130);
-    for (int column = 1; column < statusText::messageColumns; ++column)
-        messages->setColumnWidth(column, 109);
-    StringGrid *ip = addGrid("AdvStringGridIpMsg", statusText::ipColumns, 1);
+    addGrid("AdvStringGridMsg", statusText::messageColumns, 1, {130, 109, 109, 109, 109, 109});
+    StringGrid *ip = addGrid("AdvStringGridIpMsg", statusText::ipColumns, 1, {130, 436, 109});
     ip->cells().setSize(statusTables::ipGridRowCount, statusText::ipColumns);
-    ip->setColumnWidth(0, 130);
-    ip->setColumnWidth(1, 436);
-    ip->setColumnWidth(2, 109);
     ip->setWordWrap(true);
     ip->hide();
-    StringGrid *broadcast = addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0);
-    for (int column = 0; column < statusText::broadcastColumns; ++column) {
-        broadcast->setColumnWidth(column, 225);
+    StringGrid *broadcast =
+        addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0, {225, 225, 225});
+    for (int column = 0; column < statusText::broadcastColumns; ++column)
         broadcast->cells().setCell(0, column, QString::fromLatin1(statusText::broadcastTitles[column]));
+    layout->addStretch();
+    outer->addWidget(box("GroupBoxMessage", "MESSAGE", layout));
+    fitMessageGrids();
+}
+
+void TFormStatus::fitMessageGrids()
+{
+    for (const char *name : {"AdvStringGridMsg", "AdvStringGridIpMsg", "AdvStringGridBroadcast"}) {
+        auto *shown = PanelMsg->findChild<StringGrid *>(QString::fromLatin1(name));
+        int height = 2 * shown->frameWidth();
+        for (int row = 0; row < shown->cells().rowCount(); ++row) {
+            // The IP grid's data rows are tall enough for a wrapped list of bytes.
+            const int rowHeight = std::string(name) == "AdvStringGridIpMsg" && row > 0
+                                      ? statusText::ipMessageRowHeight
+                                      : statusText::messageRowHeight;
+            shown->setRowHeight(row, rowHeight);
+            height += rowHeight;
+        }
+        int width = 2 * shown->frameWidth();
+        for (int column = 0; column < shown->cells().columnCount(); ++column)
+            width += shown->columnWidth(column);
+        shown->setFixedSize(width, height);
     }
-    broadcast->setMaximumHeight(70);
 }
 
 void TFormStatus::buildTreePage(QWidget *)

@@ -19,6 +19,8 @@ constexpr const char *countDownText = "Count Down In Progress...";
 constexpr const char *lanternInfo[2] = {"Presence of Msg lanterns is a configurable option.",
                                         "It may not reflect the actual status of lanterns."};
 constexpr int messageColumns = 6;
+constexpr int messageRowHeight = 20;
+constexpr int ipMessageRowHeight = 70;
 constexpr int ipColumns = 3;
 constexpr int broadcastColumns = 3;
 constexpr const char *messageTitles[messageColumns] = {" MESSAGE",   " DB1 (BIN)", " DB1 (HEX)",

@@ -6,6 +6,7 @@
 #include "core/settings/Configuration.h"
 #include "core/threads/Timer.h"
 #include "forms/AlwaysOnTop.h"
+#include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 
 #include <QComboBox>
@@ -59,7 +60,7 @@ TFormSystemInfo::TFormSystemInfo(QWidget *parent, PortExaminer examine)
 {
     setWindowTitle(QStringLiteral("System Information"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     if (!examine)
         examine = examineInSys;
     for (int port = 1; port <= portCount; ++port)
@@ -125,6 +126,8 @@ void TFormSystemInfo::buildPortsPage()
     StringGridComms->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGridComms->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGridComms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Its value columns run on past the window: the grid scrolls to them.
+    StringGridComms->setProperty("quarnelScrolls", true);
 
     auto *top = new QHBoxLayout;
     auto *caption = new QLabel(QStringLiteral("PORT:"), TabSheetSerialDrivers);

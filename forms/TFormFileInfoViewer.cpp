@@ -1,6 +1,7 @@
 #include "forms/TFormFileInfoViewer.h"
 
 #include "script/PackageInfo.h"
+#include "widgets/Fonts.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ TFormFileInfoViewer::TFormFileInfoViewer(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("File Information Viewer"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
 
     ComboBoxFileList = new QComboBox(this);
     ComboBoxFileList->setGeometry(16, 24, 289, 21);

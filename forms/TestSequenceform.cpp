@@ -1,6 +1,7 @@
 #include "forms/TestSequenceform.h"
 
 #include "script/ScriptViewRules.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
@@ -21,8 +22,7 @@ TFormTestSequence::TFormTestSequence(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Test 2 Sequence"));
     setFixedSize(330, 88);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
+    QFont font = fonts::design();
     setFont(font);
     auto *label = new QLabel(QStringLiteral("Number of Test Stages"), this);
     label->setGeometry(12, 16, 150, 20);

@@ -42,8 +42,8 @@ TextSignComposer::TextSignComposer(QWidget *owner, int editLines, const TBS4730L
     : QObject(owner), ComboBoxFixedMessages(new QComboBox(owner)),
       CheckBoxCapLock(new QCheckBox(QStringLiteral("Tx &Caps"), owner)),
       CheckBoxRecallMsg(new QCheckBox(QStringLiteral("Recall Msg"), owner)),
-      iIntegerOutputMsgNo(new IntegerField(16, 1, owner)), OvcSpinnerStoredMsg(new Spinner(owner)),
-      ComboBoxSpecialChar(new QComboBox(owner)),
+      iIntegerOutputMsgNo(new IntegerField(16, 1, owner)),
+      OvcSpinnerStoredMsg(new Spinner(owner, Qt::Horizontal)), ComboBoxSpecialChar(new QComboBox(owner)),
       LabelEdit(new QLabel(QStringLiteral("F2  &Edit Message"), owner)), m_editLines(editLines), m_map(map)
 {
     for (int i = 0; i < m_editLines; ++i) {
@@ -82,6 +82,7 @@ TextSignComposer::TextSignComposer(QWidget *owner, int editLines, const TBS4730L
         changed();
     };
     OvcSpinnerStoredMsg->setObjectName(QStringLiteral("OvcSpinnerStoredMsg"));
+    OvcSpinnerStoredMsg->setFixedSize(32, 20);
     OvcSpinnerStoredMsg->onStep = [this](int step) { OvcSpinnerStoredMsgClick(step); };
     ComboBoxSpecialChar->setObjectName(QStringLiteral("ComboBoxSpecialChar"));
     ComboBoxSpecialChar->setIconSize(QSize(glyphWidth, glyphHeight));

@@ -8,6 +8,7 @@
 #include "devices/DynamicVMSSET.h"
 #include "devices/StaticVMS.h"
 #include "forms/DialogKeys.h"
+#include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 
@@ -47,7 +48,7 @@ TFormVMSFace::TFormVMSFace(QWidget *owner, const TBS4730LookUp *characters)
 {
     setObjectName(QStringLiteral("FormVMSFace"));
     setWindowTitle(QStringLiteral("VMS Face Selection"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
 
     VMSMimic = placed(new TVMSMimic(this), 4, 4, 214, 134);

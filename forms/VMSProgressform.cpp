@@ -2,6 +2,7 @@
 
 #include "comms/manager/VmsProgressSteps.h"
 #include "core/settings/Signaller.h"
+#include "widgets/Fonts.h"
 #include "widgets/Meter.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ TFormVMSProgress::TFormVMSProgress(QWidget *owner)
 {
     setObjectName(QStringLiteral("FormVMSProgress"));
     setWindowTitle(QStringLiteral("VMS Progress"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPoints));
+    setFont(fonts::design(fontPoints));
     setFixedSize(clientWidth, clientHeight);
     setModal(false);
 

@@ -5,6 +5,8 @@
 #include "forms/AlwaysOnTop.h"
 #include "platform/ProgramFolder.h"
 #include "script/PlainFileName.h"
+#include "widgets/CompactTabs.h"
+#include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 
 #include <QFile>
@@ -87,8 +89,9 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
 {
     setWindowTitle(QStringLiteral("Information"));
     setFixedSize(clientWidth, clientHeight);
-    setFont(QFont(QStringLiteral("DejaVu Sans"), fontPointSize));
+    setFont(fonts::design(fontPointSize));
     PageControl = new QTabWidget(this);
+    useCompactTabs(PageControl);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl);
@@ -98,9 +101,15 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
         PageControl->addTab(widget, QString::fromLatin1(tab));
         return widget;
     };
+    // The grids fill their pages; the Part's column widths use all of the window's width.
+    const auto snug = [](auto *layout) {
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(4);
+        return layout;
+    };
     QWidget *sacPage = page("Standard Aspect Codes");
     StringGridSac = addGrid(sacPage, "StringGridSac");
-    (new QVBoxLayout(sacPage))->addWidget(StringGridSac);
+    snug(new QVBoxLayout(sacPage))->addWidget(StringGridSac);
 
     QWidget *aspectPage = page("Aspects");
     StringGridAspect = addGrid(aspectPage, "StringGridAspect", &TFormViewConfig::StringGridAspectSelectCell);
@@ -109,7 +118,7 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
     ImageAspect->setFixedSize(aspectPictureSide, aspectPictureSide);
     ImageAspect->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(aspectGroup))->addWidget(ImageAspect, 0, Qt::AlignCenter);
-    auto *aspectLayout = new QHBoxLayout(aspectPage);
+    auto *aspectLayout = snug(new QHBoxLayout(aspectPage));
     aspectLayout->addWidget(StringGridAspect, 1);
     aspectLayout->addWidget(aspectGroup);
 
@@ -120,8 +129,8 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
     ImagePictogram = new QLabel(pictogramGroup);
     ImagePictogram->setAlignment(Qt::AlignCenter);
     ImagePictogram->setMinimumSize(aspectPictureSide, aspectPictureSide);
-    (new QVBoxLayout(pictogramGroup))->addWidget(ImagePictogram, 0, Qt::AlignCenter);
-    auto *pictogramLayout = new QHBoxLayout(pictogramPage);
+    snug(new QVBoxLayout(pictogramGroup))->addWidget(ImagePictogram, 0, Qt::AlignCenter);
+    auto *pictogramLayout = snug(new QHBoxLayout(pictogramPage));
     pictogramLayout->addWidget(StringGridPictogram, 1);
     pictogramLayout->addWidget(pictogramGroup);
 
@@ -129,14 +138,14 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
     StringGridMatrixIndicator = addGrid(indicatorPage, "StringGridMatrixIndicator",
                                         &TFormViewConfig::StringGridMatrixIndicatorSelectCell);
     StringGridAspectDriveCode = addGrid(indicatorPage, "StringGridAspectDriveCode");
-    auto *indicatorLayout = new QVBoxLayout(indicatorPage);
+    auto *indicatorLayout = snug(new QVBoxLayout(indicatorPage));
     indicatorLayout->addWidget(StringGridMatrixIndicator, 1);
     indicatorLayout->addWidget(StringGridAspectDriveCode, 1);
 
     const auto single = [&](const char *tab, const char *name) {
         QWidget *p = page(tab);
         StringGrid *grid = addGrid(p, name);
-        (new QVBoxLayout(p))->addWidget(grid);
+        snug(new QVBoxLayout(p))->addWidget(grid);
         return grid;
     };
     StringGridMessageSign = single("Message Signs", "StringGridMessageSign");

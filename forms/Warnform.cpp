@@ -1,4 +1,5 @@
 #include "forms/Warnform.h"
+#include "widgets/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ TFormWarning::TFormWarning(QWidget *parent)
     picture->setPixmap(warningPicture());
     picture->setFixedSize(pictureSide, pictureSide);
 
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = fonts::design();
     font.setPixelSize(linePixels);
     font.setBold(true);
     auto *lines = new QVBoxLayout;

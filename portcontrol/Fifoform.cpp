@@ -1,7 +1,8 @@
 #include "Fifoform.h"
 
+#include "widgets/Fonts.h"
+
 #include <QCheckBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -59,7 +60,7 @@ TFormPellvane::TFormPellvane(std::filesystem::path root, UartIoctl &ioctl, PortM
       m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Port Control"));
-    setFont(QFont(QStringLiteral("DejaVu Sans"), kFontPoints));
+    setFont(fonts::design(kFontPoints));
     setFixedSize(kClientWidth, kClientHeight);
 
     ListBox1 = new QListWidget(this);

@@ -3,6 +3,7 @@
 #include "Fifoform.h"
 #include "PortMessages.h"
 #include "PosixUartIoctl.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,6 +26,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    fonts::useDesignFace();
     PosixUartIoctl ioctl;
     MessageBoxes messages;
     TFormPellvane window("/", ioctl, messages);

@@ -43,7 +43,9 @@ void IntegerField::commitTyped()
 
 void IntegerField::step(int delta)
 {
-    if (onUserChange)
+    if (onArrowKey)
+        onArrowKey(delta);
+    else if (onUserChange)
         onUserChange(m_value + delta);
 }
 

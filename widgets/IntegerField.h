@@ -17,6 +17,9 @@ public:
 
     // The value the user asked for (not yet set: the handler calls setValue).
     std::function<void(int)> onUserChange;
+    // The arrow keys' step (+1 or -1), for an owner that treats a step apart from a typed value;
+    // without it a step reports value + delta through onUserChange.
+    std::function<void(int)> onArrowKey;
 
     // What the arrow keys and Enter do: report value + delta, or the typed value.
     void step(int delta);

@@ -2,7 +2,12 @@
 
 #include <QPainter>
 
-Lamp::Lamp(QWidget *parent, QColor onColour) : QWidget(parent), m_onColour(onColour) {}
+Lamp::Lamp(QWidget *parent, QColor onColour) : Lamp(parent, onColour, onColour.darker(400)) {}
+
+Lamp::Lamp(QWidget *parent, QColor onColour, QColor offColour)
+    : QWidget(parent), m_onColour(onColour), m_offColour(offColour)
+{
+}
 
 void Lamp::setLit(bool lit)
 {
@@ -14,7 +19,7 @@ void Lamp::setLit(bool lit)
 
 QColor Lamp::currentColour() const
 {
-    return m_lit ? m_onColour : m_onColour.darker(400);
+    return m_lit ? m_onColour : m_offColour;
 }
 
 void Lamp::paintEvent(QPaintEvent *)

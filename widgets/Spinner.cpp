@@ -1,20 +1,26 @@
 #include "widgets/Spinner.h"
 
+#include <QBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
-Spinner::Spinner(QWidget *parent)
+Spinner::Spinner(QWidget *parent, Qt::Orientation orientation)
     : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    auto *layout = new QVBoxLayout(this);
+    const bool vertical = orientation == Qt::Vertical;
+    m_up->setArrowType(vertical ? Qt::UpArrow : Qt::RightArrow);
+    m_down->setArrowType(vertical ? Qt::DownArrow : Qt::LeftArrow);
+    QBoxLayout *layout = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_up);
-    layout->addWidget(m_down);
+    if (vertical) {
+        layout->addWidget(m_up);
+        layout->addWidget(m_down);
+    } else {
+        layout->addWidget(m_down);
+        layout->addWidget(m_up);
+    }
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { repeat(); });
     connect(m_up, &QToolButton::pressed, this, [this] { press(1); });

@@ -6,7 +6,8 @@
 
 class QToolButton;
 
-// A vertical pair of up and down buttons. Held down, a button repeats: first after the initial
+// A pair of up and down buttons, one above the other or (horizontal) down at the left and up at
+// the right. Held down, a button repeats: first after the initial
 // delay, then faster and faster (each repeat's interval divided by the acceleration, down to a
 // floor), as the component packs' spinners did.
 class Spinner : public QWidget {
@@ -16,7 +17,7 @@ public:
     static constexpr int acceleration = 5;
     static constexpr int shortestIntervalMs = 10;
 
-    explicit Spinner(QWidget *parent = nullptr);
+    explicit Spinner(QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Vertical);
 
     // +1 for up, -1 for down, on every click and repeat.
     std::function<void(int)> onStep;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFont>
 #include <QHeaderView>
 #include <QPalette>
 
@@ -60,13 +59,6 @@ QVariant StringGridModel::data(const QModelIndex &index, int role) const
         return cell(index.row(), index.column());
     case Qt::BackgroundRole:
         return fixed ? QVariant(QApplication::palette().button()) : QVariant();
-    case Qt::FontRole:
-        if (fixed) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
     default:
         return {};
     }

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -590,6 +591,14 @@ TEST_F(SetMS4Dialog, Gallery)
     EXPECT_EQ(normal->MS4Mimic->GetStrText(1), "QUEUE");
     EXPECT_EQ(normal->MS4Mimic->GetStrText(2), "AHEAD");
     EXPECT_TRUE(saveToGallery(*normal, QStringLiteral("setms4_set")));
+    // "&E" marks the accelerator of the first line, drawn underlined, not as an ampersand.
+    int editLabels = 0;
+    for (QLabel *label : normal->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("F2  &Edit Message")) {
+            ++editLabels;
+            EXPECT_EQ(label->buddy(), normal->EditLine[0]);
+        }
+    EXPECT_EQ(editLabels, 1);
     normal->hide();
     prepareTest(*normal, 8);
     normal->show();

@@ -352,7 +352,8 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
          [](MainWindowActions &t) {
              const TFormSystemInfo *about = t.f.window->SystemInformation;
              return about->isVisible() &&
-                    about->LabelVersion->text().startsWith(QStringLiteral("Version 4.03"));
+                    about->LabelVersion->text().startsWith(QStringLiteral("Version 4.03")) &&
+                    layoutCheck::faults(*about).isEmpty();
          }},
     };
 
@@ -407,11 +408,11 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
             entry(r)->trigger();
         else
             QTest::keySequence(f.window, r.key);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return r.done(*this); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.done(*this); }, patientWaitMs));
         // Back to OFF for the next entry.
         if (f.window->mode() == modeTerminal)
             QTest::keyClick(f.window->FormTerminal->MemoStatement, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->mode() == modeOff; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->mode() == modeOff; }, patientWaitMs));
     }
     closeViewers();
 
@@ -424,7 +425,7 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
     ASSERT_EQ(f.window->mode(), modeTerminal);
     checkEnables(inTer);
     f.window->FormTerminal->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->mode() == modeOff; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->mode() == modeOff; }, patientWaitMs));
 }
 
 // The tool bars: the modes, the viewers with the settings selection, and along the bottom the
@@ -459,12 +460,13 @@ TEST_F(MainWindowActions, TheToolBarsCarryTheirButtonsInOrder)
     // Every button is on show, none in an overflow menu.
     for (QToolBar *bar : {modes, viewers, w.ReplayToolBar})
         for (QAction *a : bar->actions())
-            if (QWidget *button = bar->widgetForAction(a))
+            if (QWidget *button = bar->widgetForAction(a)) {
                 EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+            }
     EXPECT_EQ(QKeySequence(w.m_actions[CM::actF12]->shortcut()), QKeySequence(Qt::Key_F12));
     EXPECT_EQ(w.m_actions[CM::actF12]->text(), QStringLiteral("Configuration"));
     QTest::mouseClick(f12, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Select Configuration"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Select Configuration"); }, patientWaitMs));
     // The viewer buttons open their windows.
     for (auto [action, window] : {std::pair{w.ActionF8, static_cast<QWidget *>(w.FormStatistics)},
                                   {w.ActionF9, w.FormStatus},
@@ -533,21 +535,21 @@ TEST_F(MainWindowActions, ThePanelButtonsAndTheirKeysOpenWhatTheyName)
 
     // OFF: C opens the sign configuration, which starts on the side chosen.
     press(Qt::Key_C);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, patientWaitMs));
     modals.clear();
     QTest::mouseClick(w.PanelOff->findChild<QPushButton *>(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, patientWaitMs));
 
     // TPR: N opens the sign configuration for the address, S starts the seek and stops it again.
     enterTpr();
     modals.clear();
     press(Qt::Key_N);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, patientWaitMs));
     press(Qt::Key_S);
     EXPECT_TRUE(w.seekRunning());
     press(Qt::Key_S);
     EXPECT_FALSE(w.seekRunning());
-    QTest::qWaitFor([&] { return w.m_actions[CM::actSeek]->isEnabled(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.m_actions[CM::actSeek]->isEnabled(); }, patientWaitMs));
     press(Qt::Key_F7);
     ASSERT_EQ(w.mode(), modeOff);
 
@@ -593,6 +595,15 @@ QImage over(QWidget &main, QWidget &top, QPoint at)
     return picture;
 }
 
+// Shoots the two together and checks each window fits its texts.
+void saveOver(QWidget &main, QWidget &top, QPoint at, const QString &name)
+{
+    saveToGallery(over(main, top, at), name);
+    for (QWidget *window : {&main, &top})
+        for (const QString &fault : layoutCheck::faults(*window))
+            ADD_FAILURE() << "clipped in " << name.toStdString() << ": " << fault.toStdString();
+}
+
 QAction *menuEntry(TFormMain &w, const char *menu, const char *caption)
 {
     for (QAction *m : w.menuBar()->actions())
@@ -628,8 +639,8 @@ TEST_F(MainWindowActions, F11ShowsTheLoadedScriptAndWhatItsRunDisplays)
     ASSERT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
     EXPECT_FALSE(w.m_commandActions[0]->isEnabled()) << "the viewer carries the run controls";
     QTest::mouseClick(w.FormScript->SpeedButtonRun, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptRunning; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.m_scriptRunning; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptRunning; }, patientWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.m_scriptRunning; }, patientWaitMs));
     QStringList messages;
     for (int i = 0; i < w.FormScript->ListBoxMessages->count(); ++i)
         messages << w.FormScript->ListBoxMessages->item(i)->text();
@@ -638,7 +649,7 @@ TEST_F(MainWindowActions, F11ShowsTheLoadedScriptAndWhatItsRunDisplays)
     EXPECT_EQ(f.devices.countReceived(reportDevice, 0x22), 4u);
     w.FormScript->PageControlScriptDebug->setCurrentWidget(w.FormScript->ListBoxMessages);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    saveToGallery(over(w, *w.FormScript, QPoint(160, 60)), "main-window-script-viewer");
+    saveOver(w, *w.FormScript, QPoint(160, 60), QStringLiteral("main-window-script-viewer"));
     press(Qt::Key_F11);
     EXPECT_FALSE(w.FormScript->isVisible());
     press(Qt::Key_F7);
@@ -673,9 +684,9 @@ TEST_F(MainWindowActions, OpenScriptAsksWhichAndF6AsksBeforeEditsAreLost)
     fileDialogs.clear();
     fileAnswer = (f.folder.path() / "Data/Script/DeviceReport.scr").string();
     QTest::mouseClick(w.FormScript->SpeedButtonOpen, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileDialogs.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileDialogs.empty(); }, patientWaitMs));
     EXPECT_EQ(fileDialogs, std::vector<std::string>{"Open Script File"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptFileName == fileAnswer; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.m_scriptFileName == fileAnswer; }, patientWaitMs));
     EXPECT_EQ(w.FormScript->StatusPanels[1]->text(), QStringLiteral("DeviceReport.scr"));
 
     // An edit in the viewer's editor.
@@ -737,10 +748,10 @@ TEST_F(MainWindowActions, TerminalGallery)
     ASSERT_TRUE(w.FormTerminal->isVisible());
     QTest::keyClicks(w.FormTerminal->MemoStatement, QStringLiteral("DISPLAY \"hello\""));
     QTest::keyClick(w.FormTerminal->MemoStatement, Qt::Key_Return);
-    QTest::qWaitFor(
-        [&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, patientWaitMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    saveToGallery(over(w, *w.FormTerminal, QPoint(300, 80)), "main-window-terminal-open");
+    saveOver(w, *w.FormTerminal, QPoint(300, 80), QStringLiteral("main-window-terminal-open"));
 }
 
 // The questions are captioned "Confirm": those of the message boxes and the exit's question about

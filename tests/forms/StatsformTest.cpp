@@ -280,6 +280,14 @@ TEST_F(StatsformTest, GalleryOfEveryPage)
     window->SetMode(modeLcc);
     for (int page : {2, 3, 10})
         shoot(page, "lcc");
+    // The IP selection: the station list in the address's place, "IP & Port Address" on one line.
+    window->SetMode(modeIp);
+    window->SetIPAddress("127.0.0.1:4001");
+    shoot(0, "ip");
+    auto *ipPort = window->findChild<QLabel *>(QStringLiteral("LabelIPPort"));
+    ASSERT_NE(ipPort, nullptr);
+    EXPECT_FALSE(ipPort->wordWrap());
+    EXPECT_GE(ipPort->width(), ipPort->sizeHint().width());
 }
 
 // The main window makes the window, opens and closes it with F8, and tells it each mode it enters.

@@ -15,14 +15,16 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
     // Something to show: a SET with amber lanterns on the EMI, a message on the text signs.
     acknowledged(frame(1, 0x20, 0, 0x60));
     feed(frame(1, 0x23, 0, 0x60));
-    for (uint8_t address : {uint8_t(2), uint8_t(6)}) {
+    for (uint8_t address : {uint8_t(2), uint8_t(6), uint8_t(8), uint8_t(10), uint8_t(12)}) {
         for (const char *pair : {"SL", "OW"})
             acknowledged(frame(address, 0x2B, static_cast<uint8_t>(pair[0]), static_cast<uint8_t>(pair[1])));
         acknowledged(frame(address, 0x2C, 0x80, 0x00));
     }
-    m_window->show();
     for (const Kind &kind : everyKind()) {
+        // As F9 does: the window is put on the device while hidden, then shown.
+        m_window->hide();
         m_window->SetAddress(kind.address);
+        m_window->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(kind.picture))) << kind.picture;
         if (auto *tabs = m_window->panel(TFormStatus::pnMs3)->findChild<QTabWidget *>();
@@ -47,6 +49,9 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
     m_window->RadioButtonMsgListClick();
     QCoreApplication::processEvents();
     EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_message_list_ip")));
+    m_window->RadioButtonSignInfo->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_ems_ip")));
 
     COBS::getInstance()->addLCC(1, "LCC1");
     std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(1);

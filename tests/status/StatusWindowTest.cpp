@@ -3,17 +3,25 @@
 
 #include "components/TEMIMimic.h"
 #include "components/TEMSMimic.h"
+#include "components/TMS3IntMimic.h"
 #include "components/TMS3Mimic.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "forms/StatusformText.h"
+#include "support/qt/LayoutCheck.h"
 #include "support/qt/PumpEvents.h"
 #include "widgets/IntegerField.h"
+#include "widgets/Lamp.h"
+#include "widgets/Spinner.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -282,6 +290,41 @@ TEST_F(StatusWindowTest, AnIpConfigurationWithoutDevicesListsUndefined)
     EXPECT_EQ(m_window->ComboBoxIPAddress->itemText(0), "UNDEFINED");
 }
 
+// Typed into the octal field, an address is taken exactly as typed, even one away from the
+// address shown; the arrow keys and the spinner step round 1..254.
+TEST_F(StatusWindowTest, ATypedAddressIsTakenAsTypedAndTheArrowsWrap)
+{
+    m_window->show();
+    IntegerField *field = m_window->iIntegerOutputOctAddress;
+    const auto type = [&](const char *octal) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(octal));
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    m_window->SetAddress(0376);
+    type("377");
+    EXPECT_EQ(m_window->m_address, 255);
+    EXPECT_EQ(m_window->StaticTextHexAddress->text(), " FFH");
+    m_window->SetAddress(0376);
+    type("375");
+    EXPECT_EQ(m_window->m_address, 0375);
+    type("2");
+    EXPECT_EQ(m_window->m_address, 2);
+    type("0");
+    EXPECT_EQ(m_window->m_address, 1) << "a value outside the range becomes its nearest bound";
+    EXPECT_EQ(field->text(), "001");
+
+    m_window->SetAddress(254);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(m_window->m_address, 1);
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(m_window->m_address, 254);
+    QTest::mouseClick(m_window->OvcSpinnerAddress->upButton(), Qt::LeftButton);
+    EXPECT_EQ(m_window->m_address, 1);
+    EXPECT_EQ(field->text(), "001");
+}
+
 TEST_F(StatusWindowTest, AddressControlsWrapRoundOneTo254)
 {
     m_window->SetAddress(254);
@@ -413,4 +456,116 @@ TEST_F(StatusWindowTest, LccTreeBuildsTheDevicesOfAnotherTransponderWhenItIsOpen
     other->setExpanded(true); // opened again: nothing built twice
     EXPECT_EQ(other->child(3)->childCount(), 1);
     EXPECT_EQ(subtree(other->child(3)), ems);
+}
+
+// The window as a user sees it: put on a device while hidden (as F9 does) and then shown, every
+// picture keeps its shape inside its group; the MS3 pictures keep their EMI part.
+TEST_F(StatusWindowTest, PicturesOfDevicesChosenWhileHiddenFitTheirGroups)
+{
+    addEveryKind();
+    for (uint8_t address : {uint8_t(6), uint8_t(10)}) {
+        m_window->hide();
+        m_window->SetAddress(address);
+        m_window->show();
+        QCoreApplication::processEvents();
+        QWidget *picture = address == 6 ? static_cast<QWidget *>(m_window->MS3MimicSet)
+                                        : static_cast<QWidget *>(m_window->MS3IntMimicSet);
+        auto *group = qobject_cast<QGroupBox *>(picture->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->rect().contains(picture->geometry())) << int(address);
+        EXPECT_EQ(picture->size(), picture->minimumSize()) << int(address);
+        EXPECT_EQ(layoutCheck::faults(*m_window).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+TEST_F(StatusWindowTest, TheBroadcastGridKeepsItsTitlesThroughAReset)
+{
+    m_window->ResetDisplay();
+    for (int column = 0; column < statusText::broadcastColumns; ++column)
+        EXPECT_EQ(cell("AdvStringGridBroadcast", 0, column), statusText::broadcastTitles[column]);
+    EXPECT_EQ(cell("AdvStringGridBroadcast", 1, 1), "UNKNOWN");
+}
+
+// The IP view's strip: the station name whole, and a lamp of 15 x 15 that is red until the
+// device is connected.
+TEST_F(StatusWindowTest, TheIpStripShowsTheWholeStationAndARedLampWhileNotConnected)
+{
+    DynamicSign *device = addIp(Type::EMI, "EMI442", "127.0.0.1:4001");
+    m_window->SetMode(1);
+    m_window->show();
+    m_window->SetIpAddress("127.0.0.1:4001");
+    QCoreApplication::processEvents();
+    Lamp *lamp = m_window->iLedRoundConnectivity;
+    EXPECT_TRUE(lamp->isVisible());
+    EXPECT_EQ(lamp->size(), QSize(15, 15));
+    EXPECT_EQ(lamp->currentColour(), QColor(Qt::red));
+    device->setConnected(true);
+    m_window->SetIpAddress("127.0.0.1:4001");
+    EXPECT_TRUE(lamp->isLit());
+    EXPECT_EQ(lamp->currentColour(), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(m_window->ComboBoxIPAddress->currentText(), "127.0.0.1:4001");
+    EXPECT_EQ(layoutCheck::faults(*m_window).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The message page shows every row and column: rows 20 high, columns 130 and 5 x 109, the IP
+// grid's data rows 70 high.
+TEST_F(StatusWindowTest, TheMessageListShowsEveryRowAndColumn)
+{
+    m_window->show();
+    for (bool ip : {false, true}) {
+        if (ip) {
+            addIp(Type::EMI, "EMI442", "127.0.0.1:4001");
+            m_window->SetMode(1);
+            m_window->SetIpAddress("127.0.0.1:4001");
+            m_window->RadioButtonMsgList->click();
+        }
+        QCoreApplication::processEvents();
+        for (const char *name : {"AdvStringGridMsg", "AdvStringGridIpMsg", "AdvStringGridBroadcast"}) {
+            StringGrid *grid = m_window->grid(name);
+            if (grid->isHidden())
+                continue;
+            const int rows = grid->cells().rowCount();
+            const int columns = grid->cells().columnCount();
+            EXPECT_LE(grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1),
+                      grid->viewport()->height())
+                << name;
+            EXPECT_LE(grid->columnViewportPosition(columns - 1) + grid->columnWidth(columns - 1),
+                      grid->viewport()->width())
+                << name;
+            EXPECT_EQ(grid->rowHeight(0), 20) << name;
+        }
+        StringGrid *messages = m_window->grid("AdvStringGridMsg");
+        EXPECT_EQ(messages->cells().rowCount(), ip ? 10 : 14);
+        EXPECT_EQ(messages->columnWidth(0), 130);
+        for (int column = 1; column < statusText::messageColumns; ++column)
+            EXPECT_EQ(messages->columnWidth(column), 109);
+        EXPECT_EQ(m_window->grid("AdvStringGridIpMsg")->rowHeight(1), ip ? 70 : 70);
+    }
+}
+
+// Each result grid shows its rows at a readable height, with all its columns in view.
+TEST_F(StatusWindowTest, ResultGridsShowTheirRowsAndColumnsInView)
+{
+    addEveryKind();
+    m_window->show();
+    for (const Kind &kind : everyKind()) {
+        m_window->SetAddress(kind.address);
+        if (auto *tabs = m_window->panel(kind.panel)->findChild<QTabWidget *>())
+            tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        for (StringGrid *grid : m_window->panel(kind.panel)->findChildren<StringGrid *>()) {
+            if (!grid->isVisible())
+                continue;
+            const int columns = grid->cells().columnCount();
+            EXPECT_LE(grid->columnViewportPosition(columns - 1) + grid->columnWidth(columns - 1),
+                      grid->viewport()->width())
+                << grid->objectName().toStdString();
+            EXPECT_EQ(grid->rowHeight(1), 18) << grid->objectName().toStdString();
+            EXPECT_GE(grid->viewport()->height() / grid->rowHeight(1), std::min(grid->cells().rowCount(), 9))
+                << grid->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(m_window->grid("AdvStringGridEMITestResults")->cells().rowCount(),
+              statusTables::emiGridDataRows + 1);
+    EXPECT_EQ(m_window->grid("AdvStringGridSetFaceResults")->cells().rowCount(), 18);
 }

@@ -9,6 +9,8 @@
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QValidator>
 
@@ -167,3 +169,20 @@ TEST_F(WidgetsTest, StringGridCopiesTheSelectionWithoutHiddenColumns)
 }
 
 } // namespace
+
+// The windows are laid out for Tahoma 8 pt: the program loads the Tahoma-metric face by file and
+// makes it the default, and fixed-pitch text keeps DejaVu Sans Mono.
+TEST(Fonts, TheTahomaMetricFaceIsTheDefaultAtTheDesignSize)
+{
+    qtTestApp();
+    ASSERT_TRUE(fonts::hasDesignFace()) << "fonts-wine is not installed (scripts/setup)";
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(QApplication::font().pointSize(), 8);
+    const QFontMetrics metrics(fonts::design());
+    // Tahoma's widths, as the windows' captions were measured against: DejaVu Sans needs 128 and 101.
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("LANTERNS NOT AS SET")), 116);
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("AMBER LANTERNS")), 91);
+    EXPECT_TRUE(QFontInfo(fonts::design(8, true)).bold());
+    EXPECT_EQ(QFontInfo(fonts::fixed(10)).family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_TRUE(QFontInfo(fonts::fixed(10)).fixedPitch());
+}
