@@ -1,8 +1,7 @@
 #include "platform/CommProperties.h"
 
-#include <cctype>
-#include <charconv>
-#include <fstream>
+#include "platform/SysfsSerialPorts.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -11,14 +10,6 @@ namespace platform {
 
 namespace {
 
-// How far up the device tree a port's own driver is looked for.
-constexpr int maxDriverLevels = 4;
-// Newer kernels hang each serial_core port below "ctrl" and "port" devices of this bus.
-constexpr const char *serialBaseBus = "serial-base";
-// The UART type of a serial_core port whose hardware was not found.
-constexpr long portUnknown = 0;
-// A sysfs number is a few digits and a newline; anything longer is not one.
-constexpr std::size_t maxNumberText = 24;
 // A UART divides its clock by 16 for the fastest rate.
 constexpr long uartClockDivisor = 16;
 
@@ -34,42 +25,6 @@ constexpr BaudBit baudBits[] = {
     {56000, baud56k}, {57600, baud57600}, {115200, baud115200}, {128000, baud128k},
 };
 
-std::optional<long> readNumber(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(maxNumberText + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > maxNumberText)
-        return std::nullopt;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    long value = 0;
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
-// Whether the tty has hardware with a driver of its own (virtual terminals have none).
-bool hasDriver(const fs::path &ttyFolder)
-{
-    std::error_code ec;
-    fs::path device = fs::canonical(ttyFolder / "device", ec);
-    for (int level = 0; !ec && level < maxDriverLevels; ++level) {
-        const fs::path driver = fs::canonical(device / "driver", ec);
-        if (ec)
-            return false;
-        if (driver.parent_path().parent_path().filename() != serialBaseBus)
-            return true;
-        device = device.parent_path();
-    }
-    return false;
-}
-
 } // namespace
 
 std::optional<CommProperties> examineSerialPort(const fs::path &sysRoot, const std::string &devicePath)
@@ -84,12 +39,11 @@ std::optional<CommProperties> examineSerialPort(const fs::path &sysRoot, const s
     const std::string name = resolved.filename().string();
     if (name.empty() || name == "." || name == "..")
         return std::nullopt;
-    const fs::path tty = sysRoot / "sys/class/tty" / name;
-    if (!hasDriver(tty))
+    // Virtual terminals have no driver of their own; an empty UART slot has no hardware.
+    const SysfsSerialPorts ports(sysRoot);
+    if (ports.driverOf(name).empty() || !ports.isPresent(name))
         return std::nullopt;
-    const std::optional<long> type = readNumber(tty / "type");
-    if (type && *type == portUnknown)
-        return std::nullopt;
+    const fs::path tty = ports.ttyFolder(name);
 
     CommProperties p;
     p.provCapabilities = pcfDtrDsr | pcfRtsCts | pcfRlsd | pcfParityCheck | pcfXonXoff | pcfSetXChar |
@@ -100,7 +54,7 @@ std::optional<CommProperties> examineSerialPort(const fs::path &sysRoot, const s
     p.settableStopParity =
         stopBits10 | stopBits20 | parityNone | parityOdd | parityEven | parityMark | paritySpace;
     // Any rate can be asked for; the standard ones up to the UART's limit where it is known.
-    const std::optional<long> clock = readNumber(tty / "uartclk");
+    const std::optional<long> clock = SysfsSerialPorts::readNumber(tty / "uartclk");
     const long fastest = clock && *clock >= uartClockDivisor ? *clock / uartClockDivisor : 0;
     p.maxBaud = baudUser;
     p.settableBaud = baudUser;

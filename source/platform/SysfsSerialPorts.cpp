@@ -17,7 +17,7 @@ namespace {
 // The kernel keeps a tty's name in 64 bytes with its terminating zero; a longer entry is not a port.
 constexpr std::size_t maxPortNameLength = 63;
 // A sysfs number is a few digits and a newline; anything longer is not one.
-constexpr std::size_t maxNumberText = 16;
+constexpr std::size_t maxNumberText = 24;
 // How far up the device tree a port's own driver is looked for.
 constexpr int maxDriverLevels = 4;
 // The UART type of a serial_core port whose hardware was not found.
@@ -56,7 +56,7 @@ bool SysfsSerialPorts::isPortName(const std::string &name)
            name.find('/') == std::string::npos;
 }
 
-std::optional<int> SysfsSerialPorts::readNumber(const fs::path &file)
+std::optional<long> SysfsSerialPorts::readNumber(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -68,7 +68,7 @@ std::optional<int> SysfsSerialPorts::readNumber(const fs::path &file)
         return std::nullopt;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.pop_back();
-    int value = 0;
+    long value = 0;
     const char *end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end)
@@ -95,7 +95,7 @@ std::string SysfsSerialPorts::driverOf(const std::string &port) const
 
 bool SysfsSerialPorts::isPresent(const std::string &port) const
 {
-    const std::optional<int> type = readNumber(ttyFolder(port) / "type");
+    const std::optional<long> type = readNumber(ttyFolder(port) / "type");
     return !type || *type != portUnknown;
 }
 

@@ -37,11 +37,11 @@ public:
     // A name from the tree that may become part of a path: one plain entry of sensible length.
     static bool isPortName(const std::string &name);
     // A small decimal number of a sysfs attribute file; empty when missing or not a number.
-    static std::optional<int> readNumber(const std::filesystem::path &file);
-
-private:
+    static std::optional<long> readNumber(const std::filesystem::path &file);
+    // Whether the port's UART slot has hardware behind it (a slot the kernel found empty has not).
     bool isPresent(const std::string &port) const;
 
+private:
     std::filesystem::path m_root;
 };
 
