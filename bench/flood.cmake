@@ -1,8 +1,3 @@
-# The main window on the offscreen platform against the outstation simulator.
-if(TARGET quarnel_app AND TARGET quarnel_test_support)
-  find_package(Qt6 COMPONENTS Test REQUIRED)
-  target_link_libraries(${target} PRIVATE quarnel_app quarnel_forms quarnel_test_support Qt6::Widgets Qt6::Test)
-  target_compile_definitions(${target} PRIVATE QUARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-else()
-  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-endif()
+# The main window on the offscreen platform against the outstation simulator, as the window
+# benchmarks build it.
+include(${CMAKE_CURRENT_LIST_DIR}/gui.cmake)

@@ -21,8 +21,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -103,11 +105,15 @@ Latencies waits(KeyProbe &probe, Clock::time_point from, Clock::time_point to, C
     return result;
 }
 
-// Runs the GUI thread's event loop until the time.
+// Runs the GUI thread's event loop until the time, waiting for events as the program does.
 void runUntil(Clock::time_point end)
 {
-    while (Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_FloodingIpPeer(benchmark::State &state)

@@ -61,11 +61,12 @@ const Kind kinds[] = {
 };
 constexpr int kindCount = static_cast<int>(std::size(kinds));
 
-void loadShippedCatalogue()
+// Whether the shipped catalogue is loaded (once); without it the figures would be of other devices.
+bool loadShippedCatalogue()
 {
     static const bool loaded =
         ConfigurationManager::getInstance()->load(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv");
-    (void)loaded;
+    return loaded;
 }
 
 // Every address of the transponder taken by a device of the kind; returns how many devices.
@@ -106,7 +107,10 @@ size_t heapInUse()
 // Argument: the kind (kindCount: a transponder without devices).
 void BM_TransponderMemory(benchmark::State &state)
 {
-    loadShippedCatalogue();
+    if (!loadShippedCatalogue()) {
+        state.SkipWithError("the shipped catalogue cannot be loaded");
+        return;
+    }
     const int k = static_cast<int>(state.range(0));
     constexpr int count = 4;
     double made = 0, withTraffic = 0;
@@ -150,7 +154,10 @@ BENCHMARK(BM_TransponderConstruct)->Unit(benchmark::kMicrosecond);
 // Argument: the kind (kindCount: a transponder without devices); traffic from every address.
 void BM_TransponderReset(benchmark::State &state)
 {
-    loadShippedCatalogue();
+    if (!loadShippedCatalogue()) {
+        state.SkipWithError("the shipped catalogue cannot be loaded");
+        return;
+    }
     const int k = static_cast<int>(state.range(0));
     Transponder transponder(nullptr, 0, "UNKNOWN");
     const int devices = k < kindCount ? fill(transponder, kinds[k]) : 0;

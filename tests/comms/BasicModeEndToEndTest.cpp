@@ -20,17 +20,6 @@ namespace {
 
 using Bytes = OutstationSimulator::Bytes;
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The devices answer every request, so the reply time-out never runs out in a passing test unless
 // the test's own peer drops a reply; it is long so that a loaded machine is never taken for a
 // silent device (a retry would send a frame twice).

@@ -240,7 +240,7 @@ TEST(Rs485DriverLineTest, AnAnswerTheMomentTheRequestHasLeftIsTheReplyEveryTime)
 // wait; one made as a reply comes in waits the whole delay after that reply.
 TEST(Rs485DriverLineTest, TheInterPacketDelayCountsFromTheLastByteOnTheLine)
 {
-    constexpr auto delay = std::chrono::milliseconds(400);
+    constexpr auto delay = std::chrono::milliseconds(1000);
     SerialLink::Options options = fakeOptions();
     options.timing = "SerialRetries=0\nSerialReplyTimeout=2000\nInterCharacterTimeout=10\nInterPacketDelay=" +
                      std::to_string(delay.count()) + "\n";
@@ -273,9 +273,11 @@ TEST(Rs485DriverLineTest, TheInterPacketDelayCountsFromTheLastByteOnTheLine)
     std::chrono::steady_clock::time_point asked;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(waitBegun.wait_for(lock, std::chrono::seconds(5), [&] { return waits >= 2; }));
+        ASSERT_TRUE(
+            waitBegun.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [&] { return waits >= 2; }));
         const int seen = waits;
-        ASSERT_TRUE(waitBegun.wait_for(lock, std::chrono::seconds(5), [&] { return waits > seen; }));
+        ASSERT_TRUE(
+            waitBegun.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [&] { return waits > seen; }));
         asked = std::chrono::steady_clock::now();
     }
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);

@@ -36,17 +36,6 @@ Bytes bytesOf(const DataPacket &packet)
     return Bytes(packet.getData(), packet.getData() + packet.getLength());
 }
 
-template <typename Predicate> bool waitUntil(Predicate predicate, int timeoutMs = patientWaitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 void settle(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -408,7 +397,7 @@ std::vector<std::pair<SerialPortNotice, int>> portNotices(const RecordingSink &s
     return notices;
 }
 
-bool waitForNotices(const RecordingSink &sink, std::size_t n, int timeoutMs = 5000)
+bool waitForNotices(const RecordingSink &sink, std::size_t n, int timeoutMs = patientWaitMs)
 {
     return waitUntil([&] { return portNotices(sink).size() >= n; }, timeoutMs);
 }

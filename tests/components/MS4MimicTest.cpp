@@ -279,7 +279,12 @@ TEST_F(MimicFixture, NoLayoutKeepsAPictureResizing)
         picture->installEventFilter(&counter);
         layout->addWidget(picture);
         box->show();
-        pump(100);
+        // The layout's first answers, however slowly the machine runs: a set number of passes over
+        // the posted events, not a time.
+        for (int pass = 0; pass < 20; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         const int settled = counter.resizes;
         pump(300);
         EXPECT_EQ(counter.resizes, settled) << name;

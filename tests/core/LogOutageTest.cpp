@@ -4,6 +4,7 @@
 #include "core/log/LogFolder.h"
 #include "core/log/RotatingLogFile.h"
 #include "core/settings/Messages.h"
+#include "support/Patience.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,17 +140,6 @@ DataPacket runFrame(int i)
     return frame(static_cast<uint8_t>(1 + i % 250), 0x22, 0, 0);
 }
 
-template <typename Condition> bool waitFor(Condition done, int limitMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // How many of the run's entries from..to-1 the log file holds, counted in their order.
 int headersInOrder(const std::string &log, int from, int to)
 {
@@ -192,7 +182,7 @@ TEST_F(LogOutageTest, WhatWaitsReachesItsFilesWhenSpaceComesBackAfterTheLastEntr
         EXPECT_EQ(m_logger.getWaitingCount(), 2000u + 250u);
         EXPECT_EQ(m_sink->count(WM_LOG_WRITE_FAILED), 2u);
     }
-    ASSERT_TRUE(waitFor([&] { return m_logger.getWaitingCount() == 0; })) << m_logger.getWaitingCount();
+    ASSERT_TRUE(waitUntil([&] { return m_logger.getWaitingCount() == 0; })) << m_logger.getWaitingCount();
 
     EXPECT_EQ(headersInOrder(readFile(logFolder() / logName), 0, 3000), 3000);
     const std::string record = readFile(logFolder() / recordName);

@@ -1,3 +1,5 @@
+#include "support/Patience.h"
+
 #include "core/threads/Active.h"
 #include "core/threads/EventManager.h"
 #include "core/threads/ThreadSafeDeQue.h"
@@ -57,13 +59,6 @@ protected:
     }
 };
 
-template <typename Pred> bool eventually(Pred pred)
-{
-    for (int i = 0; i < 2000 && !pred(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return pred();
-}
-
 } // namespace
 
 TEST(Active, StartTwiceIsRefusedAndStopEndsAPollingWorker)
@@ -97,7 +92,7 @@ TEST(Active, StubbornWorkerIsNeverKilledAndNotRestartedWhileItRuns)
     EXPECT_TRUE(worker.isRunning());
     EXPECT_FALSE(worker.start(0));
     worker.release = true;
-    ASSERT_TRUE(eventually([&] { return worker.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return worker.isFinished(); }));
     EXPECT_TRUE(worker.stop(1000));
 }
 
@@ -105,10 +100,10 @@ TEST(Active, AWorkerThatEndedByItselfCanBeStartedAgain)
 {
     OneShotWorker worker;
     ASSERT_TRUE(worker.start(0));
-    ASSERT_TRUE(eventually([&] { return worker.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return worker.isFinished(); }));
     EXPECT_FALSE(worker.isRunning());
     ASSERT_TRUE(worker.start(0));
-    ASSERT_TRUE(eventually([&] { return worker.runs == 2 && worker.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return worker.runs == 2 && worker.isFinished(); }));
 }
 
 TEST(EventManager, ReportsLowestSignalledEventFirstAndTimesOut)

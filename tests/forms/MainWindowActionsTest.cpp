@@ -88,16 +88,21 @@ public:
             programs.push_back(program);
             return true;
         };
-        // Each modal window that comes up is noted by its title and closed as Escape would.
+        // Each modal window that comes up is noted by its title and closed as Escape would, or,
+        // once after acceptNext is set, accepted as OK would.
         QObject::connect(&modalCloser, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible())
                 return;
             modals.push_back(modal->windowTitle().toStdString());
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (dialog && acceptNext)
+                dialog->accept();
+            else if (dialog)
                 dialog->reject();
             else
                 modal->close();
+            acceptNext = false;
         });
         modalCloser.start(5);
         f.window->show();
@@ -202,6 +207,7 @@ public:
     std::unique_ptr<DynamicEMI> ipEmiLive;
     MainWindowFixture f;
     QTimer modalCloser;
+    bool acceptNext = false;
     std::vector<std::string> modals;
     std::vector<std::string> fileDialogs;
     std::vector<std::string> documents;
@@ -568,13 +574,8 @@ TEST_F(MainWindowActions, ThePanelButtonsAndTheirKeysOpenWhatTheyName)
     QTest::mouseClick(w.NoConnection, Qt::LeftButton, {}, QPoint(8, w.NoConnection->height() / 2));
     ASSERT_TRUE(w.NoConnection->isChecked());
     w.FormSignConfig->MaskEditIPandPort->setText(QString::fromLatin1(name.c_str()));
-    modalCloser.stop();
-    QTimer::singleShot(50, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
+    acceptNext = true;
     press(Qt::Key_N);
-    modalCloser.start(5);
     ASSERT_EQ(w.ComboBoxIP->count(), 1);
     EXPECT_EQ(w.m_ipStation, name);
     EXPECT_EQ(w.m_configName, "Configured by user");
@@ -599,19 +600,8 @@ QImage over(QWidget &main, QWidget &top, QPoint at)
 void saveOver(QWidget &main, QWidget &top, QPoint at, const QString &name)
 {
     saveToGallery(over(main, top, at), name);
-    for (QWidget *window : {&main, &top})
-        for (const QString &fault : layoutCheck::faults(*window))
-            ADD_FAILURE() << "clipped in " << name.toStdString() << ": " << fault.toStdString();
-}
-
-QAction *menuEntry(TFormMain &w, const char *menu, const char *caption)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->text() == QString::fromLatin1(menu))
-            for (QAction *entry : m->menu()->actions())
-                if (entry->text() == QString::fromLatin1(caption))
-                    return entry;
-    return nullptr;
+    expectFits(main, name);
+    expectFits(top, name);
 }
 
 // File > Open Script takes a plain script file (the shipped DeviceReport.scr, which has no
@@ -749,7 +739,8 @@ TEST_F(MainWindowActions, TerminalGallery)
     QTest::keyClicks(w.FormTerminal->MemoStatement, QStringLiteral("DISPLAY \"hello\""));
     QTest::keyClick(w.FormTerminal->MemoStatement, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); }, patientWaitMs));
+        [&] { return w.FormTerminal->MemoDebug->toPlainText().contains(QStringLiteral("[Message]")); },
+        patientWaitMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveOver(w, *w.FormTerminal, QPoint(300, 80), QStringLiteral("main-window-terminal-open"));
 }

@@ -421,12 +421,7 @@ TEST_F(MainWindowModes, TheTerminalTalksToTheDeviceOnDisplay)
     f.window->RadioButtonSerialConfig->click();
     f.window->iIntegerOutputOctAddressChangeUser(scriptDevice);
     f.window->show();
-    QAction *terminal = nullptr;
-    for (QAction *menu : f.window->menuBar()->actions())
-        if (menu->text() == QStringLiteral("&Tools"))
-            for (QAction *entry : menu->menu()->actions())
-                if (entry->text() == QStringLiteral("Terminal"))
-                    terminal = entry;
+    QAction *terminal = menuEntry(*f.window, "&Tools", "Terminal");
     ASSERT_NE(terminal, nullptr);
     terminal->trigger();
     ASSERT_EQ(f.window->mode(), modeTerminal);

@@ -14,21 +14,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = patientWaitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-} // namespace
-
 class HDLCDriverTest : public LinkFixture {
 protected:
     ~HDLCDriverTest() override { m_driver.stop(5000); }
@@ -59,7 +44,7 @@ TEST_F(HDLCDriverTest, PollsTheEnabledStationsInTurn)
     start();
     ASSERT_TRUE(m_line.waitForConnected(5));
     ASSERT_TRUE(m_line.waitForConnected(6));
-    ASSERT_TRUE(waitFor([&] { return sentTo(5) >= 5 && sentTo(6) >= 5; }));
+    ASSERT_TRUE(waitUntil([&] { return sentTo(5) >= 5 && sentTo(6) >= 5; }));
     EXPECT_LT(timedStop(), promptStopMs);
     const auto frames = m_line.received();
     // Every station gets one step before the other gets its next.
@@ -132,7 +117,7 @@ TEST_F(HDLCDriverTest, SetTestAndStatusReachTheSiteModel)
     driver.sendMessage(lccNumber, field, message, 5);
     HDLCMsgEncoder::encodeRequestDeviceStatusData(field, message, 5, lccNumber, 0, 2, 1);
     driver.sendMessage(lccNumber, field, message, 5);
-    ASSERT_TRUE(waitFor([&] { return sign.callCount() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return sign.callCount() >= 2; }));
     driver.stop(5000);
     transponder->removeDynamicSign(1);
 
@@ -167,7 +152,7 @@ TEST_F(HDLCDriverTest, SiteDataGoesInPartsAndLongRepliesAreJoined)
     ASSERT_TRUE(m_line.waitForConnected(5)); // a new link drops what the station held
     m_line.queueReply(5, 0x46, 0x45, SdlcOutstation::Bytes(150, 0x11));
     m_driver.sendMessages(lccNumber, parts, count, message, 5);
-    ASSERT_TRUE(waitFor([&] { return m_receiver.received().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_receiver.received().size() >= 2; }));
     m_driver.stop(5000);
 
     const auto site = m_line.messages(5, 0x39);
@@ -192,7 +177,7 @@ TEST_F(HDLCDriverTest, ThePeriodicBroadcastIsLoggedAndSentEachPeriod)
     ASSERT_TRUE(m_line.waitForConnected(5));
     EXPECT_TRUE(m_receiver.messages().empty());
     clock.advanceMs(60'000);
-    ASSERT_TRUE(waitFor([&] { return !controls(255).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controls(255).empty(); }));
     m_driver.stop(5000);
     const auto logged = m_receiver.messages();
     ASSERT_EQ(logged.size(), 1u);
@@ -212,7 +197,7 @@ TEST_F(HDLCDriverTest, WithNothingEnabledTheBroadcastsWaitBoundedAndStopIsPrompt
     for (int i = 0; i < 40; ++i) {
         clock.advanceMs(HDLCDriver::minBroadcastPeriodMs);
         const std::size_t before = m_receiver.messages().size();
-        waitFor(
+        waitUntil(
             [&] {
                 return m_receiver.messages().size() > before ||
                        SecondaryStation::broadcastCount() >= HDLCDriver::maxQueuedBroadcasts;
@@ -254,7 +239,7 @@ TEST_F(HDLCDriverTest, TheMonitorOnTheTapFollowsThePolledLink)
     ByteSequence message;
     HDLCMsgEncoder::encodeStationStatusRequest(field, message, 6, lccNumber, 0, 0);
     m_driver.sendMessage(lccNumber, field, message, 6);
-    ASSERT_TRUE(waitFor([&] { return heard.received().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return heard.received().size() >= 2; }));
     m_driver.stop(5000);
     monitor.stop(5000);
     const auto messages = heard.received();

@@ -539,7 +539,7 @@ TEST_F(StatusWindowTest, TheMessageListShowsEveryRowAndColumn)
         EXPECT_EQ(messages->columnWidth(0), 130);
         for (int column = 1; column < statusText::messageColumns; ++column)
             EXPECT_EQ(messages->columnWidth(column), 109);
-        EXPECT_EQ(m_window->grid("AdvStringGridIpMsg")->rowHeight(1), ip ? 70 : 70);
+        EXPECT_EQ(m_window->grid("AdvStringGridIpMsg")->rowHeight(1), 70);
     }
 }
 

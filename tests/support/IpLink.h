@@ -171,7 +171,7 @@ public:
 
     // Moves the fake clock on by ms, again and again, until the condition holds: a thread may arm
     // its timer only after the step that the test saw, and a move before that is lost on it.
-    bool advanceUntil(uint64_t ms, const std::function<bool()> &condition, int tries = 20)
+    bool advanceUntil(uint64_t ms, const std::function<bool()> &condition, int tries = patientWaitMs / 250)
     {
         for (int i = 0; i < tries; ++i) {
             advanceMs(ms);
@@ -183,13 +183,7 @@ public:
 
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = patientWaitMs)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return ::waitUntil(condition, timeoutMs);
     }
 
     static CommsStatistics &statistics() { return *CommsStatistics::getInstance(); }

@@ -99,7 +99,8 @@ public:
     void start(int priority = 0)
     {
         driver->start(priority);
-        settingsEvent.wait(driver->applySettingsAndSignal(), 5000);
+        if (!settingsEvent.wait(driver->applySettingsAndSignal(), patientWaitMs))
+            ADD_FAILURE() << "the driver did not apply its settings";
     }
 
     // An EMI configured at an address of transponder 0 of LCC 0, as a configuration file makes it.

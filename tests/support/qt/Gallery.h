@@ -21,12 +21,18 @@ inline bool saveToGallery(const QImage &image, const QString &name)
     return image.save(galleryPath(name));
 }
 
-// A window is shot as the user sees it, and must fit its texts: every caption, value and heading
-// whole, no control outside its parent or on top of another (support/qt/LayoutCheck.h).
+// A window must fit its texts: every caption, value and heading whole, no control outside its
+// parent or on top of another (support/qt/LayoutCheck.h). Each fault fails the test.
+inline void expectFits(QWidget &widget, const QString &name)
+{
+    for (const QString &fault : layoutCheck::faults(widget))
+        ADD_FAILURE() << "clipped in " << name.toStdString() << ": " << fault.toStdString();
+}
+
+// A window is shot as the user sees it, and must fit its texts.
 inline bool saveToGallery(QWidget &widget, const QString &name)
 {
     const bool saved = saveToGallery(widget.grab().toImage(), name);
-    for (const QString &fault : layoutCheck::faults(widget))
-        ADD_FAILURE() << "clipped in " << name.toStdString() << ": " << fault.toStdString();
+    expectFits(widget, name);
     return saved;
 }

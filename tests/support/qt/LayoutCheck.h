@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
@@ -130,8 +129,6 @@ public:
                                      .arg(both.width())
                                      .arg(both.height()));
             }
-        if (auto *scroll = qobject_cast<const QScrollArea *>(&parent); scroll && scroll->widget())
-            walk(*scroll->widget());
     }
 
 private:

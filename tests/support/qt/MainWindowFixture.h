@@ -16,7 +16,10 @@
 #include "forms/Mainform.h"
 #include "forms/TransponderChooser.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 #include <deque>
@@ -151,3 +154,14 @@ public:
     std::function<void(int)> sleepMs;
     QPointer<TFormMain> window;
 };
+
+// The entry of the main window's menu bar with this caption in the menu with this caption.
+inline QAction *menuEntry(TFormMain &w, const char *menu, const char *caption)
+{
+    for (QAction *m : w.menuBar()->actions())
+        if (m->text() == QString::fromLatin1(menu))
+            for (QAction *entry : m->menu()->actions())
+                if (entry->text() == QString::fromLatin1(caption))
+                    return entry;
+    return nullptr;
+}
