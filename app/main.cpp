@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         QMessageBox::critical(
             nullptr, QStringLiteral("Quarnel"),
             QStringLiteral("Quarnel %1").arg(QString::fromLocal8Bit(instance.error().c_str())));
-        return 0;
+        return 1;
     }
     // A settings file that is there but cannot be read leaves every setting at its default.
     if (const std::string why = Configuration::getInstance()->getLoadError(); !why.empty())

@@ -582,6 +582,8 @@ public:
     void recreateDefaultSite();
     void clearPolledTransponders();
     bool ipSideShown() const;
+    // A folder under the program's folder where a file dialog starts, or nothing when it is missing.
+    static std::string startFolder(const char *relative);
     void applySignConfigResult(bool ipChosen);
     void applySerialSignConfig(const class Transponder *tpr);
     bool signConfigAccepted();

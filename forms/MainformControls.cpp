@@ -424,10 +424,7 @@ void TFormMain::UpdateStatusBar()
         return;
     }
     // The IP modes, and OFF on its IP side, show the station on display; the rest the address.
-    const int m = mode();
-    const bool ipView = m == modeIp || m == modeIpScript ||
-                        (m == modeOff && (RadioButtonIPConfig->isChecked() ||
-                                          (m_ipConfigLoaded && !RadioButtonSerialConfig->isChecked())));
+    const bool ipView = ipSideShown();
     const StaticSign *sign = nullptr;
     const DynamicSign *live = nullptr;
     if (std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0))

@@ -52,14 +52,6 @@ std::string fileNameOf(const std::string &path)
     return fs::path(path).filename().string();
 }
 
-// A folder under the program's folder, or nothing when it does not exist.
-std::string startFolder(const char *relative)
-{
-    const std::string folder = platform::programPath(relative);
-    std::error_code error;
-    return fs::is_directory(folder, error) ? folder : std::string();
-}
-
 std::string withLine(const std::string &format, const std::string &file, const std::string &message, int line)
 {
     char detail[512];
@@ -88,6 +80,13 @@ QMenu *menuNamed(QMenuBar *bar, const QString &title)
 }
 
 } // namespace
+
+std::string TFormMain::startFolder(const char *relative)
+{
+    const std::string folder = platform::programPath(relative);
+    std::error_code error;
+    return fs::is_directory(folder, error) ? folder : std::string();
+}
 
 void TFormMain::SetUpSeekAndFileMenu()
 {

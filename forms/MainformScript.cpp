@@ -109,9 +109,7 @@ void TFormMain::OpenScript1Click()
     const auto chooseFile = [this] {
         FileDialogRequest request;
         request.title = "Open Script File";
-        const std::string folder = platform::programPath(scriptFolderName);
-        std::error_code error;
-        request.folder = std::filesystem::is_directory(folder, error) ? folder : std::string();
+        request.folder = startFolder(scriptFolderName);
         request.fileName = "*.scr";
         request.filter = scriptFileFilter;
         request.defaultExtension = "scr";

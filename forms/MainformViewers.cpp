@@ -121,7 +121,7 @@ void TFormMain::ActionF9Execute()
     const auto octalAddress = static_cast<uint8_t>(iIntegerOutputOctAddress->value());
     if (hdlcLink())
         FormStatus->SetAddress(m_tprAddress);
-    else if (m == modeIp || m == modeMonitorIp || m == modeIpScript)
+    else if (ModeTable::ipLinkAfterLeaving(m))
         FormStatus->SetIpAddress(m_ipStation);
     else if (serialAddressMode(m) || !RadioButtonIPConfig->isChecked())
         FormStatus->SetAddress(octalAddress);

@@ -55,7 +55,6 @@
 #include <QTreeWidget>
 
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include <algorithm>
 
@@ -352,9 +351,8 @@ void TFormStatus::iIntegerOutputOctAddressChangeUser(int value)
 
 void TFormStatus::iIntegerOutputOctAddressKeyDown(int step)
 {
-    const int value = DeviceAddress::wrap(iIntegerOutputOctAddress->value() + step);
-    iIntegerOutputOctAddress->setValue(value);
-    SetAddress(static_cast<uint8_t>(value));
+    // An arrow key steps the address as the spinner does.
+    OvcSpinnerAddressClick(step);
 }
 
 void TFormStatus::OvcSpinnerAddressClick(int step)

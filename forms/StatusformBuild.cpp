@@ -430,13 +430,10 @@ void TFormStatus::buildMessagePage(QWidget *)
     ip->cells().setSize(statusTables::ipGridRowCount, statusText::ipColumns);
     ip->setWordWrap(true);
     ip->hide();
-    StringGrid *broadcast =
-        addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0, {225, 225, 225});
-    for (int column = 0; column < statusText::broadcastColumns; ++column)
-        broadcast->cells().setCell(0, column, QString::fromLatin1(statusText::broadcastTitles[column]));
+    // Its titles and rows, and the grids' fit, come with the first reset of the display.
+    addGrid("AdvStringGridBroadcast", statusText::broadcastColumns, 0, {225, 225, 225});
     layout->addStretch();
     outer->addWidget(box("GroupBoxMessage", "MESSAGE", layout));
-    fitMessageGrids();
 }
 
 void TFormStatus::fitMessageGrids()

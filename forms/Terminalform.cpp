@@ -3,6 +3,7 @@
 #include "core/settings/Signaller.h"
 #include "forms/AlwaysOnTop.h"
 #include "script/Processor.h"
+#include "widgets/Fonts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -20,9 +21,7 @@ void blackConsole(QPlainTextEdit *memo, int pixels)
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, QColor(0x00, 0xff, 0x00));
     memo->setPalette(pal);
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPixelSize(pixels);
-    memo->setFont(font);
+    memo->setFont(fonts::fixedPixels(pixels));
 }
 
 } // namespace
@@ -171,6 +170,8 @@ void TFormTerminal::showEvent(QShowEvent *event)
 
 void TFormTerminal::closeEvent(QCloseEvent *event)
 {
+    // A statement still waiting for the last run to end goes with the window.
+    m_runWhenEnded.stop();
     m_signaller->signalTerminalClosed();
     event->accept();
 }

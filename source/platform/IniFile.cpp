@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/DataFile.h"
+#include "platform/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,21 +79,6 @@ std::string valueOf(const std::string &line)
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return value;
-}
-
-bool writeAll(int fd, const std::string &data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -329,7 +315,7 @@ bool IniFile::save()
         m_saveError = errno;
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     if (!ok)
         m_saveError = errno;
     if (::close(fd) != 0 && ok) {

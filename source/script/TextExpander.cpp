@@ -41,22 +41,15 @@ std::string format(int32_t value, Scan base, int width)
 {
     if (base == Scan::Base2)
         return toBinary(static_cast<uint32_t>(value), width);
-    // A width is a precision (at least that many digits); without one the value is written as it
-    // is, so that 0 still gives "0" (a precision of 0 would write nothing for it).
+    // A width is a precision (at least that many digits); without one the precision is 1, which
+    // writes the value as it is and 0 as "0" (a precision of 0 would write nothing for it).
     char text[maximumWidth + 16];
-    if (width > 0) {
-        const char *pattern = base == Scan::Base8 ? "%0.*o" : base == Scan::Base16 ? "%0.*X" : "%0.*d";
-        if (base == Scan::Base8 || base == Scan::Base16)
-            std::snprintf(text, sizeof text, pattern, width, static_cast<unsigned>(value));
-        else
-            std::snprintf(text, sizeof text, pattern, width, value);
-    } else {
-        const char *pattern = base == Scan::Base8 ? "%o" : base == Scan::Base16 ? "%X" : "%d";
-        if (base == Scan::Base8 || base == Scan::Base16)
-            std::snprintf(text, sizeof text, pattern, static_cast<unsigned>(value));
-        else
-            std::snprintf(text, sizeof text, pattern, value);
-    }
+    const int precision = std::max(width, 1);
+    const char *pattern = base == Scan::Base8 ? "%0.*o" : base == Scan::Base16 ? "%0.*X" : "%0.*d";
+    if (base == Scan::Base8 || base == Scan::Base16)
+        std::snprintf(text, sizeof text, pattern, precision, static_cast<unsigned>(value));
+    else
+        std::snprintf(text, sizeof text, pattern, precision, value);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "core/events/EventLink.h"
 
+#include "platform/WriteAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,20 +146,6 @@ EventLink document(const std::string &path)
     return link;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 EventLink EventLink::classify(const std::string &target)
@@ -236,7 +224,7 @@ bool EventLink::copyChecked(const std::string &folder, std::string &copyPath, st
             break;
         if (head.size() < headBytes)
             head.append(chunk, std::min(static_cast<size_t>(got), headBytes - head.size()));
-        ok = writeAll(copy, chunk, static_cast<size_t>(got));
+        ok = platform::writeAll(copy, chunk, static_cast<size_t>(got));
     }
     const int failure = errno;
     ::close(source);

@@ -3,6 +3,7 @@
 #include "core/threads/DateTimestamp.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Trace.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,21 +17,6 @@ namespace {
 std::string describeErrno(const std::string &what, const std::string &path, int error)
 {
     return what + " " + path + ": " + std::strerror(error);
-}
-
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 int openForAppend(const std::string &path)
@@ -87,7 +73,7 @@ long long LogFolder::append(const std::string &fileName, std::span<const std::st
     int failure = 0;
     for (const std::string &text : texts) {
         const std::string fileText = toFileText(text);
-        if (!writeAll(fd, fileText.data(), fileText.size())) {
+        if (!platform::writeAll(fd, fileText.data(), fileText.size())) {
             ok = false;
             failure = errno;
             break;
