@@ -108,6 +108,29 @@ TEST(Terminalform, AStatementEnteredWhileTheLastRunEndsRunsAfterIt)
     EXPECT_TRUE(pumpEventsUntil([&] { return f.harness.processor->getVariable(1) == 2; }));
 }
 
+// A statement still waiting for the last run to end goes with the window when the engineer closes
+// it: the mode is left, and nothing entered there may run afterwards.
+TEST(Terminalform, AStatementWaitingForTheLastRunIsDroppedWhenTheWindowCloses)
+{
+    TerminalFixture f;
+    f.enter("AUTORUN ON");
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !f.harness.processor->isRunning(); }));
+    f.harness.driver.stuckSettings = true;
+    f.enter("@A := 1");
+    ASSERT_TRUE(ScriptHarness::waitUntil([&] {
+        return f.harness.processor->getVariable(0) == 1 &&
+               f.harness.processor->getState() == ProcessorState::Halted &&
+               f.harness.settingsEvent.getRequested() >= 1;
+    }));
+    f.enter("@B := 2");
+    QTest::keyClick(f.terminal.MemoStatement, Qt::Key_Escape);
+    f.harness.driver.stuckSettings = false;
+    f.harness.settingsEvent.complete(f.harness.settingsEvent.getRequested());
+    ASSERT_TRUE(pumpEventsUntil([&] { return !f.harness.processor->isRunning(); }));
+    // Something that must not happen: a short look is enough.
+    EXPECT_FALSE(pumpEventsUntil([&] { return f.harness.processor->getVariable(1) == 2; }, 500));
+}
+
 TEST(Terminalform, EscapeClosesAndTellsTheMainWindowAndShowingEmptiesBothMemos)
 {
     TerminalFixture f;
