@@ -2,12 +2,12 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
-#include "forms/Addressform.h"
-#include "forms/Mainform.h"
-#include "forms/QtMessageBox.h"
-#include "forms/Selmodeform.h"
-#include "forms/SignTypeConfirmform.h"
-#include "forms/TFormFileInfoViewer.h"
+#include "forms/common/QtMessageBox.h"
+#include "forms/main/TFormMain.h"
+#include "forms/script/TFormFileInfoViewer.h"
+#include "forms/signs/TFormAddress.h"
+#include "forms/signs/TFormSignTypeConfirm.h"
+#include "forms/tools/TFormSelMode.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The event viewer's full rebuild: one notification rewrites the grid of the event's mode whole,
 // here the largest grid the store allows (100 events with 100 sub-events each, 10,100 rows).
-#include "forms/Eventform.h"
 #include "core/events/EventListManager.h"
-#include "forms/EventformGrid.h"
-#include "forms/EventformLinks.h"
+#include "forms/tools/EventLinkOpener.h"
+#include "forms/tools/TEventGrid.h"
+#include "forms/tools/TFormEvent.h"
 
 #include <QApplication>
 #include <QInputDevice>

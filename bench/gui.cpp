@@ -6,7 +6,7 @@
 
 #include "comms/hdlc/SccDevice.h"
 
-#include "forms/Warnform.h"
+#include "forms/main/TFormWarning.h"
 #include "modes/ModeMachine.h"
 
 #include <QAction>

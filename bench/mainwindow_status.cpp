@@ -11,7 +11,7 @@
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
 #include "core/log/LinkType.h"
-#include "forms/Statusform.h"
+#include "forms/status/TFormStatus.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
 

@@ -4,7 +4,7 @@
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ScriptedMessageBox.h"
 
-#include "forms/Scriptform.h"
+#include "forms/script/TFormScript.h"
 
 #include <QTreeWidget>
 

@@ -7,7 +7,7 @@
 
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/settings/Configuration.h"
-#include "forms/Statsform.h"
+#include "forms/status/TFormStatistics.h"
 #include "statistics/CommsStatistics.h"
 #include "statistics/EMI94xxStatistics.h"
 #include "statistics/EMIStatistics.h"

@@ -10,7 +10,7 @@
 #include "core/log/LinkType.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
-#include "forms/Statusform.h"
+#include "forms/status/TFormStatus.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 
 // What the statistics window shows, as plain C++: which page set and page by the mode, which device
 // by the address or IP name the main window gives, the device type texts, the expandable rows and
-// every grid's rows. The window (forms/Statsform) asks it and shows the answer.
+// every grid's rows. The window (forms/status/TFormStatistics) asks it and shows the answer.
 class StatisticsWindowState {
 public:
     // The pages in the order of the page control; each has one grid.

@@ -43,9 +43,17 @@ const std::map<std::string, int> layerOf = {
     // The windows: Qt from here up.
     {"widgets", 20},
     {"components", 21},
-    {"forms", 22},
+    // The windows by family: the pieces they share, then the families (independent of each
+    // other), then the main window that opens them all.
+    {"forms/common", 22},
+    {"forms/signs", 23},
+    {"forms/status", 23},
+    {"forms/settings", 23},
+    {"forms/script", 23},
+    {"forms/tools", 23},
+    {"forms/main", 24},
     {"portcontrol", 22},
-    {"app", 23},
+    {"app", 25},
 };
 const std::set<std::string> qtFolders = {"widgets", "components", "forms", "portcontrol", "app"};
 
@@ -189,7 +197,11 @@ TEST(Layers, EachKindOfBreachIsReported)
     write(root / "source/core/base/Helper.h", "#include \"core/threads/Other.h\"\n");
     write(root / "source/statistics/Counts.cpp", "#include <QString>\n");
     write(root / "source/newfolder/Thing.h", "#pragma once\n");
-    write(root / "forms/Mainform.cpp", "#include <QMainWindow>\n#include \"core/log/Logger.h\"\n");
+    write(
+        root / "forms/main/TFormMain.cpp",
+        "#include <QMainWindow>\n#include \"core/log/Logger.h\"\n#include \"forms/status/TFormStatus.h\"\n");
+    write(root / "forms/status/TFormStatus.cpp", "#include \"forms/signs/TFormSetMS3.h\"\n");
+    write(root / "forms/Loose.cpp", "#include <QWidget>\n");
 
     const std::string report = joined(checkLayers(root));
     EXPECT_NE(report.find("source/comms/link/Driver.cpp: includes devices/Sign.h"), std::string::npos)
@@ -202,7 +214,12 @@ TEST(Layers, EachKindOfBreachIsReported)
         << report;
     EXPECT_NE(report.find("folder 'newfolder' has no layer"), std::string::npos) << report;
     EXPECT_EQ(report.find("Logger.h"), std::string::npos) << report;
-    EXPECT_EQ(report.find("Mainform.cpp"), std::string::npos) << report;
+    EXPECT_EQ(report.find("TFormMain.cpp"), std::string::npos) << report;
+    // One window family may not reach into another; a window outside every family has no layer.
+    EXPECT_NE(report.find("forms/status/TFormStatus.cpp: includes forms/signs/TFormSetMS3.h"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("folder 'forms' has no layer"), std::string::npos) << report;
     // Lock.h may include core/base (below it); Helper.h including core/threads is the breach.
     EXPECT_EQ(report.find("Lock.h"), std::string::npos) << report;
 }

@@ -11,10 +11,10 @@
 #include "app/QtNotificationSink.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
-#include "forms/FileChooser.h"
-#include "forms/LinkChooser.h"
-#include "forms/Mainform.h"
-#include "forms/TransponderChooser.h"
+#include "forms/common/FileChooser.h"
+#include "forms/common/LinkChooser.h"
+#include "forms/common/TransponderChooser.h"
+#include "forms/main/TFormMain.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "forms/MessageBox.h"
+#include "forms/common/MessageBox.h"
 
 #include <deque>
 #include <string>

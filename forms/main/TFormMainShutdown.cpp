@@ -1,0 +1,128 @@
+#include "forms/main/TFormMain.h"
+
+#include "comms/hdlc/SDLCLogger.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
+#include "comms/link/IPPacketLogger.h"
+#include "comms/link/IpClientDriver.h"
+#include "comms/link/IpProcessor.h"
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/link/SettingsEvent.h"
+#include "configuration/COBS.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/events/EventListManager.h"
+#include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
+#include "forms/common/MessageBox.h"
+#include "modes/ModeMachine.h"
+#include "script/Processor.h"
+#include "session/TrafficReceiver.h"
+#include "statistics/CommsStatistics.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+bool TFormMain::FormCloseQuery()
+{
+    // A site load hands the window its messages as it goes; the window stays until it has ended.
+    if (m_cobsLoading)
+        return false;
+    // The link comes to rest first, whatever the answer.
+    if (mode() != modeOff)
+        LeaveMode();
+    // A configuration changed since its last save is offered for saving first.
+    const bool close = ConfirmExit();
+    if (!close)
+        UpdateControls();
+    else
+        reportUnwrittenLogs();
+    return close;
+}
+
+void TFormMain::reportUnwrittenLogs()
+{
+    RotatingLogFile::Unwritten lost;
+    const auto add = [&lost](const RotatingLogFile::Unwritten &left) {
+        lost.count += left.count;
+        if (!left.error.empty())
+            lost.error = left.error;
+    };
+    if (m_logger)
+        add(m_logger->finish());
+    if (m_ipPacketLogger)
+        add(m_ipPacketLogger->finish());
+    if (m_sdlcLogger)
+        add(m_sdlcLogger->finish());
+    if (lost.count > 0)
+        showBox(std::to_string(lost.count) + " log entries could not be written and are lost.\r\n\r\n" +
+                    lost.error,
+                static_cast<int>(MessageBox::Icon::Error));
+}
+
+void TFormMain::Exit1Click()
+{
+    QMainWindow::close();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (m_destroyed || FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormMain::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QMainWindow::close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// Every thread stops before anything it uses goes: the mode's drivers, the stations, the
+// broadcaster; only then the processors, loggers and singletons.
+void TFormMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_closing = true;
+    m_destroyed = true;
+    TimerTxLed.stop();
+    TimerRxLed.stop();
+    if (m_modes)
+        m_modes->shutdown();
+    if (m_ipStations) {
+        m_ipStations->stopAll();
+        m_ipStations->disconnectAll();
+        m_ipStations->clear();
+    }
+    if (m_ipBroadcaster)
+        m_ipBroadcaster->stop(stopTimeoutMs);
+    m_ownedStations.clear();
+    // The machine halts a script run and waits for the interpreter's thread before its manager goes.
+    m_modes.reset();
+    if (m_processor)
+        m_processor->stop(stopTimeoutMs);
+    m_processor.reset();
+    SecondaryStation::setSccDevice(nullptr);
+    m_sdlcStations.reset();
+    m_sccDevice.reset();
+    // Nothing logs any more: what still waits for its file gets its last try.
+    reportUnwrittenLogs();
+    m_sdlcLogger.reset();
+    m_ipBroadcaster.reset();
+    m_ipProcessor.reset();
+    m_ipPacketLogger.reset();
+    m_receiver.reset();
+    m_logger.reset();
+
+    ConfigurationManager::destroyInstance();
+    Configuration::destroyInstance();
+    COBS::destroyInstance();
+    CommsStatistics::destroyInstance();
+    EventListManager::destroyInstance();
+}

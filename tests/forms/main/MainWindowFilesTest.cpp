@@ -1,0 +1,869 @@
+#include "support/Patience.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "comms/link/CommsDriver.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/manager/BasicModeManager.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/base/DataPacket.h"
+#include "core/catalogue/ConfigurationManager.h"
+#include "core/log/DeviceDescription.h"
+#include "core/log/LinkType.h"
+#include "core/log/Logger.h"
+#include "core/settings/Messages.h"
+#include "core/threads/DateTimestamp.h"
+#include "forms/script/TFormProgress.h"
+#include "modes/ModeMachine.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SerialLine.h"
+#include "support/FileText.h"
+#include "support/WithoutFileOverride.h"
+#include "widgets/IntegerField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using CM = ControlMatrix;
+namespace fs = std::filesystem;
+
+struct SeenBox {
+    std::string title;
+    std::string text;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the seek's message boxes as they come, one answer each, and records them.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                            box->standardButton(box->defaultButton()), box->standardButtons()});
+            const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Ok : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            QAbstractButton *button = box->button(answer);
+            (button ? button : static_cast<QAbstractButton *>(box->defaultButton()))->click();
+        });
+        m_timer.start();
+    }
+
+    std::deque<QMessageBox::StandardButton> answers;
+    std::vector<SeenBox> seen;
+
+private:
+    QTimer m_timer;
+};
+
+// Runs the action once, inside the load, as soon as the progress window is up.
+void whenProgressShows(TFormMain *window, std::function<void()> action)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, window, [timer, window, action] {
+        if (!window->FormCobsProgress->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+class MainWindowFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.window->FormCreate();
+        f.boxes.shown.clear();
+        f.window->m_fileDialog = [this](const TFormMain::FileDialogRequest &r) {
+            requests.push_back(r);
+            if (onDialog)
+                onDialog(r);
+            if (dialogAnswers.empty())
+                return std::string();
+            const std::string answer = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            return answer;
+        };
+        f.window->m_openDocument = [this](const std::string &path) {
+            opened.push_back(path);
+            return shellAnswer;
+        };
+        f.window->m_startProgram = [this](const std::string &program, const std::string &folder) {
+            started.emplace_back(program, folder);
+            return shellAnswer;
+        };
+    }
+
+    void enterTpr()
+    {
+        f.links.answers = {LinkChooser::TprSign};
+        f.window->m_actions[CM::actF2]->trigger();
+        ASSERT_EQ(f.window->mode(), modeTpr);
+    }
+
+    void setAddress(int address) { f.window->iIntegerOutputOctAddressChangeUser(address); }
+
+    QAction *seek() { return f.window->m_actions[CM::actSeek]; }
+    CommsDriver *driver() { return f.window->modes().driver(); }
+    bool listenerIsTheManager() { return driver() && driver()->getListener() == f.window->modes().manager(); }
+    std::vector<uint8_t> statusRequestsSent()
+    {
+        std::vector<uint8_t> addresses;
+        for (const auto &frame : f.devices.received())
+            if (frame.bytes.size() == 5 && frame.bytes[1] == 0x22)
+                addresses.push_back(frame.bytes[0]);
+        return addresses;
+    }
+
+    std::string write(const std::string &name, const std::string &text)
+    {
+        const fs::path path = f.folder.path() / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    static std::string sample(const std::string &name)
+    {
+        return std::string(QUARNEL_BIN_DIR) + "/Data/" + name;
+    }
+    static std::shared_ptr<Transponder> tester()
+    {
+        std::shared_ptr<LCC> lcc = COBS::getInstance()->getLCC(0);
+        return lcc ? lcc->getTransponder(0) : nullptr;
+    }
+    bool actionEnabled(CM::Action a) { return f.window->m_actions[a]->isEnabled(); }
+    void loadSampleSite()
+    {
+        f.boxes.answers = {true};
+        dialogAnswers = {sample("Sample.dat"), sample("Sample.sig"), sample("Sample.mss")};
+        f.window->m_actions[CM::actOpenLccData]->trigger();
+    }
+
+    MainWindowFixture f;
+    std::vector<TFormMain::FileDialogRequest> requests;
+    std::deque<std::string> dialogAnswers;
+    std::function<void(const TFormMain::FileDialogRequest &)> onDialog;
+    std::vector<std::string> opened;
+    std::vector<std::pair<std::string, std::string>> started;
+    bool shellAnswer = true;
+};
+
+const std::string serialConfiguration = "; test devices\r\nEMI442, 1, M25/1, S1\r\nEMS2x16, 2, M25/2, S2\r\n";
+const std::string ipConfiguration =
+    "EMI442, 127.0.0.1:10001, M25/1, S1\nEMS2x16, 127.0.0.1:10002, M25/2, S2\n";
+
+// ---------------------------------------------------------------------------------------------
+// Address seek
+
+// The seek steps past silent addresses with one try each, announces the device in octal and hex,
+// and No takes the found address as the device on display.
+TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
+{
+    f.devices.addDevice({.address = 15});
+    enterTpr();
+    setAddress(13);
+    EXPECT_EQ(seek()->text(), QStringLiteral("&Seek"));
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    boxes.answers = {QMessageBox::No};
+
+    f.window->m_actions[CM::actSeek]->trigger();
+    EXPECT_TRUE(f.window->seekRunning());
+    EXPECT_EQ(seek()->text(), QStringLiteral("&STOP"));
+    saveToGallery(*f.window, QStringLiteral("main-window-seeking"));
+    // While it runs only the seek itself stays live.
+    EXPECT_TRUE(seek()->isEnabled());
+    for (CM::Action a : {CM::actF2, CM::actF3, CM::actF4, CM::actF5, CM::actF6, CM::actOpenConfiguration,
+                         CM::actOpenLccData, CM::actConf})
+        EXPECT_FALSE(actionEnabled(a)) << a;
+    EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
+
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
+    EXPECT_EQ(boxes.seen[0].text, "Device found at address 017 (0x0F)\n\nDo you want to continue searching?");
+    EXPECT_EQ(boxes.seen[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    // 14 stayed silent, asked once; the device answered at 15.
+    EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{14, 15}));
+    EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
+    EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 15);
+    EXPECT_EQ(f.window->iIntegerOutputHexAddress->value(), 15);
+    EXPECT_EQ(f.window->m_deviceAddress, 15);
+    EXPECT_TRUE(listenerIsTheManager());
+    EXPECT_TRUE(actionEnabled(CM::actF3));
+}
+
+// Yes goes on from the next address; Cancel ends the seek without touching the address fields.
+TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
+{
+    f.devices.addDevice({.address = 3});
+    f.devices.addDevice({.address = 5});
+    enterTpr();
+    setAddress(2);
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+
+    f.window->m_actions[CM::actSeek]->trigger();
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, patientWaitMs));
+    EXPECT_EQ(boxes.seen[0].text.substr(0, 34), "Device found at address 003 (0x03)");
+    EXPECT_EQ(boxes.seen[1].text.substr(0, 34), "Device found at address 005 (0x05)");
+    EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{3, 4, 5}));
+    EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 2);
+    EXPECT_EQ(f.window->m_deviceAddress, 2);
+    EXPECT_TRUE(listenerIsTheManager());
+}
+
+// Stop: the caption comes back at once, the driver is given back when the outstanding request has
+// ended. A reply to that request after Stop is no find: no box, and the seek does not start again.
+TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswered)
+{
+    struct Case {
+        const char *name;
+        bool answered;
+    };
+    for (const Case c : {Case{"silent", false}, Case{"late reply", true}}) {
+        SCOPED_TRACE(c.name);
+        f.devices.clearReceived();
+        if (c.answered)
+            f.devices.addDevice({.address = 41});
+        if (f.window->mode() != modeTpr)
+            enterTpr();
+        setAddress(40);
+        // The reply comes well after the Stop, within the reply time-out.
+        f.devices.setTurnaroundMs(150);
+        BoxAnswerer boxes;
+
+        f.window->m_actions[CM::actSeek]->trigger();
+        ASSERT_TRUE(f.devices.waitForReceived(1));
+        f.window->m_actions[CM::actSeek]->trigger();
+        EXPECT_FALSE(f.window->seekRunning());
+        EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
+        EXPECT_FALSE(listenerIsTheManager());
+        // Until then no command can send through the driver the seek still holds, nor can a
+        // new seek start.
+        EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_FALSE(seek()->isEnabled());
+
+        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+        EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
+        EXPECT_TRUE(seek()->isEnabled());
+        QTest::qWait(400);
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_FALSE(f.window->seekRunning());
+        EXPECT_EQ(statusRequestsSent(), std::vector<uint8_t>{41});
+        EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 40);
+        f.devices.setTurnaroundMs(7);
+        f.devices.removeDevice(41);
+    }
+}
+
+TEST_F(MainWindowFiles, SeekFailedSaysSoAndGivesTheDriverBack)
+{
+    enterTpr();
+    setAddress(100);
+    BoxAnswerer boxes;
+    f.window->m_actions[CM::actSeek]->trigger();
+    ASSERT_TRUE(f.devices.waitForReceived(1));
+    // Every address asked once without an answer ends like this.
+    f.window->OnSeekFailed(0, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "SEEK FAILED!");
+    EXPECT_EQ(boxes.seen[0].text, "No devices found");
+    EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::Ok);
+    EXPECT_FALSE(f.window->seekRunning());
+    EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
+    EXPECT_TRUE(listenerIsTheManager());
+}
+
+TEST_F(MainWindowFiles, LeavingTheModeStopsTheSeek)
+{
+    enterTpr();
+    setAddress(254); // the seek starts at 1
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    f.window->m_actions[CM::actSeek]->trigger();
+    ASSERT_TRUE(f.devices.waitForReceived(1));
+    EXPECT_EQ(statusRequestsSent().front(), 1);
+    f.window->m_actions[CM::actF7]->trigger();
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(f.window->seekRunning());
+    EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
+    // Back in TPR the seek is offered again and runs.
+    f.devices.addDevice({.address = 2});
+    boxes.answers = {QMessageBox::Cancel};
+    enterTpr();
+    setAddress(1);
+    f.window->m_actions[CM::actSeek]->trigger();
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return boxes.seen.size() == 1 && !f.window->seekRunning(); }, patientWaitMs));
+    EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
+    EXPECT_TRUE(listenerIsTheManager());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tester configuration
+
+TEST_F(MainWindowFiles, OpenConfigurationOffersTheModesFilesAndLoadsThem)
+{
+    const std::string cfg = write("Data/Conf/devices.cfg", serialConfiguration);
+    const std::string ip = write("Data/Conf/devices.ip", ipConfiguration);
+
+    // OFF offers both kinds; an IP file fills the IP list and selects its first station.
+    dialogAnswers = {ip};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Open Configuration File");
+    EXPECT_EQ(requests[0].fileName, "*.cfg; *.ip");
+    EXPECT_EQ(requests[0].filter, "Configuration Files (*.cfg)|*.cfg|IP Configuration Files (*.ip)|*.ip");
+    EXPECT_EQ(requests[0].folder, platform::programPath("Data/Conf"));
+    EXPECT_TRUE(f.window->m_ipConfigLoaded);
+    EXPECT_FALSE(f.window->m_serialConfigLoaded);
+    EXPECT_EQ(f.window->m_configName, "devices.ip");
+    EXPECT_EQ(f.window->m_statusPanels[2]->text(), QStringLiteral("devices.ip"));
+    ASSERT_EQ(f.window->ComboBoxIP->count(), 2);
+    EXPECT_EQ(f.window->ComboBoxIP->currentIndex(), 0);
+    EXPECT_EQ(f.window->m_ipStation, "127.0.0.1:10001");
+    EXPECT_NE(f.window->ipStations().find("127.0.0.1:10002"), nullptr);
+    EXPECT_TRUE(actionEnabled(CM::actCloseConfiguration));
+
+    // TPR offers *.cfg only; opening closes the loaded one first and the address goes to 1.
+    enterTpr();
+    setAddress(7);
+    requests.clear();
+    dialogAnswers = {cfg};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, "*.cfg");
+    EXPECT_EQ(requests[0].filter, "Configuration Files (*.cfg)|*.cfg");
+    EXPECT_TRUE(f.window->m_serialConfigLoaded);
+    EXPECT_FALSE(f.window->m_ipConfigLoaded);
+    EXPECT_EQ(f.window->ComboBoxIP->count(), 0);
+    EXPECT_EQ(f.window->ipStations().find("127.0.0.1:10001"), nullptr);
+    EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 1);
+    EXPECT_EQ(f.window->m_deviceAddress, 1);
+    EXPECT_EQ(f.window->stDevType->text(), QStringLiteral("EMI442"));
+
+    // Close: nothing configured any more.
+    f.window->m_actions[CM::actCloseConfiguration]->trigger();
+    EXPECT_FALSE(f.window->m_serialConfigLoaded);
+    EXPECT_EQ(f.window->m_configName, "Not configured");
+    EXPECT_EQ(f.window->stDevType->text(), QStringLiteral("UNKNOWN"));
+    EXPECT_FALSE(actionEnabled(CM::actCloseConfiguration));
+}
+
+TEST_F(MainWindowFiles, WrongConfigurationLinesAndExtensionsInCapitals)
+{
+    struct Case {
+        const char *file;
+        const char *text;
+        bool serial;
+        const char *box; // empty: none
+    };
+    const Case cases[] = {
+        // The extension test is exact: ".IP" is read as a serial configuration.
+        {"upper.IP", "EMI442, 1, M25/1, S1\r\n", true, ""},
+        {"bad.cfg", "EMI442, 1, M25/1, S1\r\nNOSUCHTYPE, 2, M25/2, S2\r\n", false,
+         "Tester configuration file failed to load.\r\n\r\nFile: bad.cfg\r\nError Code: (003) "},
+        {"missing.cfg", nullptr, false,
+         "Tester configuration file failed to load.\r\n\r\nFile: missing.cfg\r\nError Code: (003) "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        f.boxes.shown.clear();
+        dialogAnswers = {c.text ? write(c.file, c.text) : (f.folder.path() / c.file).string()};
+        f.window->m_actions[CM::actOpenConfiguration]->trigger();
+        EXPECT_EQ(f.window->m_serialConfigLoaded, c.serial);
+        EXPECT_FALSE(f.window->m_ipConfigLoaded);
+        if (*c.box == '\0') {
+            EXPECT_TRUE(f.boxes.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].text.substr(0, std::string(c.box).size()), c.box);
+        EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+        EXPECT_EQ(f.window->m_configName, "Not configured");
+        EXPECT_EQ(f.window->m_statusPanels[2]->text(), QStringLiteral("Not configured"));
+        EXPECT_EQ(tester(), nullptr);
+    }
+    // The wrong line is named.
+    dialogAnswers = {write("bad2.cfg", "EMI442, 1, M25/1, S1\r\nNOSUCHTYPE, 2, M25/2, S2\r\n")};
+    f.boxes.shown.clear();
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_NE(f.boxes.shown[0].text.find(" at line 2"), std::string::npos) << f.boxes.shown[0].text;
+}
+
+TEST_F(MainWindowFiles, SaveConfigurationWritesTheDevicesByTheModesPattern)
+{
+    dialogAnswers = {write("devices.cfg", serialConfiguration)};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_TRUE(f.window->m_serialConfigLoaded);
+
+    // OFF keeps the dialog's pattern and filter of the start: both kinds.
+    const std::string saved = (f.folder.path() / "saved.cfg").string();
+    dialogAnswers = {saved};
+    requests.clear();
+    f.window->ActionFileSaveConfigurationExecute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].title, "Save Configuration File");
+    EXPECT_EQ(requests[0].fileName, "*.cfg; *.ip");
+    EXPECT_EQ(requests[0].defaultExtension, "cfg");
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(f.window->m_configSaved);
+    EXPECT_EQ(f.window->m_configName, "saved.cfg");
+    EXPECT_TRUE(f.boxes.shown.empty());
+
+    // TPR proposes *.cfg, and OFF afterwards keeps that.
+    enterTpr();
+    requests.clear();
+    f.window->ActionFileSaveConfigurationExecute();
+    f.window->m_actions[CM::actF7]->trigger();
+    f.window->ActionFileSaveConfigurationExecute();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].fileName, "*.cfg");
+    EXPECT_EQ(requests[0].filter, "Configuration Files (*.cfg)|*.cfg");
+    EXPECT_EQ(requests[1].fileName, "*.cfg");
+
+    // A file that cannot be written is not reported as saved.
+    f.window->m_configSaved = false;
+    dialogAnswers = {(f.folder.path() / "no" / "such" / "folder.cfg").string()};
+    f.window->ActionFileSaveConfigurationExecute();
+    EXPECT_FALSE(f.window->m_configSaved);
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+}
+
+// A configuration changed since its last save is offered for saving when the program closes.
+TEST_F(MainWindowFiles, ExitOffersToSaveAChangedConfiguration)
+{
+    dialogAnswers = {write("devices.cfg", serialConfiguration)};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    f.window->m_configChanged = true;
+    f.window->m_configSaved = false;
+    BoxAnswerer boxes;
+
+    // Cancel, and Yes with the save dialog cancelled, stay open; No closes without saving.
+    boxes.answers = {QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No};
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    requests.clear();
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, "*.cfg");
+    EXPECT_TRUE(f.window->FormCloseQuery());
+    ASSERT_EQ(boxes.seen.size(), 3u);
+    EXPECT_EQ(boxes.seen[0].text, "Save current configuration?");
+    EXPECT_TRUE(f.boxes.shown.empty());
+
+    // Yes with a file saves it and closes.
+    const std::string saved = (f.folder.path() / "exit.cfg").string();
+    boxes.answers = {QMessageBox::Yes};
+    dialogAnswers = {saved};
+    EXPECT_TRUE(f.window->FormCloseQuery());
+    EXPECT_TRUE(fs::exists(saved));
+
+    // Once saved the plain question comes back.
+    f.boxes.answers = {false};
+    EXPECT_FALSE(f.window->FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text, "Are you sure you want to exit?");
+}
+
+// ---------------------------------------------------------------------------------------------
+// COBS site data
+
+TEST_F(MainWindowFiles, SiteDataChainLoadsAllThreeFilesOrNothing)
+{
+    loadSampleSite();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].title, "Open Out Site Data File");
+    EXPECT_EQ(requests[0].filter, "DataFiles (*.dat)|*.dat");
+    EXPECT_EQ(requests[1].title, "Open Signal Device Data File");
+    EXPECT_EQ(requests[2].title, "Open Message Device Data File");
+    EXPECT_EQ(requests[2].fileName, "*.mss");
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "The matrix and message components of MS3 and MS4 \n\rtypes will be imported "
+              "as two separate signs.\n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
+    EXPECT_TRUE(f.window->m_cobsLoaded);
+    EXPECT_EQ(f.window->m_configName, "Sample.dat Sample.sig Sample.mss");
+    // The address dialog of LCC mode offers the loaded site.
+    EXPECT_TRUE(f.transponders.cobsDataLoaded);
+    EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
+    EXPECT_TRUE(actionEnabled(CM::actCloseLccData));
+    EXPECT_FALSE(f.window->FormCobsProgress->isVisible());
+    EXPECT_TRUE(f.window->centralWidget()->isEnabled());
+
+    // Loading again asks before it overwrites; No keeps everything.
+    f.boxes.shown.clear();
+    requests.clear();
+    f.boxes.answers = {false};
+    f.window->m_actions[CM::actOpenLccData]->trigger();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Existing COBS data will be overwritten. \n\r\n\rDo you want to continue?");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Warning);
+    EXPECT_TRUE(f.window->m_cobsLoaded);
+
+    // Yes closes the old data; a cancelled signal device file then leaves nothing loaded and the
+    // site catalogue empty.
+    f.boxes.answers = {true};
+    dialogAnswers = {sample("Sample.dat")};
+    f.window->m_actions[CM::actOpenLccData]->trigger();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
+    EXPECT_EQ(f.window->m_configName, "Not configured");
+    EXPECT_EQ(COBS::getInstance()->getLCCCount(), 0);
+    EXPECT_FALSE(actionEnabled(CM::actCloseLccData));
+
+    // A wrong file: its box names it, and the site is closed.
+    f.boxes.shown.clear();
+    f.boxes.answers = {true};
+    dialogAnswers = {write("broken.dat", "this is not site data\r\n")};
+    f.window->m_actions[CM::actOpenLccData]->trigger();
+    EXPECT_FALSE(f.window->m_cobsLoaded);
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(f.boxes.shown[1].text.find(
+                  "COBS Data files failed to load.\r\n\r\nFile: broken.dat\r\nError Code: (003) "),
+              0u);
+    EXPECT_NE(f.boxes.shown[1].text.find(" at line "), std::string::npos);
+}
+
+// The load hands the window its messages at every progress step: meanwhile the progress window
+// is modal and nothing of the main window can close or reload the site.
+TEST_F(MainWindowFiles, NothingReachesTheSiteWhileItLoads)
+{
+    bool checked = false;
+    bool modal = false;
+    bool closed = false;
+    std::vector<std::string> enabled;
+    onDialog = [&](const TFormMain::FileDialogRequest &r) {
+        if (r.title != "Open Out Site Data File")
+            return;
+        whenProgressShows(f.window, [&] {
+            checked = true;
+            modal = QApplication::activeModalWidget() == f.window->FormCobsProgress;
+            saveToGallery(*f.window->FormCobsProgress, QStringLiteral("site-data-progress"));
+            // A notification handled meanwhile refreshes the controls.
+            f.window->UpdateControls();
+            for (CM::Action a : {CM::actCloseLccData, CM::actOpenLccData, CM::actOpenConfiguration,
+                                 CM::actCloseConfiguration, CM::actF2, CM::actF7, CM::actOpenLog})
+                if (f.window->m_actions[a]->isEnabled())
+                    enabled.push_back(std::to_string(a));
+            // The engineer tries anyway.
+            f.links.answers = {LinkChooser::TprSign};
+            for (CM::Action a : {CM::actCloseLccData, CM::actOpenConfiguration, CM::actF2})
+                f.window->m_actions[a]->trigger();
+            QTest::keyClick(f.window, Qt::Key_F2);
+            // Nor does the window close under the load, whatever the answer would be.
+            f.boxes.answers = {true};
+            closed = f.window->close();
+        });
+    };
+    loadSampleSite();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(f.boxes.shown.size(), 1u); // the question before the load only
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(enabled.empty()) << enabled.front();
+    EXPECT_EQ(requests.size(), 3u);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.window->m_cobsLoaded);
+    EXPECT_GT(COBS::getInstance()->getLCCCount(), 0);
+    // Afterwards the window is live again.
+    EXPECT_TRUE(actionEnabled(CM::actCloseLccData));
+    EXPECT_TRUE(actionEnabled(CM::actF2));
+}
+
+TEST_F(MainWindowFiles, AbortingTheLoadClosesTheSiteWithoutABox)
+{
+    onDialog = [&](const TFormMain::FileDialogRequest &r) {
+        if (r.title == "Open Out Site Data File")
+            whenProgressShows(f.window, [&] { f.window->FormCobsProgress->ButtonAbort->click(); });
+    };
+    loadSampleSite();
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(f.boxes.shown.size(), 1u); // the question before the load only
+    EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.window->FormCobsProgress->isVisible());
+    EXPECT_EQ(COBS::getInstance()->getLCCCount(), 0);
+    // A progress notice after the load does not bring the window back.
+    f.window->OnCobsLoadProgress(50, 0);
+    EXPECT_FALSE(f.window->FormCobsProgress->isVisible());
+}
+
+// The tester configuration and the site data live in one site model: emptying it for one clears
+// what the window keeps of the other.
+TEST_F(MainWindowFiles, ConfigurationAndSiteDataFlagsFollowTheSiteModel)
+{
+    const std::string cfg = write("devices.cfg", serialConfiguration);
+    // A new site replaces the model: the loaded configuration is gone with it.
+    dialogAnswers = {cfg};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_TRUE(f.window->m_serialConfigLoaded);
+    loadSampleSite();
+    ASSERT_TRUE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.window->m_serialConfigLoaded);
+    EXPECT_FALSE(actionEnabled(CM::actCloseConfiguration));
+
+    // Closing the configuration closes the whole model, the site data with it.
+    dialogAnswers = {cfg};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_TRUE(f.window->m_serialConfigLoaded);
+    ASSERT_TRUE(f.window->m_cobsLoaded);
+    f.window->m_actions[CM::actCloseConfiguration]->trigger();
+    EXPECT_EQ(COBS::getInstance()->getLCCCount(), 0);
+    EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(actionEnabled(CM::actCloseLccData));
+
+    // And closing the site data closes the configuration.
+    loadSampleSite();
+    dialogAnswers = {cfg};
+    f.window->m_actions[CM::actOpenConfiguration]->trigger();
+    ASSERT_TRUE(f.window->m_serialConfigLoaded);
+    f.window->m_tprAddresses = {1, 2, 3};
+    f.window->m_tprAddress = 2;
+    ASSERT_TRUE(f.transponders.cobsDataLoaded);
+    f.window->m_actions[CM::actCloseLccData]->trigger();
+    EXPECT_FALSE(f.window->m_cobsLoaded);
+    EXPECT_FALSE(f.transponders.cobsDataLoaded);
+    EXPECT_FALSE(f.window->m_serialConfigLoaded);
+    EXPECT_FALSE(actionEnabled(CM::actCloseConfiguration));
+    EXPECT_TRUE(f.window->m_tprAddresses.empty());
+    EXPECT_EQ(f.window->m_tprAddress, 0);
+    EXPECT_EQ(f.window->m_configName, "Not configured");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus, help files and Pellvane
+
+TEST_F(MainWindowFiles, FileMenuReadsInItsOrder)
+{
+    QMenu *file = nullptr;
+    for (QAction *a : f.window->menuBar()->actions())
+        if (a->text() == QStringLiteral("&File"))
+            file = a->menu();
+    ASSERT_NE(file, nullptr);
+    QStringList texts;
+    for (QAction *a : file->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(),
+              "Open COBS Data...|Open Configuration...|Open Script...|Open Log...|-|Close COBS Data...|"
+              "Close Configuration|Close Script|Close Log|-|Save Configuration...|-|&Explorer|E&xit");
+    EXPECT_EQ(f.window->m_actions[CM::actOpenLccData]->toolTip(), QStringLiteral("Open COBS Data files"));
+    EXPECT_EQ(f.window->ActionUserManual->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+// The readme and the manual the build ships open through the opener: ReadMe from the Help menu, the
+// manual by F1.
+TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
+{
+    for (const char *name : {"Readme.txt", "Docs/Quarnel User Manual.pdf"}) {
+        fs::create_directories((f.folder.path() / name).parent_path());
+        ASSERT_TRUE(f.folder.install(fs::path(QUARNEL_BIN_DIR) / name, name)) << name;
+    }
+    EXPECT_EQ(readFile(f.folder.path() / "Docs/Quarnel User Manual.pdf").substr(0, 5), "%PDF-");
+    EXPECT_NE(readFile(f.folder.path() / "Readme.txt").find("Quarnel"), std::string::npos);
+
+    QMenu *help = nullptr;
+    for (QAction *a : f.window->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Help"))
+            help = a->menu();
+    ASSERT_NE(help, nullptr);
+    QAction *readMe = nullptr;
+    for (QAction *a : help->actions())
+        if (a->text() == QStringLiteral("ReadMe"))
+            readMe = a;
+    ASSERT_NE(readMe, nullptr);
+    readMe->trigger();
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    QTest::keyClick(f.window, Qt::Key_F1);
+
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(opened, (std::vector<std::string>{platform::programPath("Readme.txt"),
+                                                platform::programPath("Docs/Quarnel User Manual.pdf")}));
+}
+
+// No opener on the machine (xdg-open missing): Explorer and ReadMe say so instead of doing nothing.
+TEST_F(MainWindowFiles, AFolderOrReadmeThatCannotBeOpenedSaysSo)
+{
+    write("Readme.txt", "read me\r\n");
+    shellAnswer = false;
+    f.window->ActionExplorer->trigger();
+    f.window->ActionReadMe->trigger();
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() +
+                  "\r\nNo program to open folders was found (xdg-open, from the package xdg-utils).");
+    EXPECT_EQ(f.boxes.shown[1].text,
+              "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)");
+    for (const auto &box : f.boxes.shown)
+        EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+}
+
+// A port the user may not open: the first failure of the mode is a box with the device and the
+// reason, the status bar keeps the notice, and it goes when the port opens or the mode is left.
+TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLeft)
+{
+    f.devices.addDevice({.address = 9});
+    const std::string device = f.outstation->slavePath();
+    ASSERT_EQ(::chmod(device.c_str(), 0), 0);
+    {
+        // The driver's thread starts without the right to override the device's mode.
+        WithoutFileOverride noOverride;
+        enterTpr();
+    }
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }, patientWaitMs));
+    const std::string link = f.outstation->linkPath();
+    const std::string reason = platform::serialOpenErrorText(link, EACCES);
+    const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
+    EXPECT_EQ(reason, "Permission denied - " + failure.advice);
+    EXPECT_NE(failure.advice.find("group"), std::string::npos) << reason;
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link +
+                  "\r\nReason: Permission denied\r\n\r\n" + failure.advice +
+                  "\r\n\r\nChoose the port, or give its number a device path, in Configure > Serial.\r\nThe "
+                  "port is tried again while the mode runs.");
+    EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
+              "Serial port COM7 (" + link + ") cannot be opened: " + reason);
+    {
+        // The box as the program shows it.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarnel"),
+                        QString::fromLatin1(f.boxes.shown[0].text.c_str()), QMessageBox::Ok);
+        box.show();
+        QCoreApplication::processEvents();
+        saveToGallery(box, QStringLiteral("serial-port-error-box"));
+    }
+
+    // A command meanwhile says that the port is not open.
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("is not open")); },
+        patientWaitMs));
+
+    // The user is given the device: the driver finds it by itself and says so once.
+    ASSERT_EQ(::chmod(device.c_str(), 0620), 0);
+    ASSERT_TRUE(f.pumpUntil(
+        [&] {
+            return f.window->statusBar()->currentMessage().toStdString() ==
+                   "Serial port COM7 (" + link + ") is open";
+        },
+        patientWaitMs));
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    f.devices.clearReceived();
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.window->m_busy; }, patientWaitMs));
+    EXPECT_EQ(f.devices.countReceived(9, 0x22), 1u);
+
+    // Gone again, then the mode is left: nothing of it stays.
+    f.outstation->closePort();
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("has gone")); },
+        patientWaitMs));
+    f.window->m_actions[CM::actF7]->trigger();
+    ASSERT_EQ(f.window->mode(), modeOff);
+    EXPECT_TRUE(f.window->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(f.boxes.shown.size(), 1u) << "a port that goes while in use is no box";
+}
+
+// A log file that cannot be written names the file and the reason.
+TEST_F(MainWindowFiles, ALogThatCannotBeWrittenNamesTheFileAndWhy)
+{
+    f.window->Dispatch(WM_LOG_WRITE_FAILED, Logger::logFileKind, 0, 0);
+    EXPECT_EQ(f.window->statusBar()->currentMessage(), QStringLiteral("The log file cannot be written"));
+    // The logger keeps the reason of a real failure: a LOG folder that is a file.
+    fs::remove_all(f.folder.path() / "LOG");
+    write("LOG", "not a folder");
+    Logger &logger = f.window->logger();
+    logger.newLogFileName(modeOff);
+    logger.logTransmitted(ltRS485, DeviceDescription{}, DataPacket(), DateTimestamp());
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->statusBar()->currentMessage().size() > 30; }));
+    EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
+              "The log file cannot be written: " + logger.getWriteErrorText());
+    EXPECT_NE(logger.getWriteErrorText().find(f.folder.path().string() + "/LOG/"), std::string::npos);
+    EXPECT_NE(logger.getWriteErrorText().find("Not a directory"), std::string::npos);
+}
+
+TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)
+{
+    // Nothing there: each says which file is missing.
+    f.window->ActionReadMe->trigger();
+    f.window->ActionUserManual->trigger();
+    shellAnswer = false;
+    f.window->ActionPellvane->trigger();
+    ASSERT_EQ(f.boxes.shown.size(), 3u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)");
+    EXPECT_EQ(f.boxes.shown[1].text,
+              std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+                  TFormMain::userManualFile + "\r\nError Code: (005)");
+    EXPECT_EQ(
+        f.boxes.shown[2].text,
+        "Pellvane Executable file not found or failed to open.\r\n\r\nFile: pellvane\r\nError Code: (005)");
+    for (const auto &box : f.boxes.shown)
+        EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+    EXPECT_TRUE(opened.empty());
+
+    // The files there: the shell opens them, Pellvane starts in the program's folder.
+    f.boxes.shown.clear();
+    shellAnswer = true;
+    const std::string readme = write("Readme.txt", "read me\r\n");
+    const std::string manual = write(std::string("Docs/") + TFormMain::userManualFile, "%PDF");
+    f.window->ActionReadMe->trigger();
+    f.window->ActionUserManual->trigger();
+    f.window->ActionExplorer->trigger();
+    f.window->ActionPellvane->trigger();
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(opened, (std::vector<std::string>{readme, manual, platform::programFolder()}));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].first, platform::programPath("FIFO/pellvane"));
+    EXPECT_EQ(started[1].second, platform::programFolder());
+
+    // The shell failing on a manual that is there is reported too.
+    shellAnswer = false;
+    f.window->ActionUserManual->trigger();
+    EXPECT_EQ(f.boxes.shown.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,522 @@
+#include "support/Patience.h"
+#include "support/SdlcOutstation.h"
+#include "support/qt/Gallery.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "comms/codec/ControlField.h"
+#include "comms/hdlc/HDLCDriver.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SnoopDriver.h"
+#include "comms/link/IpSecondaryStation.h"
+#include "comms/link/IpSlaveLookup.h"
+#include "comms/link/Replayer.h"
+#include "components/TMimicFrame.h"
+#include "configuration/COBS.h"
+#include "configuration/DeviceFactory.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/DynamicMS3Normal.h"
+#include "devices/DynamicMS4Normal.h"
+#include "devices/DynamicVMSCIE.h"
+#include "devices/StaticEMI.h"
+#include "devices/StaticMS3Normal.h"
+#include "devices/StaticMS4Normal.h"
+#include "devices/StaticVMSCIE.h"
+#include "forms/main/TFormWarning.h"
+#include "forms/script/TFormTerminal.h"
+#include "forms/status/TFormStatistics.h"
+#include "forms/status/TFormStatus.h"
+#include "modes/ModeMachine.h"
+#include "script/Processor.h"
+#include "script/ScriptManager.h"
+#include "widgets/Spinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using CM = ControlMatrix;
+
+constexpr uint8_t scriptDevice = 10; // 012 in the sample scripts
+constexpr int lccNumber = 2;
+
+class MainWindowModes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.window->FormCreate();
+        f.boxes.shown.clear();
+        f.devices.addDevice({.address = scriptDevice});
+    }
+
+    void press(CM::Action key, int link)
+    {
+        f.links.answers = {link};
+        f.window->m_actions[key]->trigger();
+    }
+
+    std::string writeScript(const std::string &name, const std::string &text)
+    {
+        const std::filesystem::path path = f.folder.path() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    void chooseScript(const std::string &path)
+    {
+        f.files.result = FileChooser::Chosen;
+        f.files.answer = path;
+    }
+
+    // Starts the open script on the interpreter's thread, as the run controls do.
+    void runScript()
+    {
+        Processor &p = f.window->processor();
+        p.reset();
+        p.start(0);
+        p.startScript(false);
+    }
+
+    bool scriptEnded(int limitMs = 5000)
+    {
+        Processor &p = f.window->processor();
+        return f.pumpUntil([&] { return !p.isRunning() && p.getState() == ProcessorState::Halted; }, limitMs);
+    }
+
+    MainWindowFixture f;
+};
+
+// LCC mode polls the chosen transponders on the emulated adapter; leaving it stops the polling and
+// lets the stations go.
+TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_TRUE(f.window->hdlcLink());
+    EXPECT_TRUE(f.links.offers.back().lccAvailable);
+    EXPECT_EQ(f.links.offers.back().preselected, LinkChooser::LccTpr);
+    EXPECT_EQ(f.transponders.asked, 1);
+    ASSERT_NE(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_TRUE(f.window->modes().pollActive());
+    EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 0) << "the site data have no LCC 2 to offer";
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    EXPECT_TRUE(line.waitForConnected(5));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_FALSE(f.window->modes().pollActive());
+    EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
+    const std::size_t frames = line.receivedCount();
+    f.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
+}
+
+// The transponder list offers the polled transponders the site data know, keeps the one on
+// display, and puts the status and statistics windows on the one chosen; the status timer draws
+// the stations' link flags and reads only the chosen transponder's devices.
+TEST_F(MainWindowModes, TheTransponderListDrivesTheStatusAndStatisticsWindows)
+{
+    constexpr uint8_t cobsAddress = 012;
+    constexpr uint8_t device = 3;
+    COBS *site = COBS::getInstance();
+    struct SiteRestored {
+        ~SiteRestored()
+        {
+            COBS::getInstance()->removeLCC(lccNumber, "LCC2");
+            COBS::getInstance()->setAddress(0);
+        }
+    } restored;
+    site->setAddress(cobsAddress);
+    site->addLCC(lccNumber, "LCC2");
+    std::shared_ptr<LCC> lcc = site->getLCC(lccNumber);
+    ASSERT_TRUE(lcc);
+    std::map<uint8_t, DynamicSign *> devices;
+    for (uint8_t address : {5, 6}) {
+        lcc->addTransponder(address, "TPR");
+        DeviceFactory::Entry emi;
+        emi.mnemonic = "EMI442";
+        emi.address = device;
+        devices[address] = DeviceFactory::create(*lcc->getTransponder(address), emi);
+        ASSERT_NE(devices[address], nullptr);
+    }
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    line.addStation(6, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.window->m_tprAddress = 6;
+    // 4 is polled but has no transponder in the site data: it gets no item.
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {4, 5, 6}};
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    QComboBox *list = f.window->ComboBoxTPRAddress;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "012/2/005/000");
+    EXPECT_EQ(list->itemText(1), "012/2/006/000");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(list->currentIndex(), 1) << "the transponder on display stays chosen";
+    EXPECT_EQ(f.window->m_tprAddress, 6);
+    EXPECT_EQ(f.window->LabelAddr->text(), "TPR ADDR:");
+    EXPECT_EQ(f.window->stAddr->text(), "012/2/006/000");
+    EXPECT_EQ(f.window->stDevType->text(), "TRANSPONDER");
+    EXPECT_EQ(f.window->FormStatistics->state().lccNumber(), lccNumber);
+    EXPECT_EQ(f.window->FormStatistics->state().selection().address, 6);
+    QTreeWidget *tree = f.window->FormStatus->TreeViewLCCTpr;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 3) << "statistics and the two transponders";
+
+    list->setCurrentIndex(0);
+    f.window->ComboBoxTPRAddressChange();
+    EXPECT_EQ(f.window->m_tprAddress, 5);
+    EXPECT_EQ(f.window->FormStatus->m_selectedTransponder, 5);
+    EXPECT_EQ(f.window->FormStatistics->state().selection().address, 5);
+    EXPECT_EQ(f.window->stAddr->text(), "012/2/005/000");
+
+    for (auto &[address, sign] : devices) {
+        sign->setConnected(true);
+        sign->setResponding(true);
+    }
+    auto nodeText = [&](uint8_t transponder, uint8_t address) {
+        return f.window->FormStatus->signID.at({transponder, address})->text(0).toStdString();
+    };
+    ASSERT_TRUE(line.waitForConnected(5));
+    QTreeWidgetItem *chosen = tree->topLevelItem(0)->child(1);
+    EXPECT_TRUE(f.pumpUntil([&] {
+        f.window->TimerUpdateTableTimer();
+        return chosen->text(0).startsWith("TPR 005; Connected");
+    })) << chosen->text(0).toStdString();
+    EXPECT_TRUE(lcc->getTransponder(5)->isLinkConnected());
+    EXPECT_EQ(nodeText(5, device), "OS 003; EMI442; Connected; Responding");
+    EXPECT_EQ(nodeText(6, device), "OS 003; EMI442; Not Connected")
+        << "only the chosen transponder's devices";
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    f.window->TimerUpdateTableTimer(); // without a polling driver the flags stay as they were
+    EXPECT_TRUE(lcc->getTransponder(5)->isLinkConnected());
+}
+
+TEST_F(MainWindowModes, ACancelledTransponderChoiceLeavesTheProgramInOff)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    f.window->m_cobsLoaded = true;
+    press(CM::actF2, LinkChooser::LccTpr);
+    EXPECT_EQ(f.transponders.asked, 1);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// The HDLC monitor hears a link another LCC polls, through the adapter's tap.
+TEST_F(MainWindowModes, HdlcMonitorFollowsTheLinkAndLeavesThroughOff)
+{
+    SdlcOutstation line(f.devices, "SeaMacPrimary", SccDevice::defaultDeviceName);
+    press(CM::actF5, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeMonitorHdlc);
+    EXPECT_FALSE(f.window->ComboBoxTPRAddress->isEnabled()) << "no transponders were chosen";
+    EXPECT_EQ(f.window->stAddr->text(), "N/A");
+    EXPECT_EQ(f.window->stDevType->text(), "UNKNOWN");
+    ASSERT_NE(f.window->modes().snoopDriver(), nullptr);
+    EXPECT_FALSE(f.window->FormWarning->isVisible()) << "the monitor sends nothing: no reminder";
+    ASSERT_TRUE(line.waitForTapPeer());
+    line.sendToTap({0x06, 0x10, 0x06, 0x02, 0, 0, 0x20});
+    SnoopDriver *monitor = f.window->modes().snoopDriver();
+    EXPECT_TRUE(f.pumpUntil([&] { return monitor->getFrameCount() >= 1; }));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_EQ(f.window->modes().snoopDriver(), nullptr);
+}
+
+// With IP devices the IP script mode sends through the station of the device on display, which
+// stops and is let go when the mode is left.
+TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
+{
+    const std::string name = "127.0.0.1:40003";
+    auto tpr = linksite::transponder();
+    StaticEMI emi(tpr.get(), "A1/0004", sfEMI, "EMI447", "SN9", name);
+    DynamicEMI live(tpr.get(), name, false);
+    tpr->addStaticSignByName(&emi);
+    tpr->addDynamicSignByName(&live);
+    ASSERT_TRUE(f.window->AddIpStation(name));
+    f.window->ComboBoxIPChange();
+
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(f.window->mode(), modeIpScript);
+    IpSecondaryStation *station = f.window->ipStations().find(name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(f.window->modes().scriptStation(), station);
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), station);
+    EXPECT_TRUE(station->isRunning());
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(station->isRunning());
+    EXPECT_EQ(f.window->modes().scriptManager()->getDriver(), nullptr);
+    f.closeWindow();
+}
+
+// Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
+TEST_F(MainWindowModes, ScriptModeRunsASampleScriptAgainstTheSimulator)
+{
+    // The device hears each request once only if no reply wait runs out: a loaded machine can
+    // outlast the fixture's short wait, and a repeated request would be counted.
+    Configuration::getInstance()->setSerialReplyTimeout(3000);
+    chooseScript(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Script/StatusPoll.scr");
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(f.window->mode(), modeScript);
+    EXPECT_EQ(f.files.captions, std::vector<std::string>{"Select Script"});
+    EXPECT_TRUE(f.window->m_scriptOpen);
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+
+    runScript();
+    ASSERT_TRUE(scriptEnded());
+    EXPECT_FALSE(f.window->processor().hasRuntimeErrors());
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 10u);
+    ASSERT_EQ(f.window->processor().getDisplayMessageCount(), 1);
+    EXPECT_EQ(f.window->processor().getDisplayMessage(0), "Status requested 10 times from device 012");
+
+    // The script stays chosen: F6 again asks for no file.
+    press(CM::actF6, LinkChooser::TprSign);
+    EXPECT_EQ(f.window->mode(), modeScript);
+    EXPECT_EQ(f.files.captions.size(), 1u);
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// A mode key during a run halts the interpreter and waits for it before its manager lets go of the
+// driver; the next mode starts clean.
+TEST_F(MainWindowModes, LeavingDuringAScriptRunStopsTheRunFirst)
+{
+    chooseScript(writeScript("endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(f.window->mode(), modeScript);
+    runScript();
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 3; }));
+
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(f.window->processor().isRunning());
+    EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
+    const std::size_t sent = f.devices.countReceived(scriptDevice, 0x22);
+    f.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), sent);
+
+    press(CM::actF2, LinkChooser::TprSign);
+    EXPECT_EQ(f.window->mode(), modeTpr);
+}
+
+// The script's link must match the script: each wrong pairing is refused with (009).
+TEST_F(MainWindowModes, AScriptRunsOnlyOnItsOwnLink)
+{
+    struct Row {
+        bool ipScript;
+        int link;
+        const char *text;
+    };
+    for (const Row &r :
+         {Row{false, LinkChooser::IpSign, "Cannot run serial script in IP script mode!\r\nError Code: (009)"},
+          Row{true, LinkChooser::TprSign,
+              "Cannot run IP script in Serial script mode!\r\nError Code: (009)"}}) {
+        f.boxes.shown.clear();
+        f.window->m_scriptOpen = true;
+        f.window->m_ipScript = r.ipScript;
+        press(CM::actF6, r.link);
+        EXPECT_EQ(f.window->mode(), modeOff);
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].text, r.text);
+        EXPECT_EQ(f.links.offers.back().preselected,
+                  r.ipScript ? LinkChooser::IpSign : LinkChooser::Cancelled);
+    }
+}
+
+// A package that loads puts the program in its mode with the script manager on the serial driver;
+// one that does not load is named in the mode's box and the program stays in OFF.
+TEST_F(MainWindowModes, PackageModesEnterWithAPackageThatLoads)
+{
+    const std::string data = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/";
+    struct Row {
+        CM::Action key;
+        std::string package;
+        int mode;
+        const char *failure;
+    };
+    const std::string broken = writeScript("broken.tpk", "[Function0]\r\nName=Half\r\n");
+    for (const Row &r :
+         {Row{CM::actF3, data + "Diag/Indicators.dpk", modeDiagnostic, nullptr},
+          Row{CM::actF4, data + "Test/Acceptance.tpk", modeTest, nullptr},
+          Row{CM::actF4, broken, modeOff, "Test package(s) not found or could not be loaded."}}) {
+        f.boxes.shown.clear();
+        chooseScript(r.package);
+        f.window->m_actions[r.key]->trigger();
+        EXPECT_EQ(f.window->mode(), r.mode) << r.package;
+        if (r.failure) {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_NE(f.boxes.shown[0].text.find(r.failure), std::string::npos);
+            EXPECT_NE(f.boxes.shown[0].text.find("Test package: " + r.package), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(f.boxes.shown.empty());
+        EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+        EXPECT_TRUE(f.window->FormWarning->isVisible());
+        f.window->FormWarning->hide();
+        press(CM::actF7, LinkChooser::Cancelled);
+        EXPECT_EQ(f.window->mode(), modeOff);
+    }
+}
+
+// Without an IP device the IP script mode sends through the broadcaster; the terminal mode binds
+// the script's manager to the serial driver and shows no reminder.
+TEST_F(MainWindowModes, IpScriptAndTerminalModesBindTheScriptManager)
+{
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(f.window->mode(), modeIpScript);
+    EXPECT_TRUE(f.window->ipLink());
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_EQ(f.window->stConnectivity->text(), QStringLiteral("NOT CONNECTED"));
+    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    f.window->FormWarning->hide();
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+
+    f.window->ActionShowTerminalExecute();
+    ASSERT_EQ(f.window->mode(), modeTerminal);
+    EXPECT_EQ(f.window->modes().manager(), f.window->modes().scriptManager());
+    EXPECT_FALSE(f.window->FormWarning->isVisible());
+    EXPECT_TRUE(f.window->FormTerminal->isVisible());
+    // F7 rests while the terminal is open; another mode key leaves the mode and its terminal.
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeTerminal);
+    press(CM::actF5, LinkChooser::Cancelled);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    EXPECT_FALSE(f.window->FormTerminal->isVisible());
+}
+
+// Tools > Terminal shows the terminal; what is typed there runs against the device on display, and
+// Escape in the terminal closes it and leaves the mode.
+TEST_F(MainWindowModes, TheTerminalTalksToTheDeviceOnDisplay)
+{
+    f.window->RadioButtonSerialConfig->click();
+    f.window->iIntegerOutputOctAddressChangeUser(scriptDevice);
+    f.window->show();
+    QAction *terminal = menuEntry(*f.window, "&Tools", "Terminal");
+    ASSERT_NE(terminal, nullptr);
+    terminal->trigger();
+    ASSERT_EQ(f.window->mode(), modeTerminal);
+    ASSERT_TRUE(f.window->FormTerminal->isVisible());
+    QPlainTextEdit *input = f.window->FormTerminal->MemoStatement;
+    // Each statement runs as it is entered.
+    QTest::keyClicks(input, QStringLiteral("STATREQ DUT ?"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, CF_STATUS_REQUEST) == 1; },
+                            patientWaitMs));
+    EXPECT_EQ(f.devices.countReceived(1, CF_STATUS_REQUEST), 0u);
+    EXPECT_NE(f.window->FormTerminal->MemoDebug->toPlainText().indexOf(QStringLiteral("> STATREQ DUT ?")),
+              -1);
+
+    QTest::keyClick(input, Qt::Key_Escape);
+    EXPECT_FALSE(f.window->FormTerminal->isVisible());
+    EXPECT_TRUE(f.pumpUntil([&] { return f.window->mode() == modeOff; }));
+}
+
+// The device box names what is at the address on display: a one-part sign by its type (a CIE sign
+// with its protocol after it), a two-part sign by its kind and the type of the part at that
+// address. The main window draws no sign picture of its own.
+TEST_F(MainWindowModes, TheDeviceBoxNamesThePartAtTheAddressShown)
+{
+    auto tpr = linksite::transponder();
+    StaticMS3Normal ms3(tpr.get(), 3, "A1/0003", sfMS3, "MS3_2x16", "SN3"); // its EMI part at 4
+    ms3.setEmiMnemonic("EMI447");
+    DynamicMS3Normal ms3Live(tpr.get(), 3);
+    StaticMS4Normal ms4(tpr.get(), 6, "A1/0006", sfMS4, "MS4", "SN6"); // its EMI part at 7
+    DynamicMS4Normal ms4Live(tpr.get(), 6);
+    StaticVMSCIE vms(tpr.get(), 9, "A1/0009", sfVMS, "VMS_CIE", "SN9");
+    DynamicVMSCIE vmsLive(tpr.get(), 9);
+    for (StaticSign *sign : std::initializer_list<StaticSign *>{&ms3, &ms4, &vms})
+        tpr->addStaticSign(sign);
+    tpr->addStaticSignAt(&ms3, 4);
+    tpr->addStaticSignAt(&ms4, 7);
+    for (DynamicSign *sign : std::initializer_list<DynamicSign *>{&ms3Live, &ms4Live, &vmsLive})
+        tpr->addDynamicSign(sign);
+
+    press(CM::actF2, LinkChooser::TprSign);
+    f.window->FormWarning->hide();
+    f.window->show();
+    struct Row {
+        const char *type;
+        const char *geographic;
+    };
+    // Addresses 2 to 9, one click of the spinner each.
+    const Row rows[] = {{"UNKNOWN", "NOT SPECIFIED"}, {"MS3 (EMS2x16)", "A1/0003"},
+                        {"MS3 (EMI447)", "A1/0003"},  {"UNKNOWN", "NOT SPECIFIED"},
+                        {"MS4 (MS4)", "A1/0006"},     {"MS4 (EMI442)", "A1/0006"},
+                        {"UNKNOWN", "NOT SPECIFIED"}, {"VMS_CIE(DECODE)", "A1/0009"}};
+    int address = 1;
+    for (const Row &r : rows) {
+        f.window->OvcSpinnerOctAddress->upButton()->click();
+        ++address;
+        ASSERT_EQ(f.window->m_deviceAddress, address);
+        EXPECT_EQ(f.window->stDevType->text().toStdString(), r.type) << address;
+        EXPECT_EQ(f.window->stGeogAddr->text().toStdString(), r.geographic) << address;
+        EXPECT_EQ(f.window->stAddr->text(), QStringLiteral("%1 Dec").arg(address));
+    }
+    EXPECT_TRUE(f.window->centralWidget()->findChildren<TMimicFrame *>().isEmpty());
+    // The site model's devices go before the window lets go of them.
+    f.closeWindow();
+}
+
+// The window in each mode this file enters, for the gallery.
+TEST_F(MainWindowModes, Gallery)
+{
+    const auto shoot = [&](const char *name) {
+        f.window->FormWarning->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveToGallery(*f.window, name);
+    };
+    f.window->show();
+    {
+        SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+        line.addStation(5, lccNumber);
+        f.window->m_cobsLoaded = true;
+        f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+        press(CM::actF2, LinkChooser::LccTpr);
+        shoot("main-window-lcc");
+        press(CM::actF5, LinkChooser::LccTpr);
+        shoot("main-window-hdlc-monitor");
+        press(CM::actF7, LinkChooser::Cancelled);
+    }
+    press(CM::actF6, LinkChooser::TprSign);
+    shoot("main-window-script");
+    // F6 rests in script mode: the IP script mode is entered from OFF.
+    press(CM::actF7, LinkChooser::Cancelled);
+    press(CM::actF6, LinkChooser::IpSign);
+    EXPECT_EQ(f.window->mode(), modeIpScript);
+    shoot("main-window-ip-script");
+    press(CM::actF7, LinkChooser::Cancelled);
+    f.window->ActionShowTerminalExecute();
+    shoot("main-window-terminal");
+}
+
+} // namespace

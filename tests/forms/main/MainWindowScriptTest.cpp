@@ -1,0 +1,772 @@
+// The main window's script files and runs against the outstation simulator, the package scripts of
+// the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/LinkSite.h"
+#include "support/Patience.h"
+#include "support/qt/MainWindowFixture.h"
+
+#include "comms/link/IpSlaveLookup.h"
+#include "configuration/COBS.h"
+#include "configuration/LCC.h"
+#include "configuration/Transponder.h"
+#include "core/events/EventListManager.h"
+#include "core/events/EventLog.h"
+#include "core/settings/Messages.h"
+#include "devices/DynamicEMI.h"
+#include "devices/StaticEMI.h"
+#include "forms/script/TFormInput.h"
+#include "forms/script/TFormScript.h"
+#include "forms/script/TFormSelect.h"
+#include "forms/settings/TFormSignConfig.h"
+#include "forms/status/TFormStatus.h"
+#include "forms/tools/TEventGrid.h"
+#include "forms/tools/TFormEvent.h"
+#include "modes/ModeMachine.h"
+#include "script/Processor.h"
+#include "widgets/IntegerField.h"
+#include "widgets/Lamp.h"
+#include "widgets/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using CM = ControlMatrix;
+namespace fs = std::filesystem;
+
+constexpr uint8_t scriptDevice = 10; // 012 in the scripts
+
+// Answers each modal dialog that comes up with the next handler, in order.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::deque<std::function<void(QWidget *)>> answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last || m_answers.empty())
+                return;
+            m_last = modal;
+            auto answer = std::move(m_answers.front());
+            m_answers.pop_front();
+            answer(modal);
+            ++answered;
+        });
+        m_timer.start();
+    }
+    int answered = 0;
+
+private:
+    std::deque<std::function<void(QWidget *)>> m_answers;
+    QWidget *m_last = nullptr;
+    QTimer m_timer;
+};
+
+class MainWindowScript : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.window->FormCreate();
+        // The device hears each request once only if no reply wait runs out on a loaded machine
+        // (after the start-up, which reads the settings file).
+        Configuration::getInstance()->setSerialReplyTimeout(3000);
+        f.boxes.shown.clear();
+        f.devices.addDevice({.address = scriptDevice});
+    }
+
+    std::string writeFile(const std::string &relative, const std::string &text)
+    {
+        const fs::path path = f.folder.path() / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    void press(CM::Action key, int link = LinkChooser::Cancelled)
+    {
+        f.links.answers = {link};
+        f.window->m_actions[key]->trigger();
+    }
+
+    // File > Open Script, its file dialog answered with the path.
+    void openScript(const std::string &path)
+    {
+        f.window->m_fileDialog = [this, path](const TFormMain::FileDialogRequest &request) {
+            scriptDialogs.push_back(request);
+            return path;
+        };
+        press(CM::actOpenScript);
+    }
+
+    // What RUN and STEP ask of the window when no run is under way.
+    void startRun(bool step)
+    {
+        TFormMain &w = *f.window;
+        if (!w.m_scriptRunning)
+            w.StartScriptThread();
+        w.m_autoRunActive = !step;
+        w.m_stepPending = step;
+        w.processor().startScript(step);
+        w.UpdateScriptStatus();
+        w.UpdateControls();
+    }
+
+    std::string statusPanel(int i) const
+    {
+        return f.window->FormScript->StatusPanels[i]->text().toStdString();
+    }
+    std::string statement() const
+    {
+        return f.window->FormScript->MemoCurrentStatement->toPlainText().toStdString();
+    }
+    std::vector<std::string> lines(QListWidget *list) const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->item(i)->text().toStdString());
+        return texts;
+    }
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto &b : f.boxes.shown)
+            texts.push_back(b.text);
+        return texts;
+    }
+
+    MainWindowFixture f;
+    std::vector<TFormMain::FileDialogRequest> scriptDialogs;
+};
+
+bool anyContains(const std::vector<std::string> &texts, const std::string &part)
+{
+    for (const std::string &t : texts)
+        if (t.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A script opened from the File menu is stepped, run, answered, paused and halted in script mode:
+// the viewer shows the next statement and the variables, the status line follows the run, and
+// what the script sends reaches the simulator.
+TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
+{
+    const std::string path = writeFile("Data/Script/walk.scr", "@A := 5\r\n"
+                                                               "STATREQ 12o ?\r\n"
+                                                               "@B := INPUTDEC(\"value\", 0, 100, 5, 30)\r\n"
+                                                               "WAITMINS 1440");
+    openScript(path);
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_TRUE(w.m_scriptOpen);
+    // The script file dialog: any script file from the script folder.
+    ASSERT_EQ(scriptDialogs.size(), 1u);
+    EXPECT_EQ(scriptDialogs[0].title, "Open Script File");
+    EXPECT_EQ(scriptDialogs[0].fileName, "*.scr");
+    EXPECT_EQ(scriptDialogs[0].filter, "Script Files (*.scr)|*.scr|Acceptance Test Files (*.act)|*.act|"
+                                       "Diagnostic Files (*.dst)|*.dst|Script Files (*.tsr)|*.tsr");
+    EXPECT_EQ(fs::path(scriptDialogs[0].folder), f.folder.path() / "Data" / "Script");
+    EXPECT_TRUE(f.files.captions.empty()) << "no package chooser for a script file";
+    ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
+    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 4);
+    EXPECT_NE(statement().find("@A := 5"), std::string::npos);
+    EXPECT_EQ(statusPanel(1), "walk.scr");
+    EXPECT_EQ(statusPanel(2), "Stopped");
+
+    // The chosen script is taken into script mode without another question.
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    EXPECT_TRUE(f.files.captions.empty());
+    w.ActionViewScriptViewerExecute();
+    ASSERT_TRUE(w.FormScript->isVisible());
+    EXPECT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
+    EXPECT_TRUE(w.FormScript->SpeedButtonStep->isEnabled());
+    EXPECT_FALSE(w.FormScript->SpeedButtonHalt->isEnabled());
+
+    startRun(true);
+    EXPECT_EQ(statusPanel(2), "Running (Stepping)");
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
+    EXPECT_NE(statement().find("STATREQ 12o ?"), std::string::npos) << statement();
+    EXPECT_TRUE(anyContains(lines(w.FormScript->ListBoxVariables), "@A: 5")) << "the variables are refilled";
+    EXPECT_TRUE(w.FormScript->SpeedButtonHalt->isEnabled());
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 0u) << "one step, one statement";
+
+    // The run asks for a number; the engineer types 42.
+    ModalAnswers answers({[](QWidget *modal) {
+        auto *input = dynamic_cast<TFormInput *>(modal);
+        ASSERT_NE(input, nullptr);
+        input->iIntegerOutputValue->setText(QStringLiteral("42"));
+        input->ButtonOKClick();
+    }});
+    startRun(false);
+    EXPECT_EQ(statusPanel(2), "Running (Auto)");
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 42; }, patientWaitMs));
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
+    EXPECT_FALSE(w.FormScript->SpeedButtonRun->isEnabled()) << "running on its own";
+
+    w.m_scriptPaused = true;
+    w.SetScriptPause(true);
+    w.UpdateScriptStatus();
+    EXPECT_EQ(statusPanel(2), "Running (Paused)");
+    EXPECT_TRUE(w.processor().isPauseRequested());
+
+    w.m_busy = true;
+    w.StopScriptThread();
+    w.m_scriptPaused = false;
+    w.UpdateScriptStatus();
+    EXPECT_EQ(statusPanel(2), "Stopped");
+    EXPECT_FALSE(w.processor().isRunning());
+    EXPECT_FALSE(w.m_busy);
+    EXPECT_FALSE(w.m_scriptRunning);
+    EXPECT_FALSE(w.TimerScriptTime.isActive());
+
+    press(CM::actF7);
+    EXPECT_EQ(w.mode(), modeOff);
+    w.UpdateScriptStatus();
+    EXPECT_EQ(statusPanel(2), "Stopped");
+    EXPECT_EQ(statusPanel(3), "Elapsed Time: 00:00:00") << "outside the script modes";
+}
+
+// A run that ends by itself: the window stops its run, the viewer shows the script's message and
+// goes back to the first line.
+TEST_F(MainWindowScript, AScriptThatEndsReleasesTheWindowAndShowsItsMessages)
+{
+    openScript(writeFile("Data/Script/short.scr", "@A := 7\r\nSTATREQ 12o ?\r\nDISPLAY \"done @A\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    w.m_busy = true;
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
+    EXPECT_FALSE(w.m_busy);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
+    EXPECT_EQ(lines(w.FormScript->ListBoxMessages), std::vector<std::string>{"[Message] short.scr: done 7"});
+    EXPECT_NE(statement().find("@A := 7"), std::string::npos) << statement();
+    EXPECT_EQ(statusPanel(2), "Stopped");
+    EXPECT_TRUE(w.m_commandActions[0]->isEnabled()) << "AUTO RUN SCRIPT again";
+}
+
+// The file questions: unsaved edits answered No keep everything; a script with a syntax error is
+// open but not ready and its error is listed with its line counted from 1; Close Script forgets it.
+TEST_F(MainWindowScript, OpenAndCloseScriptQuestionsAndSyntaxErrors)
+{
+    TFormMain &w = *f.window;
+    w.FormScript->m_saved = false;
+    f.boxes.answers = {false};
+    openScript(writeFile("Data/Script/a.scr", "@A := 1\r\n"));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"All the unsaved changes to the opened script will be "
+                                                   "lost.\n\n Are you sure you want to continue?"});
+    EXPECT_FALSE(w.m_scriptOpen);
+    EXPECT_TRUE(scriptDialogs.empty());
+
+    w.FormScript->m_saved = true;
+    openScript(writeFile("Data/Script/bad.scr", "@A := 1\r\nGOTO nowhere_at_all\r\n"));
+    EXPECT_TRUE(w.m_scriptOpen);
+    EXPECT_FALSE(w.m_scriptReady);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.FormScript->ListBoxSyntaxErrors->count() > 0; }));
+    EXPECT_TRUE(w.FormScript->isVisible()) << "the viewer shows the error";
+    const auto errors = lines(w.FormScript->ListBoxSyntaxErrors);
+    EXPECT_EQ(errors[0].rfind("[Syntax Exception] bad.scr: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" at line 2"), std::string::npos) << errors[0];
+
+    press(CM::actCloseScript);
+    EXPECT_FALSE(w.m_scriptOpen);
+    EXPECT_FALSE(w.m_scriptChosen);
+    EXPECT_EQ(w.m_scriptFileName, "Script File");
+    EXPECT_EQ(w.FormScript->scriptPageCount(), 0);
+}
+
+// Package scripts that cannot start: each shows its boxes, releases the window and runs nothing.
+// A directory link below Data is not followed, neither into a loop nor out of the tree.
+TEST_F(MainWindowScript, PackageScriptsThatCannotStartShowTheirBoxes)
+{
+    writeFile("Data/Diag/empty.scr", "; nothing to do\r\n");
+    writeFile("Data/Diag/broken.scr", "GOTO nowhere_at_all\r\n");
+    const fs::path outside = f.folder.path() / "Outside";
+    writeFile("Outside/escaped.scr", "STATREQ 12o ?\r\n");
+    fs::create_directory_symlink(f.folder.path() / "Data", f.folder.path() / "Data" / "Diag" / "loop");
+    fs::create_directory_symlink(outside, f.folder.path() / "Data" / "linked");
+
+    struct Row {
+        const char *name;
+        std::vector<std::string> boxes;
+    };
+    const Row rows[] = {
+        {"missing.scr", {"Script file not found.\r\n\r\nScript: missing.scr\r\nError Code: (304)"}},
+        {"escaped.scr", {"Script file not found.\r\n\r\nScript: escaped.scr\r\nError Code: (304)"}},
+        {"EMPTY.scr",
+         {"Script failed to execute.\r\n\r\nScript: EMPTY.scr\r\nError Code: (303) empty program"}},
+        {"broken.scr", {"Script failed to load.\r\n\r\nScript: broken.scr\r\nError Code: (302)"}},
+    };
+    TFormMain &w = *f.window;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        f.boxes.shown.clear();
+        w.m_busy = true;
+        w.lockForCommand();
+        EXPECT_FALSE(w.RunPackageFunction(r.name));
+        EXPECT_EQ(boxTexts(), r.boxes);
+        EXPECT_FALSE(w.m_busy);
+        EXPECT_FALSE(w.m_scriptRunning);
+        EXPECT_FALSE(w.processor().isRunning());
+        EXPECT_TRUE(w.m_actions[CM::actF12]->isEnabled()) << "the window is released";
+    }
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 0u);
+}
+
+// In diagnostic mode a package function's script is found in a sub-folder of Data whatever the
+// case of its name (the first in a depth-first walk by name), runs against the simulator and
+// releases the window when it ends.
+TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
+{
+    writeFile("Data/Diag/Pkg1/Poll.SCR", "STATREQ 12o ?\r\n");
+    writeFile("Data/Diag/Pkg2/poll.scr", "STATREQ 12o ?\r\nSTATREQ 12o ?\r\n");
+    f.files.result = FileChooser::Chosen;
+    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    press(CM::actF3);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeDiagnostic) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    f.boxes.shown.clear();
+
+    w.m_busy = true;
+    w.lockForCommand();
+    ASSERT_TRUE(w.RunPackageFunction("poll.scr"));
+    EXPECT_TRUE(w.m_scriptRunning);
+    EXPECT_TRUE(w.m_autoRunActive);
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
+    EXPECT_FALSE(w.m_busy);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 1u);
+    EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
+    EXPECT_TRUE(w.FormScript->ListBoxMessages->count() == 0) << "package runs keep the viewer quiet";
+
+    // A runtime error in a package script is a box with the line counted from 0.
+    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
+    w.m_busy = true;
+    ASSERT_TRUE(w.RunPackageFunction("div.scr"));
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, patientWaitMs));
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
+                                       "div.scr\r\nLine Number: 1\r\nError Code: (125) division by "
+                                       "zero"});
+    EXPECT_FALSE(w.m_busy);
+    press(CM::actF7);
+}
+
+// The open script is read in again quietly after diagnostic mode; a later run in script mode still
+// shows its runtime errors.
+TEST_F(MainWindowScript, ARunAfterAQuietReloadShowsItsErrors)
+{
+    openScript(writeFile("Data/Script/div.scr", "@A := 1\r\n@B := 1 / 0\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady);
+    f.files.result = FileChooser::Chosen;
+    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    press(CM::actF3);
+    ASSERT_EQ(w.mode(), modeDiagnostic);
+    press(CM::actF7);
+    ASSERT_TRUE(w.m_scriptReady);
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+
+    startRun(false);
+    ASSERT_TRUE(
+        f.pumpUntil([&] { return !w.m_scriptRunning && w.FormScript->ListBoxRuntimeErrors->count() > 0; }));
+    const auto errors = lines(w.FormScript->ListBoxRuntimeErrors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[Runtime Exception] div.scr: (125)", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" at line 2"), std::string::npos) << errors[0];
+    press(CM::actF7);
+}
+
+// F12 offers the five settings dialogs and remembers the page chosen last; Cancel in a settings
+// dialog still refreshes the controls.
+TEST_F(MainWindowScript, F12RemembersTheSettingsPage)
+{
+    TFormMain &w = *f.window;
+    int preselected = -1;
+    std::vector<std::string> items;
+    std::string secondTitle;
+    {
+        ModalAnswers answers({
+            [&](QWidget *modal) {
+                auto *select = dynamic_cast<TFormSelect *>(modal);
+                ASSERT_NE(select, nullptr);
+                for (int i = 0; i < select->ComboBoxSelection->count(); ++i)
+                    items.push_back(select->ComboBoxSelection->itemText(i).toStdString());
+                select->ComboBoxSelection->setCurrentIndex(2);
+                select->accept();
+            },
+            [&](QWidget *modal) {
+                secondTitle = modal->windowTitle().toStdString();
+                static_cast<QDialog *>(modal)->reject();
+            },
+        });
+        press(CM::actF12);
+        EXPECT_EQ(answers.answered, 2);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Serial", "Timing", "Broadcasts", "Sign", "Performance"}));
+    EXPECT_EQ(w.FormSelect->windowTitle().toStdString(), "Select Configuration");
+    EXPECT_EQ(w.m_settingsPage, 2);
+    EXPECT_FALSE(secondTitle.empty());
+    {
+        ModalAnswers answers({[&](QWidget *modal) {
+            auto *select = dynamic_cast<TFormSelect *>(modal);
+            ASSERT_NE(select, nullptr);
+            preselected = select->ComboBoxSelection->currentIndex();
+            select->reject();
+        }});
+        press(CM::actF12);
+    }
+    EXPECT_EQ(preselected, 2);
+    EXPECT_TRUE(w.m_actions[CM::actF12]->isEnabled());
+}
+
+// The resets ask first; No changes nothing. Reset Status Data keeps the site data in memory; Reset
+// All and Reset Sign Configuration drop them and the configuration name.
+TEST_F(MainWindowScript, ResetsAskFirstAndClearWhatTheySay)
+{
+    TFormMain &w = *f.window;
+    // The serial side of the OFF panel: the resets put the device address back to 1.
+    w.RadioButtonSerialConfig->click();
+    COBS *site = COBS::getInstance();
+    const auto setLoaded = [&] {
+        site->addLCC(3, "LCC3");
+        w.m_cobsLoaded = true;
+        w.m_configName = "Configured by user";
+        w.iIntegerOutputOctAddress->setValue(5);
+        w.iIntegerOutputOctAddressChangeUser(5);
+    };
+    const auto trigger = [&](const char *caption, bool answer) {
+        f.boxes.shown.clear();
+        f.boxes.answers = {answer};
+        ASSERT_NE(w.m_settingsActions.count(caption), 0u) << caption;
+        w.m_settingsActions[caption]->trigger();
+    };
+
+    setLoaded();
+    trigger("Reset All", false);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"This will reset all data.\n\n Are you sure you want to continue?"});
+    EXPECT_TRUE(w.m_cobsLoaded);
+    EXPECT_EQ(w.m_configName, "Configured by user");
+
+    trigger("Reset Status Data", true);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "This will reset all status data.\n\nAre you sure you want to continue?"});
+    EXPECT_FALSE(w.m_cobsLoaded);
+    EXPECT_NE(site->getLCC(3), nullptr) << "the site data stay in memory";
+    EXPECT_EQ(w.m_deviceAddress, 5);
+
+    setLoaded();
+    trigger("Reset All", true);
+    EXPECT_FALSE(w.m_cobsLoaded);
+    EXPECT_EQ(site->getLCC(3), nullptr);
+    ASSERT_NE(site->getLCC(0), nullptr);
+    EXPECT_NE(site->getLCC(0)->getTransponder(0), nullptr);
+    EXPECT_EQ(w.m_configName, "Not configured");
+    EXPECT_EQ(w.m_deviceAddress, 1);
+    EXPECT_EQ(w.m_statusPanels[2]->text().toStdString(), "Not configured");
+
+    setLoaded();
+    trigger("Reset Sign Configuration", true);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"This will reset all sign configuration data.\n\nAre you sure "
+                                       "you want to continue?"});
+    EXPECT_FALSE(w.m_cobsLoaded);
+    EXPECT_EQ(site->getLCC(3), nullptr);
+    EXPECT_NE(site->getLCC(0), nullptr);
+    EXPECT_EQ(w.m_configName, "Not configured");
+
+    trigger("Reset Statistics", false);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"This will reset all statistics values.\n\nAre you sure you "
+                                       "want to continue?"});
+    trigger("Reset Event Viewer", false);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"This will clear all event history.\n\nAre you sure you want "
+                                       "to continue?"});
+}
+
+// OK in the sign configuration on the IP side makes the device list again from the configured
+// devices: a device made "Not Configured" leaves the list, and the device entered is on display.
+TEST_F(MainWindowScript, TheSignDialogOnTheIpSideRebuildsTheDeviceList)
+{
+    TFormMain &w = *f.window;
+    std::shared_ptr<Transponder> tpr = linksite::transponder();
+    std::vector<std::unique_ptr<StaticEMI>> statics;
+    std::vector<std::unique_ptr<DynamicEMI>> dynamics;
+    for (const char *name : {"127.0.0.1:40011", "127.0.0.1:40012", "127.0.0.1:40013"}) {
+        statics.push_back(std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", name));
+        dynamics.push_back(std::make_unique<DynamicEMI>(tpr.get(), name, false));
+        tpr->addStaticSignByName(statics.back().get());
+        tpr->addDynamicSignByName(dynamics.back().get());
+        ASSERT_TRUE(w.AddIpStation(name));
+    }
+    w.ComboBoxIP->setCurrentIndex(0);
+    ASSERT_EQ(w.m_ipStation, "127.0.0.1:40011");
+
+    // The dialog made the device on display "Not Configured" and was left on the second one.
+    tpr->removeStaticSignByName("127.0.0.1:40011");
+    tpr->removeDynamicSignByName("127.0.0.1:40011");
+    w.FormSignConfig->MaskEditIPandPort->setText(QStringLiteral("127.0.0.1:40012"));
+    w.applySignConfigResult(true);
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"127.0.0.1:40012", "127.0.0.1:40013"}));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40012");
+    EXPECT_EQ(w.m_configName, "Configured by user");
+    EXPECT_TRUE(w.m_configChanged);
+
+    // Reset Status Data on the IP side puts the windows, the script viewer among them, on the
+    // device on display again.
+    w.RadioButtonIPConfig->setChecked(true);
+    f.boxes.answers = {true};
+    w.m_settingsActions["Reset Status Data"]->trigger();
+    EXPECT_TRUE(w.FormScript->m_ipDevice);
+    EXPECT_EQ(w.FormScript->m_deviceIp, "127.0.0.1:40012");
+}
+
+// The transmit lamp lights with each frame and goes out on its own after the last one.
+TEST_F(MainWindowScript, TheLampsLightPerFrameAndGoOut)
+{
+    TFormMain &w = *f.window;
+    w.Dispatch(WM_PACKET_SENT, 0, 0, 0);
+    w.Dispatch(WM_PACKET_RECEIVED, 0, 0, 0);
+    EXPECT_TRUE(w.m_txLamp->isLit());
+    EXPECT_TRUE(w.m_rxLamp->isLit());
+    EXPECT_TRUE(f.pumpUntil([&] { return !w.m_txLamp->isLit() && !w.m_rxLamp->isLit(); }, patientWaitMs));
+}
+
+} // namespace
+
+namespace {
+
+// Leaving the mode during a run ends the window's run as well, so that the next run starts the
+// interpreter's thread again.
+TEST_F(MainWindowScript, LeavingTheModeEndsTheRunAndTheNextRunStartsAgain)
+{
+    openScript(writeFile("Data/Script/endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll"));
+    TFormMain &w = *f.window;
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= 2; }, patientWaitMs));
+
+    press(CM::actF7);
+    EXPECT_FALSE(w.m_scriptRunning);
+    EXPECT_FALSE(w.TimerScriptTime.isActive());
+    EXPECT_FALSE(w.processor().isRunning());
+    EXPECT_TRUE(w.m_scriptReady) << "the open script is read in again, quietly";
+
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    const std::size_t before = f.devices.countReceived(scriptDevice, 0x22);
+    startRun(false);
+    EXPECT_TRUE(w.processor().isRunning());
+    EXPECT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(scriptDevice, 0x22) >= before + 2; },
+                            patientWaitMs));
+    w.StopScriptThread();
+    press(CM::actF7);
+}
+
+} // namespace
+
+namespace {
+
+// The settings and the resets are for an idle window only: a run or a command's lock takes the
+// Configure menu, its entries (and so their short cuts) and the resets away, and the end of the run
+// or of the command gives them back.
+TEST_F(MainWindowScript, SettingsAndResetsWaitForAnIdleWindow)
+{
+    TFormMain &w = *f.window;
+    const auto configureMenu = [&] {
+        for (QAction *menu : w.menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Configure"))
+                return menu->isEnabled();
+        ADD_FAILURE() << "no Configure menu";
+        return false;
+    };
+    const auto available = [&] {
+        return configureMenu() && w.m_settingsActions["Serial"]->isEnabled() &&
+               w.m_settingsActions["Reset All"]->isEnabled() &&
+               w.m_settingsActions["Reset Status Data"]->isEnabled();
+    };
+    ASSERT_TRUE(available());
+
+    openScript(writeFile("Data/Script/endless.scr", "LABEL poll\r\nSTATREQ 12o ?\r\nGOTO poll"));
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    startRun(false);
+    EXPECT_FALSE(configureMenu());
+    EXPECT_FALSE(w.m_settingsActions["Serial"]->isEnabled());
+    f.boxes.shown.clear();
+    w.m_settingsActions["Reset All"]->trigger();
+    EXPECT_TRUE(f.boxes.shown.empty()) << "no reset under a run";
+    w.StopScriptThread();
+    EXPECT_TRUE(available());
+    press(CM::actF7);
+
+    w.m_busy = true;
+    w.lockForCommand();
+    EXPECT_FALSE(configureMenu());
+    w.releaseCommand();
+    EXPECT_TRUE(available()) << "the end of a command gives the Configure menu back";
+}
+
+// An IP script's SETDEVICE keeps the device list in step with the script's table: a device it
+// defines is listed, one it removes leaves the list, and the device on display stays unless it is
+// the one removed.
+TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
+{
+    openScript(writeFile("Data/Script/ipdev.scr", "TESTER IP\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40006\", \"EMI442\"\r\n"
+                                                  "WAITMILLI 300\r\n"
+                                                  "SETDEVICE \"127.0.0.1:40005\", \"AMS\"\r\n"));
+    TFormMain &w = *f.window;
+    ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    press(CM::actF6, LinkChooser::IpSign);
+    ASSERT_EQ(w.mode(), modeIpScript);
+    startRun(false);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, patientWaitMs));
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
+    ASSERT_TRUE(f.pumpUntil([&] {
+        return !w.m_scriptRunning && w.ComboBoxIP->count() == 1 && w.m_ipStation == "127.0.0.1:40006";
+    }));
+
+    std::vector<std::string> listed;
+    for (int i = 0; i < w.ComboBoxIP->count(); ++i)
+        listed.push_back(w.ComboBoxIP->itemText(i).toStdString());
+    EXPECT_EQ(listed, std::vector<std::string>{"127.0.0.1:40006"});
+    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40006");
+    EXPECT_EQ(w.ComboBoxIP->currentText().toStdString(), "127.0.0.1:40006");
+    EXPECT_EQ(w.ipStations().find("127.0.0.1:40005"), nullptr);
+    EXPECT_TRUE(w.m_configChanged);
+    EXPECT_EQ(w.m_configName, "Configured by script");
+    press(CM::actF7);
+}
+
+} // namespace
+
+namespace {
+
+// The once-a-second refresh goes by the kind of the device on display: with no device at the
+// address an EMI refreshes nothing, while an MS3 (and a device of no known kind) still refreshes the
+// message grid.
+TEST_F(MainWindowScript, TheStatusRefreshGoesByTheKindOfTheDeviceOnDisplay)
+{
+    TFormMain &w = *f.window;
+    COBS *site = COBS::getInstance();
+    if (!site->getLCC(0))
+        site->addLCC(0, Transponder::unknownName);
+    if (!site->getLCC(0)->getTransponder(0))
+        site->getLCC(0)->addTransponder(0, Transponder::unknownName);
+    w.iIntegerOutputOctAddress->setValue(2);
+    w.iIntegerOutputOctAddressChangeUser(2);
+    StringGridModel &grid = w.FormStatus->grid("AdvStringGridMsg")->cells();
+    struct Row {
+        int kind;
+        bool refreshed;
+    };
+    for (const Row &r : {Row{0, false}, Row{1, false}, Row{5, false}, Row{6, false}, Row{2, true},
+                         Row{3, true}, Row{8, true}}) {
+        SCOPED_TRACE(r.kind);
+        grid.setCell(1, 1, QStringLiteral("untouched"));
+        w.m_deviceKind = r.kind;
+        w.TimerUpdateTableTimer();
+        EXPECT_EQ(grid.cell(1, 1) != QStringLiteral("untouched"), r.refreshed);
+    }
+}
+
+} // namespace
+
+// In script mode the command buttons are the run controls: B steps one statement, A runs on, C
+// pauses and resumes, D halts and goes back to the first line.
+TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
+{
+    openScript(writeFile("Data/Script/keys.scr", "@A := 1\r\n@B := 2\r\nWAITMINS 1440\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    auto command = [&](int index) {
+        ASSERT_TRUE(w.m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
+        w.m_commandActions[index]->trigger();
+    };
+
+    command(1); // SINGLE STEP SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
+    EXPECT_EQ(w.processor().getVariable(0), 1);
+    EXPECT_EQ(w.processor().getVariable(1), 0) << "one step, one statement";
+
+    command(0); // AUTO RUN SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getVariable(1) == 2; }));
+    EXPECT_TRUE(w.m_autoRunActive);
+    EXPECT_TRUE(w.processor().isRunning());
+
+    command(2); // PAUSE SCRIPT
+    EXPECT_TRUE(w.m_scriptPaused);
+    EXPECT_TRUE(w.processor().isPauseRequested());
+    command(2); // UNPAUSE SCRIPT
+    EXPECT_FALSE(w.processor().isPauseRequested());
+
+    command(3); // HALT SCRIPT
+    EXPECT_FALSE(w.processor().isRunning());
+    EXPECT_FALSE(w.m_scriptRunning);
+    EXPECT_FALSE(w.m_scriptPaused);
+    EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
+              std::string::npos)
+        << "back at the first line";
+}
+
+// The event viewer follows the event store through the window's notifications: F10 shows the
+// current mode's events, and Reset Event Viewer empties both the store and the viewer.
+TEST_F(MainWindowScript, EventViewerShowsRecordedEventsAndIsResetWithThem)
+{
+    TFormMain &w = *f.window;
+    auto event =
+        std::make_shared<EventLog>(modeOff, "Lamp check", DateTimestamp(1, 2, 3, 0), EVENT_OK, "", -1);
+    const uint64_t id = EventListManager::getInstance()->addEvent(modeOff, event);
+    ASSERT_NE(id, EventListManager::invalidEventId);
+    TEventGrid &grid = *w.FormEvent->GridOfMode(modeOff);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.FormEvent->GetNextFreeRow(modeOff) == 2; }));
+    std::vector<std::string> row;
+    for (int column = 0; column < grid.model().columnCount(); ++column)
+        row.push_back(grid.model().index(0, column).data().toString().toStdString());
+    EXPECT_TRUE(anyContains(row, "Lamp check"));
+
+    QAction *f10 = nullptr;
+    for (QAction *a : w.actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F10))
+            f10 = a;
+    ASSERT_NE(f10, nullptr);
+    f10->trigger();
+    EXPECT_TRUE(w.FormEvent->isVisible());
+    EXPECT_EQ(w.FormEvent->GetMode(), modeOff);
+
+    f.boxes.answers = {true};
+    w.ActionResetEventViewerExecute();
+    EXPECT_EQ(EventListManager::getInstance()->getEventCount(modeOff), 0u);
+    EXPECT_EQ(w.FormEvent->GetNextFreeRow(modeOff), 1);
+    f10->trigger();
+    EXPECT_FALSE(w.FormEvent->isVisible());
+}

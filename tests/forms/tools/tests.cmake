@@ -1,0 +1,5 @@
+find_package(Qt6 COMPONENTS Test REQUIRED)
+target_link_libraries(${target} PRIVATE quarnel_forms Qt6::Widgets Qt6::Test)
+# The program folder the build lays out (catalogue, character map, pictures) is made before the
+# windows are tested.
+add_dependencies(${target} quarnel_assets)
