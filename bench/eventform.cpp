@@ -26,7 +26,7 @@ QApplication &app()
 
 class NoOpener : public EventLinkOpener {
 public:
-    bool openLink(const EventLink &) override { return false; }
+    bool openLink(const EventLink &, std::string &) override { return false; }
 };
 
 constexpr int modeScript = 8;

@@ -22,6 +22,8 @@
 #include "session/TrafficReceiver.h"
 #include "statistics/CommsStatistics.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
