@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace {
 
 using statusText::Field;
@@ -440,12 +442,12 @@ void TFormStatus::fitMessageGrids()
 {
     for (const char *name : {"AdvStringGridMsg", "AdvStringGridIpMsg", "AdvStringGridBroadcast"}) {
         auto *shown = PanelMsg->findChild<StringGrid *>(QString::fromLatin1(name));
+        // The IP grid's data rows are tall enough for a wrapped list of bytes.
+        const bool ipGrid = std::string_view(name) == "AdvStringGridIpMsg";
         int height = 2 * shown->frameWidth();
         for (int row = 0; row < shown->cells().rowCount(); ++row) {
-            // The IP grid's data rows are tall enough for a wrapped list of bytes.
-            const int rowHeight = std::string(name) == "AdvStringGridIpMsg" && row > 0
-                                      ? statusText::ipMessageRowHeight
-                                      : statusText::messageRowHeight;
+            const int rowHeight =
+                ipGrid && row > 0 ? statusText::ipMessageRowHeight : statusText::messageRowHeight;
             shown->setRowHeight(row, rowHeight);
             height += rowHeight;
         }

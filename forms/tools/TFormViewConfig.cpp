@@ -101,7 +101,7 @@ TFormViewConfig::TFormViewConfig(QWidget *parent, ConfigurationManager *catalogu
         PageControl->addTab(widget, QString::fromLatin1(tab));
         return widget;
     };
-    // The grids fill their pages; the Part's column widths use all of the window's width.
+    // The grids fill their pages; their column widths, those of the original window, use all of its width.
     const auto snug = [](auto *layout) {
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(4);

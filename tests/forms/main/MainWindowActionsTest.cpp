@@ -218,7 +218,7 @@ public:
 
 using Effect = std::function<bool(MainWindowActions &)>;
 
-// A caption the Part gives with an accelerator is compared as it stands; one given without is
+// A caption written with an accelerator is compared as it stands; one written without is
 // compared without the window's accelerator mark.
 bool sameCaption(const QString &shown, const char *expected)
 {
