@@ -23,6 +23,7 @@
 #include "forms/common/QtFileChooser.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"
+#include "forms/status/TFormStatus.h"
 #include "forms/tools/TFormSelMode.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
