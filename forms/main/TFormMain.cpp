@@ -32,7 +32,10 @@
 #include "widgets/Meter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -65,6 +68,10 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     BS4730LookUp = std::make_unique<TBS4730LookUp>();
     MS4FontLookUp360mm = std::make_unique<TMS4FontLookUp>();
 
+    SplashDialog = new TSplashDialog(this);
+    if (m_services.splashFirst)
+        showSplashNow();
+
     setWindowTitle(QStringLiteral("Quarnel"));
     buildActions();
     auto *central = new QWidget(this);
@@ -73,7 +80,6 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     buildPanels(central);
     buildStatusBar();
 
-    SplashDialog = new TSplashDialog(this);
     FormWarning = new TFormWarning(this);
     CreateStatisticsWindow();
     CreateStatusForm();
@@ -132,19 +138,44 @@ void TFormMain::setSplashStatus(const char *text)
 
 void TFormMain::advanceMeter(int target, int step)
 {
+    // Only the meter moves: it alone is painted again at each step.
     Meter *meter = SplashDialog->OvcMeterPercent;
     while (meter->position() < target) {
         meter->setPosition(meter->position() + step);
-        SplashDialog->repaint();
+        meter->repaint();
         m_services.sleepMs(meterStepPauseMs);
     }
 }
 
+namespace {
+constexpr int splashMapWaitMs = 500;
+
+QString splashVersionText()
+{
+    return QString::fromLatin1("VERSION %1  (ISSUE: %2)")
+        .arg(QString::fromLatin1(getVersionText().c_str()), QString::fromLatin1(getIssueText().c_str()));
+}
+} // namespace
+
+void TFormMain::showSplashNow()
+{
+    SplashDialog->VersionLabel->setText(splashVersionText());
+    SplashDialog->show();
+    // The display maps the window in its own time; until then nothing can be painted on it. Only
+    // the display's own events are handled meanwhile: nothing of this window exists yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (SplashDialog->windowHandle() && !SplashDialog->windowHandle()->isExposed() &&
+           waited.elapsed() < splashMapWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
+    SplashDialog->repaint();
+}
+
 void TFormMain::FormCreate()
 {
-    SplashDialog->VersionLabel->setText(
-        QString::fromLatin1("VERSION %1  (ISSUE: %2)")
-            .arg(QString::fromLatin1(getVersionText().c_str()), QString::fromLatin1(getIssueText().c_str())));
+    SplashDialog->VersionLabel->setText(splashVersionText());
     SplashDialog->show();
     SplashDialog->OvcMeterPercent->setPosition(0);
     SplashDialog->repaint();

@@ -84,6 +84,9 @@ public:
         std::function<uint64_t()> nextEpoch;
         // The pauses of the splash sequence (none in tests).
         std::function<void(int)> sleepMs;
+        // The splash goes up as soon as the window begins to be made, ahead of its other windows,
+        // rather than when FormCreate starts (the program; a test makes its windows without it).
+        bool splashFirst = false;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;
@@ -202,9 +205,12 @@ public:
     void CreateStatusForm();
     void ActionF9Execute();
     void FollowStatusForm();
+    // Runs the status-table timer only while there is something for it to do.
+    void FollowStatusTimer();
     void TimerUpdateTableTimer();
     TFormStatus *FormStatus = nullptr;
     QTimer TimerUpdateTable;
+    std::unique_ptr<QObject> m_statusWatch;
 
     // The command lock (TFormMainControls.cpp): what a command handler disables before it opens its
     // dialog or hands a request to the manager, and what ends a command that sent nothing.
@@ -698,6 +704,8 @@ private:
     void buildStatusBar();
     QPushButton *actionButton(ControlMatrix::Action action, const QString &caption, QWidget *panel);
     void setSplashStatus(const char *text);
+    // Shows the splash and waits (briefly) until the display has it, then paints it.
+    void showSplashNow();
     void advanceMeter(int target, int step);
     void showModeWarning(bool modal = false);
     void enterPackageMode(int mode);

@@ -121,12 +121,14 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 0) << "the site data have no LCC 2 to offer";
     EXPECT_TRUE(f.window->FormWarning->isVisible());
     EXPECT_TRUE(line.waitForConnected(5));
+    EXPECT_TRUE(f.window->TimerUpdateTable.isActive()) << "its ticks carry the link flags to the site";
 
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
+    EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";

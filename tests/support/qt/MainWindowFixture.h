@@ -124,6 +124,7 @@ public:
         services.sink = sink;
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
         services.sleepMs = sleepMs;
+        services.splashFirst = splashFirst;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -152,6 +153,8 @@ public:
     std::shared_ptr<QtNotificationSink> sink;
     // The pauses of the start-up sequence for the next window opened (none when empty).
     std::function<void(int)> sleepMs;
+    // The window puts its splash up as it begins to be made, as the program asks it to.
+    bool splashFirst = false;
     QPointer<TFormMain> window;
 };
 
