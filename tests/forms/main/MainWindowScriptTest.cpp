@@ -2,16 +2,21 @@
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "support/LinkSite.h"
 #include "support/Patience.h"
+#include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
+#include "components/TBS4730LookUp.h"
+#include "components/TEMSMimic.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/base/Crc.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicEMS.h"
 #include "devices/StaticEMI.h"
 #include "forms/script/TFormInput.h"
 #include "forms/script/TFormScript.h"
@@ -41,10 +46,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -696,6 +703,94 @@ TEST_F(MainWindowScript, TheStatusRefreshGoesByTheKindOfTheDeviceOnDisplay)
         w.TimerUpdateTableTimer();
         EXPECT_EQ(grid.cell(1, 1) != QStringLiteral("untouched"), r.refreshed);
     }
+}
+
+// The shipped sample scripts, each opened from the File menu and run with AUTO RUN SCRIPT in script
+// mode, one after another as the engineer may run them, against the shipped configuration they name
+// (Data/Conf/Sample.cfg, opened from the File menu) with a device answering at every address it
+// configures. Each runs to its end without a run-time error and shows what it means to show; the
+// indicator that DeviceReport defines at 012 still has the red lanterns that SignsAndLink tests, and
+// the message sign at 013 shows SignsAndLink's message whole.
+TEST_F(MainWindowScript, TheShippedSamplesRunOneAfterAnotherAgainstTheSampleConfiguration)
+{
+    TFormMain &w = *f.window;
+    const fs::path shipped = fs::path(QUARNEL_SOURCE_DIR) / "assets/files/Data";
+    fs::copy(shipped, f.folder.path() / "Data", fs::copy_options::recursive);
+    // The character map the build draws, so that the sign's picture lights its letters.
+    fs::copy_file(fs::path(QUARNEL_BIN_DIR) / "bs4730.fnt", f.folder.path() / "bs4730.fnt");
+    w.BS4730LookUp->SetBS4730MapFile((f.folder.path() / "bs4730.fnt").string());
+    w.BS4730LookUp->LoadBS4730MapFile();
+    f.window->m_fileDialog = [this](const TFormMain::FileDialogRequest &) {
+        return (f.folder.path() / "Data/Conf/Sample.cfg").string();
+    };
+    press(CM::actOpenConfiguration);
+    ASSERT_TRUE(w.m_serialConfigLoaded) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    const std::shared_ptr<Transponder> devices = COBS::getInstance()->getLCC(0)->getTransponder(0);
+    for (int address = 1; address < 255; ++address)
+        if (devices->getStaticSign(static_cast<uint8_t>(address)))
+            f.devices.addDevice({.address = static_cast<uint8_t>(address)});
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    // The message sign at 013 on display in the status window while the samples run.
+    constexpr uint8_t messageSign = 11;
+    w.iIntegerOutputOctAddress->setValue(messageSign);
+    w.iIntegerOutputOctAddressChangeUser(messageSign);
+    menuEntry(w, "&View", "Sign Status")->trigger();
+    ASSERT_TRUE(w.FormStatus->isVisible());
+
+    const std::string message = "HELLO\x03";
+    const std::map<std::string, std::vector<std::string>> shows = {
+        {"DeviceReport.scr", {"Device 012 polled 4 times"}},
+        {"EmiExercise.scr",
+         {"Device 012 (0Ah): 4 drive codes set", "Summary: 4 steps, 100 in binary",
+          "EMI exercise finished at "}},
+        {"SignsAndLink.scr",
+         {"Device 012 answered with code 35; message CRC " +
+          std::to_string(calculateCrc12(message.data(), static_cast<int>(message.size())))}},
+        {"StatusPoll.scr", {"Status requested 10 times from device 013"}},
+    };
+    // Every script of the folder, so that a sample shipped later is run too; SignsAndLink after
+    // DeviceReport.
+    std::vector<std::string> scripts;
+    for (const auto &entry : fs::directory_iterator(shipped / "Script"))
+        if (entry.path().extension() == ".scr")
+            scripts.push_back(entry.path().filename().string());
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_EQ(scripts.size(), shows.size());
+    for (const std::string &script : scripts) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(shows.count(script)) << "what the sample shows is not known here";
+        openScript((f.folder.path() / "Data/Script" / script).string());
+        ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+        w.FormScript->ListBoxMessages->clear();
+        ASSERT_TRUE(w.m_commandActions[0]->isEnabled());
+        w.m_commandActions[0]->trigger(); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 4 * patientWaitMs));
+        EXPECT_EQ(lines(w.FormScript->ListBoxRuntimeErrors), std::vector<std::string>{});
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+        const std::vector<std::string> messages = lines(w.FormScript->ListBoxMessages);
+        for (const std::string &text : shows.at(script))
+            EXPECT_TRUE(anyContains(messages, text))
+                << text << " not among " << testing::PrintToString(messages);
+    }
+
+    // The message sign at 013: the device heard the whole text, the window's model holds it, and the
+    // status window shows it on the sign's picture.
+    const std::vector<std::vector<uint8_t>> heard = f.devices.completedMultiMessages(messageSign);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(std::string(heard[0].begin(), heard[0].end()), message);
+    const auto *live = dynamic_cast<const DynamicEMS *>(devices->getDynamicSign(messageSign));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->getMultiMessageText(), message);
+    auto firstLine = [&] {
+        std::string line;
+        for (int i = 0; i < TDotMatrixText::maxCharsPerLine; ++i)
+            line += static_cast<char>(w.FormStatus->EMSMimic->text().code(0, i));
+        return line;
+    };
+    EXPECT_TRUE(f.pumpUntil([&] { return firstLine().find("HELLO") != std::string::npos; })) << firstLine();
+    saveToGallery(*w.FormStatus, QStringLiteral("status-window-sample-message"));
+    press(CM::actF7);
 }
 
 } // namespace
