@@ -1,5 +1,6 @@
 #include "platform/SerialLine.h"
 #include "support/Patience.h"
+#include "support/TtyAccess.h"
 
 #include "support/WithoutFileOverride.h"
 
@@ -171,6 +172,27 @@ TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
     EXPECT_EQ(
         platform::serialOpenErrorText("/dev/ttyUSB7", ENOENT),
         "No such file or directory - no device at this path (not plugged in, or a wrong [Ports] entry)");
+}
+
+// While the line is open nobody else may open the port; once it is closed anybody the device's mode
+// lets in may, also while something else keeps the tty alive (here a second descriptor and the pty's
+// far end, as a socat bridge or a converter another tool holds would).
+TEST(PosixSerialLineTest, AClosedLineLeavesThePortOpenToOthers)
+{
+    Pty pty;
+    ASSERT_EQ(::chmod(pty.path().c_str(), 0666), 0);
+    const int held = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto line = openLine(pty);
+        EXPECT_EQ(ttyaccess::exclusive(held), 1);
+        EXPECT_EQ(ttyaccess::openAsOrdinaryUser(pty.path()), EBUSY);
+        line->close();
+        EXPECT_EQ(ttyaccess::exclusive(held), 0);
+        EXPECT_EQ(ttyaccess::openAsOrdinaryUser(pty.path()), 0);
+    }
+    ::close(held);
 }
 
 TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
