@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -98,15 +97,6 @@ std::vector<uint8_t> readAll(platform::SerialLine &line, std::size_t n)
     return bytes;
 }
 
-std::string groupOf(const std::string &path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {};
-    const group *entry = ::getgrgid(info.st_gid);
-    return entry ? entry->gr_name : std::to_string(info.st_gid);
-}
-
 } // namespace
 
 TEST(PosixSerialLineTest, DataBytesThatLookLikeErrorMarksArriveUnchanged)
@@ -155,15 +145,12 @@ TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
         EXPECT_FALSE(second->open(pty.path()));
     }
     EXPECT_EQ(second->getOpenError(), EACCES);
-    const std::string refused = platform::serialOpenErrorText(pty.path(), EACCES);
-    if (groupOf(pty.path()) == "root")
-        EXPECT_EQ(refused,
-                  "Permission denied - the device belongs to root alone: give it the group dialout (a "
-                  "udev rule) and add the user to that group");
-    else
-        EXPECT_EQ(refused, "Permission denied - the user must be in the group '" + groupOf(pty.path()) +
-                               "' that owns it (sudo usermod -aG " + groupOf(pty.path()) +
-                               " $USER, then log in again)");
+    // The test's own pty with its bits off: its owner is told to turn them on.
+    EXPECT_EQ(
+        platform::serialOpenErrorText(pty.path(), EACCES),
+        "Permission denied - the user owns it, but its mode (c---------) does not let the owner read and "
+        "write it (chmod u+rw " +
+            pty.path() + ")");
     EXPECT_EQ(platform::serialOpenErrorText("/nonexistent/tty", EACCES),
               "Permission denied - the user must be in the group that owns the device (dialout on Debian) "
               "(sudo usermod -aG dialout $USER, then log in again)");
