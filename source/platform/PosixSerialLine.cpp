@@ -148,8 +148,9 @@ public:
             return;
         if (m_automaticRts)
             setKernelRs485(false);
-        // The exclusive flag belongs to the terminal, not to this descriptor: a pseudo-terminal whose
-        // other end stays open would keep it after the close and refuse our own next open.
+        // The exclusive flag belongs to the tty, not to this descriptor: while anything else keeps
+        // the tty alive (the far end of a pty, another program's descriptor) it would go on
+        // refusing everyone but root.
         ::ioctl(m_fd, TIOCNXCL);
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);

@@ -756,7 +756,8 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
     const std::string reason = platform::serialOpenErrorText(link, EACCES);
     const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
     EXPECT_EQ(reason, "Permission denied - " + failure.advice);
-    EXPECT_NE(failure.advice.find("group"), std::string::npos) << reason;
+    // The test owns the pty it took the bits from.
+    EXPECT_NE(failure.advice.find("chmod u+rw"), std::string::npos) << reason;
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link +
