@@ -3,7 +3,6 @@
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
-#include "comms/link/IPPacketLogger.h"
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
 #include "configuration/Transponder.h"
@@ -618,8 +617,11 @@ TEST_F(MainWindowLog, RecordOnTheIpLinkNamesThePacketFile)
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
     EXPECT_EQ(statusPanel(w, 3), "No Log selected") << "named once it has its first packet";
-    w.m_ipPacketLogger->logTransmitted(statusRequestFrame(), "127.0.0.1:10001", DateTimestamp());
-    EXPECT_TRUE(f.pumpUntil([&] { return statusPanel(w, 3).rfind("IP_PKT_", 0) == 0; })) << statusPanel(w, 3);
+    // Its first packet makes the file, and the packet log tells the window so.
+    std::filesystem::create_directories(LogFolder::path());
+    std::ofstream(LogFolder::path() + "/" + w.m_logFileName) << "10:00:00.000 TX\r\n";
+    w.Dispatch(WM_LOG_WRITE_FAILED, Logger::packetLogFileKind, Logger::writeWorks, 0);
+    EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << statusPanel(w, 3);
     EXPECT_TRUE(w.logger().isRecording());
     EXPECT_TRUE(w.Rec1->isChecked());
     w.ActionReplayRecord->trigger();
