@@ -69,13 +69,17 @@ void Processor::writeLogLine(const std::string &text)
         if (!m_logWriteFailed) {
             m_logWriteFailed = true;
             m_logWriteError = error;
-            platform::trace(error);
+            platform::warn("the script log cannot be written: " + error);
             if (const auto sink = Signaller::getSink())
-                sink->post(WM_LOG_WRITE_FAILED, Logger::scriptLogFileKind, 0);
+                sink->post(WM_LOG_WRITE_FAILED, Logger::scriptLogFileKind, Logger::writeFailed);
         }
         return;
     }
-    m_logWriteFailed = false;
+    if (m_logWriteFailed) {
+        m_logWriteFailed = false;
+        if (const auto sink = Signaller::getSink())
+            sink->post(WM_LOG_WRITE_FAILED, Logger::scriptLogFileKind, Logger::writeWorks);
+    }
     if (size <= LogFolder::rotationSize)
         return;
     // The line that crossed the limit stays; the next one begins the next number. Only the

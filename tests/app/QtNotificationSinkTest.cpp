@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Messages.h"
 #include "core/threads/Active.h"
+#include "support/Environment.h"
 #include "support/Patience.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
@@ -240,39 +241,6 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
     EXPECT_EQ(third.acquire(), SingleInstance::Outcome::Acquired);
     std::filesystem::remove(path);
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class Environment {
-public:
-    void set(const char *name, const std::string &value)
-    {
-        remember(name);
-        ::setenv(name, value.c_str(), 1);
-    }
-    void unset(const char *name)
-    {
-        remember(name);
-        ::unsetenv(name);
-    }
-    ~Environment()
-    {
-        for (const auto &[name, value] : m_old)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-private:
-    void remember(const char *name)
-    {
-        if (m_old.count(name))
-            return;
-        const char *value = std::getenv(name);
-        m_old[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> m_old;
-};
 
 // The lock lies where only this user can make files: the runtime folder when it is private, else a
 // folder of the user's own; never a folder that other users can write to, such as /tmp, where

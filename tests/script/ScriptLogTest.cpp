@@ -2,6 +2,8 @@
 #include "ScriptLogFiles.h"
 
 #include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
+#include "core/settings/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +150,7 @@ TEST(ScriptLog, NamesThatWouldLeaveTheLogFolderAreRefused)
     }
 }
 
-TEST(ScriptLog, ALineThatCannotBeWrittenIsLostAndReportedOnce)
+TEST(ScriptLog, ALineThatCannotBeWrittenIsLostAndReportedOnceUntilLinesAreWrittenAgain)
 {
     LogHarness harness;
     // A file where the LOG folder should be: nothing can be written below it.
@@ -158,6 +160,17 @@ TEST(ScriptLog, ALineThatCannotBeWrittenIsLostAndReportedOnce)
     EXPECT_TRUE(harness.runtimeErrors().empty());
     EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"went on"}));
     EXPECT_EQ(harness.sink->count(WM_LOG_WRITE_FAILED), 1u);
+
+    // Once a line can be written again, the window hears that too.
+    std::filesystem::remove(harness.logFolder());
+    harness.processor->writeLogLine("c");
+    std::vector<intptr_t> states;
+    for (const auto &m : harness.sink->messages())
+        if (m.message == WM_LOG_WRITE_FAILED) {
+            EXPECT_EQ(m.wParam, Logger::scriptLogFileKind);
+            states.push_back(m.lParam);
+        }
+    EXPECT_EQ(states, (std::vector<intptr_t>{Logger::writeFailed, Logger::writeWorks}));
 }
 
 TEST(ScriptLog, ReservedLogKeywordsDoNothing)

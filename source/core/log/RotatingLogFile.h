@@ -26,6 +26,8 @@ public:
         bool written = false;
         // The name moved on to the next part after this write.
         bool rotated = false;
+        // The file of the name begun last got its first text: it is there from now on.
+        bool begun = false;
         // Why a write failed, when one did (the entry's or that of entries still waiting).
         std::string error;
     };
@@ -80,12 +82,15 @@ private:
     // a file that fails keeps its later batches waiting too, so its entries keep their order.
     Outcome attempt(const std::string *text, const DateTimestamp *time);
     void keep(const std::string &text, const DateTimestamp &time);
-    // The file just grew to size: past the limit the name moves on to the next part.
-    bool rotateAfter(long long size);
+    // The current file was written and grew to size: past the limit the name moves on to the
+    // next part.
+    void writtenUpTo(long long size, Outcome &outcome);
 
     std::size_t m_maxWaiting;
     std::string m_name;
     int m_part = 0;
+    // Something was written under the current name.
+    bool m_begun = false;
     std::deque<Batch> m_batches;
     std::size_t m_waiting = 0;
 };

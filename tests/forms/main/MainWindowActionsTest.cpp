@@ -80,10 +80,8 @@ public:
             ++logDialogs;
             return std::string();
         };
-        f.window->m_openDocument = [this](const std::string &path) {
-            documents.push_back(path);
-            return true;
-        };
+        f.window->m_openDocument = [this](const std::string &path, const std::string &,
+                                          const TFormMain::OpenFailed &) { documents.push_back(path); };
         f.window->m_startProgram = [this](const std::string &program, const std::string &) {
             programs.push_back(program);
             return true;

@@ -2,6 +2,7 @@
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "support/LinkSite.h"
 #include "support/Patience.h"
+#include "support/WithoutCapabilities.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -26,6 +27,7 @@
 #include "forms/tools/TEventGrid.h"
 #include "forms/tools/TFormEvent.h"
 #include "modes/ModeMachine.h"
+#include "platform/Trace.h"
 #include "script/Processor.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
@@ -45,6 +47,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <deque>
@@ -864,4 +868,42 @@ TEST_F(MainWindowScript, EventViewerShowsRecordedEventsAndIsResetWithThem)
     EXPECT_EQ(w.FormEvent->GetNextFreeRow(modeOff), 1);
     f10->trigger();
     EXPECT_FALSE(w.FormEvent->isVisible());
+}
+
+// An ordinary user may not raise priorities: the shipped settings ask for them on every serial
+// mode entered (the window's and the driver's threads) and on every script run (the interpreter's
+// thread, at another value). Standard error hears it once in the run.
+TEST_F(MainWindowScript, PrioritiesThatCannotBeRaisedAreToldOncePerRun)
+{
+    openScript(writeFile("Data/Script/short.scr", "@A := 7\r\n"));
+    platform::forgetWarnings();
+    WithoutCapabilities ordinaryUser(1u << CAP_SYS_NICE);
+    // The window's thread starts at normal priority, as in a new run.
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 0), 0);
+    TFormMain &w = *f.window;
+    testing::internal::CaptureStderr();
+    for (int entry = 0; entry < 2; ++entry) {
+        press(CM::actF2, LinkChooser::TprSign);
+        EXPECT_EQ(w.mode(), modeTpr);
+        press(CM::actF7);
+    }
+    press(CM::actF6, LinkChooser::TprSign);
+    EXPECT_EQ(w.mode(), modeScript);
+    w.m_commandActions[0]->trigger(); // AUTO RUN SCRIPT
+    const bool ended = f.pumpUntil([&] { return !w.m_scriptRunning; });
+    press(CM::actF7);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(w.processor().getVariable(0), 7);
+
+    std::size_t times = 0;
+    for (std::size_t at = told.find("quarnel: priorities cannot be raised"); at != std::string::npos;
+         at = told.find("quarnel: priorities cannot be raised", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << told;
+    EXPECT_NE(
+        told.find("Allow it with a \"nice\" limit in /etc/security/limits.conf, or lower the priorities "
+                  "in Configure > Performance."),
+        std::string::npos)
+        << told;
 }
