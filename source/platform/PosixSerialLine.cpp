@@ -148,6 +148,10 @@ public:
             return;
         if (m_automaticRts)
             setKernelRs485(false);
+        // The exclusive mode belongs to the device, not to this descriptor: left set, it would
+        // refuse the next open by anyone without administrator rights (this program's next mode
+        // among them) for as long as another holder keeps the device, as a pty's far end does.
+        ::ioctl(m_fd, TIOCNXCL);
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
         m_fd = -1;
