@@ -29,6 +29,7 @@
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
 #include "session/TrafficReceiver.h"
+#include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
 #include "widgets/Meter.h"
 
@@ -108,6 +109,12 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
 TFormMain::~TFormMain()
 {
     FormDestroy();
+    // A typed address is reported when the field loses the focus, which the window's going may
+    // still bring about: by then there is no window to tell.
+    for (IntegerField *field : {iIntegerOutputOctAddress, iIntegerOutputHexAddress}) {
+        field->onUserChange = nullptr;
+        field->onArrowKey = nullptr;
+    }
 }
 
 int TFormMain::mode() const

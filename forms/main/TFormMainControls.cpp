@@ -21,6 +21,7 @@
 #include "forms/script/TFormScript.h"
 #include "forms/tools/TFormEvent.h"
 #include "modes/ModeMachine.h"
+#include "script/DynamicFunctionsManager.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
 #include "widgets/StatusBar.h"
@@ -38,6 +39,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -183,6 +185,8 @@ void TFormMain::buildCommandArea(QWidget *parent)
         m_commandLabels[i] = label;
         m_commandButtons[i] = button;
     }
+    // The commands keep their places from the top when fewer are shown (a package's few).
+    grid->setRowStretch(CM::commandCount, 1);
     auto *commands = new QGroupBox(QStringLiteral(" COMMANDS "), parent);
     commands->setLayout(grid);
     commands->setMinimumWidth(330);
@@ -341,6 +345,13 @@ ControlMatrix::State TFormMain::controlState() const
     s.stepPending = m_stepPending;
     s.noStep = m_noStep;
     s.scriptPaused = m_scriptPaused;
+    // The diagnostic and test modes offer the package's functions for the kind on display.
+    if (s.mode == modeDiagnostic || s.mode == modeTest) {
+        const DynamicFunctionsManager *functions = DynamicFunctionsManager::getInstance();
+        s.packageFunctionCount = std::min(functions->getFunctionCount(m_deviceKind), CM::commandCount);
+        for (int i = 0; i < s.packageFunctionCount; ++i)
+            s.packageFunctionNames[static_cast<std::size_t>(i)] = functions->getFunctionName(m_deviceKind, i);
+    }
     s.ipConnected = ipStationConnected();
     s.ipDeviceListed = ComboBoxIP->count() > 0;
     const Configuration *settings = Configuration::getInstance();

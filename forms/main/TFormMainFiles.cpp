@@ -30,6 +30,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
+#include <QWidgetAction>
 
 #include <cstdio>
 #include <filesystem>
@@ -497,8 +499,10 @@ void TFormMain::ActionFileOpenLCCDataExecute()
     // The window stays locked for the whole chain: only the progress window answers.
     m_cobsLoading = true;
     QList<QAction *> disabled;
+    // A tool bar's widget action stands for a button that follows an action of its own, which this
+    // sweep takes: switched itself, it would leave the button live on the way back.
     for (QAction *a : findChildren<QAction *>())
-        if (a->isEnabled()) {
+        if (a->isEnabled() && !qobject_cast<QWidgetAction *>(a)) {
             a->setEnabled(false);
             disabled << a;
         }

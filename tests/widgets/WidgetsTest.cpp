@@ -10,8 +10,11 @@
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTest>
 #include <QToolButton>
 #include <QValidator>
 
@@ -61,6 +64,47 @@ TEST_F(WidgetsTest, IntegerFieldReportsArrowKeysAndTypedValues)
     EXPECT_EQ(field.validator()->validate(nine, at), QValidator::Invalid);
     EXPECT_EQ(asked, (std::vector<int>{2, 1, 0377}));
     EXPECT_EQ(field.text().toStdString(), "377");
+}
+
+// A bare letter that is none of a field's digits goes to the window's short cuts, once the typed
+// value was reported; a letter that is a digit (A to F in a hexadecimal field) is typed.
+TEST_F(WidgetsTest, IntegerFieldLeavesOtherLettersToTheWindow)
+{
+    QWidget window;
+    auto *octal = new IntegerField(8, 3, &window);
+    auto *hex = new IntegerField(16, 2, &window);
+    hex->move(0, 40);
+    std::vector<int> asked;
+    octal->onUserChange = [&](int v) {
+        asked.push_back(v);
+        octal->setValue(v);
+    };
+    std::string pressed;
+    for (const char *letter : {"B", "C"}) {
+        auto *action = new QAction(&window);
+        action->setShortcut(QKeySequence(QString::fromLatin1(letter)));
+        QObject::connect(action, &QAction::triggered, [&pressed, letter, octal] {
+            pressed += std::string(letter) + "@" + octal->text().toStdString() + " ";
+        });
+        window.addAction(action);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    octal->setFocus();
+    octal->selectAll();
+    QTest::keyClicks(octal, QStringLiteral("12"));
+    QTest::keyClick(octal, Qt::Key_B);
+    EXPECT_EQ(pressed, "B@012 ");
+    EXPECT_EQ(asked, std::vector<int>{012});
+    hex->setFocus();
+    hex->selectAll();
+    QTest::keyClick(hex, Qt::Key_C);
+    EXPECT_EQ(hex->text().toUpper().toStdString(), "C");
+    EXPECT_EQ(pressed, "B@012 ") << "C is a digit here";
+    QTest::keyClick(hex, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pressed, "B@012 ") << "only bare letters";
 }
 
 TEST_F(WidgetsTest, SpinnerStepsOnPressAndSpeedsUp)

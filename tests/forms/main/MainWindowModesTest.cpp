@@ -6,7 +6,10 @@
 #include "comms/codec/ControlField.h"
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/hdlc/SnoopDriver.h"
+#include "comms/hdlc/SyncAdapter.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/Replayer.h"
@@ -132,6 +135,42 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
+}
+
+// Polling starts on the lines the adapter was opened with: modem lines dropped behind the
+// adapter's back while the engineer chose the transponders are up again once polling runs, and
+// every station, polled or not, is ready to connect. The window stays busy while it polls.
+TEST_F(MainWindowModes, PollingStartsOnRestoredLinesWithEveryStationReadyToConnect)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+    std::size_t framesWhileAsked = 1;
+    f.transponders.onAsked = [&] {
+        SyncAdapter &adapter = f.window->modes().adapter()->adapter();
+        ASSERT_TRUE(adapter.isOpen());
+        ASSERT_TRUE(adapter.rts() && adapter.dtr()) << "interface mode 3 raises both";
+        adapter.setRts(false);
+        adapter.setDtr(false);
+        framesWhileAsked = line.receivedCount();
+    };
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    EXPECT_EQ(framesWhileAsked, 0u) << "nothing is polled before the choice";
+    ASSERT_TRUE(line.waitForConnected(5));
+    const SyncAdapter &adapter = f.window->modes().adapter()->adapter();
+    EXPECT_TRUE(adapter.rts());
+    EXPECT_TRUE(adapter.dtr());
+    const SlaveLookup &stations = *f.window->modes().sdlcStations();
+    for (uint8_t address : {0, 6, 255})
+        EXPECT_EQ(stations.getStation(address)->getLinkState(), SecondaryStation::DISCONNECTED)
+            << static_cast<int>(address);
+    EXPECT_TRUE(f.window->modes().pollActive());
+    EXPECT_TRUE(f.window->m_busy);
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_FALSE(f.window->m_busy);
 }
 
 // The transponder list offers the polled transponders the site data know, keeps the one on

@@ -19,6 +19,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "devices/StaticEMI.h"
+#include "forms/main/TFormWarning.h"
 #include "forms/script/TFormInput.h"
 #include "forms/script/TFormScript.h"
 #include "forms/script/TFormSelect.h"
@@ -41,7 +42,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -342,23 +345,29 @@ TEST_F(MainWindowScript, PackageScriptsThatCannotStartShowTheirBoxes)
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 0u);
 }
 
-// In diagnostic mode a package function's script is found in a sub-folder of Data whatever the
-// case of its name (the first in a depth-first walk by name), runs against the simulator and
-// releases the window when it ends.
+// In diagnostic mode the button of a package function runs its script, found in a sub-folder of
+// Data whatever the case of its name (the first in a depth-first walk by name), against the
+// simulator, and releases the window when it ends.
 TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
 {
     writeFile("Data/Diag/Pkg1/Poll.SCR", "STATREQ 12o ?\r\n");
     writeFile("Data/Diag/Pkg2/poll.scr", "STATREQ 12o ?\r\nSTATREQ 12o ?\r\n");
+    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
     f.files.result = FileChooser::Chosen;
-    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    f.files.answer =
+        writeFile("Data/Diag/Lookup.dpk", "[PackageInfo]\r\nPackageName=Lookup\r\n"
+                                          "PackageDescription=Finds its scripts\r\n"
+                                          "PackageFileName=Lookup.dpk\r\n"
+                                          "[Function0]\r\nName=Poll\r\nScript=poll.scr\r\nType=UNI\r\n"
+                                          "[Function1]\r\nName=Divide\r\nScript=div.scr\r\nType=UNI\r\n");
     press(CM::actF3);
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeDiagnostic) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
     f.boxes.shown.clear();
+    w.show();
 
-    w.m_busy = true;
-    w.lockForCommand();
-    ASSERT_TRUE(w.RunPackageFunction("poll.scr"));
+    ASSERT_TRUE(w.m_commandButtons[0]->isEnabled());
+    QTest::mouseClick(w.m_commandButtons[0], Qt::LeftButton);
     EXPECT_TRUE(w.m_scriptRunning);
     EXPECT_TRUE(w.m_autoRunActive);
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
@@ -368,9 +377,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     EXPECT_TRUE(w.FormScript->ListBoxMessages->count() == 0) << "package runs keep the viewer quiet";
 
     // A runtime error in a package script is a box with the line counted from 0.
-    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
-    w.m_busy = true;
-    ASSERT_TRUE(w.RunPackageFunction("div.scr"));
+    QTest::mouseClick(w.m_commandButtons[1], Qt::LeftButton);
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, patientWaitMs));
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
@@ -378,6 +385,87 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
                                        "zero"});
     EXPECT_FALSE(w.m_busy);
     press(CM::actF7);
+}
+
+// The shipped packages put their functions on the command buttons. With no device configured at
+// the address on display they offer their functions for any sign type; a click runs the function's
+// script, whose requests reach the outstation. Once the address shows an EMI, the packages' EMI
+// functions take the buttons, and each of the test package's runs.
+TEST_F(MainWindowScript, TheShippedPackagesPutTheirFunctionsOnTheButtons)
+{
+    TFormMain &w = *f.window;
+    fs::create_directories(f.folder.path() / "Data");
+    fs::copy(fs::path(QUARNEL_SOURCE_DIR) / "assets/files/Data/Script", f.folder.path() / "Data/Script",
+             fs::copy_options::recursive);
+    const std::string packages = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/";
+    w.show();
+    const auto shown = [&] {
+        std::vector<std::string> captions;
+        for (int i = 0; i < CM::commandCount; ++i)
+            if (w.m_commandButtons[i]->isVisible() && w.m_commandLabels[i]->isVisible() &&
+                w.m_commandButtons[i]->isEnabled())
+                captions.push_back(w.m_commandLabels[i]->text().toStdString());
+        return captions;
+    };
+    const auto pressAndWait = [&](int button) {
+        QTest::mouseClick(w.m_commandButtons[button], Qt::LeftButton);
+        EXPECT_TRUE(w.m_scriptRunning);
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
+        EXPECT_FALSE(w.m_busy);
+        EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
+    };
+    // A key on the main window, as the engineer presses it there.
+    const auto key = [&](Qt::Key k) {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, k);
+    };
+    const auto enter = [&](Qt::Key k, const std::string &package, int mode) {
+        f.files.result = FileChooser::Chosen;
+        f.files.answer = packages + package;
+        key(k);
+        ASSERT_EQ(w.mode(), mode) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+        w.FormWarning->hide();
+    };
+
+    enter(Qt::Key_F3, "Diag/Indicators.dpk", modeDiagnostic);
+    EXPECT_EQ(f.files.captions.back(), "Select Diagnostics Package");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Device report"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(w, QStringLiteral("main-window-diagnostic-package"));
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 4u) << "DeviceReport.scr polls 012 four times";
+    // The report defined an EMI at 012: with that address on display the EMI functions are offered.
+    IntegerField *oct = w.iIntegerOutputOctAddress;
+    const auto showAddress = [&](const QString &typed) {
+        QTest::mouseClick(oct, Qt::LeftButton);
+        oct->selectAll();
+        QTest::keyClicks(oct, typed);
+        QTest::keyClick(oct, Qt::Key_Return);
+    };
+    showAddress(QStringLiteral("012"));
+    ASSERT_EQ(w.m_deviceAddress, scriptDevice);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Exercise drive codes", "Poll status", "Device report"}));
+    saveToGallery(w, QStringLiteral("main-window-diagnostic-package-emi"));
+    showAddress(QStringLiteral("001"));
+    key(Qt::Key_F7);
+    ASSERT_EQ(w.mode(), modeOff);
+
+    enter(Qt::Key_F4, "Test/Acceptance.tpk", modeTest);
+    EXPECT_EQ(f.files.captions.back(), "Select Test Package");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Any device report"});
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 8u);
+
+    showAddress(QStringLiteral("012"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"EMI acceptance", "Report"}));
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 12u) << "EmiExercise.scr checks four drive codes";
+    EXPECT_GE(f.devices.countReceived(scriptDevice, 0x24), 1u) << "and runs the indicator's test";
+    pressAndWait(1);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 16u);
+    key(Qt::Key_F7);
+    EXPECT_EQ(w.mode(), modeOff);
 }
 
 // The open script is read in again quietly after diagnostic mode; a later run in script mode still

@@ -375,6 +375,24 @@ TEST_F(MainWindowTest, AddressFieldsWrapAndStayInStep)
     }
 }
 
+// An address typed into the field but not yet taken when the window goes is dropped with it.
+TEST_F(MainWindowTest, AnAddressTypedAsTheWindowGoesIsDroppedWithIt)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    f.window->show();
+    QApplication::setActiveWindow(f.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    IntegerField *oct = f.window->iIntegerOutputOctAddress;
+    QTest::mouseClick(oct, Qt::LeftButton);
+    ASSERT_TRUE(oct->hasFocus());
+    oct->selectAll();
+    QTest::keyClicks(oct, QStringLiteral("012"));
+    f.closeWindow();
+    EXPECT_TRUE(f.window.isNull());
+}
+
 TEST_F(MainWindowTest, OnlyHandledMessagesAreDispatchedAndLampsLight)
 {
     const auto handled = TFormMain::handledMessages();

@@ -65,6 +65,8 @@ public:
     bool chooseTransponders(int, Choice &choice) override
     {
         ++asked;
+        if (onAsked)
+            onAsked();
         if (!answer)
             return false;
         choice = *answer;
@@ -72,6 +74,8 @@ public:
     }
     void setCobsDataLoaded(bool loaded) override { cobsDataLoaded = loaded; }
     std::optional<Choice> answer;
+    // Runs while the question is open (the adapter of LCC mode is open, nothing polled yet).
+    std::function<void()> onAsked;
     int asked = 0;
     bool cobsDataLoaded = false;
 };
