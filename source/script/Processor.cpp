@@ -843,10 +843,16 @@ int Processor::run()
 
 void Processor::endOfRun()
 {
+    ScriptManager *manager;
     {
         Lock lock(m_lock);
         m_elapsedTimer.stop();
+        manager = m_scriptManager;
     }
+    // Before the run is over, its last request leaves the driver: sent already, or never. Without
+    // the lock, which the driver's notices of a frame under way take.
+    if (manager)
+        manager->withdrawRequests();
     resetLogFileIndex();
     restoreSettings();
 }

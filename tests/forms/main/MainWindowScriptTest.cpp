@@ -128,6 +128,13 @@ protected:
         w.UpdateControls();
     }
 
+    // A command button of script mode as the engineer presses it: A runs, B steps, C pauses, D halts.
+    void command(int index)
+    {
+        ASSERT_TRUE(f.window->m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
+        f.window->m_commandActions[index]->trigger();
+    }
+
     std::string statusPanel(int i) const
     {
         return f.window->FormScript->StatusPanels[i]->text().toStdString();
@@ -708,10 +715,6 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     press(CM::actF6, LinkChooser::TprSign);
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeScript);
-    auto command = [&](int index) {
-        ASSERT_TRUE(w.m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
-        w.m_commandActions[index]->trigger();
-    };
 
     command(1); // SINGLE STEP SCRIPT
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
@@ -736,6 +739,60 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
               std::string::npos)
         << "back at the first line";
+}
+
+// HALT while a run sends and AUTO RUN at once, again and again: the halted run leaves nothing behind
+// in the driver, so every frame of the next run reaches the line, and each of its lines goes on
+// only once its own frame has gone (TX shows that frame). The script sends to DUT 012 for ever and
+// to DUT 013 the frames numbered 1 to 5.
+TEST_F(MainWindowScript, ARunStartedAtOnceAfterAHaltSendsEveryFrameOfItsOwn)
+{
+    constexpr uint8_t nextDevice = scriptDevice + 1;
+    openScript(writeFile("Data/Script/halted.scr", "FASTSEQ 1\r\n"
+                                                   "IF DUT = 11 THEN second\r\n"
+                                                   "LABEL first\r\n"
+                                                   "STATREQ DUT, 0, 85\r\n"
+                                                   "GOTO first\r\n"
+                                                   "LABEL second\r\n"
+                                                   "@A := @A + 1\r\n"
+                                                   "STATREQ DUT, 0, @A\r\n"
+                                                   "IF TX[3] != @A THEN wrong\r\n"
+                                                   "IF @A < 5 THEN second\r\n"
+                                                   "GOTO done\r\n"
+                                                   "LABEL wrong\r\n"
+                                                   "@B := @A\r\n"
+                                                   "LABEL done\r\n"));
+    // A slow line: a frame takes about 90 ms to leave, long enough for the next run to start
+    // while the halted run's last frame is still going out.
+    Configuration::getInstance()->setBaudRate(600);
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    // The data bytes of the frames to the next run's device since the given count of frames.
+    auto numbersSince = [&](std::size_t before) {
+        std::vector<int> numbers;
+        const std::vector<OutstationSimulator::Frame> frames = f.devices.received();
+        for (std::size_t i = before; i < frames.size(); ++i)
+            if (frames[i].bytes.size() == 5 && frames[i].bytes[0] == nextDevice)
+                numbers.push_back(frames[i].bytes[3]);
+        return numbers;
+    };
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        w.iIntegerOutputOctAddressChangeUser(scriptDevice);
+        const std::size_t before = f.devices.receivedCount();
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.devices.waitForReceived(before + 3));
+        command(3); // HALT SCRIPT, while it sends
+        w.iIntegerOutputOctAddressChangeUser(nextDevice);
+        command(0); // and at once AUTO RUN SCRIPT again
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_EQ(w.processor().getVariable(1), 0)
+            << "frame " << w.processor().getVariable(1) << " went on with the sent notice of another frame";
+        f.pumpUntil([&] { return numbersSince(before).size() >= 5; }, 2000);
+        ASSERT_EQ(numbersSince(before), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
 }
 
 // The event viewer follows the event store through the window's notifications: F10 shows the
