@@ -641,8 +641,8 @@ void Processor::reset()
     clearArrays();
     clearFields();
     m_logFileChosen = false;
-    m_logNumber = 1;
-    m_logExtension = "LOG";
+    m_scriptLog.setNumber(1);
+    m_scriptLog.setExtension("LOG");
 }
 
 void Processor::saveSettings()

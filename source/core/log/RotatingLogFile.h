@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,15 @@ public:
         std::string error;
     };
 
-    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting);
+    // The name of a file's next part, from its name and part number; the number is advanced.
+    using NextPartName = std::function<std::string(const std::string &name, int &part)>;
 
-    // Names the file to write from now on, part 1 of its series. Entries still waiting stay with
-    // the file they were made for.
-    void begin(const std::string &name);
+    // Without a rule of its own, a name moves on as LogFolder::nextPartName says.
+    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting, NextPartName nextPartName = {});
+
+    // Names the file to write from now on, the given part of its series. Entries still waiting
+    // stay with the file they were made for.
+    void begin(const std::string &name, int part = 1);
     bool hasName() const { return !m_name.empty(); }
     const std::string &name() const { return m_name; }
     int part() const { return m_part; }
@@ -84,6 +89,7 @@ private:
     bool rotateAfter(long long size);
 
     std::size_t m_maxWaiting;
+    NextPartName m_nextPartName;
     std::string m_name;
     int m_part = 0;
     std::deque<Batch> m_batches;

@@ -1,5 +1,6 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
 #include "support/qt/MainWindowFixture.h"
@@ -10,6 +11,8 @@
 #include "configuration/Transponder.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
+#include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
@@ -35,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -793,6 +797,57 @@ TEST_F(MainWindowScript, ARunStartedAtOnceAfterAHaltSendsEveryFrameOfItsOwn)
         f.pumpUntil([&] { return numbersSince(before).size() >= 5; }, 2000);
         ASSERT_EQ(numbersSince(before), (std::vector<int>{1, 2, 3, 4, 5}));
     }
+}
+
+// A script's log lines wait while the LOG folder cannot be written (a file stands where it should
+// be, which stops root as well) and reach their file once it can be written again, with no further
+// line; what still waits when the program is closed is counted in the closing box.
+TEST_F(MainWindowScript, ScriptLogLinesWaitForTheirFileAndTheEndCountsWhatCouldNotBeWritten)
+{
+    openScript(writeFile("Data/Script/logged.scr", "LOG \"first\"\r\nLOG \"second\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    const fs::path logFolder = LogFolder::path();
+    const auto blockLogFolder = [&] {
+        fs::remove_all(logFolder);
+        std::ofstream(logFolder) << "a file where the LOG folder should be";
+    };
+    const auto run = [&] {
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    };
+    w.processor().setLogRetryInterval(20);
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    EXPECT_TRUE(f.pumpUntil(
+        [&] { return w.statusBar()->currentMessage().startsWith("The log file cannot be written: "); }));
+
+    fs::remove(logFolder);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getLogWaitingCount() == 0; }));
+    std::vector<std::string> logs;
+    for (const auto &item : fs::directory_iterator(logFolder))
+        if (item.path().filename().string().rfind("TSR_", 0) == 0)
+            logs.push_back(readFile(item.path()));
+    EXPECT_EQ(logs, std::vector<std::string>{"first\r\nsecond\r\n"});
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    const std::size_t waiting = w.processor().getLogWaitingCount() + w.logger().getWaitingCount();
+    f.boxes.shown.clear();
+    f.boxes.answers = {true};
+    EXPECT_TRUE(w.FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 2u) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_EQ(f.boxes.shown[1].text.rfind(
+                  std::to_string(waiting) + " log entries could not be written and are lost.\r\n\r\n", 0),
+              0u)
+        << f.boxes.shown[1].text;
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 0u);
+    fs::remove(logFolder);
 }
 
 // The event viewer follows the event store through the window's notifications: F10 shows the
