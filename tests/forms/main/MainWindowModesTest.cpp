@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -302,6 +303,10 @@ TEST_F(MainWindowModes, HdlcTextsNameTheDevicesOfTheLoadedSite)
         EXPECT_NE(shown.find(named), std::string::npos) << shown;
         EXPECT_NE(shown.find("SAC: 03"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("EMS:"), std::string::npos) << shown;
+        // The picture shows the device's lines of the detail.
+        QPlainTextEdit *detail = f.window->MemoLogger;
+        detail->setTextCursor(detail->document()->find(QStringLiteral("Sign Address")));
+        detail->ensureCursorVisible();
         saveToGallery(f.window->grab().toImage(), QString::fromLatin1(picture));
 
         std::string file;
