@@ -28,6 +28,7 @@
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
+#include "session/SiteHdlcLookup.h"
 #include "session/TrafficReceiver.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
@@ -57,8 +58,10 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     // The settings are read first: the drivers and the controls go by them.
     Configuration::getInstance();
     m_driverEvent = std::make_unique<SettingsEvent>();
-    m_logger =
-        std::make_unique<Logger>(nullptr, m_services.sink, std::make_shared<const Nmcs2FrameDescriber>());
+    // HDLC texts name each device with the sign type the loaded site configures at its address.
+    m_logger = std::make_unique<Logger>(
+        nullptr, m_services.sink,
+        std::make_shared<const Nmcs2FrameDescriber>(std::make_shared<SiteHdlcLookup>()));
     m_receiver = std::make_unique<TrafficReceiver>(m_logger.get());
     m_ipPacketLogger = std::make_unique<IPPacketLogger>(m_services.sink);
     m_ipStations = std::make_unique<IpSlaveLookup>();

@@ -388,6 +388,12 @@ public:
             m_lineFreeAt = {};
         if (m_fd < 0)
             return;
+        // Only what still waits to be sent is thrown away. A pty hands every write to its far end
+        // at once and counts nothing as queued; flushing its output would empty the far end's input,
+        // frames that have left.
+        int queued = 0;
+        if (transmit && ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued == 0)
+            transmit = false;
         if (receive && transmit)
             ::tcflush(m_fd, TCIOFLUSH);
         else if (receive)

@@ -632,3 +632,37 @@ TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
         << "requests repeated";
     EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
 }
+
+// Withdrawn requests leave nothing behind: one handed over but not yet taken never goes out and is
+// never reported; an exchange under way ends without a word, neither repeated nor failed, and its
+// late answer arrives as an unsolicited frame; what is handed over afterwards goes out as usual.
+TEST(Rs485DriverWithdrawTest, WithdrawnRequestsNeitherGoOutNorAreReported)
+{
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=3000\nInterCharacterTimeout=20\n"
+                               "InterPacketDelay=2\n"));
+    link.devices.addDevice(emi(5));
+    link.manager->sendFrame(frame(5, 0x22, 0, 1), true);
+    link.driver->withdrawRequests();
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 2), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_EQ(link.devices.receivedCount(), 1u);
+    EXPECT_EQ(link.devices.received()[0].bytes, frame(5, 0x22, 0, 2));
+    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+
+    // The device answers well after the withdrawal.
+    link.devices.setTurnaroundMs(500);
+    link.manager->clear();
+    link.manager->sendFrame(frame(5, 0x22, 0, 3), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+    link.driver->withdrawRequests();
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+    EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
+    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), 2u) << "the withdrawn exchange was repeated";
+
+    link.devices.setTurnaroundMs(7);
+    link.manager->sendFrame(frame(5, 0x22, 0, 4), true);
+    EXPECT_TRUE(link.manager->waitFor(Call::replyReceived));
+}

@@ -205,6 +205,40 @@ TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
     EXPECT_EQ(line->readByte(byte, errors), platform::LineRead::empty);
 }
 
+// A purge throws away only what still waits to be sent. A pty hands each write to its far end at
+// once, so a frame written before the purge (a port closed or set anew at the end of a run) is
+// still read there.
+TEST(PosixSerialLineTest, APurgeKeepsWhatHasLeft)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    const std::vector<uint8_t> frame = {0x0A, 0x22, 0x00, 0x01, 0x29};
+    ASSERT_EQ(line->write(frame.data(), static_cast<int>(frame.size()), 1000), 5);
+    line->purge(true, true);
+    line->close();
+    ASSERT_TRUE(line->open(pty.path()));
+    platform::SerialLineSettings settings;
+    settings.baudRate = 9600;
+    settings.parity = 2;
+    settings.rtsControl = 3;
+    line->configure(settings);
+    line->purge(true, true);
+    EXPECT_EQ(pty.receive(frame.size()), frame);
+}
+
+// A port closed while something else holds the device open (a pty's far end) opens again: its
+// exclusive mode went with it. (Root may open an exclusive device anyway; an ordinary user may not.)
+TEST(PosixSerialLineTest, AClosedPortOpensAgainWhileTheDeviceIsHeld)
+{
+    Pty pty;
+    const int held = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    auto line = openLine(pty);
+    line->close();
+    EXPECT_TRUE(line->open(pty.path())) << line->getOpenError();
+    ::close(held);
+}
+
 TEST(PosixSerialLineTest, FarEndClosingIsReportedAsLost)
 {
     Pty pty;

@@ -85,6 +85,7 @@ void Rs485Driver::send(const DataPacket &packet, bool expectReply, const std::st
         Lock lock(m_driverLock);
         m_outgoing = packet;
         m_expectReply = expectReply;
+        m_outgoingGeneration = m_generation.load();
     }
     m_events.setEvent(eventTransmitRequest);
     wakeForRequest();
@@ -95,6 +96,7 @@ void Rs485Driver::sendBroadcast(const DataPacket &packet, bool)
     {
         Lock lock(m_driverLock);
         m_outgoing = packet;
+        m_outgoingGeneration = m_generation.load();
     }
     m_events.setEvent(eventTransmitBroadcast);
     wakeForRequest();
@@ -174,6 +176,26 @@ void Rs485Driver::clearMultiMessageRestart()
     m_multiMessageRestart.store(false);
 }
 
+void Rs485Driver::withdrawRequests()
+{
+    // Waits for a transmission or a notice under way; what was handed over before is stale from
+    // here on, and the thread drops it when it comes to it.
+    std::lock_guard<std::mutex> handOver(m_handOver);
+    m_generation.fetch_add(1);
+}
+
+void Rs485Driver::dropWithdrawnExchange()
+{
+    const uint64_t current = m_generation.load();
+    if (m_exchangeGeneration == current)
+        return;
+    m_exchangeGeneration = current;
+    m_replyTimeout.stop();
+    m_attemptCounter = 0;
+    m_multiMessageRetryCounter = 0;
+    m_multiMessageRestart.store(false);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Line timing
 
@@ -222,22 +244,33 @@ int Rs485Driver::run()
             } else if (event == eventTransmitRequest) {
                 DataPacket packet;
                 bool expectReply = false;
+                uint64_t generation = 0;
                 {
                     Lock lock(m_driverLock);
                     packet = m_outgoing;
                     expectReply = m_expectReply;
+                    generation = m_outgoingGeneration;
                 }
-                // A request from the manager begins a new exchange.
-                m_attemptCounter = 0;
-                m_exchangeWritten = false;
-                transmitRequest(packet, expectReply, true);
+                std::lock_guard<std::mutex> handOver(m_handOver);
+                dropWithdrawnExchange();
+                // A withdrawn request is not sent; a current one begins a new exchange.
+                if (generation == m_generation.load()) {
+                    m_attemptCounter = 0;
+                    m_exchangeWritten = false;
+                    m_exchangeGeneration = generation;
+                    transmitRequest(packet, expectReply, true);
+                }
             } else if (event == eventTransmitBroadcast) {
                 DataPacket packet;
+                uint64_t generation = 0;
                 {
                     Lock lock(m_driverLock);
                     packet = m_outgoing;
+                    generation = m_outgoingGeneration;
                 }
-                transmitBroadcast(packet, true);
+                std::lock_guard<std::mutex> handOver(m_handOver);
+                if (generation == m_generation.load())
+                    transmitBroadcast(packet, true);
             }
         }
 
@@ -565,8 +598,13 @@ void Rs485Driver::checkTimeouts()
         m_luminanceDue = true;
 
     if (m_replyTimeout.hasExpired()) {
-        m_replyTimeout.stop();
-        onReplyTimeout();
+        std::lock_guard<std::mutex> handOver(m_handOver);
+        // A withdrawn exchange is neither repeated nor reported as failed.
+        dropWithdrawnExchange();
+        if (m_replyTimeout.isRunning()) {
+            m_replyTimeout.stop();
+            onReplyTimeout();
+        }
     }
 }
 
@@ -812,6 +850,9 @@ void Rs485Driver::processFrame()
         m_lineErrorResult = lineError;
     }
 
+    // Held until the listener has heard of the frame: the answer to a withdrawn request is no reply.
+    std::lock_guard<std::mutex> handOver(m_handOver);
+    dropWithdrawnExchange();
     const bool reply =
         !lineError && m_replyTimeout.isRunning() && Rs485Decoder::isReplyTo(m_awaitedRequest, frame, false);
     if (reply)

@@ -30,6 +30,12 @@ class SerialLine;
 //
 // All serial work happens on the driver's own thread, in one loop of passes. Other threads only
 // call the CommsDriver operations, which copy under the driver lock and raise a request event.
+//
+// Every request carries the generation it was handed over in; withdrawRequests begins a new one.
+// The thread sends a request, and tells the listener of it and of its exchange, only while its
+// generation is current, and does both under the hand-over lock, which withdrawRequests also
+// takes: once that returns, nothing withdrawn reaches the line or the listener. The hand-over lock
+// is the one driver lock held while the listener is called; no operation a listener calls takes it.
 class Rs485Driver : public CommsDriver {
 public:
     // Request events, taken one per pass, lowest first.
@@ -76,6 +82,7 @@ public:
     bool hadLineError() override;
     bool isMultiMessageRestart() override;
     void clearMultiMessageRestart() override;
+    void withdrawRequests() override;
 
     // Bits on the wire per character for the settings' codes.
     static uint32_t bitsPerCharacter(int dataBits, int parity, int stopBits);
@@ -116,6 +123,9 @@ private:
     void dropHeldEcho();
     void releaseHeldEcho();
     void processFrame();
+    // Under the hand-over lock: an exchange whose request was withdrawn ends without a word to the
+    // listener.
+    void dropWithdrawnExchange();
     bool readByte(uint8_t &byte);
     void interPacketPause();
     // When the pause at the end of a pass ends: with a transmission waiting, once the line has been
@@ -164,12 +174,22 @@ private:
     DataPacket m_lastSent;
     bool m_lineErrorResult = false;
     bool m_expectReply = false;
+    // The generation the outgoing packet was handed over in (driver lock).
+    uint64_t m_outgoingGeneration = 0;
     std::atomic<bool> m_multiMessageRestart{false};
+
+    // Held from the look at a request's generation to the end of its transmission and its
+    // notices, and by withdrawRequests while it begins a new generation.
+    std::mutex m_handOver;
+    // Written under the hand-over lock only.
+    std::atomic<uint64_t> m_generation{0};
 
     // Driver thread only: the request whose reply is awaited (what received frames are matched
     // against and what a time-out repeats), the settings in force, and whether any transmission of
     // the current exchange reached the line.
     DataPacket m_awaitedRequest;
+    // The generation of the request whose exchange runs.
+    uint64_t m_exchangeGeneration = 0;
     // The frame last written, whose echo a two-wire line gives back, and how much of it has come
     // back so far (held, not yet known to be the echo).
     DataPacket m_echo;

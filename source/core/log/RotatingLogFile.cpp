@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <set>
 
-RotatingLogFile::RotatingLogFile(std::size_t maxWaiting) : m_maxWaiting(maxWaiting) {}
+RotatingLogFile::RotatingLogFile(std::size_t maxWaiting, NextPartName nextPartName)
+    : m_maxWaiting(maxWaiting), m_nextPartName(std::move(nextPartName))
+{
+}
 
-void RotatingLogFile::begin(const std::string &name)
+void RotatingLogFile::begin(const std::string &name, int part)
 {
     m_name = name;
-    m_part = 1;
+    m_part = part;
     m_begun = false;
 }
 
@@ -55,7 +58,7 @@ void RotatingLogFile::writtenUpTo(long long size, Outcome &outcome)
     // The entry that crossed the limit stays in the old part; the next one begins the new part.
     if (size <= LogFolder::rotationSize)
         return;
-    m_name = LogFolder::nextPartName(m_name, m_part);
+    m_name = m_nextPartName ? m_nextPartName(m_name, m_part) : LogFolder::nextPartName(m_name, m_part);
     m_begun = false;
     outcome.rotated = true;
 }

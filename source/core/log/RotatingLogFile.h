@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,15 @@ public:
         std::string error;
     };
 
-    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting);
+    // The name of a file's next part, from its name and part number; the number is advanced.
+    using NextPartName = std::function<std::string(const std::string &name, int &part)>;
 
-    // Names the file to write from now on, part 1 of its series. Entries still waiting stay with
-    // the file they were made for.
-    void begin(const std::string &name);
+    // Without a rule of its own, a name moves on as LogFolder::nextPartName says.
+    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting, NextPartName nextPartName = {});
+
+    // Names the file to write from now on, the given part of its series. Entries still waiting
+    // stay with the file they were made for.
+    void begin(const std::string &name, int part = 1);
     bool hasName() const { return !m_name.empty(); }
     const std::string &name() const { return m_name; }
     int part() const { return m_part; }
@@ -87,6 +92,7 @@ private:
     void writtenUpTo(long long size, Outcome &outcome);
 
     std::size_t m_maxWaiting;
+    NextPartName m_nextPartName;
     std::string m_name;
     int m_part = 0;
     // Something was written under the current name.

@@ -258,7 +258,8 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
 }
 
 // Stop: the caption comes back at once, the driver is given back when the outstanding request has
-// ended. A reply to that request after Stop is no find: no box, and the seek does not start again.
+// ended. A reply to that request after Stop ends the seek with found, which the stopped seek takes
+// as its end: no box, and the seek does not start again.
 TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswered)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
 #include "support/WithoutCapabilities.h"
@@ -15,6 +16,8 @@
 #include "core/base/Crc.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
+#include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
@@ -44,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -140,6 +144,13 @@ protected:
         w.processor().startScript(step);
         w.UpdateScriptStatus();
         w.UpdateControls();
+    }
+
+    // A command button of script mode as the engineer presses it: A runs, B steps, C pauses, D halts.
+    void command(int index)
+    {
+        ASSERT_TRUE(f.window->m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
+        f.window->m_commandActions[index]->trigger();
     }
 
     std::string statusPanel(int i) const
@@ -895,10 +906,6 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     press(CM::actF6, LinkChooser::TprSign);
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeScript);
-    auto command = [&](int index) {
-        ASSERT_TRUE(w.m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
-        w.m_commandActions[index]->trigger();
-    };
 
     command(1); // SINGLE STEP SCRIPT
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
@@ -923,6 +930,111 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
               std::string::npos)
         << "back at the first line";
+}
+
+// HALT while a run sends and AUTO RUN at once, again and again: the halted run leaves nothing behind
+// in the driver, so every frame of the next run reaches the line, and each of its lines goes on
+// only once its own frame has gone (TX shows that frame). The script sends to DUT 012 for ever and
+// to DUT 013 the frames numbered 1 to 5.
+TEST_F(MainWindowScript, ARunStartedAtOnceAfterAHaltSendsEveryFrameOfItsOwn)
+{
+    constexpr uint8_t nextDevice = scriptDevice + 1;
+    openScript(writeFile("Data/Script/halted.scr", "FASTSEQ 1\r\n"
+                                                   "IF DUT = 11 THEN second\r\n"
+                                                   "LABEL first\r\n"
+                                                   "STATREQ DUT, 0, 85\r\n"
+                                                   "GOTO first\r\n"
+                                                   "LABEL second\r\n"
+                                                   "@A := @A + 1\r\n"
+                                                   "STATREQ DUT, 0, @A\r\n"
+                                                   "IF TX[3] != @A THEN wrong\r\n"
+                                                   "IF @A < 5 THEN second\r\n"
+                                                   "GOTO done\r\n"
+                                                   "LABEL wrong\r\n"
+                                                   "@B := @A\r\n"
+                                                   "LABEL done\r\n"));
+    // A slow line: a frame takes about 90 ms to leave, long enough for the next run to start
+    // while the halted run's last frame is still going out.
+    Configuration::getInstance()->setBaudRate(600);
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    // The data bytes of the frames to the next run's device since the given count of frames.
+    auto numbersSince = [&](std::size_t before) {
+        std::vector<int> numbers;
+        const std::vector<OutstationSimulator::Frame> frames = f.devices.received();
+        for (std::size_t i = before; i < frames.size(); ++i)
+            if (frames[i].bytes.size() == 5 && frames[i].bytes[0] == nextDevice)
+                numbers.push_back(frames[i].bytes[3]);
+        return numbers;
+    };
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        w.iIntegerOutputOctAddressChangeUser(scriptDevice);
+        const std::size_t before = f.devices.receivedCount();
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.devices.waitForReceived(before + 3));
+        command(3); // HALT SCRIPT, while it sends
+        w.iIntegerOutputOctAddressChangeUser(nextDevice);
+        command(0); // and at once AUTO RUN SCRIPT again
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_EQ(w.processor().getVariable(1), 0)
+            << "frame " << w.processor().getVariable(1) << " went on with the sent notice of another frame";
+        f.pumpUntil([&] { return numbersSince(before).size() >= 5; }, 2000);
+        ASSERT_EQ(numbersSince(before), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+}
+
+// A script's log lines wait while the LOG folder cannot be written (a file stands where it should
+// be, which stops root as well) and reach their file once it can be written again, with no further
+// line; what still waits when the program is closed is counted in the closing box.
+TEST_F(MainWindowScript, ScriptLogLinesWaitForTheirFileAndTheEndCountsWhatCouldNotBeWritten)
+{
+    openScript(writeFile("Data/Script/logged.scr", "LOG \"first\"\r\nLOG \"second\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    const fs::path logFolder = LogFolder::path();
+    const auto blockLogFolder = [&] {
+        fs::remove_all(logFolder);
+        std::ofstream(logFolder) << "a file where the LOG folder should be";
+    };
+    const auto run = [&] {
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    };
+    w.processor().setLogRetryInterval(20);
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    EXPECT_TRUE(f.pumpUntil(
+        [&] { return w.statusBar()->currentMessage().startsWith("The log file cannot be written: "); }));
+
+    fs::remove(logFolder);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getLogWaitingCount() == 0; }));
+    std::vector<std::string> logs;
+    for (const auto &item : fs::directory_iterator(logFolder))
+        if (item.path().filename().string().rfind("TSR_", 0) == 0)
+            logs.push_back(readFile(item.path()));
+    EXPECT_EQ(logs, std::vector<std::string>{"first\r\nsecond\r\n"});
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    const std::size_t waiting = w.processor().getLogWaitingCount() + w.logger().getWaitingCount();
+    f.boxes.shown.clear();
+    f.boxes.answers = {true};
+    EXPECT_TRUE(w.FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 2u) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_EQ(f.boxes.shown[1].text.rfind(
+                  std::to_string(waiting) + " log entries could not be written and are lost.\r\n\r\n", 0),
+              0u)
+        << f.boxes.shown[1].text;
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 0u);
+    fs::remove(logFolder);
 }
 
 // The event viewer follows the event store through the window's notifications: F10 shows the
