@@ -281,7 +281,7 @@ int Rs485Driver::run()
         if (!m_port.isOpen()) {
             // A port that went away, or could not be opened, is looked for again now and then, so
             // that work goes on by itself when the device comes back.
-            if (Clock::now() >= m_nextReopenAt)
+            if (isLookDue())
                 openPort(false);
             pause(std::chrono::milliseconds(closedPortPauseMs));
         }
@@ -393,7 +393,7 @@ bool Rs485Driver::openPort(bool reportFailure)
         m_portReported = false;
         return true;
     }
-    m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+    m_reopenWait.start();
     // Told once per path and reason, until the port has been open again.
     const int error = m_port.getOpenError();
     if (reportFailure &&
@@ -404,9 +404,14 @@ bool Rs485Driver::openPort(bool reportFailure)
 
 void Rs485Driver::openPortForCommand()
 {
-    if (m_port.isOpen() || openPort(false))
+    if (m_port.isOpen() || (isLookDue() && openPort(false)))
         return;
     reportPort(SerialPortNotice::notOpen, m_port.getOpenError());
+}
+
+bool Rs485Driver::isLookDue() const
+{
+    return !m_reopenWait.isRunning() || m_reopenWait.hasExpired();
 }
 
 void Rs485Driver::reportPort(SerialPortNotice notice, int error)
@@ -674,7 +679,8 @@ bool Rs485Driver::readByte(uint8_t &byte)
         m_parityError = m_parityError || parity;
     }
     if (!arrived && m_port.hasVanished() && !m_port.isOpen()) {
-        m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+        // The first look comes at once; its reason is what a command meanwhile is told.
+        m_reopenWait.stop();
         reportPort(SerialPortNotice::gone, 0);
     }
     return arrived;

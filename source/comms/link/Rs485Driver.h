@@ -55,7 +55,8 @@ public:
     // While nothing is under way a pass waits this long at most for a request, a byte or a
     // time-out, so that an idle driver costs next to nothing.
     static constexpr uint32_t idleWaitMs = 100;
-    // While the port is not open (gone, or refused) it is tried again this often.
+    // While the port is not open (gone, or refused) it is looked for this often, by the driver's
+    // own look and by commands alike.
     static constexpr uint32_t reopenIntervalMs = 1000;
 
     // line: the device below the serial port; null for the operating system's serial ports.
@@ -101,9 +102,12 @@ private:
     // Opens the configured port; a failure is told when asked for (once per path and reason), and
     // an open after a failure that was told is told too.
     bool openPort(bool reportFailure);
-    // Before a command: a port that is not open is tried once more; when it still cannot be opened
-    // the engineer hears that the command went nowhere.
+    // Before a command: a port that is not open is looked for when its next look is due; when it is
+    // still not open the engineer hears that the command went nowhere.
     void openPortForCommand();
+    // A port that is not open is looked for when it has just gone, and then when a second has
+    // passed since the last look failed.
+    bool isLookDue() const;
     void reportPort(SerialPortNotice notice, int error);
     void sendDueBroadcasts();
     void sendPeriodicBroadcast(const DataPacket &packet);
@@ -201,11 +205,12 @@ private:
     int m_testerMode = 0;
     int m_baudRate = 2400;
     uint32_t m_bitsPerCharacter = 11;
-    // The last failure told, and when a port that is not open is tried next.
+    // The last failure told, and the wait for the next look for a port that is not open (on the
+    // program's clock, so that tests can step it).
     std::string m_reportedPath;
     int m_reportedError = 0;
     bool m_portReported = false;
-    Clock::time_point m_nextReopenAt{};
+    Timeout m_reopenWait{reopenIntervalMs};
 
     // Raised with every request event; cleared when a pass finds no request waiting.
     std::atomic<bool> m_requestWaiting{false};
