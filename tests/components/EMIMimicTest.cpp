@@ -124,8 +124,9 @@ TEST_F(EMIMimic, AHiddenPictureRunsNoFlashTimerAndTakesUpItsPhaseWhenShown)
     EXPECT_TRUE(mimic->isFlashTimerRunning());
     // The ticks missed while hidden, where a loaded machine leaves no doubt about their number.
     const auto interval = std::chrono::milliseconds(intervalMs);
-    if (before / interval == after / interval)
+    if (before / interval == after / interval) {
         EXPECT_EQ(mimic->flashPhase(), (before / interval) % 2 == 0);
+    }
 }
 
 TEST_F(EMIMimic, ShapeKeepsTheDesignRatio)
