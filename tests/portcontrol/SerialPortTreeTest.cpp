@@ -1,6 +1,7 @@
 #include "portcontrol/SerialPortTree.h"
 #include "support/FakeSysfsTree.h"
 #include "support/TempProgramFolder.h"
+#include "support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,8 @@ TEST_F(SerialPortTreeTest, WritesReplaceTheValueAndAMissingSettingIsNotMade)
     EXPECT_EQ(tree.devicePath("ttyS0"), (folder.path() / "dev/ttyS0").string());
 }
 
-// Root may write any file, so a root run meets the refusal in a child that has given up root.
+// Root may write any file, so a root run meets the refusal in a child that has given up root, or,
+// as root of a user namespace where no other user exists, the capabilities that override modes.
 TEST_F(SerialPortTreeTest, AWriteWithoutRightsGivesTheRefusal)
 {
     constexpr uid_t kNobody = 65534;
@@ -117,8 +119,10 @@ TEST_F(SerialPortTreeTest, AWriteWithoutRightsGivesTheRefusal)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(255);
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            const WithoutFileOverride ordinary;
+            ::_exit(tree.writeLatencyTimer("ttyUSB0", 1));
+        }
         ::_exit(tree.writeLatencyTimer("ttyUSB0", 1));
     }
     int status = 0;

@@ -152,28 +152,11 @@ TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
     EXPECT_EQ(link.devices.countReceived(10, 0x22), 3u);
 }
 
-// The line's settings as the port has them (the pty shares them with every opener).
-struct LineSettings {
-    speed_t speed = 0;
-};
-LineSettings lineSettings(const std::string &path)
-{
-    LineSettings settings;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios t{};
-    if (fd >= 0 && ::tcgetattr(fd, &t) == 0)
-        settings.speed = ::cfgetospeed(&t);
-    if (fd >= 0)
-        ::close(fd);
-    return settings;
-}
-
 // The line statements reopen the real driver's port before the next line runs, and the end of
 // the run puts the settings saved at its start back on the line.
 TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
 {
-    const std::string path = link.outstation->linkPath();
-    ASSERT_EQ(lineSettings(path).speed, B115200);
+    ASSERT_EQ(link.outstation->lineSpeed(), B115200);
     std::filesystem::path script = link.folder.path() / "line.scr";
     {
         std::ofstream out(script, std::ios::binary);
@@ -189,14 +172,14 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
                                          patientWaitMs));
     // A pseudo-terminal keeps the speed only (it forces 8 bits without parity): the others are
     // seen in the settings the driver reopened the port with.
-    EXPECT_EQ(lineSettings(path).speed, B9600);
+    EXPECT_EQ(link.outstation->lineSpeed(), B9600);
     const Configuration &c = *Configuration::getInstance();
     EXPECT_EQ(c.getParity(), 1);
     EXPECT_EQ(c.getDataBits(), 7);
     ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
-    EXPECT_EQ(lineSettings(path).speed, B115200);
+    EXPECT_EQ(link.outstation->lineSpeed(), B115200);
     EXPECT_EQ(c.getBaudRate(), 115200);
     EXPECT_EQ(c.getParity(), 2);
     EXPECT_EQ(c.getDataBits(), 8);

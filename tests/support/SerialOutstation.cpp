@@ -73,10 +73,10 @@ bool SerialOutstation::openPty()
     if (!ec)
         std::filesystem::rename(temporary, m_linkPath, ec);
 
-    m_master = master;
-    m_slave = slave;
     m_partial.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_master = master;
+    m_slave = slave;
     m_slavePath = name;
     return !ec;
 }
@@ -85,13 +85,22 @@ void SerialOutstation::closePty()
 {
     std::error_code ec;
     std::filesystem::remove(m_linkPath, ec);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_master >= 0)
         ::close(m_master);
     if (m_slave >= 0)
         ::close(m_slave);
     m_master = m_slave = -1;
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_slavePath.clear();
+}
+
+speed_t SerialOutstation::lineSpeed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    termios t{};
+    if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0)
+        return 0;
+    return ::cfgetospeed(&t);
 }
 
 bool SerialOutstation::isOpen() const

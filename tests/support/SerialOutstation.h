@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     bool isOpen() const;
     std::string linkPath() const { return m_linkPath.string(); }
     std::string slavePath() const;
+    // The line speed the tester's side has set, read through the simulator's own descriptor of
+    // the pty (a port held exclusively cannot be opened again by an ordinary user).
+    speed_t lineSpeed() const;
 
     // Bytes written by the devices without being asked; gapsUs as in Shaping.
     void sendUnsolicited(const Bytes &bytes, const std::vector<int> &gapsUs = {});
@@ -76,9 +80,11 @@ private:
     std::string m_slavePath;
     bool m_busy = false;
 
-    // Face thread only (and the constructor before it starts).
+    // Set by the face thread under the mutex (lineSpeed reads the slave's under it too); the face
+    // thread reads them without it.
     int m_master = -1;
     int m_slave = -1;
+    // Face thread only (and the constructor before it starts).
     Bytes m_partial;
     Clock::time_point m_lastInputAt{};
 

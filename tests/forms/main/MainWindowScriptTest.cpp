@@ -747,22 +747,32 @@ TEST_F(MainWindowScript, SettingsAndResetsWaitForAnIdleWindow)
 // the one removed.
 TEST_F(MainWindowScript, IpDevicesDefinedAndRemovedByAScriptFollowTheDeviceList)
 {
+    // The run asks for a number between defining and removing, so the list is looked at while both
+    // devices are defined however slowly the window takes the script's changes.
     openScript(writeFile("Data/Script/ipdev.scr", "TESTER IP\r\n"
                                                   "SETDEVICE \"127.0.0.1:40005\", \"EMI442\"\r\n"
-                                                  "WAITMILLI 300\r\n"
                                                   "SETDEVICE \"127.0.0.1:40006\", \"EMI442\"\r\n"
-                                                  "WAITMILLI 300\r\n"
+                                                  "@A := INPUTDEC(\"go on\", 0, 100, 5, 30)\r\n"
                                                   "SETDEVICE \"127.0.0.1:40005\", \"AMS\"\r\n"));
     TFormMain &w = *f.window;
     ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
     press(CM::actF6, LinkChooser::IpSign);
     ASSERT_EQ(w.mode(), modeIpScript);
+    int listedWhileBoth = -1;
+    std::string shownWhileBoth;
+    ModalAnswers answers({[&](QWidget *modal) {
+        auto *input = dynamic_cast<TFormInput *>(modal);
+        ASSERT_NE(input, nullptr);
+        listedWhileBoth = w.ComboBoxIP->count();
+        shownWhileBoth = w.m_ipStation;
+        input->ButtonOKClick();
+    }});
     startRun(false);
-    ASSERT_TRUE(f.pumpUntil([&] { return w.ComboBoxIP->count() == 2; }, patientWaitMs));
-    EXPECT_EQ(w.m_ipStation, "127.0.0.1:40005") << "the device on display stays";
     ASSERT_TRUE(f.pumpUntil([&] {
         return !w.m_scriptRunning && w.ComboBoxIP->count() == 1 && w.m_ipStation == "127.0.0.1:40006";
-    }));
+    })) << (f.boxes.shown.empty() ? "" : f.boxes.shown.back().text);
+    EXPECT_EQ(listedWhileBoth, 2);
+    EXPECT_EQ(shownWhileBoth, "127.0.0.1:40005") << "the device on display stays";
 
     std::vector<std::string> listed;
     for (int i = 0; i < w.ComboBoxIP->count(); ++i)
