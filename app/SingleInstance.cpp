@@ -70,28 +70,22 @@ SingleInstance::~SingleInstance()
 std::string SingleInstance::defaultLockPath(std::string &folderError)
 {
     folderError.clear();
-    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
-    // The runtime folder is the user's own (0700) by definition; one that is not is passed over.
-    const std::string runtime = absoluteEnvironment("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && privacyProblem(runtime).empty())
-        return runtime + name;
-
-    std::string cache = absoluteEnvironment("XDG_CACHE_HOME");
-    if (cache.empty()) {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            folderError = "this user has no home folder";
-            return {};
-        }
-        cache = home + "/.cache";
-        if (!makeFolder(cache, folderError))
-            return {};
+    // Found the same way in every session of the user: the runtime and cache folders that a
+    // session's environment names differ between a desktop, a login over the network and a job
+    // started by the system, and a lock in each would let a copy start in each.
+    const std::string home = homeFolder();
+    if (home.empty()) {
+        folderError = "this user has no home folder";
+        return {};
     }
+    const std::string cache = home + "/.cache";
+    if (!makeFolder(cache, folderError))
+        return {};
     const std::string folder = cache + "/quarnel";
     if (!makeFolder(folder, folderError))
         return {};
     folderError = privacyProblem(folder);
-    return folderError.empty() ? folder + name : std::string();
+    return folderError.empty() ? folder + "/quarnel-" + std::to_string(::getuid()) + ".lock" : std::string();
 }
 
 SingleInstance::Outcome SingleInstance::acquire()

@@ -2,9 +2,9 @@
 #include <string>
 
 // One running copy per user: an exclusive lock on a file in a folder that only this user can
-// create files in: $XDG_RUNTIME_DIR when it is such a folder, else a private folder of the user's
-// own ($XDG_CACHE_HOME or ~/.cache, "quarnel"). The lock goes with the process, so a copy that
-// crashed never blocks the next start.
+// create files in, the user's own ~/.cache/quarnel, named for the user id. It is the same file in
+// every session of the user, whatever runtime or cache folder the session's environment names. The
+// lock goes with the process, so a copy that crashed never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome {

@@ -75,6 +75,7 @@ int main(int argc, char *argv[])
     OperatorPrompt::setInstance(std::shared_ptr<OperatorPrompt>(&boxes, [](OperatorPrompt *) {}));
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
+    services.splashFirst = true;
     services.sleepMs = [](int ms) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -6,7 +6,10 @@
 # - a file that is missing there is laid out;
 # - a file that is still the version shipped last time (the manifest keeps its SHA-256) takes the
 #   new shipped version;
-# - a file the user changed (settings, [Ports], samples, data) is kept as it is, and said so.
+# - a file the user changed (settings, [Ports], samples, data) is kept as it is, and said so when
+#   a new shipped version is left out for it.
+# Placeholders that only keep an empty folder in the repository (.keep) are not laid out. The
+# build runs this on every build, so a file missing from DEST comes back at once.
 # The manifest lives in the build folder and records the versions shipped.
 cmake_minimum_required(VERSION 3.25)
 
@@ -32,6 +35,10 @@ foreach(source IN LISTS SOURCES)
   file(GLOB_RECURSE shipped RELATIVE "${source}" "${source}/*")
   list(SORT shipped)
   foreach(relative IN LISTS shipped)
+    get_filename_component(name "${relative}" NAME)
+    if(name STREQUAL ".keep")
+      continue()
+    endif()
     set(from "${source}/${relative}")
     set(to "${DEST}/${relative}")
     file(SHA256 "${from}" shipped_hash)
@@ -46,7 +53,7 @@ foreach(source IN LISTS SOURCES)
       elseif(DEFINED last_shipped_${relative} AND present_hash STREQUAL last_shipped_${relative})
         # Untouched since the last build: it takes the new version.
         file(COPY_FILE "${from}" "${to}")
-      else()
+      elseif(NOT DEFINED last_shipped_${relative} OR NOT shipped_hash STREQUAL last_shipped_${relative})
         message(STATUS "Kept ${to}: it was changed in the program folder")
       endif()
     endif()

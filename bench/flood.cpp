@@ -1,14 +1,19 @@
 // An IP peer that floods the main window: IP basic control with the status window showing the
 // device, while the device sends valid Status Replies at a fixed rate (10,000 frames a second by
 // default) for a while and then stops. Measured: how long a key posted to the main window waits
-// before the window has it (worst and 99th percentile, during the flood and after it), how far the
+// before the window has it (worst and 99th percentile, during the flood and after it; the key is
+// pressed through the X display, as a user presses it, and timed to its arrival at the program's
+// event handling), how far the
 // process's memory rises above its idle figure, the frames the peer sent, the log's entries and
 // the statistics' count of received frames. Goals: a key within 100 ms, memory within 50 MB of
-// idle, the log and the statistics counting every frame. Run inside a private network namespace.
+// idle, the log and the statistics counting every frame. Run inside a private network namespace, on
+// an X display (scripts/bench gives it one under Xvfb).
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
 #include "support/LinkSite.h"
 #include "support/qt/MainWindowFixture.h"
+
+#include "support/XDisplay.h"
 
 #include "core/log/Logger.h"
 #include "devices/DynamicEMI.h"
@@ -20,6 +25,7 @@
 #include "statistics/CommsStatistics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -31,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -45,8 +52,16 @@ using Bytes = std::vector<uint8_t>;
 constexpr int floodSeconds = 20;
 constexpr int afterSeconds = 10;
 constexpr int probeIntervalMs = 100;
-// A key no window of the program uses.
-constexpr int probeKey = Qt::Key_F35;
+// A key no window of the program uses, as Qt and as the X display name it.
+constexpr int probeKey = Qt::Key_ScrollLock;
+constexpr uint32_t probeKeySym = 0xFF14;
+
+// The window benchmarks' application is made on first use; here it is to be on the X display.
+const bool onDisplay = [] {
+    if (std::getenv("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
+    return true;
+}();
 
 long rssKb()
 {
@@ -57,8 +72,8 @@ long rssKb()
     return -1;
 }
 
-// Notes when each probe key reaches the main window (posted keys arrive in the order they were
-// posted, so the n-th answer is that of the n-th key).
+// Notes when each probe key reaches the program's event handling, whichever of its objects gets it
+// first (keys arrive in the order they were pressed, so the n-th answer is that of the n-th key).
 class KeyProbe : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -157,7 +172,13 @@ void BM_FloodingIpPeer(benchmark::State &state)
         }
         w.ActionF9Execute();
         KeyProbe probe;
-        w.installEventFilter(&probe);
+        qApp->installEventFilter(&probe);
+        XDisplay display(false);
+        if (!onDisplay || !display.ok()) {
+            state.SkipWithError("needs an X display (scripts/bench runs the window benchmarks under Xvfb)");
+            return;
+        }
+        const uint32_t windowId = static_cast<uint32_t>(w.winId());
 
         // Idle: connected, the status window up, the device answered once.
         runUntil(Clock::now() + std::chrono::seconds(3));
@@ -189,14 +210,14 @@ void BM_FloodingIpPeer(benchmark::State &state)
                 }
             }
         });
-        // The probes: a key posted to the window every interval, and the memory sampled.
+        // The probes: a key pressed in the window every interval, and the memory sampled.
         std::thread prober([&] {
             while (!stop.load()) {
                 {
                     std::lock_guard<std::mutex> lock(probe.mutex);
                     probe.posted.push_back(Clock::now());
                 }
-                QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, probeKey, Qt::NoModifier));
+                display.pressKey(windowId, probeKeySym);
                 peakKb = std::max(peakKb.load(), rssKb());
                 std::this_thread::sleep_for(std::chrono::milliseconds(probeIntervalMs));
             }
@@ -224,7 +245,7 @@ void BM_FloodingIpPeer(benchmark::State &state)
         state.counters["rss_idle_MB"] = idleKb / 1024.0;
         state.counters["rss_rise_MB"] = (peakKb.load() - idleKb) / 1024.0;
         state.counters["notices_dropped"] = static_cast<double>(program.sink->droppedCount());
-        w.removeEventFilter(&probe);
+        qApp->removeEventFilter(&probe);
         w.m_actions[ControlMatrix::actF7]->trigger();
     }
 }

@@ -1,6 +1,7 @@
-// The main window's figures: start-up to the ready window, a mode switch with cooperative
-// drivers (OFF -> TPR -> OFF on a pty to the outstation simulator), and the latency from a
-// worker's post to its handler on the GUI thread under a burst of 10,000 posts.
+// The main window's figures in this process: a mode switch with cooperative drivers (OFF -> TPR ->
+// OFF on a pty to the outstation simulator), and the latency from a worker's post to its handler on
+// the GUI thread under a burst of 10,000 posts. Start-up and idle cost are measured on the program
+// itself in its own process (program.cpp).
 #include "support/SdlcOutstation.h"
 #include "support/qt/MainWindowFixture.h"
 
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -21,93 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Start-up as the user waits for it: from the window's construction through the splash sequence,
-// with its pauses as the program makes them (the window's events handled, then the sleep), to the
-// shown window. The splash's own pauses are reported apart, and what is left is the work.
-void BM_StartUpToReadyWindow(benchmark::State &state)
-{
-    MainWindowFixture program;
-    program.closeWindow();
-    double pausedMs = 0;
-    program.sleepMs = [&pausedMs](int ms) {
-        QCoreApplication::processEvents();
-        const auto asleep = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        pausedMs += std::chrono::duration<double, std::milli>(Clock::now() - asleep).count();
-    };
-    std::vector<double> readyMs, pausesMs;
-    for (auto _ : state) {
-        pausedMs = 0;
-        const auto start = Clock::now();
-        program.openWindow();
-        program.window->FormCreate();
-        program.window->show();
-        QCoreApplication::processEvents();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        state.SetIterationTime(ms / 1000);
-        readyMs.push_back(ms);
-        pausesMs.push_back(pausedMs);
-        program.closeWindow();
-    }
-    std::vector<double> workMs;
-    for (std::size_t i = 0; i < readyMs.size(); ++i)
-        workMs.push_back(readyMs[i] - pausesMs[i]);
-    for (auto *values : {&readyMs, &pausesMs, &workMs})
-        std::sort(values->begin(), values->end());
-    state.counters["ready_median_ms"] = readyMs[readyMs.size() / 2];
-    state.counters["splash_pauses_median_ms"] = pausesMs[pausesMs.size() / 2];
-    state.counters["work_median_ms"] = workMs[workMs.size() / 2];
-    state.counters["work_max_ms"] = workMs.back();
-    state.SetLabel("goal: none set (start-up to the ready window; the splash pauses apart)");
-}
-BENCHMARK(BM_StartUpToReadyWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-// The CPU of the process over the seconds, the event loop running.
-double cpuPercentRunning(int seconds)
-{
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = Clock::now();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    getrusage(RUSAGE_SELF, &after);
-    const auto us = [](const rusage &u) {
-        return u.ru_utime.tv_sec * 1e6 + u.ru_utime.tv_usec + u.ru_stime.tv_sec * 1e6 + u.ru_stime.tv_usec;
-    };
-    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    return 100.0 * (us(after) - us(before)) / wall;
-}
-
-// OFF mode with nothing to do: the main window shown (its other windows made and hidden, as at
-// start-up), the event loop running; beside it, in the same run, the same process and simulator
-// with the event loop running and no window at all.
-void BM_IdleOffMode(benchmark::State &state)
-{
-    constexpr int seconds = 10;
-    MainWindowFixture program;
-    program.closeWindow();
-    for (auto _ : state) {
-        const double floor = cpuPercentRunning(seconds);
-        program.openWindow();
-        program.window->FormCreate();
-        program.window->show();
-        QCoreApplication::processEvents();
-        const double idle = cpuPercentRunning(seconds);
-        program.closeWindow();
-        state.counters["no_window_cpu_percent"] = floor;
-        state.counters["off_mode_cpu_percent"] = idle;
-        state.SetIterationTime(2.0 * seconds);
-    }
-    state.SetLabel("goal: a window that is not shown does no work (OFF mode near the empty loop)");
-}
-BENCHMARK(BM_IdleOffMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // One switch is OFF -> TPR (driver made, port opened, manager bound) and TPR -> OFF (run ended,
 // manager unbound, driver stopped and deleted).

@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #ifdef QUARNEL_BENCH_OPENSSL
@@ -49,34 +51,85 @@ void wrapUnwrap(benchmark::State &state)
     state.SetLabel("goal: none set (MB/s)");
 }
 
+void engineDigest(MD5Engine &engine, const std::vector<uint8_t> &data)
+{
+    engine.update(data.data(), static_cast<uint32_t>(data.size()));
+    benchmark::DoNotOptimize(engine.digest().data());
+}
+
+#ifdef QUARNEL_BENCH_OPENSSL
+struct Reference {
+    Reference() : md5(EVP_MD_fetch(nullptr, "MD5", nullptr)), context(EVP_MD_CTX_new()) {}
+    ~Reference()
+    {
+        EVP_MD_CTX_free(context);
+        EVP_MD_free(md5);
+    }
+    void digest(const std::vector<uint8_t> &data)
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int outLength = 0;
+        EVP_DigestInit_ex(context, md5, nullptr);
+        EVP_DigestUpdate(context, data.data(), data.size());
+        EVP_DigestFinal_ex(context, out, &outLength);
+        benchmark::DoNotOptimize(out);
+    }
+    EVP_MD *md5;
+    EVP_MD_CTX *context;
+};
+
+// This thread's CPU time in seconds: what a digest costs, whatever else the machine runs.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// The engine's speed as a fraction of the reference's, each timed on this thread's CPU clock in
+// turns of the same number of digests, so that both meet the same load.
+double fractionOfReference(MD5Engine &engine, Reference &reference, const std::vector<uint8_t> &data)
+{
+    const int perTurn = std::max(1, static_cast<int>((4u << 20) / data.size()));
+    double engineSeconds = 0;
+    double referenceSeconds = 0;
+    for (int turn = 0; turn < 10; ++turn) {
+        double start = threadCpuSeconds();
+        for (int i = 0; i < perTurn; ++i)
+            engineDigest(engine, data);
+        engineSeconds += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        for (int i = 0; i < perTurn; ++i)
+            reference.digest(data);
+        referenceSeconds += threadCpuSeconds() - start;
+    }
+    return engineSeconds > 0 ? referenceSeconds / engineSeconds : 0;
+}
+#endif
+
 void md5Engine(benchmark::State &state)
 {
     const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
     MD5Engine engine;
-    for (auto _ : state) {
-        engine.update(data.data(), static_cast<uint32_t>(data.size()));
-        benchmark::DoNotOptimize(engine.digest().data());
-    }
+    for (auto _ : state)
+        engineDigest(engine, data);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
-    state.SetLabel("goal: at least 0.8 of the reference MD5");
+#ifdef QUARNEL_BENCH_OPENSSL
+    Reference reference;
+    state.counters["of_reference"] = fractionOfReference(engine, reference, data);
+    state.SetLabel("goal: at least 0.95 of the reference MD5 (of_reference)");
+#else
+    state.SetLabel("goal: at least 0.95 of the reference MD5 (OpenSSL not found: not compared)");
+#endif
 }
 
 #ifdef QUARNEL_BENCH_OPENSSL
 void md5Reference(benchmark::State &state)
 {
     const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
-    EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    EVP_MD_CTX *context = EVP_MD_CTX_new();
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int outLength = 0;
-    for (auto _ : state) {
-        EVP_DigestInit_ex(context, md5, nullptr);
-        EVP_DigestUpdate(context, data.data(), data.size());
-        EVP_DigestFinal_ex(context, out, &outLength);
-        benchmark::DoNotOptimize(out);
-    }
-    EVP_MD_CTX_free(context);
-    EVP_MD_free(md5);
+    Reference reference;
+    for (auto _ : state)
+        reference.digest(data);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
     state.SetLabel("the reference MD5 the engine is held against");
 }

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -148,11 +148,17 @@ BENCHMARK(BM_FastSequenceLinesPerSecond)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The far end of a pty line that stamps each frame as its last byte arrives: it wakes for every
-// byte that comes and reads what is there, so a frame is timed on its own unless two came before
-// it could look (counted as "together").
+// The far end of a pty line that stamps each frame as its first byte arrives: its thread never
+// sleeps, reading one byte at a time as soon as it is there. A frame whose first byte was already
+// waiting behind the previous frame when that one was stamped cannot be timed (it came before it
+// could be seen) and is counted as "late"; a gap to or from a late frame is not measured.
 class FrameTap {
 public:
+    struct Arrival {
+        Clock::time_point at;
+        bool late = false;
+    };
+
     FrameTap()
     {
         char name[128] = {};
@@ -176,35 +182,32 @@ public:
                 ::close(fd);
     }
     const std::string &path() const { return m_path; }
-    // Arrival times of the frames since the last take, and how many shared a read with another.
-    std::vector<Clock::time_point> take(std::size_t &together)
+    // The frames since the last take.
+    std::vector<Arrival> take()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        together = m_together;
-        m_together = 0;
         return std::exchange(m_arrivals, {});
     }
 
 private:
     void read()
     {
-        uint8_t buffer[256];
         std::size_t partial = 0;
+        bool nextLate = false;
         while (!m_stop) {
-            pollfd in{m_master, POLLIN, 0};
-            if (::poll(&in, 1, 20) <= 0)
+            uint8_t byte = 0;
+            if (::read(m_master, &byte, 1) != 1)
                 continue;
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            const auto now = Clock::now();
-            if (n <= 0)
-                continue;
-            partial += static_cast<std::size_t>(n);
-            const std::size_t whole = partial / frameLength;
-            partial %= frameLength;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_arrivals.insert(m_arrivals.end(), whole, now);
-            if (whole > 1)
-                m_together += whole;
+            if (partial == 0) {
+                const auto now = Clock::now();
+                // More than the rest of this frame waiting: the next one is already here.
+                int waiting = 0;
+                ::ioctl(m_master, FIONREAD, &waiting);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_arrivals.push_back({now, nextLate});
+                nextLate = waiting > static_cast<int>(frameLength) - 1;
+            }
+            partial = (partial + 1) % frameLength;
         }
     }
 
@@ -214,14 +217,13 @@ private:
     std::string m_path;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
-    std::vector<Clock::time_point> m_arrivals;
-    std::size_t m_together = 0;
+    std::vector<Arrival> m_arrivals;
     std::thread m_reader;
 };
 
 // Frames without a reply, one per line under FASTSEQ, to the far end of a pty at 115200 baud: the
-// time between the arrival of one frame and the next. Argument 1: RS485, where the driver itself
-// starts transmissions at least 7 ms apart; 0: RS232, where the line's own time for a frame
+// time between the first bytes of one frame and the next as they reach the far end. Argument 1: RS485, where
+// the driver itself starts transmissions at least 7 ms apart; 0: RS232, where the line's own time for a frame
 // (0.43 ms at 8N1), the interpreter and the driver's pass stand between two frames.
 void BM_FrameGapOnPty(benchmark::State &state)
 {
@@ -245,24 +247,24 @@ void BM_FrameGapOnPty(benchmark::State &state)
     if (!processor.openScript(path.string()))
         state.SkipWithError("the script did not load");
     std::vector<double> gapsUs;
-    std::size_t together = 0;
+    std::size_t late = 0;
     std::size_t arrived = 0;
     for (auto _ : state) {
-        std::size_t before = 0;
-        tap.take(before);
+        tap.take();
         processor.reset();
         processor.start(0);
         processor.startScript(false);
         if (!waitForEnd(processor, 60000))
             state.SkipWithError("the run did not end");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::size_t shared = 0;
-        const auto arrivals = tap.take(shared);
-        together += shared;
+        const auto arrivals = tap.take();
         arrived += arrivals.size();
-        for (std::size_t i = 1; i < arrivals.size(); ++i)
-            gapsUs.push_back(
-                std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            late += arrivals[i].late ? 1 : 0;
+            if (i > 0 && !arrivals[i].late && !arrivals[i - 1].late)
+                gapsUs.push_back(
+                    std::chrono::duration<double, std::micro>(arrivals[i].at - arrivals[i - 1].at).count());
+        }
     }
     processor.stop(5000);
     std::sort(gapsUs.begin(), gapsUs.end());
@@ -272,7 +274,8 @@ void BM_FrameGapOnPty(benchmark::State &state)
         state.counters["gap_max_us"] = gapsUs.back();
     }
     state.counters["frames_arrived"] = static_cast<double>(arrived);
-    state.counters["frames_read_together"] = static_cast<double>(together);
+    state.counters["frames_late"] = static_cast<double>(late);
+    state.counters["gaps_measured"] = static_cast<double>(gapsUs.size());
     state.SetLabel(state.range(0) ? "goal: 7 ms apart at the least (RS485 spacing)" : "goal: gap under 1 ms");
     link.driver->stop(5000);
 }

@@ -1,11 +1,12 @@
 // The RS485 driver over a pty against the outstation simulator: CPU time of the driver thread
-// (port open and idle; ten requests a second) and the time from the last byte of a reply leaving
-// the simulator to the manager's reply callback, with the reply paced at the line's character time.
+// (port open and idle; ten requests a second) and the request-to-reply time with the driver's own
+// part of it, with the reply paced at the line's character time.
 #include "support/SerialLink.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -85,28 +86,60 @@ void BM_DriverThreadCpu(benchmark::State &state)
 }
 BENCHMARK(BM_DriverThreadCpu)->Arg(0)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The driver's own moments, stamped where it hands its frames on: a request written to the line
+// and a frame taken off it (what the log and the site model get next).
+class StampingReceiver : public FrameReceiver {
+public:
+    explicit StampingReceiver(FrameReceiver *next) : m_next(next) {}
+    void frameSent(const SentFrame &frame) override
+    {
+        sentAt = Clock::now();
+        m_next->frameSent(frame);
+    }
+    void frameReceived(const ReceivedFrame &frame) override
+    {
+        receivedAt = Clock::now();
+        m_next->frameReceived(frame);
+    }
+    void makeSerialSite(bool withTransponder) override { m_next->makeSerialSite(withTransponder); }
+    std::atomic<Clock::time_point> sentAt{};
+    std::atomic<Clock::time_point> receivedAt{};
+
+private:
+    FrameReceiver *m_next;
+};
+
 // Request to reply, as the manager sees it: the request is handed over at a random moment 0 to
 // 250 ms after the last reply (within the inter-packet delay that follows it, and on a line quiet
 // for longer, wherever the idle driver's own waits happen to stand), the device answers after its
 // turnaround (7 ms) with its five bytes spread at the line's character time. Reported: the time
-// from the request to the reply callback; the part of it that is not the device's (less its
-// turnaround and the spread of its reply; the pty hands the device the request at once), for all
-// requests and for those made on a line quiet for longer than the delay, which owe no wait; and
-// the reply side alone (the reply's last byte to the callback).
+// from the request to the reply callback; the driver's part of it, from the driver's own moments
+// (the request handed over to the request written, and the reply's last byte leaving the device to
+// the callback), so that the device's turnaround and pacing, however long the simulator slept,
+// are not counted; the request side alone for all requests and for those made on a line quiet for
+// longer than the delay, which owe no wait; and the reply side alone.
 void BM_ReplyLatency(benchmark::State &state)
 {
     const int baud = static_cast<int>(state.range(0));
     SerialLink link(options(baud));
+    // The driver again, handing its frames on through the stamps.
+    StampingReceiver stamps(link.receiver.get());
+    link.manager.reset();
+    link.driver = std::make_unique<Rs485Driver>(&stamps, &link.settingsEvent, nullptr);
+    link.manager = std::make_unique<RecordingManager>(link.driver.get());
+    link.manager->attachToDriver();
     OutstationSimulator::Device device;
     device.address = 5;
     link.devices.addDevice(device);
     const int characterUs = static_cast<int>(Rs485Driver::bitsPerCharacter(8, 2, 0) * 1'000'000LL / baud);
-    constexpr int turnaroundMs = 7;
-    link.devices.setTurnaroundMs(turnaroundMs);
+    link.devices.setTurnaroundMs(7);
     link.start(commsThreadPriority);
     std::mt19937 phases(39);
     std::uniform_int_distribution<int> phaseUs(0, 250000);
-    std::vector<double> requestToReply, driverPart, replySide, quietDriverPart;
+    std::vector<double> requestToReply, driverPart, requestSide, quietRequestSide, replySide;
+    const auto us = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::micro>(to - from).count();
+    };
     for (auto _ : state) {
         const int phase = phaseUs(phases);
         std::this_thread::sleep_for(std::chrono::microseconds(phase));
@@ -122,15 +155,15 @@ void BM_ReplyLatency(benchmark::State &state)
         }
         link.outstation->waitIdle();
         const auto called = link.manager->records().back().at;
-        const double total = std::chrono::duration<double, std::micro>(called - asked).count();
+        const double total = us(asked, called);
         requestToReply.push_back(total);
-        driverPart.push_back(total - 4.0 * characterUs - 1000.0 * turnaroundMs);
+        requestSide.push_back(us(asked, stamps.sentAt.load()));
+        replySide.push_back(us(link.outstation->lastOutputAt(), called));
+        driverPart.push_back(requestSide.back() + replySide.back());
         // Asked 8 ms or more after the last reply: the line has been quiet for the inter-packet
         // delay (7 ms), so the request owes no wait.
         if (phase >= 8000)
-            quietDriverPart.push_back(driverPart.back());
-        replySide.push_back(
-            std::chrono::duration<double, std::micro>(called - link.outstation->lastOutputAt()).count());
+            quietRequestSide.push_back(requestSide.back());
         state.SetIterationTime(total / 1e6);
     }
     const auto report = [&](std::vector<double> &values, const std::string &name) {
@@ -144,11 +177,12 @@ void BM_ReplyLatency(benchmark::State &state)
     };
     // Quiet-line requests held up by a wait of a few ms (more than a loaded machine's usual delay).
     state.counters["quiet_line_held_over_2ms"] = static_cast<double>(
-        std::count_if(quietDriverPart.begin(), quietDriverPart.end(), [](double us) { return us > 2000; }));
+        std::count_if(quietRequestSide.begin(), quietRequestSide.end(), [](double us) { return us > 2000; }));
     report(requestToReply, "request_to_reply");
     report(driverPart, "driver_part");
+    report(requestSide, "request_side");
+    report(quietRequestSide, "quiet_line_request_side");
     report(replySide, "reply_side");
-    report(quietDriverPart, "quiet_line_driver_part");
     state.SetLabel("goal: the request leaves at once on a quiet line; reply side within the "
                    "inter-character time-out + 1 ms (7000 us)");
 }

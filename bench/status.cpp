@@ -1,5 +1,6 @@
 // The status window's figures: one tick of the main window's 1000 ms status-table timer with the
-// device on display and every grid filled (result grid, message grid, live refresh), and the LCC
+// device on display and every grid filled (result grid, message grid, live refresh), the window
+// shown and the events that follow the tick handled (the repaint it causes), and the LCC
 // tree of 50 transponders with 254 devices each: a rebuild, and one tick (every transponder's
 // nodes, the selected one's devices, the LCC statistics).
 #include "configuration/COBS.h"
@@ -13,6 +14,7 @@
 #include "forms/status/TFormStatus.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -104,10 +106,13 @@ void BM_StatusTickEmi(benchmark::State &state)
     DeviceSite site;
     site.window->SetAddress(1);
     const auto *emi = dynamic_cast<const DynamicEMI *>(site.emi);
+    site.window->show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         site.window->UpdateEmiResults(emi);
         site.window->UpdateMessageGrid(site.transponder.get());
         site.window->UpdateDynamicData(emi);
+        QCoreApplication::processEvents();
     }
     state.SetLabel("goal: under 15 ms a tick");
 }
@@ -118,10 +123,13 @@ void BM_StatusTickEms(benchmark::State &state)
     DeviceSite site;
     site.window->SetAddress(2);
     const auto *ems = dynamic_cast<const DynamicEMS *>(site.ems);
+    site.window->show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         site.window->UpdateEmsResults(ems);
         site.window->UpdateMessageGrid(site.transponder.get());
         site.window->UpdateDynamicData(ems);
+        QCoreApplication::processEvents();
     }
     state.SetLabel("goal: under 15 ms a tick");
 }

@@ -53,8 +53,11 @@ void TBS4730LookUp::LoadBS4730MapFile()
         if (!ini.hasSection(section))
             continue;
         for (int row = 0; row < rows; ++row) {
-            const std::string value =
-                upper(ini.readString(section, "R" + std::to_string(row + 1), blankRow, valueBuffer));
+            // Appended rather than "R" + string: GCC 12 at -O2 takes that for an overlapping copy
+            // (-Wrestrict), which two separate strings cannot be.
+            std::string key = "R";
+            key += std::to_string(row + 1);
+            const std::string value = upper(ini.readString(section, key, blankRow, valueBuffer));
             for (int column = 0; column < columns && column < static_cast<int>(value.size()); ++column)
                 BS4730Map[code * dotsPerCode + row * columns + column] = value[column] == 'X' ? 1 : 0;
         }

@@ -1,8 +1,7 @@
 #include "components/TBitmapLookup.h"
 
+#include "components/PictureFile.h"
 #include "core/base/Utilities.h"
-
-#include <QString>
 
 #include <filesystem>
 
@@ -34,7 +33,7 @@ bool TBitmapLookup::add(const std::string &key, const std::string &fileName, std
     // A file that is there but is no picture is reported like a missing one, so that start-up
     // goes on without it.
     auto bitmap = std::make_unique<QImage>();
-    if (!bitmap->load(QString::fromLocal8Bit(fileName.c_str())) || bitmap->isNull()) {
+    if (!readPictureFile(fileName, *bitmap)) {
         message = formatText("file '%s' cannot be read as a bitmap", fileName.c_str());
         return false;
     }

@@ -1,8 +1,7 @@
 #include "components/TMS4FontLookUp.h"
 
+#include "components/PictureFile.h"
 #include "platform/IniFile.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -114,7 +113,7 @@ bool TMS4FontLookUp::LoadMS4FontFile()
         }
         const fs::path path = findGlyph(folder, name);
         auto glyph = std::make_unique<QImage>();
-        if (path.empty() || !glyph->load(QString::fromStdString(path.string())) || glyph->isNull()) {
+        if (path.empty() || !readPictureFile(path.string(), *glyph)) {
             m_loadErrors.push_back("Glyph '" + name + "' of code " + std::to_string(code) +
                                    " cannot be read");
             continue;

@@ -1,5 +1,6 @@
 #include "components/TMS4Mimic.h"
 
+#include "components/PictureFile.h"
 #include "core/base/Utilities.h"
 #include "platform/ProgramFolder.h"
 
@@ -192,7 +193,7 @@ bool TMS4Mimic::SetTest(int number, std::string &message)
 {
     const std::string path = platform::programPath("TestBitmaps/Test" + std::to_string(number) + ".bmp");
     QImage picture;
-    if (!picture.load(QString::fromStdString(path)) || picture.isNull()) {
+    if (!readPictureFile(path, picture)) {
         message = formatText("Test bitmap '%d' not found.", number);
         return false;
     }

@@ -49,6 +49,21 @@ void IntegerField::step(int delta)
         onUserChange(m_value + delta);
 }
 
+bool IntegerField::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+        if (held == Qt::NoModifier && letter && key->key() - Qt::Key_A + 10 >= m_base) {
+            commitTyped();
+            event->ignore();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void IntegerField::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

@@ -6,7 +6,9 @@
 // An integer shown in one base (8, 10 or 16) with leading zeros to a fixed number of digits. The
 // user may type in it; Enter or leaving the field reports the typed value, and the Up and Down
 // arrow keys report the value plus or minus one. The owner decides what to do with a reported
-// value (clamp, wrap) and sets it back with setValue.
+// value (clamp, wrap) and sets it back with setValue. A bare letter that is none of the field's
+// digits is left to the window's short cuts, after the typed value was reported as leaving the
+// field reports it.
 class IntegerField : public QLineEdit {
 public:
     IntegerField(int base, int digits, QWidget *parent = nullptr);
@@ -29,6 +31,7 @@ public:
     QString format(int value) const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -102,7 +102,11 @@ void StringGridModel::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
-    m_cells[static_cast<std::size_t>(row) * m_columns + column] = text;
+    QString &cell = m_cells[static_cast<std::size_t>(row) * m_columns + column];
+    // The same text again changes nothing on screen: the views are not told.
+    if (cell == text)
+        return;
+    cell = text;
     emit dataChanged(index(row, column), index(row, column));
 }
 

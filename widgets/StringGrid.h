@@ -12,7 +12,8 @@ public:
 
     void setSize(int rows, int columns);
     void setFixed(int rows, int columns);
-    // Outside the grid: ignored (set) or empty (read).
+    // Outside the grid: ignored (set) or empty (read). A cell set to the text it holds is left
+    // alone, so that a refresh that changes nothing costs the views nothing.
     void setCell(int row, int column, const QString &text);
     QString cell(int row, int column) const;
     bool isFixed(int row, int column) const { return row < m_fixedRows || column < m_fixedColumns; }

@@ -21,18 +21,24 @@
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Validation.h"
+#include "forms/common/DocumentOpener.h"
 #include "forms/common/MessageBox.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
+#include "session/SiteHdlcLookup.h"
 #include "session/TrafficReceiver.h"
+#include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
 #include "widgets/Meter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -52,8 +58,10 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     // The settings are read first: the drivers and the controls go by them.
     Configuration::getInstance();
     m_driverEvent = std::make_unique<SettingsEvent>();
-    m_logger =
-        std::make_unique<Logger>(nullptr, m_services.sink, std::make_shared<const Nmcs2FrameDescriber>());
+    // HDLC texts name each device with the sign type the loaded site configures at its address.
+    m_logger = std::make_unique<Logger>(
+        nullptr, m_services.sink,
+        std::make_shared<const Nmcs2FrameDescriber>(std::make_shared<SiteHdlcLookup>()));
     m_receiver = std::make_unique<TrafficReceiver>(m_logger.get());
     m_ipPacketLogger = std::make_unique<IPPacketLogger>(m_services.sink);
     m_ipStations = std::make_unique<IpSlaveLookup>();
@@ -65,6 +73,10 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     BS4730LookUp = std::make_unique<TBS4730LookUp>();
     MS4FontLookUp360mm = std::make_unique<TMS4FontLookUp>();
 
+    SplashDialog = new TSplashDialog(this);
+    if (m_services.splashFirst)
+        showSplashNow();
+
     setWindowTitle(QStringLiteral("Quarnel"));
     buildActions();
     auto *central = new QWidget(this);
@@ -73,7 +85,6 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     buildPanels(central);
     buildStatusBar();
 
-    SplashDialog = new TSplashDialog(this);
     FormWarning = new TFormWarning(this);
     CreateStatisticsWindow();
     CreateStatusForm();
@@ -101,6 +112,12 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
 TFormMain::~TFormMain()
 {
     FormDestroy();
+    // A typed address is reported when the field loses the focus, which the window's going may
+    // still bring about: by then there is no window to tell.
+    for (IntegerField *field : {iIntegerOutputOctAddress, iIntegerOutputHexAddress}) {
+        field->onUserChange = nullptr;
+        field->onArrowKey = nullptr;
+    }
 }
 
 int TFormMain::mode() const
@@ -132,19 +149,44 @@ void TFormMain::setSplashStatus(const char *text)
 
 void TFormMain::advanceMeter(int target, int step)
 {
+    // Only the meter moves: it alone is painted again at each step.
     Meter *meter = SplashDialog->OvcMeterPercent;
     while (meter->position() < target) {
         meter->setPosition(meter->position() + step);
-        SplashDialog->repaint();
+        meter->repaint();
         m_services.sleepMs(meterStepPauseMs);
     }
 }
 
+namespace {
+constexpr int splashMapWaitMs = 500;
+
+QString splashVersionText()
+{
+    return QString::fromLatin1("VERSION %1  (ISSUE: %2)")
+        .arg(QString::fromLatin1(getVersionText().c_str()), QString::fromLatin1(getIssueText().c_str()));
+}
+} // namespace
+
+void TFormMain::showSplashNow()
+{
+    SplashDialog->VersionLabel->setText(splashVersionText());
+    SplashDialog->show();
+    // The display maps the window in its own time; until then nothing can be painted on it. Only
+    // the display's own events are handled meanwhile: nothing of this window exists yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (SplashDialog->windowHandle() && !SplashDialog->windowHandle()->isExposed() &&
+           waited.elapsed() < splashMapWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
+    SplashDialog->repaint();
+}
+
 void TFormMain::FormCreate()
 {
-    SplashDialog->VersionLabel->setText(
-        QString::fromLatin1("VERSION %1  (ISSUE: %2)")
-            .arg(QString::fromLatin1(getVersionText().c_str()), QString::fromLatin1(getIssueText().c_str())));
+    SplashDialog->VersionLabel->setText(splashVersionText());
     SplashDialog->show();
     SplashDialog->OvcMeterPercent->setPosition(0);
     SplashDialog->repaint();

@@ -84,6 +84,9 @@ public:
         std::function<uint64_t()> nextEpoch;
         // The pauses of the splash sequence (none in tests).
         std::function<void(int)> sleepMs;
+        // The splash goes up as soon as the window begins to be made, ahead of its other windows,
+        // rather than when FormCreate starts (the program; a test makes its windows without it).
+        bool splashFirst = false;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;
@@ -202,9 +205,12 @@ public:
     void CreateStatusForm();
     void ActionF9Execute();
     void FollowStatusForm();
+    // Runs the status-table timer only while there is something for it to do.
+    void FollowStatusTimer();
     void TimerUpdateTableTimer();
     TFormStatus *FormStatus = nullptr;
     QTimer TimerUpdateTable;
+    std::unique_ptr<QObject> m_statusWatch;
 
     // The command lock (TFormMainControls.cpp): what a command handler disables before it opens its
     // dialog or hands a request to the manager, and what ends a command that sent nothing.
@@ -450,6 +456,9 @@ public:
     void ReadMe1Click();
     void ActionUserManualExecute();
     void ActionPellvaneExecute();
+    // Has the shell open the path; when nothing opens it, an error box of the text box followed by
+    // the reason.
+    void openDocument(const std::string &path, const std::string &kind, const std::string &box);
     // What the window keeps of the tester configuration or the site data, once the site model no
     // longer holds it.
     void dropTesterConfiguration();
@@ -466,9 +475,13 @@ public:
         bool save = false;
     };
     std::function<std::string(const FileDialogRequest &)> m_fileDialog;
-    // The shell: opens a document or folder, starts a program in a working folder; false on failure.
-    std::function<bool(const std::string &path)> m_openDocument;
+    // The shell: opens a document or folder with the program of the kind named ("PDF viewer")
+    // and, without the window waiting for it, calls failed with the reason when nothing opened it;
+    // starts a program in a working folder (false on failure).
+    using OpenFailed = std::function<void(const std::string &reason)>;
+    std::function<void(const std::string &path, const std::string &kind, OpenFailed failed)> m_openDocument;
     std::function<bool(const std::string &program, const std::string &workingFolder)> m_startProgram;
+    std::unique_ptr<class DocumentOpener> m_documentOpener;
     static constexpr const char *userManualFile = "Quarnel User Manual.pdf";
     class TFormProgress *FormCobsProgress = nullptr;
     QAction *ActionUserManual = nullptr;
@@ -627,6 +640,8 @@ public:
     std::string m_ipStation = "UNKNOWN";
     std::string m_configName = "Not configured";
     std::string m_logFileName = "No Log selected";
+    // What the status bar names once a replay log is closed.
+    static constexpr const char *noLogText = "No Log seleted";
     int m_lccNumber = 0;
     std::vector<int32_t> m_tprAddresses;
     uint8_t m_tprAddress = 0; // the transponder on display in the LCC modes (0: none)
@@ -698,6 +713,8 @@ private:
     void buildStatusBar();
     QPushButton *actionButton(ControlMatrix::Action action, const QString &caption, QWidget *panel);
     void setSplashStatus(const char *text);
+    // Shows the splash and waits (briefly) until the display has it, then paints it.
+    void showSplashNow();
     void advanceMeter(int target, int step);
     void showModeWarning(bool modal = false);
     void enterPackageMode(int mode);
@@ -731,7 +748,8 @@ private:
     void OnTerminalClosed(intptr_t, intptr_t);
     void OnSerialPortState(intptr_t port, intptr_t state);
     void clearSerialPortNotice();
-    void reshowPortNotice(const QString &shown);
+    QString standingNotice() const;
+    void reshowNotice(const QString &shown);
     void OnLogWriteFailed(intptr_t kind, intptr_t);
     void onIpConnection(intptr_t address, intptr_t port, bool connected);
     void OnDeviceUpdate(intptr_t address, intptr_t code);
@@ -756,6 +774,11 @@ private:
     // shown for it in this mode.
     QString m_portNotice;
     bool m_portBoxShown = false;
+    // What the log files had to say (empty: nothing), which of them cannot be written (a bit by
+    // the kind of WM_LOG_WRITE_FAILED), and whether it was said after the port's notice.
+    QString m_logNotice;
+    unsigned m_logFilesFailing = 0;
+    bool m_logNoticeLast = false;
     static constexpr int portOpenNoticeMs = 10000;
     ControlMatrix::Controls m_controls;
 

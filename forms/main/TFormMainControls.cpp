@@ -9,6 +9,8 @@
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/catalogue/SignFamily.h"
 #include "core/log/LogDisplayer.h"
+#include "core/log/LogFolder.h"
+#include "core/log/SwitchedLogFile.h"
 #include "core/settings/Configuration.h"
 #include "devices/DynamicVMSCIE.h"
 #include "devices/StaticEMI94xx.h"
@@ -19,8 +21,10 @@
 #include "forms/script/TFormScript.h"
 #include "forms/tools/TFormEvent.h"
 #include "modes/ModeMachine.h"
+#include "script/DynamicFunctionsManager.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,9 +39,17 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
+
+// Where the status bar's log file is: a log's name lies in the LOG folder, a replayed log is named
+// by its whole path.
+std::string logFilePath(const std::string &name)
+{
+    return std::filesystem::path(name).is_absolute() ? name : LogFolder::path() + "/" + name;
+}
 
 using CM = ControlMatrix;
 
@@ -173,6 +185,8 @@ void TFormMain::buildCommandArea(QWidget *parent)
         m_commandLabels[i] = label;
         m_commandButtons[i] = button;
     }
+    // The commands keep their places from the top when fewer are shown (a package's few).
+    grid->setRowStretch(CM::commandCount, 1);
     auto *commands = new QGroupBox(QStringLiteral(" COMMANDS "), parent);
     commands->setLayout(grid);
     commands->setMinimumWidth(330);
@@ -278,15 +292,20 @@ QPushButton *TFormMain::actionButton(ControlMatrix::Action action, const QString
 
 void TFormMain::buildStatusBar()
 {
-    // Panel 0 carries the hints: the status bar's own message area stands in for it, so it has no
-    // label of its own.
+    // Panel 0 carries the hints and the notices: the status bar's own message area stands in for
+    // it, so it has no label of its own.
+    setStatusBar(new StatusBar(this));
     for (std::size_t i = 1; i < m_statusPanels.size(); ++i) {
         m_statusPanels[i] = new QLabel(this);
         m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addPermanentWidget(m_statusPanels[i]);
     }
-    // The log file's name is the longest text.
-    m_statusPanels[3]->setMinimumWidth(280);
+    // The log file's name is the longest text: the panel holds the longest of the mode's names
+    // without moving the others, and leaves the rest to the notices.
+    m_statusPanels[3]->setMinimumWidth(m_statusPanels[3]->fontMetrics().horizontalAdvance(
+                                           QStringLiteral("MON_5BYTE_0000_00_00_00_00_00(0).LOG")) +
+                                       2 * m_statusPanels[3]->frameWidth() + 8);
+    connect(statusBar(), &QStatusBar::messageChanged, this, &TFormMain::reshowNotice);
 }
 
 void TFormMain::setBothAddressFields(int value)
@@ -326,6 +345,13 @@ ControlMatrix::State TFormMain::controlState() const
     s.stepPending = m_stepPending;
     s.noStep = m_noStep;
     s.scriptPaused = m_scriptPaused;
+    // The diagnostic and test modes offer the package's functions for the kind on display.
+    if (s.mode == modeDiagnostic || s.mode == modeTest) {
+        const DynamicFunctionsManager *functions = DynamicFunctionsManager::getInstance();
+        s.packageFunctionCount = std::min(functions->getFunctionCount(m_deviceKind), CM::commandCount);
+        for (int i = 0; i < s.packageFunctionCount; ++i)
+            s.packageFunctionNames[static_cast<std::size_t>(i)] = functions->getFunctionName(m_deviceKind, i);
+    }
     s.ipConnected = ipStationConnected();
     s.ipDeviceListed = ComboBoxIP->count() > 0;
     const Configuration *settings = Configuration::getInstance();
@@ -406,8 +432,17 @@ void TFormMain::UpdateStatusBar()
     m_statusPanels[1]->setText(
         QString::fromLatin1(m_logDisplayer ? m_logDisplayer->getAutoScrollText().c_str() : "Auto"));
     m_statusPanels[2]->setText(QString::fromLatin1(m_configName.c_str()));
+    // A log file is named once it is there: a log begins with its first entry. The texts that
+    // name no file show as they are.
     const std::string file = std::filesystem::path(m_logFileName).filename().string();
-    m_statusPanels[3]->setText(QString::fromLatin1(file.empty() ? "No Log selected" : file.c_str()));
+    const std::string path = logFilePath(m_logFileName);
+    std::error_code error;
+    const bool text = m_logFileName == SwitchedLogFile::notSelected || m_logFileName == noLogText;
+    const bool exists = !text && !file.empty() && std::filesystem::is_regular_file(path, error);
+    m_statusPanels[3]->setText(QString::fromLatin1(text     ? m_logFileName.c_str()
+                                                   : exists ? file.c_str()
+                                                            : "No Log selected"));
+    m_statusPanels[3]->setToolTip(exists ? QString::fromLocal8Bit(path.c_str()) : QString());
     m_statusPanels[4]->setText(QString::fromLatin1(m_controls.linkText.c_str()));
 
     if (hdlcLink()) {

@@ -10,6 +10,7 @@
 #include "core/catalogue/ConfigurationManager.h"
 #include "core/log/LinkType.h"
 #include "core/settings/Signaller.h"
+#include "forms/common/DocumentOpener.h"
 #include "forms/common/MessageBox.h"
 #include "forms/common/QtMessageBox.h"
 #include "forms/common/TransponderChooser.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QMenu>
@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QWidgetAction>
 
 #include <cstdio>
 #include <filesystem>
@@ -203,8 +204,9 @@ void TFormMain::SetUpSeekAndFileMenu()
             return std::string();
         return dialog.selectedFiles().front().toLocal8Bit().toStdString();
     };
-    m_openDocument = [](const std::string &path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
+    m_documentOpener = std::make_unique<DocumentOpener>();
+    m_openDocument = [this](const std::string &path, const std::string &kind, OpenFailed failed) {
+        m_documentOpener->open(path, kind, std::move(failed));
     };
     m_startProgram = [](const std::string &program, const std::string &folder) {
         return platform::startProgram(program, folder);
@@ -497,8 +499,10 @@ void TFormMain::ActionFileOpenLCCDataExecute()
     // The window stays locked for the whole chain: only the progress window answers.
     m_cobsLoading = true;
     QList<QAction *> disabled;
+    // A tool bar's widget action stands for a button that follows an action of its own, which this
+    // sweep takes: switched itself, it would leave the button live on the way back.
     for (QAction *a : findChildren<QAction *>())
-        if (a->isEnabled()) {
+        if (a->isEnabled() && !qobject_cast<QWidgetAction *>(a)) {
             a->setEnabled(false);
             disabled << a;
         }
@@ -586,38 +590,50 @@ void TFormMain::OnCobsLoadAbort(intptr_t, intptr_t)
 // ---------------------------------------------------------------------------------------------
 // Help files and tools
 
-// The desktop's opener shows the folder; without one (no xdg-open) the engineer hears why nothing
-// opened.
+// The desktop's opener shows the folder and the documents; the window goes on meanwhile and hears
+// later when nothing opened them, with the reason (no program of that kind, or no opener at all).
 void TFormMain::ExploreLogFolder1Click()
 {
     const std::string folder = platform::programFolder();
-    if (m_openDocument && m_openDocument(folder))
-        return;
-    showBox("The program's folder cannot be shown.\r\n\r\nFolder: " + folder +
-                "\r\nNo program to open folders was found (xdg-open, from the package xdg-utils).",
-            static_cast<int>(MessageBox::Icon::Error));
+    const std::string box = "The program's folder cannot be shown.\r\n\r\nFolder: " + folder + "\r\n";
+    openDocument(folder, "file manager", box);
 }
 
 void TFormMain::ReadMe1Click()
 {
     const std::string readme = platform::programPath("Readme.txt");
+    const std::string box =
+        "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)";
     std::error_code error;
-    // A readme that is there but cannot be opened fails to load as much as a missing one.
-    if (fs::is_regular_file(readme, error) && m_openDocument && m_openDocument(readme))
+    if (!fs::is_regular_file(readme, error)) {
+        showBox(box, static_cast<int>(MessageBox::Icon::Error));
         return;
-    showBox("Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)",
-            static_cast<int>(MessageBox::Icon::Error));
+    }
+    // A readme that is there but cannot be opened fails to load as much as a missing one.
+    openDocument(readme, "text viewer", box + "\r\n\r\n");
 }
 
 void TFormMain::ActionUserManualExecute()
 {
     const std::string manual = platform::programPath(std::string("Docs/") + userManualFile);
+    const std::string box = std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+                            userManualFile + "\r\nError Code: (005)";
     std::error_code error;
-    if (fs::is_regular_file(manual, error) && m_openDocument && m_openDocument(manual))
+    if (!fs::is_regular_file(manual, error)) {
+        showBox(box, static_cast<int>(MessageBox::Icon::Error));
         return;
-    showBox(std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") + userManualFile +
-                "\r\nError Code: (005)",
-            static_cast<int>(MessageBox::Icon::Error));
+    }
+    openDocument(manual, "PDF viewer", box + "\r\n\r\n");
+}
+
+void TFormMain::openDocument(const std::string &path, const std::string &kind, const std::string &box)
+{
+    if (!m_openDocument)
+        return;
+    m_openDocument(path, kind, [this, box](const std::string &reason) {
+        if (!m_destroyed)
+            showBox(box + reason, static_cast<int>(MessageBox::Icon::Error));
+    });
 }
 
 void TFormMain::ActionPellvaneExecute()

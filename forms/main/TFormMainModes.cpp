@@ -318,7 +318,8 @@ void TFormMain::EnterLccMode()
     m_logFileName = m_logger->newLogFileName(modeLcc);
     UpdateControls();
     showTransponders();
-    m_modes->startPolling(m_lccNumber, m_tprAddresses);
+    // The polling start keeps the window busy while it polls.
+    ActionMExecute();
     UpdateControls();
 }
 

@@ -230,10 +230,8 @@ void TFormMain::OnSerialPortState(intptr_t port, intptr_t state)
         statusBar()->showMessage(text, portOpenNoticeMs);
         return;
     }
-    // A menu's status tip takes the bar for a moment; the notice comes back after it.
-    connect(statusBar(), &QStatusBar::messageChanged, this, &TFormMain::reshowPortNotice,
-            Qt::UniqueConnection);
     m_portNotice = text;
+    m_logNoticeLast = false;
     statusBar()->showMessage(text);
     if (notice != SerialPortNotice::cannotOpen || m_portBoxShown)
         return;
@@ -247,10 +245,19 @@ void TFormMain::OnSerialPortState(intptr_t port, intptr_t state)
             static_cast<int>(MessageBox::Icon::Error));
 }
 
-void TFormMain::reshowPortNotice(const QString &shown)
+// The port's and the log files' notices stand until what they tell is over; the status bar shows
+// the one said last, and the other when that one ends.
+QString TFormMain::standingNotice() const
 {
-    if (shown.isEmpty() && !m_portNotice.isEmpty())
-        statusBar()->showMessage(m_portNotice);
+    return !m_logNotice.isEmpty() && (m_logNoticeLast || m_portNotice.isEmpty()) ? m_logNotice : m_portNotice;
+}
+
+// A menu's status tip, a passing notice or the end of one takes the bar; the notice that still
+// stands comes back after it.
+void TFormMain::reshowNotice(const QString &shown)
+{
+    if (shown.isEmpty() && !standingNotice().isEmpty())
+        statusBar()->showMessage(standingNotice());
 }
 
 // Leaving the mode ends what its port had to say.
@@ -263,12 +270,29 @@ void TFormMain::clearSerialPortNotice()
     m_portBoxShown = false;
 }
 
-void TFormMain::OnLogWriteFailed(intptr_t kind, intptr_t)
+// A log file that cannot be written is told until every file that failed has taken what waited
+// for it. A file written names itself in the status bar once it is there.
+void TFormMain::OnLogWriteFailed(intptr_t kind, intptr_t state)
 {
+    const unsigned file = 1u << (static_cast<unsigned>(kind) & 7u);
+    if (state == Logger::writeWorks) {
+        UpdateStatusBar();
+        m_logFilesFailing &= ~file;
+        if (m_logFilesFailing != 0 || m_logNotice.isEmpty())
+            return;
+        const bool shown = statusBar()->currentMessage() == m_logNotice;
+        m_logNotice.clear();
+        if (shown)
+            statusBar()->clearMessage();
+        return;
+    }
+    m_logFilesFailing |= file;
     // The loggers keep which file failed and why; the script log keeps its own.
     const std::string reason = kind == Logger::scriptLogFileKind ? m_processor->getLogWriteErrorText()
                                                                  : m_logger->getWriteErrorText();
-    statusBar()->showMessage(
+    m_logNotice =
         QStringLiteral("The log file cannot be written") +
-        (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str())));
+        (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str()));
+    m_logNoticeLast = true;
+    statusBar()->showMessage(m_logNotice);
 }

@@ -35,7 +35,6 @@ using CM = ControlMatrix;
 
 constexpr const char *recordOnHint = "Stop recording|Record to Log file";
 constexpr const char *recordOffHint = "Start recording|Record to Log file";
-constexpr const char *noLogText = "No Log seleted";
 constexpr const char *missingLogText =
     "Log file not found or cannot be opened.\r\n\r\nFile: %s\r\nError Code: (401)";
 constexpr int stepDelayMs = 200;

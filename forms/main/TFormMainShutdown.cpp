@@ -15,6 +15,7 @@
 #include "core/events/EventListManager.h"
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
+#include "forms/common/DocumentOpener.h"
 #include "forms/common/MessageBox.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -55,6 +56,8 @@ void TFormMain::reportUnwrittenLogs()
         add(m_ipPacketLogger->finish());
     if (m_sdlcLogger)
         add(m_sdlcLogger->finish());
+    if (m_processor)
+        add(m_processor->finishLog());
     if (lost.count > 0)
         showBox(std::to_string(lost.count) + " log entries could not be written and are lost.\r\n\r\n" +
                     lost.error,
@@ -93,6 +96,8 @@ void TFormMain::FormDestroy()
     m_destroyed = true;
     TimerTxLed.stop();
     TimerRxLed.stop();
+    // An opener still running tells nothing any more.
+    m_documentOpener.reset();
     if (m_modes)
         m_modes->shutdown();
     if (m_ipStations) {
@@ -107,12 +112,13 @@ void TFormMain::FormDestroy()
     m_modes.reset();
     if (m_processor)
         m_processor->stop(stopTimeoutMs);
-    m_processor.reset();
     SecondaryStation::setSccDevice(nullptr);
     m_sdlcStations.reset();
     m_sccDevice.reset();
-    // Nothing logs any more: what still waits for its file gets its last try.
+    // Nothing logs any more: what still waits for its file, the script log's included, gets its
+    // last try.
     reportUnwrittenLogs();
+    m_processor.reset();
     m_sdlcLogger.reset();
     m_ipBroadcaster.reset();
     m_ipProcessor.reset();

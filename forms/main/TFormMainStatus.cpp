@@ -1,5 +1,6 @@
 // The main window's side of the status window: it makes the window, keeps it on the device and the
-// mode of the main window, forwards the device-changed notifications and refreshes it once a second.
+// mode of the main window, forwards the device-changed notifications and refreshes it once a second
+// while it is up or a transponder link runs.
 #include "comms/hdlc/SecondaryStation.h"
 #include "comms/hdlc/SlaveLookup.h"
 #include "configuration/COBS.h"
@@ -22,10 +23,29 @@
 #include "modes/ModeTable.h"
 
 #include <QAction>
+#include <QEvent>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int statusTableMs = 1000;
+
+// Tells when the window it watches is shown or hidden.
+class VisibilityWatch : public QObject {
+public:
+    explicit VisibilityWatch(std::function<void()> changed) : m_changed(std::move(changed)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
 
 // "a.b.c.d:port" of a notification's address and port.
 std::string ipName(intptr_t address, intptr_t port)
@@ -50,12 +70,33 @@ void TFormMain::CreateStatusForm()
     connect(ActionF9, &QAction::triggered, this, &TFormMain::ActionF9Execute);
     TimerUpdateTable.setInterval(statusTableMs);
     connect(&TimerUpdateTable, &QTimer::timeout, this, &TFormMain::TimerUpdateTableTimer);
+    m_statusWatch = std::make_unique<VisibilityWatch>([this] { FollowStatusTimer(); });
+    FormStatus->installEventFilter(m_statusWatch.get());
+}
+
+// The status table is refreshed once a second while the status window is up, and always on a
+// transponder link, whose ticks also carry the stations' link flags into the site. A hidden
+// window has nothing to refresh: the timer waits, and the window is refreshed the moment it comes
+// up, so it never shows older data than a running timer would have left in it.
+void TFormMain::FollowStatusTimer()
+{
+    const bool shown = FormStatus && FormStatus->isVisible();
+    const bool needed = !m_destroyed && FormStatus && (shown || hdlcLink());
+    if (needed == TimerUpdateTable.isActive())
+        return;
+    if (!needed) {
+        TimerUpdateTable.stop();
+        return;
+    }
+    if (shown)
+        TimerUpdateTableTimer();
     TimerUpdateTable.start();
 }
 
 // The mode, then the device of the main window.
 void TFormMain::FollowStatusForm()
 {
+    FollowStatusTimer();
     if (!FormStatus)
         return;
     FormStatus->SetMode(mode());

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -280,10 +281,11 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
 
     for (int column = 0; column < 3; ++column)
         AdvStringGridDynamicStats->setColumnWidth(column, statsColumnWidths[column]);
+    // The statistics grid is refreshed every second while the window is up; a hidden window has
+    // nothing to show, and every show refreshes it at once, so the timer waits while it is hidden.
     TimerScript = new QTimer(this);
     TimerScript->setInterval(1000);
     connect(TimerScript, &QTimer::timeout, this, [this] { UpdateDynamicStats(); });
-    TimerScript->start();
 
     InitControls();
     emptyEditor();
@@ -599,30 +601,43 @@ void TFormScript::UpdateDynamicStats()
     DynamicStatistics *stats = DynamicStatistics::getInstance();
     const int n = stats->getStatCount();
     StringGridModel &grid = AdvStringGridDynamicStats->cells();
-    // The grid grows with the script's statistics (its design size is the least).
-    grid.setSize(std::max(minimumStatsRows, n + 1), 3);
-    PageControlScriptDebug->setTabText(dynamicStatsPage, latin1(stats->getGroupName()));
+    // The grid grows with the script's statistics (its design size is the least). It is emptied and
+    // filled anew, but only the cells whose text differs are written: a tick that finds nothing new
+    // leaves the window alone.
+    const int rows = std::max(minimumStatsRows, n + 1);
+    constexpr int columns = 3;
+    std::vector<QString> texts(static_cast<std::size_t>(rows) * columns);
+    const auto text = [&texts](int row, int column) -> QString & {
+        return texts[static_cast<std::size_t>(row) * columns + column];
+    };
+    const QString group = latin1(stats->getGroupName());
+    if (PageControlScriptDebug->tabText(dynamicStatsPage) != group)
+        PageControlScriptDebug->setTabText(dynamicStatsPage, group);
     uint32_t ipAddress = 0;
     uint16_t port = 0;
     const bool ipAccepted = m_ipDevice && parseIpAddressAndPort(m_deviceIp, ipAddress, port);
     if (m_ipDevice)
-        grid.setCell(0, 1, latin1(ipAccepted ? m_deviceIp : std::string(scriptview::ipNotConfigured)));
+        text(0, 1) = latin1(ipAccepted ? m_deviceIp : std::string(scriptview::ipNotConfigured));
     else
-        grid.setCell(0, 1, latin1(statisticspages::serialHeader(m_deviceAddress)));
-    grid.setCell(0, 2, QString::fromLatin1(scriptview::runningTotal));
+        text(0, 1) = latin1(statisticspages::serialHeader(m_deviceAddress));
+    text(0, 2) = QString::fromLatin1(scriptview::runningTotal);
     for (int i = 0; i < n; ++i) {
         const std::string name = stats->getStatName(i);
-        grid.setCell(i + 1, 0, latin1(name));
+        text(i + 1, 0) = latin1(name);
         if (m_ipDevice) {
-            grid.setCell(i + 1, 1,
-                         ipAccepted ? QString::number(stats->getCountByName(m_deviceIp, name)) : "0");
-            grid.setCell(i + 1, 2, QString::number(stats->getIpTotal(name)));
+            text(i + 1, 1) = ipAccepted ? QString::number(stats->getCountByName(m_deviceIp, name)) : "0";
+            text(i + 1, 2) = QString::number(stats->getIpTotal(name));
         } else {
             if (m_deviceAddress != 0)
-                grid.setCell(i + 1, 1, QString::number(stats->getCount(m_deviceAddress, name)));
-            grid.setCell(i + 1, 2, QString::number(stats->getCount(0, name)));
+                text(i + 1, 1) = QString::number(stats->getCount(m_deviceAddress, name));
+            text(i + 1, 2) = QString::number(stats->getCount(0, name));
         }
     }
+    if (grid.rowCount() != rows || grid.columnCount() != columns)
+        grid.setSize(rows, columns);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            grid.setCell(row, column, text(row, column));
 }
 
 // Run controls.
@@ -1051,5 +1066,12 @@ void TFormScript::closeEvent(QCloseEvent *event)
 void TFormScript::showEvent(QShowEvent *event)
 {
     UpdateDynamicStats();
+    TimerScript->start();
     QWidget::showEvent(event);
+}
+
+void TFormScript::hideEvent(QHideEvent *event)
+{
+    TimerScript->stop();
+    QWidget::hideEvent(event);
 }

@@ -102,7 +102,13 @@ void TFormBasicConfig::FormShow()
 {
     const Configuration *settings = Configuration::getInstance();
     ComboBoxCommsMode->setCurrentIndex(sc::commsModeIndex(settings->getCommsMode()));
-    m_portChoices = serialPortChoices(*settings, platform::SysfsSerialPorts(m_portsRoot).listPresent());
+    const platform::SysfsSerialPorts ports(m_portsRoot);
+    m_portChoices = serialPortChoices(*settings, ports.listPresent(), [&ports](const std::string &path) {
+        return ports.isPresentPath(path);
+    });
+    m_shownPaths.clear();
+    for (const SerialPortChoice &choice : m_portChoices)
+        m_shownPaths.push_back(choice.path);
     {
         const QSignalBlocker quiet(ComboBoxSerialPort);
         ComboBoxSerialPort->clear();
@@ -138,14 +144,20 @@ void TFormBasicConfig::ComboBoxSerialPortChange()
     ComboBoxSerialPort->setToolTip(ComboBoxSerialPort->currentText());
 }
 
-// The entry shows the path being typed, so that the list and the field always agree.
+// The entry shows the path being typed and whether it leads to a device there now, so that the list
+// and the field always agree; stepping to another number keeps what was typed for this one.
 void TFormBasicConfig::EditDevicePathChange()
 {
     const int index = ComboBoxSerialPort->currentIndex();
     if (index < 0 || index >= static_cast<int>(m_portChoices.size()))
         return;
-    m_portChoices[index].path = EditDevicePath->text().trimmed().toLocal8Bit().toStdString();
-    ComboBoxSerialPort->setItemText(index, QString::fromLocal8Bit(m_portChoices[index].text().c_str()));
+    SerialPortChoice &choice = m_portChoices[index];
+    choice.path = EditDevicePath->text().trimmed().toLocal8Bit().toStdString();
+    choice.present = platform::SysfsSerialPorts(m_portsRoot).isPresentPath(choice.path);
+    const QString text = QString::fromLocal8Bit(choice.text().c_str());
+    ComboBoxSerialPort->setItemText(index, text);
+    ComboBoxSerialPort->setItemData(index, text, Qt::ToolTipRole);
+    ComboBoxSerialPort->setToolTip(text);
 }
 
 void TFormBasicConfig::FocusOrStep(QWidget *control)
@@ -156,21 +168,38 @@ void TFormBasicConfig::FocusOrStep(QWidget *control)
         stepControl(control);
 }
 
+bool TFormBasicConfig::isEdited(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_portChoices.size()) &&
+           index < static_cast<int>(m_shownPaths.size()) && m_portChoices[index].path != m_shownPaths[index];
+}
+
 void TFormBasicConfig::OKBtnClick()
 {
     // A path names a device from the root; anything else would be looked up from wherever the
-    // program was started.
+    // program was started. The path of the chosen number is checked, and every path typed for
+    // another number on the way, which OK keeps too.
+    const int current = ComboBoxSerialPort->currentIndex();
     const QString path = EditDevicePath->text().trimmed();
-    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/'))) {
+    for (int index = 0; index < static_cast<int>(m_portChoices.size()); ++index) {
+        const std::string &typed = m_portChoices[index].path;
+        const bool relative = index == current ? !path.isEmpty() && !path.startsWith(QLatin1Char('/'))
+                                               : isEdited(index) && !typed.empty() && typed.front() != '/';
+        if (!relative)
+            continue;
         m_boxes.get().show("The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.",
                            MessageBox::Icon::Error);
+        ComboBoxSerialPort->setCurrentIndex(index);
         EditDevicePath->setFocus(Qt::OtherFocusReason);
         return;
     }
     Configuration *settings = Configuration::getInstance();
     settings->setCommsMode(
         sc::commsModes().valueOf(ComboBoxCommsMode->currentIndex(), settings->getCommsMode()));
-    if (ComboBoxSerialPort->currentIndex() >= 0) {
+    for (int index = 0; index < static_cast<int>(m_portChoices.size()); ++index)
+        if (index != current && isEdited(index))
+            settings->setPortPath(m_portChoices[index].number, m_portChoices[index].path);
+    if (current >= 0) {
         const int port = ComboBoxSerialPort->currentData().toInt();
         settings->setPort(port);
         settings->setPortPath(port, path.toLocal8Bit().toStdString());

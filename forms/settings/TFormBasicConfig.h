@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class DialogKeys;
@@ -17,8 +18,9 @@ class QPushButton;
 // "Serial Configuration": comms mode, port and line of the serial link, and the engineer's name and
 // test location. OK stores them and writes the settings file; storing the line marks it changed, so
 // that a running RS485 driver reopens its port. Each port shows its number and its device path, the
-// ports present first; the device path of the chosen number can be edited, and OK writes it to the
-// settings' [Ports] section.
+// ports present first and marked, with the by-id and by-path names of the devices there now; the
+// device path of a number can be edited, and OK writes every path typed, for the chosen number and
+// for any other stepped past, to the settings' [Ports] section.
 class TFormBasicConfig : public QDialog {
 public:
     // Without boxes the dialog shows Qt boxes of its own.
@@ -49,7 +51,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Whether the path of the entry differs from the one it showed when the dialog opened.
+    bool isEdited(int index) const;
+
     SettingsBoxes m_boxes;
     std::filesystem::path m_portsRoot = "/";
     std::vector<SerialPortChoice> m_portChoices;
+    std::vector<std::string> m_shownPaths;
 };

@@ -131,8 +131,10 @@ std::vector<std::string> messageCells(uint8_t data1, uint8_t data2, const DateTi
 std::string ipBytesText(const std::string &payload)
 {
     std::string text;
-    for (char byte : payload)
-        text += " " + toHex2(static_cast<uint8_t>(byte));
+    for (char byte : payload) {
+        text += ' ';
+        text += toHex2(static_cast<uint8_t>(byte));
+    }
     return text;
 }
 
@@ -174,7 +176,12 @@ std::string faceLine(int face)
 
 std::string hexAddressText(int address)
 {
-    return " " + toHex2(static_cast<uint8_t>(address)) + "H";
+    // Appended rather than " " + string: GCC 12 at -O2 takes that for a copy larger than any object
+    // (-Wstringop-overflow), which three characters cannot be.
+    std::string text = " ";
+    text += toHex2(static_cast<uint8_t>(address));
+    text += 'H';
+    return text;
 }
 
 int resultPicture(int resultState)
@@ -204,8 +211,13 @@ std::vector<std::string> testStageRows(int stages)
 std::vector<std::string> faceRows()
 {
     std::vector<std::string> rows;
-    for (int face = 0; face < faceCount; ++face)
-        rows.push_back(" " + faceText(face));
+    for (int face = 0; face < faceCount; ++face) {
+        // Appended rather than " " + string: GCC 12 at -O2 takes that for a copy larger than any
+        // object (-Wstringop-overflow), which a face's name cannot be.
+        std::string row = " ";
+        row += faceText(face);
+        rows.push_back(row);
+    }
     return rows;
 }
 

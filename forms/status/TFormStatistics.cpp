@@ -3,6 +3,7 @@
 
 #include "core/base/Utilities.h"
 #include "forms/common/MessageBox.h"
+#include "forms/status/StatusTables.h"
 #include "widgets/Fonts.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Spinner.h"
@@ -244,7 +245,7 @@ void TFormStatistics::showAddressing(bool ip)
 
 void TFormStatistics::setHexText(int value)
 {
-    StaticTextHexAddress->setText(latin1(" " + toHex2(static_cast<uint8_t>(value)) + "H"));
+    StaticTextHexAddress->setText(latin1(statusTables::hexAddressText(value)));
 }
 
 void TFormStatistics::UpdateDisplay()

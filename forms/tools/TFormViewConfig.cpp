@@ -1,5 +1,6 @@
 #include "forms/tools/TFormViewConfig.h"
 
+#include "components/PictureFile.h"
 #include "core/catalogue/CatalogueTables.h"
 #include "core/catalogue/ConfigurationManager.h"
 #include "forms/common/AlwaysOnTop.h"
@@ -9,7 +10,6 @@
 #include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -285,7 +285,7 @@ void TFormViewConfig::showPicture(QLabel *image, const std::string &fileName)
     QImage picture;
     // Only a file of the pictures' own folder.
     if (!fileName.empty() && isPlainFileName(fileName))
-        picture.load(QFile::decodeName(platform::programPath(pictureFolder + fileName).c_str()));
+        readPictureFile(platform::programPath(pictureFolder + fileName), picture);
     // A picture larger than its fixed square is shown whole, scaled down to it.
     const QSize room = image->maximumSize();
     if (!picture.isNull() && (picture.width() > room.width() || picture.height() > room.height()))

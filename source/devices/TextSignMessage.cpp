@@ -118,7 +118,11 @@ std::string recallPlaceholder(int number)
 
 std::string escapeText(uint8_t code)
 {
-    return "#" + toHex2(code);
+    // Appended rather than "#" + string: GCC 12 at -O2 takes that for an overlapping copy
+    // (-Wrestrict), which two separate strings cannot be.
+    std::string text = "#";
+    text += toHex2(code);
+    return text;
 }
 
 std::string specialCharacterItemText(uint8_t code)

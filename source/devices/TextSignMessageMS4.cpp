@@ -120,7 +120,12 @@ std::string testPictureText(int code)
 {
     if (!isTestPictureCode(code))
         return {};
-    return "#" + hexCode(code) + lineEnd;
+    // Appended rather than "#" + string: GCC 12 at -O2 takes that for an overlapping copy
+    // (-Wrestrict), which two separate strings cannot be.
+    std::string text = "#";
+    text += hexCode(code);
+    text += lineEnd;
+    return text;
 }
 
 int lineCount(const std::array<std::string, editLineCount> &lines)

@@ -218,6 +218,10 @@ void ModeMachine::startPolling(int lccNumber, const std::vector<int32_t> &transp
     m_links.sdlcStations->enableList(transponders.data(), count);
     m_hdlcDriver->setLccNumber(static_cast<uint8_t>(lccNumber));
     m_hdlcDriver->applySettings();
+    // Every station may connect, and the line has the state the adapter was opened with, before
+    // the first poll.
+    m_links.sdlcStations->connectAll();
+    m_links.scc->restoreLines();
     m_pollActive = m_hdlcDriver->start(0);
 }
 

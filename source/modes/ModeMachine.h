@@ -75,6 +75,9 @@ public:
     HDLCDriver *hdlcDriver() const { return m_hdlcDriver.get(); }
     SnoopDriver *snoopDriver() const { return m_snoopDriver.get(); }
     TPRProcessor *tprProcessor() const { return m_tprProcessor.get(); }
+    // The transponder link's adapter and stations (null without one).
+    SccDevice *adapter() const { return m_links.scc; }
+    SlaveLookup *sdlcStations() const { return m_links.sdlcStations; }
     bool pollActive() const { return m_pollActive; }
 
     // The station IP script mode sends through, chosen before the mode is entered (null: the

@@ -387,7 +387,11 @@ StatisticsPage listPage(const StatisticsSelection &selection, const Captions &ca
 
 std::string countText(uint64_t count)
 {
-    return " " + std::to_string(count);
+    // Appended rather than " " + string: GCC 12 at -O2 takes that for an overlapping copy
+    // (-Wrestrict), which two separate strings cannot be.
+    std::string text = " ";
+    text += std::to_string(count);
+    return text;
 }
 
 std::string serialHeader(uint8_t address)

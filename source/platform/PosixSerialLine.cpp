@@ -148,6 +148,10 @@ public:
             return;
         if (m_automaticRts)
             setKernelRs485(false);
+        // The exclusive flag belongs to the tty, not to this descriptor: while anything else keeps
+        // the tty alive (the far end of a pty, another program's descriptor) it would go on
+        // refusing everyone but root.
+        ::ioctl(m_fd, TIOCNXCL);
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
         m_fd = -1;
@@ -384,6 +388,12 @@ public:
             m_lineFreeAt = {};
         if (m_fd < 0)
             return;
+        // Only what still waits to be sent is thrown away. A pty hands every write to its far end
+        // at once and counts nothing as queued; flushing its output would empty the far end's input,
+        // frames that have left.
+        int queued = 0;
+        if (transmit && ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued == 0)
+            transmit = false;
         if (receive && transmit)
             ::tcflush(m_fd, TCIOFLUSH);
         else if (receive)

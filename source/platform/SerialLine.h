@@ -86,8 +86,8 @@ public:
 std::unique_ptr<SerialLine> createPosixSerialLine();
 
 // Why a device could not be opened, as the engineer reads it: the system's reason and what to do
-// about it (for a refusal, the group that owns the device and that the user must be in; the
-// advice is empty where there is nothing to add).
+// about it (for a refusal, what the device's mode and the user's groups leave to do; the advice is
+// empty where there is nothing to add).
 struct SerialOpenFailure {
     std::string reason;
     std::string advice;

@@ -25,8 +25,11 @@ constexpr int portUnknown = 0;
 // Newer kernels hang each serial_core port below "ctrl" and "port" devices of this bus; the UART's
 // own driver sits further up.
 constexpr const char *serialBaseBus = "serial-base";
-// Where udev keeps the names of serial devices that stay the same when they are plugged in again.
-constexpr const char *byIdFolder = "dev/serial/by-id";
+// Where udev keeps the names of serial devices that stay the same when they are plugged in again:
+// by the device's own identity, then by the place it is plugged into.
+constexpr const char *stableNameFolders[] = {"dev/serial/by-id", "dev/serial/by-path"};
+// How many links are followed from a path to its device (udev's names are one).
+constexpr int maxLinkSteps = 8;
 
 // ttyS2 before ttyS10: by the name without its number, then by the number.
 bool naturalLess(const std::string &a, const std::string &b)
@@ -114,28 +117,74 @@ std::vector<std::string> SysfsSerialPorts::listPorts() const
     return ports;
 }
 
+std::string SysfsSerialPorts::deviceOf(const std::string &path) const
+{
+    fs::path current = fs::path(path).lexically_normal();
+    for (int step = 0; step < maxLinkSteps; ++step) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(m_root / current.relative_path(), ec);
+        if (ec)
+            break;
+        // An absolute target is taken below the root too; one that names itself ends the walk.
+        const fs::path next =
+            (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
+        if (next == current)
+            break;
+        current = next;
+    }
+    return current.string();
+}
+
+bool SysfsSerialPorts::isPresentPath(const std::string &path) const
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    const fs::path device = deviceOf(path);
+    const std::string name = device.filename().string();
+    std::error_code ec;
+    // A port the kernel knows with hardware behind it is judged as the list judges it: a UART slot
+    // has its device node whether or not a UART sits in it.
+    if (device.parent_path() == "/dev" && isPortName(name) && fs::is_symlink(ttyFolder(name) / "device", ec))
+        return !driverOf(name).empty() && isPresent(name);
+    return fs::is_character_file(m_root / device.relative_path(), ec);
+}
+
 std::vector<PresentSerialPort> SysfsSerialPorts::listPresent() const
 {
-    // The by-id names are links such as usb-FTDI_..-if00-port0 -> ../../ttyUSB0.
-    std::map<std::string, std::vector<std::string>> byId;
-    std::error_code ec;
-    for (fs::directory_iterator it(m_root / byIdFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code linkError;
-        const fs::path target = fs::read_symlink(it->path(), linkError);
-        const std::string port = target.filename().string();
-        const std::string name = it->path().filename().string();
-        if (linkError || !isPortName(port) || !isPortName(name))
-            continue;
-        byId[port].push_back("/" + std::string(byIdFolder) + "/" + name);
+    // Links such as by-id/usb-FTDI_..-if00-port0 -> ../../ttyUSB0, gathered by the device they lead to.
+    std::map<std::string, std::vector<std::string>> names;
+    for (const char *folder : stableNameFolders) {
+        std::vector<std::string> entries;
+        std::error_code ec;
+        for (fs::directory_iterator it(m_root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (isPortName(name))
+                entries.push_back("/" + std::string(folder) + "/" + name);
+        }
+        std::sort(entries.begin(), entries.end());
+        for (const std::string &entry : entries) {
+            const std::string device = deviceOf(entry);
+            if (device != entry)
+                names[device].push_back(entry);
+        }
     }
     std::vector<PresentSerialPort> present;
     for (const std::string &name : listPorts()) {
         PresentSerialPort port{name, "/dev/" + name, {}};
-        if (const auto found = byId.find(name); found != byId.end()) {
-            port.byIdPaths = found->second;
-            std::sort(port.byIdPaths.begin(), port.byIdPaths.end());
+        if (const auto found = names.find(port.devicePath); found != names.end()) {
+            port.stableNames = std::move(found->second);
+            names.erase(found);
         }
         present.push_back(std::move(port));
+    }
+    // What else the names lead to, when it is there (a name udev has not yet taken away may lead
+    // nowhere).
+    for (auto &[device, stableNames] : names) {
+        if (!isPresentPath(device))
+            continue;
+        const fs::path relative = fs::path(device).lexically_relative("/dev");
+        const std::string name = relative.empty() || *relative.begin() == ".." ? device : relative.string();
+        present.push_back({name, device, std::move(stableNames)});
     }
     return present;
 }

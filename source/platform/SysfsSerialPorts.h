@@ -6,11 +6,14 @@
 
 namespace platform {
 
-// One serial port that is there now, as the kernel shows it.
+// One serial port that is there now: a port the kernel lists, or a device that udev's by-id or
+// by-path names lead to (a pseudo-terminal, a port of a driver that sysfs does not show).
 struct PresentSerialPort {
-    std::string name;                   // ttyS0, ttyUSB0, ...
-    std::string devicePath;             // /dev/ttyUSB0
-    std::vector<std::string> byIdPaths; // /dev/serial/by-id/usb-..., the names that survive a re-plug
+    std::string name; // ttyS0, ttyUSB0, ...; for a device outside the kernel's list, its path below /dev
+    std::string devicePath; // /dev/ttyUSB0
+    // The names that lead to it and survive a re-plug: /dev/serial/by-id/... in order, then
+    // /dev/serial/by-path/...
+    std::vector<std::string> stableNames;
 };
 
 // The serial ports as sysfs shows them, every path taken below a root folder ("/" in the programs,
@@ -25,8 +28,15 @@ public:
     // Virtual terminals and UART slots without hardware are left out; an entry that cannot be read
     // is skipped.
     std::vector<std::string> listPorts() const;
-    // The same ports with their device paths and the /dev/serial/by-id names that lead to them.
+    // The same ports with their device paths and the /dev/serial/by-id and by-path names that lead
+    // to them, followed by the devices that only such a name leads to (in the order of their paths).
     std::vector<PresentSerialPort> listPresent() const;
+    // Whether a device path as the settings give it (/dev/ttyS2, a by-id name, a link to a
+    // pseudo-terminal) leads to a device that is there now: a port the kernel lists as present, or
+    // any other character device. Never opens it.
+    bool isPresentPath(const std::string &path) const;
+    // Where a path as the settings give it leads, its links followed within the root: "/dev/ttyUSB0".
+    std::string deviceOf(const std::string &path) const;
 
     // The name of the driver that serves the port's hardware; empty when there is none.
     std::string driverOf(const std::string &port) const;

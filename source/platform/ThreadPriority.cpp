@@ -35,11 +35,14 @@ bool setCurrentThreadPriority(int windowsPriority)
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) {
         const int error = errno;
         tracef("thread priority %d (nice %d) not set: %s", windowsPriority, nice, std::strerror(error));
-        // The engineer needs to know that the timing runs at normal priority.
+        // The engineer needs to know that the timing runs at normal priority, once: every mode
+        // that raises them, and each thread of it, would meet the same refusal again.
         if (nice < 0)
-            warn("priorities cannot be raised (nice " + std::to_string(nice) + "): " + std::strerror(error) +
-                 "; the threads run at normal priority. Allow it with a \"nice\" limit in "
-                 "/etc/security/limits.conf, or lower the priorities in Configure > Performance.");
+            warnOnce("priorities cannot be raised",
+                     "priorities cannot be raised (nice " + std::to_string(nice) +
+                         "): " + std::strerror(error) +
+                         "; the threads run at normal priority. Allow it with a \"nice\" limit in "
+                         "/etc/security/limits.conf, or lower the priorities in Configure > Performance.");
         return false;
     }
     return true;

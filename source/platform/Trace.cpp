@@ -23,18 +23,35 @@ void trace(const std::string &text)
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+namespace {
+
+std::mutex warningsMutex;
+// The keys of the warnings written; bounded: past a few hundred different keys each warning is
+// written without being remembered.
+std::set<std::string> warningsWritten;
+constexpr std::size_t warningsRemembered = 256;
+
+} // namespace
+
 void warn(const std::string &text)
 {
-    static std::mutex mutex;
-    static std::set<std::string> written;
-    // Bounded: past a few hundred different texts each is written without being remembered.
-    constexpr std::size_t remembered = 256;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (written.count(text) != 0)
+    warnOnce(text, text);
+}
+
+void warnOnce(const std::string &key, const std::string &text)
+{
+    std::lock_guard<std::mutex> lock(warningsMutex);
+    if (warningsWritten.count(key) != 0)
         return;
-    if (written.size() < remembered)
-        written.insert(text);
+    if (warningsWritten.size() < warningsRemembered)
+        warningsWritten.insert(key);
     std::fprintf(stderr, "quarnel: %s\n", text.c_str());
+}
+
+void forgetWarnings()
+{
+    std::lock_guard<std::mutex> lock(warningsMutex);
+    warningsWritten.clear();
 }
 
 void tracef(const char *format, ...)

@@ -641,8 +641,8 @@ void Processor::reset()
     clearArrays();
     clearFields();
     m_logFileChosen = false;
-    m_logNumber = 1;
-    m_logExtension = "LOG";
+    m_scriptLog.setNumber(1);
+    m_scriptLog.setExtension("LOG");
 }
 
 void Processor::saveSettings()
@@ -843,10 +843,16 @@ int Processor::run()
 
 void Processor::endOfRun()
 {
+    ScriptManager *manager;
     {
         Lock lock(m_lock);
         m_elapsedTimer.stop();
+        manager = m_scriptManager;
     }
+    // Before the run is over, its last request leaves the driver: sent already, or never. Without
+    // the lock, which the driver's notices of a frame under way take.
+    if (manager)
+        manager->withdrawRequests();
     resetLogFileIndex();
     restoreSettings();
 }

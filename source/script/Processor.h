@@ -7,6 +7,7 @@
 #include "core/threads/Timer.h"
 #include "script/Parser.h"
 #include "script/ProcessorState.h"
+#include "script/ScriptLogFile.h"
 
 #include <array>
 #include <cstdint>
@@ -141,7 +142,7 @@ public:
     int32_t getStatIp(const std::string &station, const std::string &name);
 
     // The script log: one line per call, appended and closed at once, a new numbered file past
-    // the rotation size.
+    // the rotation size; a line that cannot be written waits until it can.
     void writeLogLine(const std::string &text);
     // Lines written together, then the statement is done.
     void writeLogLines(const std::vector<std::string> &lines);
@@ -157,6 +158,11 @@ public:
     std::string getCurrentLogFile();
     // Which file the last failed write of the script log was for and why; empty before any.
     std::string getLogWriteErrorText();
+    // Script log lines still waiting for their file to be written again.
+    std::size_t getLogWaitingCount();
+    void setLogRetryInterval(int intervalMs);
+    // The last try, at shutdown: what waits is written if it can be, else counted.
+    RotatingLogFile::Unwritten finishLog();
     // The local date and time of log names, the header and events; tests fix it.
     void setLocalClock(std::function<SystemTime()> clock);
     SystemTime localNow();
@@ -473,15 +479,11 @@ private:
     std::map<std::string, std::string> m_fields;
     std::map<int, std::string> m_fieldOrder;
     int m_fieldCount = 0;
-    // The script log: the file's name in the LOG folder, whether this run has chosen it, the
-    // number in brackets and the extension that rotation writes.
-    std::string m_logFileName;
+    // The script log: its file (its name in the LOG folder, the number in brackets and the
+    // extension that rotation writes) and whether this run has chosen it.
+    ScriptLogFile m_scriptLog;
     bool m_logFileChosen = false;
-    int32_t m_logNumber = 1;
-    std::string m_logExtension = "LOG";
     std::string m_requestedLogFile;
-    bool m_logWriteFailed = false;
-    std::string m_logWriteError;
     std::function<SystemTime()> m_localClock;
     // The event this interpreter made last and, per mode, the index of its last sub-event.
     int32_t m_currentEvent = 0;

@@ -3,10 +3,7 @@
 #include "script/Processor.h"
 
 #include "core/log/LogFolder.h"
-#include "core/log/Logger.h"
-#include "core/settings/Messages.h"
 #include "core/settings/Signaller.h"
-#include "platform/Trace.h"
 #include "script/PlainFileName.h"
 #include "script/RuntimeException.h"
 #include "script/ScriptError.h"
@@ -14,11 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string bracketedNumber(int32_t number, const std::string &extension)
-{
-    return "(" + std::to_string(number) + ")." + extension;
-}
 
 // Script texts name files in the LOG folder only: nothing that could climb out of it.
 void requirePlainLogName(const std::string &name)
@@ -62,36 +54,28 @@ void Processor::writeLogLine(const std::string &text)
     Lock lock(m_lock);
     if (!m_logFileChosen)
         openLogFile();
-    std::string error;
-    const long long size = LogFolder::append(m_logFileName, text + "\n", error);
-    if (size < 0) {
-        // The line is lost; the main window hears of it once until writing works again.
-        if (!m_logWriteFailed) {
-            m_logWriteFailed = true;
-            m_logWriteError = error;
-            platform::trace(error);
-            if (const auto sink = Signaller::getSink())
-                sink->post(WM_LOG_WRITE_FAILED, Logger::scriptLogFileKind, 0);
-        }
-        return;
-    }
-    m_logWriteFailed = false;
-    if (size <= LogFolder::rotationSize)
-        return;
-    // The line that crossed the limit stays; the next one begins the next number. Only the
-    // bracketed number at the end of the name is replaced; when the name does not end in it (the
-    // extension changed since it was named) the next number is appended to the whole name.
-    const std::size_t at = m_logFileName.rfind(bracketedNumber(m_logNumber, m_logExtension));
-    if (at != std::string::npos)
-        m_logFileName.erase(at);
-    ++m_logNumber;
-    m_logFileName += bracketedNumber(m_logNumber, m_logExtension);
+    // The line that crosses the size limit stays in its file; the next one begins the next number.
+    m_scriptLog.write(text, DateTimestamp(localNow()));
 }
 
 std::string Processor::getLogWriteErrorText()
 {
-    Lock lock(m_lock);
-    return m_logWriteError;
+    return m_scriptLog.getWriteErrorText();
+}
+
+std::size_t Processor::getLogWaitingCount()
+{
+    return m_scriptLog.getWaitingCount();
+}
+
+void Processor::setLogRetryInterval(int intervalMs)
+{
+    m_scriptLog.setRetryInterval(intervalMs);
+}
+
+RotatingLogFile::Unwritten Processor::finishLog()
+{
+    return m_scriptLog.finish();
 }
 
 void Processor::openLogFile()
@@ -100,8 +84,8 @@ void Processor::openLogFile()
     const SystemTime now = localNow();
     char name[96];
     std::snprintf(name, sizeof name, "TSR_%04d_%02d_%02d_%02d_%02d_%02d(%d).LOG", now.year, now.month,
-                  now.day, now.hour, now.minute, now.second, m_logNumber);
-    m_logFileName = name;
+                  now.day, now.hour, now.minute, now.second, m_scriptLog.getNumber());
+    m_scriptLog.begin(name);
     m_logFileChosen = true;
 }
 
@@ -115,7 +99,7 @@ void Processor::setLogFile(const std::string &fileName)
 {
     requirePlainLogName(fileName);
     Lock lock(m_lock);
-    m_logFileName = fileName;
+    m_scriptLog.begin(fileName);
     m_logFileChosen = true;
     setStateNoLock(ProcessorState::LineDone);
 }
@@ -123,7 +107,7 @@ void Processor::setLogFile(const std::string &fileName)
 void Processor::setLogExtension(const std::string &extension)
 {
     Lock lock(m_lock);
-    m_logExtension = extension;
+    m_scriptLog.setExtension(extension);
 }
 
 void Processor::log(const std::string &literal)
@@ -155,7 +139,7 @@ void Processor::printLog(const std::string &fileLiteral)
 int32_t Processor::getLogFileNumber()
 {
     Lock lock(m_lock);
-    return m_logNumber;
+    return m_scriptLog.getNumber();
 }
 
 std::string Processor::getRequestedLogFile()
@@ -167,5 +151,5 @@ std::string Processor::getRequestedLogFile()
 std::string Processor::getCurrentLogFile()
 {
     Lock lock(m_lock);
-    return inLogFolder(m_logFileName);
+    return inLogFolder(m_scriptLog.getName());
 }

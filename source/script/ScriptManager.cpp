@@ -166,6 +166,12 @@ void ScriptManager::sendIpMultiMessage(const std::string &address, const uint8_t
     sendPacketTo(true, address);
 }
 
+void ScriptManager::withdrawRequests()
+{
+    if (m_driver)
+        m_driver->withdrawRequests();
+}
+
 int ScriptManager::getRxByte(int index)
 {
     DataPacket packet;

@@ -29,6 +29,9 @@ public:
     void onPacketSent() override;
 
     void setDriver(CommsDriver *driver) { setDriverPointer(driver); }
+    // At the end of a run: nothing the run handed to the driver goes out or is reported after this
+    // (CommsDriver::withdrawRequests). Called holding neither this manager's nor the Processor's lock.
+    void withdrawRequests();
 
     void sendBytes(const uint8_t *bytes, int count, bool expectReply);
     void sendBytesIp(const std::string &address, const uint8_t *bytes, int count, bool expectReply);

@@ -1,6 +1,6 @@
-// The build lays the shipped files into the program folder with assets/LayOut.cmake: a rebuild
-// brings new shipped versions of files the user left alone, lays out what is missing, and keeps
-// every file the user changed there (quarnel.ini with its [Ports], samples, data).
+// The build lays the shipped files into the program folder with assets/LayOut.cmake on every build:
+// a rebuild brings new shipped versions of files the user left alone, lays out what is missing, and
+// keeps every file the user changed there (quarnel.ini with its [Ports], samples, data).
 #include "support/FileText.h"
 #include "support/TempProgramFolder.h"
 
@@ -35,8 +35,14 @@ protected:
         const std::string command =
             std::string("\"") + QUARNEL_CMAKE_COMMAND + "\" \"-DSOURCES=" + shipped.string() + "|" +
             generated.string() + "\" \"-DDEST=" + program.string() + "\" \"-DMANIFEST=" + manifest.string() +
-            "\" -P \"" + QUARNEL_SOURCE_DIR + "/assets/LayOut.cmake\" > /dev/null";
-        return std::system(command.c_str()) == 0;
+            "\" -P \"" + QUARNEL_SOURCE_DIR + "/assets/LayOut.cmake\"";
+        return run(command);
+    }
+
+    // A command's success, its output dropped.
+    static bool run(const std::string &command)
+    {
+        return std::system((command + " > /dev/null").c_str()) == 0;
     }
 
     TempProgramFolder temp;
@@ -96,6 +102,50 @@ TEST_F(ProgramFolderLayout, AFolderWithoutAManifestKeepsFilesThatDiffer)
     ASSERT_TRUE(layOut());
     EXPECT_EQ(readFile(program / "quarnel.csv"), "catalogue 2\r\n");
     EXPECT_EQ(readFile(program / "quarnel.ini"), "[Serial]\r\nPort=5\r\n");
+}
+
+// The lay-out is a step of every build, not only of a build whose shipped files changed: a shipped
+// file deleted from the program folder is back after the next build, one the user changed is kept,
+// and a placeholder that keeps an empty folder in the repository never reaches the program folder.
+// A small project builds with the build's own rule (assets/LayOutTarget.cmake) and generator.
+TEST_F(ProgramFolderLayout, EveryBuildLaysOutADeletedShippedFileAgain)
+{
+    write(shipped / "Readme.txt", "read me\r\n");
+    write(shipped / "quarnel.ini", "[Serial]\r\nPort=1\r\n");
+    fs::create_directories(shipped / "Data/Script");
+    write(shipped / "Data/Sample.sig", "signals\r\n");
+    write(shipped / ".keep", "");
+    write(shipped / "Data/Script/.keep", "");
+    const fs::path project = temp.path() / "project";
+    fs::create_directories(project);
+    write(project / "CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(layout LANGUAGES NONE)\n"
+                                      "include(\"" QUARNEL_SOURCE_DIR "/assets/LayOutTarget.cmake\")\n"
+                                      "quarnel_lay_out_target(lay_out SOURCES \"" +
+                                          shipped.string() + "\" DEST \"" + program.string() +
+                                          "\" MANIFEST \"" + manifest.string() + "\")\n");
+    const std::string build =
+        "\"" QUARNEL_CMAKE_COMMAND "\" --build \"" + (project / "build").string() + "\"";
+    ASSERT_TRUE(run("\"" QUARNEL_CMAKE_COMMAND "\" -S \"" + project.string() + "\" -B \"" +
+                    (project / "build").string() + "\" -G \"" QUARNEL_CMAKE_GENERATOR "\""));
+    ASSERT_TRUE(run(build));
+    EXPECT_EQ(readFile(program / "Readme.txt"), "read me\r\n");
+    EXPECT_EQ(readFile(program / "Data/Sample.sig"), "signals\r\n");
+    EXPECT_FALSE(fs::exists(program / ".keep"));
+    EXPECT_FALSE(fs::exists(program / "Data/Script/.keep"));
+
+    // The engineer deletes the readme and a sample to get them back, and changes the settings.
+    fs::remove(program / "Readme.txt");
+    fs::remove(program / "Data/Sample.sig");
+    write(program / "quarnel.ini", "[Serial]\r\nPort=4\r\n");
+    ASSERT_TRUE(run(build));
+    EXPECT_EQ(readFile(program / "Readme.txt"), "read me\r\n");
+    EXPECT_EQ(readFile(program / "Data/Sample.sig"), "signals\r\n");
+    EXPECT_EQ(readFile(program / "quarnel.ini"), "[Serial]\r\nPort=4\r\n");
+
+    // The settings deleted as well: the next build lays out the defaults.
+    fs::remove(program / "quarnel.ini");
+    ASSERT_TRUE(run(build));
+    EXPECT_EQ(readFile(program / "quarnel.ini"), "[Serial]\r\nPort=1\r\n");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "core/settings/Messages.h"
 #include "core/threads/Active.h"
+#include "support/Environment.h"
 #include "support/Patience.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -241,104 +243,146 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
     std::filesystem::remove(path);
 }
 
-// Sets environment variables for one test and puts them back afterwards.
-class Environment {
+// A user's home with a runtime and a cache folder beside it, for one test; HOME points at the home
+// while it lives, and XDG_RUNTIME_DIR and XDG_CACHE_HOME are the test's to set.
+class LockHome {
 public:
-    void set(const char *name, const std::string &value)
+    LockHome()
     {
-        remember(name);
-        ::setenv(name, value.c_str(), 1);
+        namespace fs = std::filesystem;
+        fs::create_directories(runtime);
+        fs::create_directories(home);
+        fs::create_directories(cache);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        environment.set("HOME", home.string());
+        environment.unset("XDG_CACHE_HOME");
+        environment.unset("XDG_RUNTIME_DIR");
     }
-    void unset(const char *name)
+    ~LockHome()
     {
-        remember(name);
-        ::unsetenv(name);
+        std::error_code ec;
+        std::filesystem::remove_all(base, ec);
     }
-    ~Environment()
-    {
-        for (const auto &[name, value] : m_old)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
+
+    const std::filesystem::path base = madeFolder();
+    const std::filesystem::path runtime = base / "runtime";
+    const std::filesystem::path home = base / "home";
+    // A cache folder that a session may name instead of the home's.
+    const std::filesystem::path cache = base / "cache";
+    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
+    const std::string privateFolder = (home / ".cache" / "quarnel").string();
+    Environment environment;
 
 private:
-    void remember(const char *name)
+    static std::filesystem::path madeFolder()
     {
-        if (m_old.count(name))
-            return;
-        const char *value = std::getenv(name);
-        m_old[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-lock-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "no temporary folder";
+        return pattern;
     }
-    std::map<std::string, std::optional<std::string>> m_old;
 };
 
-// The lock lies where only this user can make files: the runtime folder when it is private, else a
-// folder of the user's own; never a folder that other users can write to, such as /tmp, where
-// another user could make the lock first and keep the program from starting.
-TEST(SingleInstance, TheLockLiesWhereOnlyThisUserCanMakeIt)
+// The lock lay in the runtime folder when the session named one, else in a folder of the user's
+// own: a copy started from a desktop and one started over ssh or from cron took
+// different locks and both ran. It now lies in the user's own folder whatever the session names,
+// and never in a folder that other users can write to, such as /tmp, where another user could make
+// the lock first and keep the program from starting.
+TEST(SingleInstance, TheLockIsTheSameWhateverTheSessionNames)
 {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "quarnel-lock-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path base = pattern;
-    const fs::path runtime = base / "runtime";
-    const fs::path home = base / "home";
-    fs::create_directories(runtime);
-    fs::create_directories(home);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const std::string name = "/quarnel-" + std::to_string(::getuid()) + ".lock";
-    Environment environment;
-    environment.set("HOME", home.string());
-    environment.unset("XDG_CACHE_HOME");
-
-    std::string error;
-    environment.set("XDG_RUNTIME_DIR", runtime.string());
-    EXPECT_EQ(SingleInstance::defaultLockPath(error), runtime.string() + name);
-    EXPECT_EQ(error, "");
-
-    // A runtime folder that others may write to is passed over, as is none at all.
-    const std::string privateFolder = (home / ".cache" / "quarnel").string();
-    for (const std::string &shared : {fs::temp_directory_path().string(), std::string()}) {
-        if (shared.empty())
+    LockHome user;
+    Environment &environment = user.environment;
+    const std::string expected = user.privateFolder + user.name;
+    struct Session {
+        const char *what;
+        std::string runtime;
+        std::string cache;
+    };
+    const Session sessions[] = {
+        {"a desktop's private runtime folder", user.runtime.string(), ""},
+        {"no runtime folder", "", ""},
+        {"a runtime folder others may write to", fs::temp_directory_path().string(), ""},
+        {"a cache folder of its own", user.runtime.string(), user.cache.string()},
+    };
+    for (const Session &session : sessions) {
+        SCOPED_TRACE(session.what);
+        if (session.runtime.empty())
             environment.unset("XDG_RUNTIME_DIR");
         else
-            environment.set("XDG_RUNTIME_DIR", shared);
-        EXPECT_EQ(SingleInstance::defaultLockPath(error), privateFolder + name) << shared;
-        EXPECT_EQ(fs::status(privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+            environment.set("XDG_RUNTIME_DIR", session.runtime);
+        if (session.cache.empty())
+            environment.unset("XDG_CACHE_HOME");
+        else
+            environment.set("XDG_CACHE_HOME", session.cache);
+        std::string error;
+        EXPECT_EQ(SingleInstance::defaultLockPath(error), expected);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(fs::status(user.privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
     }
 
     // A lock file another user made first in /tmp keeps nobody out.
-    const fs::path planted = fs::temp_directory_path() / name.substr(1);
+    const fs::path planted = fs::temp_directory_path() / user.name.substr(1);
     const bool plantedHere = !fs::exists(planted);
     if (plantedHere)
         std::ofstream(planted) << "";
     {
         SingleInstance instance;
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
-        EXPECT_EQ(instance.path(), privateFolder + name);
+        EXPECT_EQ(instance.path(), expected);
     }
     if (plantedHere)
         fs::remove(planted);
+}
 
-    // A private folder that cannot be made, or a lock that cannot be opened, says so and why.
-    environment.set("XDG_CACHE_HOME", (home / "file").string());
-    std::ofstream(home / "file") << "";
+// Two starts of one user, one from a session that names a runtime folder and one from a session
+// that names none (or another cache folder), each taking the lock as the program does: whichever
+// starts second is refused while the first runs, and starts once it has ended.
+TEST(SingleInstance, ASecondStartFromAnotherSessionIsRefused)
+{
+    LockHome user;
+    Environment &environment = user.environment;
+    const auto desktop = [&] {
+        environment.set("XDG_RUNTIME_DIR", user.runtime.string());
+        environment.unset("XDG_CACHE_HOME");
+    };
+    const auto remote = [&] {
+        environment.unset("XDG_RUNTIME_DIR");
+        environment.set("XDG_CACHE_HOME", user.cache.string());
+    };
+    const std::pair<std::function<void()>, std::function<void()>> orders[] = {{desktop, remote},
+                                                                              {remote, desktop}};
+    for (const auto &[firstSession, secondSession] : orders) {
+        firstSession();
+        auto first = std::make_unique<SingleInstance>();
+        ASSERT_EQ(first->acquire(), SingleInstance::Outcome::Acquired) << first->error();
+        secondSession();
+        SingleInstance second;
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere) << second.path();
+        first.reset();
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
+    }
+}
+
+// A private folder that cannot be made, or a lock that cannot be opened, says so and why.
+TEST(SingleInstance, ALockThatCannotBeMadeSaysWhy)
+{
+    namespace fs = std::filesystem;
+    LockHome user;
+    std::ofstream(user.home / ".cache") << "";
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_EQ(instance.error(), "cannot create the lock: " + user.privateFolder + ": Not a directory");
+    }
+    fs::remove(user.home / ".cache");
+    fs::create_directories(user.privateFolder + user.name);
     {
         SingleInstance instance;
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
         EXPECT_EQ(instance.error(),
-                  "cannot create the lock: " + (home / "file" / "quarnel").string() + ": Not a directory");
+                  "cannot create the lock " + user.privateFolder + user.name + ": Is a directory");
     }
-    fs::create_directories(runtime / name.substr(1));
-    environment.set("XDG_RUNTIME_DIR", runtime.string());
-    {
-        SingleInstance instance;
-        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
-        EXPECT_EQ(instance.error(), "cannot create the lock " + runtime.string() + name + ": Is a directory");
-    }
-    fs::remove_all(base);
 }
 
 } // namespace

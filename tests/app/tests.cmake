@@ -1,4 +1,5 @@
 find_package(Qt6 COMPONENTS Test REQUIRED)
 target_link_libraries(${target} PRIVATE quarnel_app Qt6::Widgets Qt6::Test)
-# The program folder's lay-out runs the build's own script.
-target_compile_definitions(${target} PRIVATE QUARNEL_CMAKE_COMMAND="${CMAKE_COMMAND}")
+# The program folder's lay-out runs the build's own script and rule, with the build's generator.
+target_compile_definitions(${target} PRIVATE QUARNEL_CMAKE_COMMAND="${CMAKE_COMMAND}"
+                                              QUARNEL_CMAKE_GENERATOR="${CMAKE_GENERATOR}")

@@ -111,14 +111,15 @@ TEST_F(AddressSeekManagerTest, AbortEndsWhenTheOutstandingRequestEnds)
     ASSERT_EQ(sink->messages().size(), 1u);
     EXPECT_EQ(sink->messages()[0].message, WM_SEEK_ABORTED);
 
-    // A reply to the request that was outstanding at the stop ends the seek as aborted too: a
-    // stopped seek reports no find, so nothing asks whether to go on.
+    // A reply to the request that was outstanding at the stop still ends the seek with found,
+    // and nothing further is asked.
     sink->clear();
     seek.start(20);
     seek.abort();
     seek.onReplyReceived(DataPacket());
     ASSERT_EQ(sink->messages().size(), 1u);
-    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_ABORTED);
+    EXPECT_EQ(sink->messages()[0].message, WM_SEEK_FOUND);
+    EXPECT_EQ(sink->messages()[0].wParam, 20);
     EXPECT_EQ(driver.polled.back(), 20);
 
     // A new start clears the stop: its reply is a find again.
@@ -176,4 +177,28 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
         EXPECT_EQ(link.devices.countReceived(c.device, 0x22), 1u);
         link.driver->stop(5000);
     }
+}
+
+// A seek stopped while its request is outstanding still ends with found when the device answers it.
+TEST(AddressSeekOverSerialTest, AStoppedSeekWhoseRequestIsAnsweredEndsWithFound)
+{
+    SerialLink::Options options;
+    options.timing =
+        "SerialRetries=0\nSerialReplyTimeout=2000\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
+    SerialLink link(options);
+    link.devices.addDevice({.address = 7});
+    AddressSeekManager seek(link.driver.get(), ltRS485);
+    seek.attachToDriver();
+    link.start();
+    // Stopped at once: the request to 7 is already handed to the driver and still goes out.
+    seek.start(7);
+    seek.abort();
+    ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, patientWaitMs));
+    EXPECT_EQ(link.sink->count(WM_SEEK_ABORTED), 0u);
+    for (const auto &m : link.sink->messages())
+        if (m.message == WM_SEEK_FOUND) {
+            EXPECT_EQ(m.wParam, 7);
+        }
+    EXPECT_EQ(link.devices.receivedCount(), 1u);
+    link.driver->stop(5000);
 }

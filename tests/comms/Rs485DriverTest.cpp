@@ -11,9 +11,11 @@
 #include "devices/StaticEMI.h"
 #include "statistics/CommsStatistics.h"
 #include "support/FakeClock.h"
+#include "support/FakeSerialLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -404,8 +406,8 @@ bool waitForNotices(const RecordingSink &sink, std::size_t n, int timeoutMs = pa
 
 // The port vanishes while in use and comes back behind the same path (as a USB converter's by-id
 // name does): the loss is told once, a command meanwhile says that the port is not open, and the
-// next command after the device returned (or else the driver's own look a second later) opens it
-// again and says so. No new mode, no settings applied.
+// driver's own look (at most a second later) opens it again and says so. No new mode, no settings
+// applied.
 TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
 {
     SerialLink link(withTiming(
@@ -435,13 +437,13 @@ TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
     const long used = threadCpuUs(tid) - before;
     EXPECT_LT(used, 150000) << "the driver thread used " << used << " us of CPU in 300 ms";
 
-    // Back: the next command finds it.
+    // Back: the driver finds it, and the next command goes out.
     ASSERT_TRUE(link.outstation->reopen());
+    ASSERT_TRUE(waitForNotices(*link.sink, 3));
+    EXPECT_EQ(portNotices(*link.sink)[2], std::make_pair(N::open, 0));
     link.manager->clear();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
-    ASSERT_TRUE(waitForNotices(*link.sink, 3));
-    EXPECT_EQ(portNotices(*link.sink)[2], std::make_pair(N::open, 0));
 
     // Gone and back again without a command: the driver looks for it by itself.
     link.outstation->closePort();
@@ -454,6 +456,57 @@ TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
     EXPECT_EQ(portNotices(*link.sink).size(), 5u);
+}
+
+// A port that is gone is looked for once a second, by the driver's own look and by commands alike: a
+// stream of commands (a seek, a script's sends) looked for it before each one, many times a second,
+// with a warning each time. Commands meanwhile still say that the port is not open.
+TEST(Rs485DriverTest, AVanishedPortIsLookedForOnceASecond)
+{
+    FakeClock clock;
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.start();
+    using N = SerialPortNotice;
+    link.fake->setOpenable(false, ENOENT);
+    link.fake->vanish();
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
+    EXPECT_EQ(portNotices(*link.sink)[0], std::make_pair(N::gone, 0));
+    // The first look comes at once.
+    ASSERT_TRUE(waitUntil([&] { return link.fake->openAttempts() == 2; }));
+    const int before = link.fake->openAttempts();
+
+    std::size_t sent = 0;
+    // Commands that need no reply; the second one's end shows that the pass of the first, with its
+    // look at the port, is over.
+    const auto commands = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+            ASSERT_TRUE(link.manager->waitFor(Call::packetSent, ++sent));
+        }
+    };
+    for (int second = 1; second <= 3; ++second) {
+        SCOPED_TRACE(second);
+        clock.advanceMs(Rs485Driver::reopenIntervalMs - 1);
+        commands(3);
+        EXPECT_EQ(link.fake->openAttempts(), before + second - 1) << "looked for before its second was up";
+        clock.advanceMs(1);
+        ASSERT_TRUE(waitUntil([&] { return link.fake->openAttempts() == before + second; }));
+        commands(2);
+        EXPECT_EQ(link.fake->openAttempts(), before + second);
+    }
+    EXPECT_EQ(link.fake->openCount(), 1) << "never found";
+    const auto notices = portNotices(*link.sink);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), std::make_pair(N::notOpen, ENOENT)), 15);
+
+    // Back: a command a second after the last look finds it.
+    link.fake->setOpenable(true);
+    clock.advanceMs(Rs485Driver::reopenIntervalMs);
+    link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent, ++sent));
+    EXPECT_EQ(link.fake->openCount(), 2);
+    EXPECT_TRUE(link.fake->waitForWrites(1));
 }
 
 // A port that cannot be opened is told once with its reason; every command then says that the port
@@ -631,4 +684,38 @@ TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
     EXPECT_EQ(link.devices.countReceived(5, 0x22), static_cast<std::size_t>(exchanges))
         << "requests repeated";
     EXPECT_EQ(link.manager->count(Call::unsolicited), 0u);
+}
+
+// Withdrawn requests leave nothing behind: one handed over but not yet taken never goes out and is
+// never reported; an exchange under way ends without a word, neither repeated nor failed, and its
+// late answer arrives as an unsolicited frame; what is handed over afterwards goes out as usual.
+TEST(Rs485DriverWithdrawTest, WithdrawnRequestsNeitherGoOutNorAreReported)
+{
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=3000\nInterCharacterTimeout=20\n"
+                               "InterPacketDelay=2\n"));
+    link.devices.addDevice(emi(5));
+    link.manager->sendFrame(frame(5, 0x22, 0, 1), true);
+    link.driver->withdrawRequests();
+    link.start();
+    link.manager->sendFrame(frame(5, 0x22, 0, 2), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_EQ(link.devices.receivedCount(), 1u);
+    EXPECT_EQ(link.devices.received()[0].bytes, frame(5, 0x22, 0, 2));
+    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+
+    // The device answers well after the withdrawal.
+    link.devices.setTurnaroundMs(500);
+    link.manager->clear();
+    link.manager->sendFrame(frame(5, 0x22, 0, 3), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+    link.driver->withdrawRequests();
+    ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+    EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
+    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), 2u) << "the withdrawn exchange was repeated";
+
+    link.devices.setTurnaroundMs(7);
+    link.manager->sendFrame(frame(5, 0x22, 0, 4), true);
+    EXPECT_TRUE(link.manager->waitFor(Call::replyReceived));
 }

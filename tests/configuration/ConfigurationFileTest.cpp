@@ -105,8 +105,10 @@ TEST_F(ConfigurationFileTest, TheSamplesMakeEveryFamilyAtBothPartsOfATwoPartSign
         {3, Type::VMSSET, 0, ""},
         {4, Type::VMSMM, 0, ""},
         {5, Type::VMSCIE, 0, ""},
-        {10, Type::MS3Normal, 11, "EMI443"},
-        {12, Type::MS3Int, 13, "EMI94xx"},
+        {10, Type::EMI, 0, ""},
+        {11, Type::EMS, 0, ""},
+        {14, Type::MS3Normal, 15, "EMI443"},
+        {16, Type::MS3Int, 17, "EMI94xx"},
         {20, Type::MS4Normal, 21, "EMI445"},
         {22, Type::MS4Int, 23, "EMI94xx"},
         {30, Type::EMI94xx, 0, ""},
@@ -144,7 +146,7 @@ TEST_F(ConfigurationFileTest, TheSamplesMakeEveryFamilyAtBothPartsOfATwoPartSign
             EXPECT_EQ(pair->getEmiMnemonic(), d.emiMnemonic);
             EXPECT_EQ(pair->isIntegrated(), std::string(d.emiMnemonic) == "EMI94xx");
         }
-        EXPECT_TRUE(dynamic_cast<DynamicMS3Normal *>(liveAt(10)));
+        EXPECT_TRUE(dynamic_cast<DynamicMS3Normal *>(liveAt(14)));
         EXPECT_TRUE(dynamic_cast<DynamicMS4Int *>(liveAt(23)));
         EXPECT_TRUE(dynamic_cast<DynamicEMI94xx *>(liveAt(30)));
         EXPECT_EQ(dynamic_cast<DynamicVMSCIE *>(liveAt(5))->getCieModeText(), ip ? "TRANS" : "NMCS1");
@@ -156,8 +158,8 @@ TEST_F(ConfigurationFileTest, TheSamplesMakeEveryFamilyAtBothPartsOfATwoPartSign
         ASSERT_TRUE(transponder->saveConfiguration(saved, message)) << message;
         ASSERT_TRUE(transponder->saveConfiguration(saved, message)) << message;
         const std::string text = read(saved);
-        EXPECT_NE(text.find(ip ? "\r\nMS3_2x16, 127.0.0.1:10010, EMI443, 127.0.0.1:10011, M25/4330B, MS3-0010"
-                               : "\r\nMS3_2x16, 10, EMI443, 11, M25/4330B, MS3-0010"),
+        EXPECT_NE(text.find(ip ? "\r\nMS3_2x16, 127.0.0.1:10014, EMI443, 127.0.0.1:10015, M25/4330B, MS3-0014"
+                               : "\r\nMS3_2x16, 14, EMI443, 15, M25/4330B, MS3-0014"),
                   std::string::npos);
         EXPECT_EQ(text.find("MS3_2x16", text.find("MS3_2x16") + 1), std::string::npos);
         ASSERT_TRUE(loadConfiguration(saved, message)) << message;

@@ -39,7 +39,7 @@ TEST_F(LogOutageTest, EntriesLoggedDuringAnOutageReachBothFilesInOrderOnceWritin
     blockLogFolder(logFolder());
     for (int i = 1; i <= 50; ++i)
         logSerialTx(frame(static_cast<uint8_t>(i), 0x22, 0, 0), at(i));
-    EXPECT_EQ(m_sink->count(WM_LOG_WRITE_FAILED), 2u); // once for each file
+    EXPECT_EQ(writeFailures(), 2u); // once for each file
 
     fs::remove(logFolder());
     logSerialTx(frame(51, 0x22, 0, 0), at(51));
@@ -180,7 +180,7 @@ TEST_F(LogOutageTest, WhatWaitsReachesItsFilesWhenSpaceComesBackAfterTheLastEntr
         for (int i = 1250; i < 3000; ++i)
             logSerialTx(runFrame(i), runTime(i));
         EXPECT_EQ(m_logger.getWaitingCount(), 2000u + 250u);
-        EXPECT_EQ(m_sink->count(WM_LOG_WRITE_FAILED), 2u);
+        EXPECT_EQ(writeFailures(), 2u);
     }
     ASSERT_TRUE(waitUntil([&] { return m_logger.getWaitingCount() == 0; })) << m_logger.getWaitingCount();
 

@@ -4,6 +4,7 @@
 #include "core/log/LogDisplayer.h"
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
+#include "core/settings/Messages.h"
 #include "support/LogDescriptions.h"
 
 #include "support/FakeLogView.h"
@@ -54,6 +55,15 @@ protected:
     {
         m_logger.logReceived(ltRS485, DeviceDescription::serial(0, "EMI442", "EMI442", 0), packet, time,
                              LineErrors{lineBreak, framing, parity}, false);
+    }
+
+    // How often a file was told as one that cannot be written.
+    std::size_t writeFailures() const
+    {
+        std::size_t count = 0;
+        for (const auto &m : m_sink->messages())
+            count += m.message == WM_LOG_WRITE_FAILED && m.lParam == Logger::writeFailed;
+        return count;
     }
 
     TempProgramFolder m_folder;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <functional>
 #include <sstream>
@@ -327,7 +329,13 @@ TEST_F(LoggerTest, MissingLogFolderIsCreated)
     const std::string name = m_logger.newLogFileName(11);
     logSerialTx(frame(5, 0x22, 0, 0));
     EXPECT_TRUE(std::filesystem::is_regular_file(logFolder() / name));
-    EXPECT_EQ(m_sink->count(WM_LOG_WRITE_FAILED), 0u);
+    // Told once as written, now that it is there; never as failed.
+    logSerialTx(frame(5, 0x22, 0, 0));
+    std::vector<intptr_t> told;
+    for (const auto &m : m_sink->messages())
+        if (m.message == WM_LOG_WRITE_FAILED)
+            told.push_back(m.lParam);
+    EXPECT_EQ(told, std::vector<intptr_t>{Logger::writeWorks});
 }
 
 TEST_F(LoggerTest, UnwritableLogFolderIsReportedOnceUntilWritingWorksAgain)
@@ -339,10 +347,11 @@ TEST_F(LoggerTest, UnwritableLogFolderIsReportedOnceUntilWritingWorksAgain)
     const std::string name = m_logger.newLogFileName(0);
     for (int i = 0; i < 3; ++i)
         logSerialTx(frame(5, 0x22, 0, 0));
-    auto failures = [&] {
+    // The files told as failed (or, given writeWorks, as written).
+    auto failures = [&](intptr_t state = Logger::writeFailed) {
         std::vector<intptr_t> kinds;
         for (const auto &m : m_sink->messages())
-            if (m.message == WM_LOG_WRITE_FAILED)
+            if (m.message == WM_LOG_WRITE_FAILED && m.lParam == state)
                 kinds.push_back(m.wParam);
         return kinds;
     };
@@ -361,6 +370,9 @@ TEST_F(LoggerTest, UnwritableLogFolderIsReportedOnceUntilWritingWorksAgain)
     m_logger.setRecording(false);
     logSerialTx(frame(5, 0x22, 0, 0));
     EXPECT_TRUE(std::filesystem::is_regular_file(logFolder() / name));
+    const std::vector<intptr_t> written = failures(Logger::writeWorks);
+    EXPECT_NE(std::find(written.begin(), written.end(), Logger::logFileKind), written.end())
+        << "the window hears that the log is written again";
     std::filesystem::remove_all(logFolder());
     {
         std::ofstream(logFolder(), std::ios::binary) << "not a folder";

@@ -3,6 +3,7 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/SerialPortChoices.h"
 #include "support/FakeSysfsTree.h"
+#include "support/PtyPair.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,10 @@ TEST(SettingsChoicesTest, TimingRowsGiveTwentyRangesInKeyOrder)
     EXPECT_EQ(sc::clampTo(4000000, rows[0].minimum, rows[0].maximum), 3600000);
 }
 
-// The serial dialog's ports over a sysfs tree: the ports present first, under the number that
-// reaches each (its [Ports] entry, its usual number, or the lowest free one with its by-id name), then
-// every other number with its path.
+// The serial dialog's ports over a sysfs tree: the ports present first and marked, under the number
+// that reaches each (its [Ports] entry, its usual number, or the lowest free one with its by-id or
+// by-path name), whatever their names lead to (a pseudo-terminal too), then every other number with
+// its path.
 TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
 {
     TempProgramFolder folder;
@@ -105,40 +107,59 @@ TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
     sysfs.addOther("ttyACM0", "usb", "cdc_acm");
     sysfs.addVirtual("tty1");
     sysfs.addById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    sysfs.addByPath("pci-0000:00:14.0-usb-0:2:1.0-port0", "ttyUSB0");
     sysfs.addById("usb-Silicon_Labs_CP2102-if00-port0", "ttyUSB1");
+    sysfs.addById("usb-Unplugged-if00-port0", "ttyUSB7"); // udev has not yet taken it away
+    // Two virtual ports: one that a by-path name leads to, one that only [Ports] names.
+    PtyPair named;
+    PtyPair typed;
+    ASSERT_FALSE(named.path().empty());
+    ASSERT_FALSE(typed.path().empty());
+    sysfs.addOutside(named.path());
+    sysfs.addOutside(typed.path());
+    sysfs.addByPath("virtual-loop-port0", named.underDev());
     // COM3 names the FTDI converter by its by-id name; COM2 is the port in use.
     std::ofstream(folder.path() / Configuration::fileName, std::ios::binary)
         << "[Serial]\r\nPort=2\r\n[Ports]\r\nCOM3=/dev/serial/by-id/"
            "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
-           "COM9=/dev/ttyS2\r\n";
+           "COM9=/dev/ttyS2\r\nCOM12="
+        << typed.path() << "\r\n";
     Configuration::destroyInstance();
 
-    const std::vector<platform::PresentSerialPort> present =
-        platform::SysfsSerialPorts(sysfs.root()).listPresent();
-    ASSERT_EQ(present.size(), 5u);
+    const platform::SysfsSerialPorts ports(sysfs.root());
+    const std::vector<platform::PresentSerialPort> present = ports.listPresent();
+    ASSERT_EQ(present.size(), 6u);
     EXPECT_EQ(present[3].name, "ttyUSB0");
     EXPECT_EQ(present[3].devicePath, "/dev/ttyUSB0");
-    EXPECT_EQ(present[3].byIdPaths,
-              std::vector<std::string>{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"});
-    EXPECT_TRUE(present[1].byIdPaths.empty());
+    EXPECT_EQ(present[3].stableNames,
+              (std::vector<std::string>{"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                                        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"}));
+    EXPECT_TRUE(present[1].stableNames.empty());
+    EXPECT_EQ(present[5].name, named.underDev());
+    EXPECT_EQ(present[5].devicePath, named.path());
+    EXPECT_EQ(present[5].stableNames, std::vector<std::string>{"/dev/serial/by-path/virtual-loop-port0"});
 
-    const std::vector<SerialPortChoice> choices = serialPortChoices(*Configuration::getInstance(), present);
+    const std::vector<SerialPortChoice> choices =
+        serialPortChoices(*Configuration::getInstance(), present,
+                          [&ports](const std::string &path) { return ports.isPresentPath(path); });
     std::vector<std::string> first;
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         first.push_back(choices[i].text());
         EXPECT_TRUE(choices[i].present) << i;
     }
     EXPECT_EQ(first, (std::vector<std::string>{
-                         "COM1  /dev/ttyS0",                                                     // usual
-                         "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", // [Ports]
-                         "COM4  /dev/ttyACM0",                                         // free, no by-id name
-                         "COM5  /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0", // free
-                         "COM9  /dev/ttyS2",                                           // [Ports] before usual
+                         "COM1  /dev/ttyS0  (present)", // usual
+                         "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0  (present)",
+                         "COM4  /dev/ttyACM0  (present)",                                         // free
+                         "COM5  /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0  (present)", // free
+                         "COM6  /dev/serial/by-path/virtual-loop-port0  (present)", // free, a pty
+                         "COM9  /dev/ttyS2  (present)",                             // [Ports] before usual
+                         "COM12  " + typed.path() + "  (present)",                  // [Ports], a pty
                      }));
     ASSERT_EQ(choices.size(), 255u);
-    EXPECT_EQ(choices[5].text(), "COM2  /dev/ttyS1");
-    EXPECT_FALSE(choices[5].present);
-    EXPECT_EQ(choices[6].text(), "COM6  /dev/ttyS5");
+    EXPECT_EQ(choices[7].text(), "COM2  /dev/ttyS1");
+    EXPECT_FALSE(choices[7].present);
+    EXPECT_EQ(choices[8].text(), "COM7  /dev/ttyS6");
     EXPECT_EQ(choices.back().text(), "COM255  /dev/ttyS254");
 
     // Nothing present: every number in order.
@@ -147,4 +168,41 @@ TEST(SettingsChoicesTest, SerialPortsPresentComeFirstWithTheirNumbersAndPaths)
     EXPECT_EQ(none[2].text(), "COM3  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     EXPECT_EQ(none[8].text(), "COM9  /dev/ttyS2");
     Configuration::destroyInstance();
+}
+
+// Whether a path leads to a device there now: ports by the kernel's list, anything else by its node,
+// links followed within the tree.
+TEST(SettingsChoicesTest, APathIsPresentWhenItLeadsToADeviceThereNow)
+{
+    TempProgramFolder folder;
+    FakeSysfsTree sysfs(folder.path() / "root");
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUart("ttyS1", "16", "8", true, "0");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addById("usb-FTDI-if00-port0", "ttyUSB0");
+    sysfs.addById("usb-Gone-if00-port0", "ttyUSB7");
+    PtyPair pty;
+    sysfs.addOutside(pty.path());
+    // A link to it, as socat's link= makes.
+    std::filesystem::create_symlink(pty.path(), sysfs.root() / "dev/ttyV0");
+    FakeSysfsTree::write(sysfs.root() / "dev/notadevice", "x");
+    const platform::SysfsSerialPorts ports(sysfs.root());
+    const struct {
+        std::string path;
+        bool present;
+    } cases[] = {
+        {"/dev/ttyS0", true},
+        {"/dev/ttyS1", false}, // the kernel has the slot, but no UART in it
+        {"/dev/serial/by-id/usb-FTDI-if00-port0", true},
+        {"/dev/serial/by-id/usb-Gone-if00-port0", false},
+        {pty.path(), true},
+        {"/dev/ttyV0", true},
+        {"/dev/notadevice", false},
+        {"/dev/ttyUSB3", false},
+        {"dev/ttyS0", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ports.isPresentPath(c.path), c.present) << c.path;
+    EXPECT_EQ(ports.deviceOf("/dev/serial/by-id/usb-FTDI-if00-port0"), "/dev/ttyUSB0");
 }

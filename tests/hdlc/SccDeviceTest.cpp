@@ -2,7 +2,10 @@
 
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/TtyHdlcAdapter.h"
+#include "support/PtyPair.h"
 #include "support/SdlcOutstation.h"
+#include "support/TtyAccess.h"
 
 #include <chrono>
 #include <pty.h>
@@ -196,4 +199,23 @@ TEST_F(SccDeviceTest, ATtyWithoutTheHdlcLineDisciplineIsAMissingAdapter)
     EXPECT_FALSE(tty.open());
     EXPECT_FALSE(tty.isOpen());
     ::close(master);
+}
+
+// The adapter holds its tty exclusively only while it has it open: an open that fails half-way (no
+// N_HDLC here) and a close both leave it to whoever may open it, also while something else keeps
+// the tty alive.
+TEST(TtyHdlcAdapterTest, TheTtyIsNotLeftExclusive)
+{
+    PtyPair pty(true);
+    ASSERT_FALSE(pty.path().empty());
+    ASSERT_EQ(::chmod(pty.path().c_str(), 0666), 0);
+    {
+        TtyHdlcAdapter adapter;
+        if (adapter.open(pty.path())) {
+            EXPECT_EQ(ttyaccess::exclusive(pty.near()), 1);
+            adapter.close();
+        }
+    }
+    EXPECT_EQ(ttyaccess::exclusive(pty.near()), 0);
+    EXPECT_EQ(ttyaccess::openAsOrdinaryUser(pty.path()), 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/SerialLine.h"
 #include "support/Patience.h"
+#include "support/TtyAccess.h"
 
 #include "support/WithoutFileOverride.h"
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -97,15 +97,6 @@ std::vector<uint8_t> readAll(platform::SerialLine &line, std::size_t n)
     return bytes;
 }
 
-std::string groupOf(const std::string &path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {};
-    const group *entry = ::getgrgid(info.st_gid);
-    return entry ? entry->gr_name : std::to_string(info.st_gid);
-}
-
 } // namespace
 
 TEST(PosixSerialLineTest, DataBytesThatLookLikeErrorMarksArriveUnchanged)
@@ -154,15 +145,12 @@ TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
         EXPECT_FALSE(second->open(pty.path()));
     }
     EXPECT_EQ(second->getOpenError(), EACCES);
-    const std::string refused = platform::serialOpenErrorText(pty.path(), EACCES);
-    if (groupOf(pty.path()) == "root")
-        EXPECT_EQ(refused,
-                  "Permission denied - the device belongs to root alone: give it the group dialout (a "
-                  "udev rule) and add the user to that group");
-    else
-        EXPECT_EQ(refused, "Permission denied - the user must be in the group '" + groupOf(pty.path()) +
-                               "' that owns it (sudo usermod -aG " + groupOf(pty.path()) +
-                               " $USER, then log in again)");
+    // The test's own pty with its bits off: its owner is told to turn them on.
+    EXPECT_EQ(
+        platform::serialOpenErrorText(pty.path(), EACCES),
+        "Permission denied - the user owns it, but its mode (c---------) does not let the owner read and "
+        "write it (chmod u+rw " +
+            pty.path() + ")");
     EXPECT_EQ(platform::serialOpenErrorText("/nonexistent/tty", EACCES),
               "Permission denied - the user must be in the group that owns the device (dialout on Debian) "
               "(sudo usermod -aG dialout $USER, then log in again)");
@@ -171,6 +159,27 @@ TEST(PosixSerialLineTest, OpenedExclusivelyAndARefusalSaysWhy)
     EXPECT_EQ(
         platform::serialOpenErrorText("/dev/ttyUSB7", ENOENT),
         "No such file or directory - no device at this path (not plugged in, or a wrong [Ports] entry)");
+}
+
+// While the line is open nobody else may open the port; once it is closed anybody the device's mode
+// lets in may, also while something else keeps the tty alive (here a second descriptor and the pty's
+// far end, as a socat bridge or a converter another tool holds would).
+TEST(PosixSerialLineTest, AClosedLineLeavesThePortOpenToOthers)
+{
+    Pty pty;
+    ASSERT_EQ(::chmod(pty.path().c_str(), 0666), 0);
+    const int held = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto line = openLine(pty);
+        EXPECT_EQ(ttyaccess::exclusive(held), 1);
+        EXPECT_EQ(ttyaccess::openAsOrdinaryUser(pty.path()), EBUSY);
+        line->close();
+        EXPECT_EQ(ttyaccess::exclusive(held), 0);
+        EXPECT_EQ(ttyaccess::openAsOrdinaryUser(pty.path()), 0);
+    }
+    ::close(held);
 }
 
 TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
@@ -194,6 +203,40 @@ TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
     uint8_t byte = 0;
     uint32_t errors = 0;
     EXPECT_EQ(line->readByte(byte, errors), platform::LineRead::empty);
+}
+
+// A purge throws away only what still waits to be sent. A pty hands each write to its far end at
+// once, so a frame written before the purge (a port closed or set anew at the end of a run) is
+// still read there.
+TEST(PosixSerialLineTest, APurgeKeepsWhatHasLeft)
+{
+    Pty pty;
+    auto line = openLine(pty);
+    const std::vector<uint8_t> frame = {0x0A, 0x22, 0x00, 0x01, 0x29};
+    ASSERT_EQ(line->write(frame.data(), static_cast<int>(frame.size()), 1000), 5);
+    line->purge(true, true);
+    line->close();
+    ASSERT_TRUE(line->open(pty.path()));
+    platform::SerialLineSettings settings;
+    settings.baudRate = 9600;
+    settings.parity = 2;
+    settings.rtsControl = 3;
+    line->configure(settings);
+    line->purge(true, true);
+    EXPECT_EQ(pty.receive(frame.size()), frame);
+}
+
+// A port closed while something else holds the device open (a pty's far end) opens again: its
+// exclusive mode went with it. (Root may open an exclusive device anyway; an ordinary user may not.)
+TEST(PosixSerialLineTest, AClosedPortOpensAgainWhileTheDeviceIsHeld)
+{
+    Pty pty;
+    const int held = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    auto line = openLine(pty);
+    line->close();
+    EXPECT_TRUE(line->open(pty.path())) << line->getOpenError();
+    ::close(held);
 }
 
 TEST(PosixSerialLineTest, FarEndClosingIsReportedAsLost)

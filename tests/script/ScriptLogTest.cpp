@@ -2,8 +2,12 @@
 #include "ScriptLogFiles.h"
 
 #include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
+#include "core/settings/Messages.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,16 +152,73 @@ TEST(ScriptLog, NamesThatWouldLeaveTheLogFolderAreRefused)
     }
 }
 
-TEST(ScriptLog, ALineThatCannotBeWrittenIsLostAndReportedOnce)
+// Lines that cannot be written (a file where the LOG folder should be: nothing can be written below
+// it, not even by root) wait, in order, and reach their file with the next line that can be
+// written, or on the retry timer with none; the main window hears once. At the end what still
+// cannot be written is counted.
+TEST(ScriptLog, LinesThatCannotBeWrittenWaitForTheirFile)
 {
     LogHarness harness;
-    // A file where the LOG folder should be: nothing can be written below it.
-    std::ofstream(harness.logFolder()) << "not a folder";
+    Processor &processor = *harness.processor;
+    const auto block = [&] {
+        std::filesystem::remove_all(harness.logFolder());
+        std::ofstream(harness.logFolder()) << "not a folder";
+    };
+    const std::filesystem::path file = harness.logFolder() / "TSR_2014_03_05_09_07_02(1).LOG";
+    // What the main window was told of the script log, in order.
+    const auto states = [&] {
+        std::vector<intptr_t> told;
+        for (const auto &m : harness.sink->messages())
+            if (m.message == WM_LOG_WRITE_FAILED) {
+                EXPECT_EQ(m.wParam, Logger::scriptLogFileKind);
+                told.push_back(m.lParam);
+            }
+        return told;
+    };
+    const auto failures = [&] {
+        const std::vector<intptr_t> told = states();
+        return static_cast<std::size_t>(std::count(told.begin(), told.end(), Logger::writeFailed));
+    };
+
+    block();
     ASSERT_TRUE(harness.open({"LOG \"a\"", "LOG \"b\"", "DISPLAY \"went on\""}));
     ASSERT_TRUE(harness.runToEnd());
     EXPECT_TRUE(harness.runtimeErrors().empty());
     EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"went on"}));
-    EXPECT_EQ(harness.sink->count(WM_LOG_WRITE_FAILED), 1u);
+    EXPECT_EQ(failures(), 1u);
+    EXPECT_EQ(processor.getLogWaitingCount(), 2u);
+    EXPECT_NE(processor.getLogWriteErrorText(), "");
+
+    // The next line, once the folder can be made, goes after the waiting ones.
+    std::filesystem::remove(harness.logFolder());
+    ASSERT_TRUE(harness.open({"LOG \"c\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(readFile(file), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(processor.getLogWaitingCount(), 0u);
+
+    // With no further line the retry writes them.
+    block();
+    ASSERT_TRUE(harness.open({"LOG \"d\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    EXPECT_EQ(failures(), 2u) << "told again after it had worked";
+    processor.setLogRetryInterval(10);
+    std::filesystem::remove(harness.logFolder());
+    EXPECT_TRUE(ScriptHarness::waitUntil([&] { return processor.getLogWaitingCount() == 0; }));
+    EXPECT_EQ(readFile(file), "d\r\n");
+    EXPECT_TRUE(ScriptHarness::waitUntil([&] { return states().size() == 4; }));
+    EXPECT_EQ(states(), (std::vector<intptr_t>{Logger::writeFailed, Logger::writeWorks, Logger::writeFailed,
+                                               Logger::writeWorks}))
+        << "the window hears each failure once and that writing works again";
+
+    // At the end, what cannot be written even then is counted.
+    block();
+    ASSERT_TRUE(harness.open({"LOG \"e\"", "LOG \"f\""}));
+    ASSERT_TRUE(harness.runToEnd());
+    const RotatingLogFile::Unwritten unwritten = processor.finishLog();
+    EXPECT_EQ(unwritten.count, 2);
+    EXPECT_NE(unwritten.error, "");
+    EXPECT_EQ(processor.getLogWaitingCount(), 0u);
+    std::filesystem::remove(harness.logFolder());
 }
 
 TEST(ScriptLog, ReservedLogKeywordsDoNothing)

@@ -286,7 +286,7 @@ TEST_F(SerialScript, SignsAndLinkSampleRunsEveryFamilyAgainstTheSimulator)
     EXPECT_EQ(link.devices.countReceived(10, 0x25), 1u);
     EXPECT_EQ(link.devices.countReceived(11, 0x2B), 3u);
     EXPECT_EQ(link.devices.countReceived(11, 0x2C), 1u);
-    const std::string sent = "HELL \x03";
+    const std::string sent = "HELLO\x03";
     const int crc = calculateCrc12(sent.data(), static_cast<int>(sent.size()));
     EXPECT_EQ(displayed(), std::vector<std::string>{"Device 012 answered with code 35; message CRC " +
                                                     std::to_string(crc)});

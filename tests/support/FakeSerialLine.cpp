@@ -4,6 +4,7 @@ bool FakeSerialLine::open(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
+    ++m_openAttempts;
     if (!m_openable) {
         m_openError = m_openFailure;
         return false;
@@ -227,4 +228,10 @@ int FakeSerialLine::openCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_openCount;
+}
+
+int FakeSerialLine::openAttempts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openAttempts;
 }

@@ -63,6 +63,8 @@ public:
     platform::SerialLineSettings settings() const;
     std::string openedPath() const;
     int openCount() const;
+    // Every open asked for, whether it succeeded or not.
+    int openAttempts() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -84,4 +86,5 @@ private:
     bool m_vanished = false;
     bool m_interrupted = false;
     int m_openCount = 0;
+    int m_openAttempts = 0;
 };

@@ -63,11 +63,17 @@ public:
 
     // A name udev gives a device that stays the same when it is plugged in again:
     // /dev/serial/by-id/<name> -> ../../<port>.
-    void addById(const std::string &name, const std::string &port)
+    void addById(const std::string &name, const std::string &port) { addStableName("by-id", name, port); }
+    // The name by the place the device is plugged into: /dev/serial/by-path/<name> -> ../../<port>.
+    void addByPath(const std::string &name, const std::string &port) { addStableName("by-path", name, port); }
+
+    // A path of the machine (/dev/pts/5, or a link to it) that the tree shows as it is outside, so
+    // that a pty of the test is there to the reader.
+    void addOutside(const std::filesystem::path &path)
     {
-        const std::filesystem::path folder = m_root / "dev/serial/by-id";
-        std::filesystem::create_directories(folder);
-        std::filesystem::create_symlink(std::filesystem::path("../..") / port, folder / name);
+        const std::filesystem::path at = m_root / path.relative_path();
+        std::filesystem::create_directories(at.parent_path());
+        std::filesystem::create_symlink(path, at);
     }
 
     std::filesystem::path ttyFolder(const std::string &port) const { return m_root / "sys/class/tty" / port; }
@@ -87,6 +93,13 @@ public:
     }
 
 private:
+    void addStableName(const std::string &kind, const std::string &name, const std::string &port)
+    {
+        const std::filesystem::path folder = m_root / "dev/serial" / kind;
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(std::filesystem::path("../..") / port, folder / name);
+    }
+
     std::filesystem::path addDevice(const std::string &path, const std::string &bus,
                                     const std::string &driver)
     {

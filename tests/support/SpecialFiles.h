@@ -14,9 +14,9 @@
 // Files that are no data files, for the loaders to refuse.
 namespace specialfiles {
 
-// A FIFO with no writer, where a reader that opens it the blocking way would wait for ever. After
-// releaseAfterMs the guard lets such a reader go (it opens the write end once and closes it, so
-// the reader sees an empty file) and remembers that it had to; done() ends the watch early.
+// A FIFO with no writer, where a reader that opens it the blocking way would wait for ever. Every
+// releaseAfterMs the guard lets such a reader go (it opens the write end and closes it, so the
+// reader sees an empty file) and remembers that it had to; done() ends the watch.
 class Fifo {
 public:
     explicit Fifo(std::filesystem::path path, int releaseAfterMs = 5000) : m_path(std::move(path))
@@ -24,13 +24,14 @@ public:
         m_made = ::mkfifo(m_path.c_str(), 0600) == 0;
         m_watch = std::thread([this, releaseAfterMs] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(releaseAfterMs), [this] { return m_done; }))
-                return;
-            // Succeeds only while a reader holds the FIFO open, waiting.
-            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                m_released = true;
-                ::close(fd);
+            while (!m_wake.wait_for(lock, std::chrono::milliseconds(releaseAfterMs),
+                                    [this] { return m_done; })) {
+                // Succeeds only while a reader holds the FIFO open, waiting.
+                const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_released = true;
+                    ::close(fd);
+                }
             }
         });
     }

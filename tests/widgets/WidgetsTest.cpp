@@ -6,11 +6,15 @@
 #include "widgets/LinkLabel.h"
 #include "widgets/Meter.h"
 #include "widgets/Spinner.h"
+#include "widgets/StatusBar.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTest>
 #include <QToolButton>
 #include <QValidator>
 
@@ -60,6 +64,47 @@ TEST_F(WidgetsTest, IntegerFieldReportsArrowKeysAndTypedValues)
     EXPECT_EQ(field.validator()->validate(nine, at), QValidator::Invalid);
     EXPECT_EQ(asked, (std::vector<int>{2, 1, 0377}));
     EXPECT_EQ(field.text().toStdString(), "377");
+}
+
+// A bare letter that is none of a field's digits goes to the window's short cuts, once the typed
+// value was reported; a letter that is a digit (A to F in a hexadecimal field) is typed.
+TEST_F(WidgetsTest, IntegerFieldLeavesOtherLettersToTheWindow)
+{
+    QWidget window;
+    auto *octal = new IntegerField(8, 3, &window);
+    auto *hex = new IntegerField(16, 2, &window);
+    hex->move(0, 40);
+    std::vector<int> asked;
+    octal->onUserChange = [&](int v) {
+        asked.push_back(v);
+        octal->setValue(v);
+    };
+    std::string pressed;
+    for (const char *letter : {"B", "C"}) {
+        auto *action = new QAction(&window);
+        action->setShortcut(QKeySequence(QString::fromLatin1(letter)));
+        QObject::connect(action, &QAction::triggered, [&pressed, letter, octal] {
+            pressed += std::string(letter) + "@" + octal->text().toStdString() + " ";
+        });
+        window.addAction(action);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    octal->setFocus();
+    octal->selectAll();
+    QTest::keyClicks(octal, QStringLiteral("12"));
+    QTest::keyClick(octal, Qt::Key_B);
+    EXPECT_EQ(pressed, "B@012 ");
+    EXPECT_EQ(asked, std::vector<int>{012});
+    hex->setFocus();
+    hex->selectAll();
+    QTest::keyClick(hex, Qt::Key_C);
+    EXPECT_EQ(hex->text().toUpper().toStdString(), "C");
+    EXPECT_EQ(pressed, "B@012 ") << "C is a digit here";
+    QTest::keyClick(hex, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pressed, "B@012 ") << "only bare letters";
 }
 
 TEST_F(WidgetsTest, SpinnerStepsOnPressAndSpeedsUp)
@@ -148,6 +193,47 @@ TEST_F(WidgetsTest, TextEditorRoundTripsAFileAndTracksChanges)
     EXPECT_EQ(saved, "SEND 1\nWAIT 200\n\xA3 sign\nEND");
     EXPECT_FALSE(editor.loadFile(path + ".missing"));
     std::filesystem::remove(path);
+}
+
+// A message too long for the status bar keeps what it means: the middle of its longest path gives
+// way first (a path in brackets ends at the bracket, one before a colon at the colon), its end only
+// when that is not enough; a message that fits stays as it is.
+TEST_F(WidgetsTest, StatusBarFitsALongMessageByItsPathFirst)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        QString text;
+        int narrowerBy; // pixels
+        QString start;
+        QString end;
+    };
+    const QString gone =
+        QStringLiteral("Serial port COM3 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-"
+                       "port0) has gone; it is opened again when it comes back");
+    const QString log =
+        QStringLiteral("The log file cannot be written: Cannot open the log file "
+                       "/home/engineer/quarnel/LOG/TPR_2026_12_15_10_00_00(1).LOG: Permission denied");
+    const Case cases[] = {
+        {gone, 0, gone, gone},
+        {gone, 100, QStringLiteral("Serial port COM3 (/dev"),
+         QStringLiteral(") has gone; it is opened again when it comes back")},
+        {log, 120, QStringLiteral("The log file cannot be written: Cannot open the log file /"),
+         QStringLiteral(".LOG: Permission denied")},
+        // The path is not enough to give way: the end goes too.
+        {gone, metrics.horizontalAdvance(gone) / 2, QStringLiteral("Serial port COM3 (/"), ellipsis},
+        {QStringLiteral("A notice without any path in it that is too long"), 60, QStringLiteral("A notice"),
+         ellipsis},
+    };
+    for (const Case &c : cases) {
+        const int width = metrics.horizontalAdvance(c.text) - c.narrowerBy;
+        const QString fitted = StatusBar::fitted(c.text, metrics, width);
+        SCOPED_TRACE(fitted.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(fitted), width);
+        EXPECT_TRUE(fitted.startsWith(c.start));
+        EXPECT_TRUE(fitted.endsWith(c.end));
+        EXPECT_EQ(fitted == c.text, c.narrowerBy == 0);
+    }
 }
 
 TEST_F(WidgetsTest, StringGridCopiesTheSelectionWithoutHiddenColumns)

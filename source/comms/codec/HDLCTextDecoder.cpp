@@ -149,7 +149,11 @@ std::string HDLCTextDecoder::getCharacterName(uint8_t character)
         if (entry.character == character)
             return entry.name;
     }
-    return "#" + toHex2(character);
+    // Appended rather than "#" + string: GCC 12 at -O2 takes that for an overlapping copy
+    // (-Wrestrict), which two separate strings cannot be.
+    std::string text = "#";
+    text += toHex2(character);
+    return text;
 }
 
 bool HDLCTextDecoder::transponderKnown() const

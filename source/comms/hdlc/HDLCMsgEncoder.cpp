@@ -4,6 +4,8 @@
 #include "comms/hdlc/SDLCFrame.h"
 #include "core/base/Crc.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t broadcastAddress = SDLCFrame::broadcastAddress;
@@ -152,8 +154,11 @@ bool HDLCMsgEncoder::encodeDeviceData(ByteSequence parts[], ByteSequence &messag
                                       const std::string &text, bool lanterns, int maxFrameLength,
                                       int &partCount)
 {
-    ByteSequence payload = {deviceAddress};
-    payload.insert(payload.end(), text.begin(), text.end());
+    // Sized first and then filled: GCC 12 at -O2 takes inserting into a one-byte vector for a read
+    // past its end (-Warray-bounds), which the insert does not do.
+    ByteSequence payload(text.size() + 1);
+    payload[0] = deviceAddress;
+    std::copy(text.begin(), text.end(), payload.begin() + 1);
     const uint16_t crc = calculateCrc12(text.data(), static_cast<int>(text.size()));
     payload.push_back(static_cast<uint8_t>((lanterns ? lanternsOn : 0) | ((crc >> 8) & 0x0F)));
     payload.push_back(static_cast<uint8_t>(crc & 0xFF));

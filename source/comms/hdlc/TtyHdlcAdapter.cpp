@@ -23,6 +23,14 @@ speed_t speedOf(uint32_t baudRate)
     }
 }
 
+// The exclusive flag stays with the tty after this descriptor is gone; cleared first, the device
+// can be opened again by whoever may.
+void closeShared(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 } // namespace
 
 TtyHdlcAdapter::~TtyHdlcAdapter()
@@ -38,7 +46,7 @@ bool TtyHdlcAdapter::open(const std::string &deviceName)
         return false;
     int discipline = lineDisciplineHdlc;
     if (::ioctl(fd, TIOCEXCL) != 0 || ::ioctl(fd, TIOCSETD, &discipline) != 0) {
-        ::close(fd);
+        closeShared(fd);
         return false;
     }
     m_fd = fd;
@@ -48,7 +56,7 @@ bool TtyHdlcAdapter::open(const std::string &deviceName)
 void TtyHdlcAdapter::close()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        closeShared(m_fd);
     m_fd = -1;
 }
 

@@ -39,6 +39,8 @@ bool CommsDriver::isMultiMessageRestart()
 }
 void CommsDriver::clearMultiMessageRestart() {}
 
+void CommsDriver::withdrawRequests() {}
+
 void CommsDriver::onUnsolicitedMessage(const DataPacket &packet)
 {
     if (CommsManager *listener = getListener())

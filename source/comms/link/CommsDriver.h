@@ -17,7 +17,8 @@ class SettingsEvent;
 // between steps, and turns the driver's events into calls on the listener.
 //
 // Lock order: a manager may hold its own lock while it calls a driver operation; a driver never
-// calls its listener while it holds one of its locks.
+// calls its listener while it holds one of the locks those operations take (withdrawRequests,
+// which waits for a notice under way, is called with no manager lock held).
 class CommsDriver : public Active {
 public:
     // mainEvent: signalled once settings asked for with applySettingsAndSignal are in force (not
@@ -44,6 +45,11 @@ public:
     virtual void stepReplay();
     virtual bool isMultiMessageRestart();
     virtual void clearMultiMessageRestart();
+    // Forgets every request and broadcast handed over so far that has not gone out, and the reply
+    // awaited: none of them reaches the line or the listener afterwards. A frame already on its
+    // way is finished, and its listener told, before this returns, so the caller must hold no lock
+    // that a listener callback takes. The default has nothing to forget.
+    virtual void withdrawRequests();
     // Hands the message to the listener (when there is one).
     virtual void onUnsolicitedMessage(const DataPacket &packet);
 

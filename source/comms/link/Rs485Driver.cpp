@@ -85,6 +85,7 @@ void Rs485Driver::send(const DataPacket &packet, bool expectReply, const std::st
         Lock lock(m_driverLock);
         m_outgoing = packet;
         m_expectReply = expectReply;
+        m_outgoingGeneration = m_generation.load();
     }
     m_events.setEvent(eventTransmitRequest);
     wakeForRequest();
@@ -95,6 +96,7 @@ void Rs485Driver::sendBroadcast(const DataPacket &packet, bool)
     {
         Lock lock(m_driverLock);
         m_outgoing = packet;
+        m_outgoingGeneration = m_generation.load();
     }
     m_events.setEvent(eventTransmitBroadcast);
     wakeForRequest();
@@ -174,6 +176,26 @@ void Rs485Driver::clearMultiMessageRestart()
     m_multiMessageRestart.store(false);
 }
 
+void Rs485Driver::withdrawRequests()
+{
+    // Waits for a transmission or a notice under way; what was handed over before is stale from
+    // here on, and the thread drops it when it comes to it.
+    std::lock_guard<std::mutex> handOver(m_handOver);
+    m_generation.fetch_add(1);
+}
+
+void Rs485Driver::dropWithdrawnExchange()
+{
+    const uint64_t current = m_generation.load();
+    if (m_exchangeGeneration == current)
+        return;
+    m_exchangeGeneration = current;
+    m_replyTimeout.stop();
+    m_attemptCounter = 0;
+    m_multiMessageRetryCounter = 0;
+    m_multiMessageRestart.store(false);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Line timing
 
@@ -222,22 +244,33 @@ int Rs485Driver::run()
             } else if (event == eventTransmitRequest) {
                 DataPacket packet;
                 bool expectReply = false;
+                uint64_t generation = 0;
                 {
                     Lock lock(m_driverLock);
                     packet = m_outgoing;
                     expectReply = m_expectReply;
+                    generation = m_outgoingGeneration;
                 }
-                // A request from the manager begins a new exchange.
-                m_attemptCounter = 0;
-                m_exchangeWritten = false;
-                transmitRequest(packet, expectReply, true);
+                std::lock_guard<std::mutex> handOver(m_handOver);
+                dropWithdrawnExchange();
+                // A withdrawn request is not sent; a current one begins a new exchange.
+                if (generation == m_generation.load()) {
+                    m_attemptCounter = 0;
+                    m_exchangeWritten = false;
+                    m_exchangeGeneration = generation;
+                    transmitRequest(packet, expectReply, true);
+                }
             } else if (event == eventTransmitBroadcast) {
                 DataPacket packet;
+                uint64_t generation = 0;
                 {
                     Lock lock(m_driverLock);
                     packet = m_outgoing;
+                    generation = m_outgoingGeneration;
                 }
-                transmitBroadcast(packet, true);
+                std::lock_guard<std::mutex> handOver(m_handOver);
+                if (generation == m_generation.load())
+                    transmitBroadcast(packet, true);
             }
         }
 
@@ -248,7 +281,7 @@ int Rs485Driver::run()
         if (!m_port.isOpen()) {
             // A port that went away, or could not be opened, is looked for again now and then, so
             // that work goes on by itself when the device comes back.
-            if (Clock::now() >= m_nextReopenAt)
+            if (isLookDue())
                 openPort(false);
             pause(std::chrono::milliseconds(closedPortPauseMs));
         }
@@ -360,7 +393,7 @@ bool Rs485Driver::openPort(bool reportFailure)
         m_portReported = false;
         return true;
     }
-    m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+    m_reopenWait.start();
     // Told once per path and reason, until the port has been open again.
     const int error = m_port.getOpenError();
     if (reportFailure &&
@@ -371,9 +404,14 @@ bool Rs485Driver::openPort(bool reportFailure)
 
 void Rs485Driver::openPortForCommand()
 {
-    if (m_port.isOpen() || openPort(false))
+    if (m_port.isOpen() || (isLookDue() && openPort(false)))
         return;
     reportPort(SerialPortNotice::notOpen, m_port.getOpenError());
+}
+
+bool Rs485Driver::isLookDue() const
+{
+    return !m_reopenWait.isRunning() || m_reopenWait.hasExpired();
 }
 
 void Rs485Driver::reportPort(SerialPortNotice notice, int error)
@@ -565,8 +603,13 @@ void Rs485Driver::checkTimeouts()
         m_luminanceDue = true;
 
     if (m_replyTimeout.hasExpired()) {
-        m_replyTimeout.stop();
-        onReplyTimeout();
+        std::lock_guard<std::mutex> handOver(m_handOver);
+        // A withdrawn exchange is neither repeated nor reported as failed.
+        dropWithdrawnExchange();
+        if (m_replyTimeout.isRunning()) {
+            m_replyTimeout.stop();
+            onReplyTimeout();
+        }
     }
 }
 
@@ -636,7 +679,8 @@ bool Rs485Driver::readByte(uint8_t &byte)
         m_parityError = m_parityError || parity;
     }
     if (!arrived && m_port.hasVanished() && !m_port.isOpen()) {
-        m_nextReopenAt = Clock::now() + std::chrono::milliseconds(reopenIntervalMs);
+        // The first look comes at once; its reason is what a command meanwhile is told.
+        m_reopenWait.stop();
         reportPort(SerialPortNotice::gone, 0);
     }
     return arrived;
@@ -812,6 +856,9 @@ void Rs485Driver::processFrame()
         m_lineErrorResult = lineError;
     }
 
+    // Held until the listener has heard of the frame: the answer to a withdrawn request is no reply.
+    std::lock_guard<std::mutex> handOver(m_handOver);
+    dropWithdrawnExchange();
     const bool reply =
         !lineError && m_replyTimeout.isRunning() && Rs485Decoder::isReplyTo(m_awaitedRequest, frame, false);
     if (reply)

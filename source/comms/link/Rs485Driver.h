@@ -30,6 +30,12 @@ class SerialLine;
 //
 // All serial work happens on the driver's own thread, in one loop of passes. Other threads only
 // call the CommsDriver operations, which copy under the driver lock and raise a request event.
+//
+// Every request carries the generation it was handed over in; withdrawRequests begins a new one.
+// The thread sends a request, and tells the listener of it and of its exchange, only while its
+// generation is current, and does both under the hand-over lock, which withdrawRequests also
+// takes: once that returns, nothing withdrawn reaches the line or the listener. The hand-over lock
+// is the one driver lock held while the listener is called; no operation a listener calls takes it.
 class Rs485Driver : public CommsDriver {
 public:
     // Request events, taken one per pass, lowest first.
@@ -49,7 +55,8 @@ public:
     // While nothing is under way a pass waits this long at most for a request, a byte or a
     // time-out, so that an idle driver costs next to nothing.
     static constexpr uint32_t idleWaitMs = 100;
-    // While the port is not open (gone, or refused) it is tried again this often.
+    // While the port is not open (gone, or refused) it is looked for this often, by the driver's
+    // own look and by commands alike.
     static constexpr uint32_t reopenIntervalMs = 1000;
 
     // line: the device below the serial port; null for the operating system's serial ports.
@@ -76,6 +83,7 @@ public:
     bool hadLineError() override;
     bool isMultiMessageRestart() override;
     void clearMultiMessageRestart() override;
+    void withdrawRequests() override;
 
     // Bits on the wire per character for the settings' codes.
     static uint32_t bitsPerCharacter(int dataBits, int parity, int stopBits);
@@ -94,9 +102,12 @@ private:
     // Opens the configured port; a failure is told when asked for (once per path and reason), and
     // an open after a failure that was told is told too.
     bool openPort(bool reportFailure);
-    // Before a command: a port that is not open is tried once more; when it still cannot be opened
-    // the engineer hears that the command went nowhere.
+    // Before a command: a port that is not open is looked for when its next look is due; when it is
+    // still not open the engineer hears that the command went nowhere.
     void openPortForCommand();
+    // A port that is not open is looked for when it has just gone, and then when a second has
+    // passed since the last look failed.
+    bool isLookDue() const;
     void reportPort(SerialPortNotice notice, int error);
     void sendDueBroadcasts();
     void sendPeriodicBroadcast(const DataPacket &packet);
@@ -116,6 +127,9 @@ private:
     void dropHeldEcho();
     void releaseHeldEcho();
     void processFrame();
+    // Under the hand-over lock: an exchange whose request was withdrawn ends without a word to the
+    // listener.
+    void dropWithdrawnExchange();
     bool readByte(uint8_t &byte);
     void interPacketPause();
     // When the pause at the end of a pass ends: with a transmission waiting, once the line has been
@@ -164,12 +178,22 @@ private:
     DataPacket m_lastSent;
     bool m_lineErrorResult = false;
     bool m_expectReply = false;
+    // The generation the outgoing packet was handed over in (driver lock).
+    uint64_t m_outgoingGeneration = 0;
     std::atomic<bool> m_multiMessageRestart{false};
+
+    // Held from the look at a request's generation to the end of its transmission and its
+    // notices, and by withdrawRequests while it begins a new generation.
+    std::mutex m_handOver;
+    // Written under the hand-over lock only.
+    std::atomic<uint64_t> m_generation{0};
 
     // Driver thread only: the request whose reply is awaited (what received frames are matched
     // against and what a time-out repeats), the settings in force, and whether any transmission of
     // the current exchange reached the line.
     DataPacket m_awaitedRequest;
+    // The generation of the request whose exchange runs.
+    uint64_t m_exchangeGeneration = 0;
     // The frame last written, whose echo a two-wire line gives back, and how much of it has come
     // back so far (held, not yet known to be the echo).
     DataPacket m_echo;
@@ -181,11 +205,12 @@ private:
     int m_testerMode = 0;
     int m_baudRate = 2400;
     uint32_t m_bitsPerCharacter = 11;
-    // The last failure told, and when a port that is not open is tried next.
+    // The last failure told, and the wait for the next look for a port that is not open (on the
+    // program's clock, so that tests can step it).
     std::string m_reportedPath;
     int m_reportedError = 0;
     bool m_portReported = false;
-    Clock::time_point m_nextReopenAt{};
+    Timeout m_reopenWait{reopenIntervalMs};
 
     // Raised with every request event; cleared when a pass finds no request waiting.
     std::atomic<bool> m_requestWaiting{false};

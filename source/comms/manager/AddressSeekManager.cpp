@@ -68,11 +68,7 @@ void AddressSeekManager::onUnsolicitedMessage(const DataPacket &) {}
 void AddressSeekManager::onReplyReceived(const DataPacket &)
 {
     Lock lock(m_seekLock);
-    // A stopped seek ends at its outstanding request, whatever the answer: a late reply is no find.
-    if (m_stop) {
-        Signaller::getInstance()->signalSeekAborted();
-        return;
-    }
+    // Also after a stop: the device answered the request still outstanding, and that is a find.
     Signaller::getInstance()->signalSeekFound(m_currentAddress);
 }
 

@@ -23,8 +23,8 @@ public:
     // Address 255 (broadcast) is taken as 1.
     void start(uint8_t address);
 
-    // The outstanding request still runs to its end; the seek then ends as aborted, also when
-    // that request is answered.
+    // The outstanding request still runs to its end: the seek then ends as aborted, or as found
+    // when that request is answered.
     void abort() override;
     void onBroadcastSent() override;
     void onReplyFailed() override;

@@ -278,13 +278,19 @@ void Logger::noteOutcome(const RotatingLogFile &file, const RotatingLogFile::Out
     if (!outcome.error.empty() && !failed) {
         failed = true;
         m_writeError = outcome.error;
-        platform::trace(outcome.error);
-        post(WM_LOG_WRITE_FAILED, kind, 0);
+        platform::warn("the log file cannot be written: " + outcome.error);
+        post(WM_LOG_WRITE_FAILED, kind, writeFailed);
     }
-    if (file.hasWaiting())
+    if (file.hasWaiting()) {
         m_retry.arm();
-    else
+    } else if (failed) {
+        // Everything that waited has reached its file.
         failed = false;
+        post(WM_LOG_WRITE_FAILED, kind, writeWorks);
+    } else if (outcome.begun) {
+        // The file is there from now on.
+        post(WM_LOG_WRITE_FAILED, kind, writeWorks);
+    }
     if (outcome.rotated)
         post(WM_LOG_FILE_CHANGED, 0, 0);
 }

@@ -37,7 +37,8 @@ class LogDisplayer;
 //
 // Files live in the program's LOG folder, which is made when missing; when a file cannot be
 // written the main window is told once (WM_LOG_WRITE_FAILED) until writing succeeds again, and the
-// entries wait (bounded), each for the file it was made for. A retry on a timer writes them as
+// entries wait (bounded), each for the file it was made for; the window is told again once they
+// are written, as it is when a file gets its first entry. A retry on a timer writes them as
 // soon as the file can be written again, also when no further entry comes; at the end the main
 // window has finish() try once more and learns what could not be written at all.
 class Logger {
@@ -50,8 +51,14 @@ public:
     // wParam of WM_LOG_WRITE_FAILED.
     static constexpr int logFileKind = 0;
     static constexpr int recordFileKind = 1;
-    // The script interpreter's log reports through the same message.
+    // The script interpreter's log reports through the same message, and the IP packet and HDLC
+    // logs tell when their file is begun.
     static constexpr int scriptLogFileKind = 2;
+    static constexpr int packetLogFileKind = 3;
+    // lParam of WM_LOG_WRITE_FAILED: the file cannot be written; or it is written, which is told
+    // when what waited for it is written and when a file gets its first entry.
+    static constexpr int writeFailed = 0;
+    static constexpr int writeWorks = 1;
 
     // The displayer is not owned and may be null; posts go to the sink (none when null). The
     // describer reads every entry's frame (entries read as nothing without one).

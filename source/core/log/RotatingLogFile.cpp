@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <set>
 
-RotatingLogFile::RotatingLogFile(std::size_t maxWaiting) : m_maxWaiting(maxWaiting) {}
+RotatingLogFile::RotatingLogFile(std::size_t maxWaiting, NextPartName nextPartName)
+    : m_maxWaiting(maxWaiting), m_nextPartName(std::move(nextPartName))
+{
+}
 
-void RotatingLogFile::begin(const std::string &name)
+void RotatingLogFile::begin(const std::string &name, int part)
 {
     m_name = name;
-    m_part = 1;
+    m_part = part;
+    m_begun = false;
 }
 
 std::size_t RotatingLogFile::waitingCount() const
@@ -47,13 +51,16 @@ RotatingLogFile::Outcome RotatingLogFile::flush()
     return attempt(nullptr, nullptr);
 }
 
-bool RotatingLogFile::rotateAfter(long long size)
+void RotatingLogFile::writtenUpTo(long long size, Outcome &outcome)
 {
+    if (!m_begun)
+        m_begun = outcome.begun = true;
     // The entry that crossed the limit stays in the old part; the next one begins the new part.
     if (size <= LogFolder::rotationSize)
-        return false;
-    m_name = LogFolder::nextPartName(m_name, m_part);
-    return true;
+        return;
+    m_name = m_nextPartName ? m_nextPartName(m_name, m_part) : LogFolder::nextPartName(m_name, m_part);
+    m_begun = false;
+    outcome.rotated = true;
 }
 
 RotatingLogFile::Outcome RotatingLogFile::attempt(const std::string *text, const DateTimestamp *time)
@@ -89,8 +96,8 @@ RotatingLogFile::Outcome RotatingLogFile::attempt(const std::string *text, const
         const bool current = batch.name == m_name;
         m_waiting -= waiting;
         it = m_batches.erase(it);
-        if (current && rotateAfter(size))
-            outcome.rotated = true;
+        if (current)
+            writtenUpTo(size, outcome);
     }
     if (!entryDone) {
         std::string error;
@@ -101,8 +108,7 @@ RotatingLogFile::Outcome RotatingLogFile::attempt(const std::string *text, const
             keep(*text, *time);
         } else {
             outcome.written = true;
-            if (rotateAfter(size))
-                outcome.rotated = true;
+            writtenUpTo(size, outcome);
         }
     }
     if (text == nullptr)

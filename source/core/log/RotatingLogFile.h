@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
         bool written = false;
         // The name moved on to the next part after this write.
         bool rotated = false;
+        // The file of the name begun last got its first text: it is there from now on.
+        bool begun = false;
         // Why a write failed, when one did (the entry's or that of entries still waiting).
         std::string error;
     };
@@ -36,11 +39,15 @@ public:
         std::string error;
     };
 
-    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting);
+    // The name of a file's next part, from its name and part number; the number is advanced.
+    using NextPartName = std::function<std::string(const std::string &name, int &part)>;
 
-    // Names the file to write from now on, part 1 of its series. Entries still waiting stay with
-    // the file they were made for.
-    void begin(const std::string &name);
+    // Without a rule of its own, a name moves on as LogFolder::nextPartName says.
+    explicit RotatingLogFile(std::size_t maxWaiting = defaultMaxWaiting, NextPartName nextPartName = {});
+
+    // Names the file to write from now on, the given part of its series. Entries still waiting
+    // stay with the file they were made for.
+    void begin(const std::string &name, int part = 1);
     bool hasName() const { return !m_name.empty(); }
     const std::string &name() const { return m_name; }
     int part() const { return m_part; }
@@ -80,12 +87,16 @@ private:
     // a file that fails keeps its later batches waiting too, so its entries keep their order.
     Outcome attempt(const std::string *text, const DateTimestamp *time);
     void keep(const std::string &text, const DateTimestamp &time);
-    // The file just grew to size: past the limit the name moves on to the next part.
-    bool rotateAfter(long long size);
+    // The current file was written and grew to size: past the limit the name moves on to the
+    // next part.
+    void writtenUpTo(long long size, Outcome &outcome);
 
     std::size_t m_maxWaiting;
+    NextPartName m_nextPartName;
     std::string m_name;
     int m_part = 0;
+    // Something was written under the current name.
+    bool m_begun = false;
     std::deque<Batch> m_batches;
     std::size_t m_waiting = 0;
 };

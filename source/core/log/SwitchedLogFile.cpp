@@ -1,6 +1,7 @@
 #include "core/log/SwitchedLogFile.h"
 
 #include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "core/settings/NotificationSink.h"
 #include "platform/Trace.h"
@@ -36,6 +37,8 @@ bool SwitchedLogFile::retryWaiting()
         const RotatingLogFile::Outcome outcome = m_file.flush();
         if (outcome.rotated && m_sink)
             m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
+        if (outcome.begun && m_sink)
+            m_sink->post(WM_LOG_WRITE_FAILED, Logger::packetLogFileKind, Logger::writeWorks);
     }
     return !m_file.hasWaiting();
 }
@@ -81,9 +84,12 @@ void SwitchedLogFile::writeLine(const std::string &line, const DateTimestamp &ti
     const RotatingLogFile::Outcome outcome = m_file.write(line, time);
     // A line that cannot be written waits for its file, and is tried again on the timer.
     if (!outcome.error.empty())
-        platform::trace(outcome.error);
+        platform::warn("the log file cannot be written: " + outcome.error);
     if (m_file.hasWaiting())
         m_retry.arm();
     if (outcome.rotated && m_sink)
         m_sink->post(WM_LOG_FILE_CHANGED, 0, 0);
+    // The window names the file once it is there.
+    if (outcome.begun && m_sink)
+        m_sink->post(WM_LOG_WRITE_FAILED, Logger::packetLogFileKind, Logger::writeWorks);
 }

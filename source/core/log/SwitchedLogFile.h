@@ -12,7 +12,7 @@ class NotificationSink;
 
 // A log of the LOG folder that the operator switches on and off (the IP packet log, the HDLC frame
 // log): one line per item while on, in rolling "<prefix>..." files; each switching on begins a new
-// file, and the main window hears of every roll-over.
+// file, and the main window hears of every roll-over and of a file's first line.
 //
 // The lock is held for the whole of a line, its rendering included, so lines of several threads
 // never interleave and a switch never lands in the middle of one. Lines that cannot be written

@@ -93,8 +93,9 @@ constexpr uint32_t WM_IP_DEVICE_OTHER = WM_APP + 78;                    // any o
 constexpr uint32_t WM_IP_DEVICE_UPDATE_FIRST = WM_IP_DEVICE_SET;
 constexpr uint32_t WM_IP_DEVICE_UPDATE_LAST = WM_IP_DEVICE_OTHER;
 
-// A logger could not write its file in the LOG folder (wParam: which file of that logger); posted
-// once until writing succeeds again, so the user learns that the log is going nowhere.
+// A logger could not write its file in the LOG folder (wParam: which file of that logger; lParam
+// 0); posted once until writing succeeds again, so the user learns that the log is going nowhere.
+// With lParam 1 the file is written: what waited for it has reached it, or it got its first entry.
 constexpr uint32_t WM_LOG_WRITE_FAILED = WM_APP + 79;
 
 // What became of the serial port of the settings: it could not be opened, has gone, was not open

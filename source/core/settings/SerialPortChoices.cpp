@@ -31,18 +31,19 @@ std::optional<int> usualNumber(const std::string &name)
 bool leadsTo(const std::string &path, const platform::PresentSerialPort &port)
 {
     return path == port.devicePath ||
-           std::find(port.byIdPaths.begin(), port.byIdPaths.end(), path) != port.byIdPaths.end();
+           std::find(port.stableNames.begin(), port.stableNames.end(), path) != port.stableNames.end();
 }
 
 } // namespace
 
 std::string SerialPortChoice::text() const
 {
-    return "COM" + std::to_string(number) + "  " + path;
+    return "COM" + std::to_string(number) + "  " + path + (present ? "  (present)" : "");
 }
 
 std::vector<SerialPortChoice> serialPortChoices(const Configuration &settings,
-                                                const std::vector<platform::PresentSerialPort> &present)
+                                                const std::vector<platform::PresentSerialPort> &present,
+                                                const PresentPathTest &isPresentPath)
 {
     std::array<std::string, lastPort + 1> paths;
     std::array<bool, lastPort + 1> mapped{};
@@ -77,6 +78,14 @@ std::vector<SerialPortChoice> serialPortChoices(const Configuration &settings,
             unnumbered.push_back(port);
         }
     }
+    // Then any number whose path leads to something there now, that the list of ports does not
+    // show (a pseudo-terminal, or a second number for a port present).
+    if (isPresentPath)
+        for (int n = firstPort; n <= lastPort; ++n)
+            if (!taken[n] && isPresentPath(paths[n])) {
+                taken[n] = true;
+                first.push_back({n, paths[n], true});
+            }
     // A converter without a number yet gets the lowest free one, under the name that survives a
     // re-plug. The number in use keeps its meaning, so that OK on other changes leaves it alone.
     const int inUse = settings.getPort();
@@ -87,7 +96,8 @@ std::vector<SerialPortChoice> serialPortChoices(const Configuration &settings,
         if (next > lastPort)
             break;
         taken[next] = true;
-        first.push_back({next, port->byIdPaths.empty() ? port->devicePath : port->byIdPaths.front(), true});
+        first.push_back(
+            {next, port->stableNames.empty() ? port->devicePath : port->stableNames.front(), true});
     }
     std::sort(first.begin(), first.end(),
               [](const SerialPortChoice &a, const SerialPortChoice &b) { return a.number < b.number; });

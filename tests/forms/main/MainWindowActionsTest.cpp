@@ -25,6 +25,7 @@
 #include "forms/tools/TFormViewConfig.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
+#include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
 #include "widgets/TextEditor.h"
 
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,8 +62,59 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t reportDevice = 10; // 012, the device of the shipped DeviceReport script
 
-// The modes the table checks the enables in.
-enum Mode : unsigned { inOff = 1, inTpr = 2, inTer = 4, inAll = inOff | inTpr | inTer, inNone = 0 };
+// The modes the tables check the enables in (the IP monitor has no entry).
+enum Mode : unsigned {
+    inNone = 0,
+    inOff = 1U << 0,
+    inTpr = 1U << 1,
+    inIp = 1U << 2,
+    inLcc = 1U << 3,
+    inDiag = 1U << 4,
+    inTest = 1U << 5,
+    inMon5 = 1U << 6,
+    inMonHdlc = 1U << 7,
+    inScr = 1U << 8,
+    inIpScr = 1U << 9,
+    inTer = 1U << 10,
+    inAll = (1U << 11) - 1,
+    // LCC mode keeps the window busy while it polls.
+    idleModes = inAll & ~inLcc,
+};
+
+// What else an entry waits for besides its mode.
+enum class Needs { nothing, siteData, configuration, changedConfiguration, script, replayLog, ipDevice };
+
+// What the window holds when the enables are read.
+struct Situation {
+    unsigned mode = inOff;
+    bool siteData = false;
+    bool configuration = false;
+    bool changedConfiguration = false;
+    bool script = false;
+    bool replayLog = false;
+
+    bool has(Needs needs) const
+    {
+        switch (needs) {
+        case Needs::nothing:
+            return true;
+        case Needs::siteData:
+            return siteData;
+        case Needs::configuration:
+            return configuration;
+        case Needs::changedConfiguration:
+            return changedConfiguration;
+        case Needs::script:
+            return script;
+        case Needs::replayLog:
+            return replayLog;
+        case Needs::ipDevice:
+            return false; // no situation here lists an IP device
+        }
+        return false;
+    }
+    bool allows(unsigned modes, Needs needs) const { return (modes & mode) != 0 && has(needs); }
+};
 
 // The effects of the table read the window and what was noted: all public.
 class MainWindowActions : public testing::Test {
@@ -74,16 +127,18 @@ public:
         // What the window asks of the shell and of file dialogs is noted, and answered with nothing.
         f.window->m_fileDialog = [this](const TFormMain::FileDialogRequest &r) {
             fileDialogs.push_back(r.title);
-            return fileAnswer;
+            if (fileAnswers.empty())
+                return fileAnswer;
+            const std::string answer = fileAnswers.front();
+            fileAnswers.pop_front();
+            return answer;
         };
         f.window->OpenLogDialog = [this](const std::string &) {
             ++logDialogs;
-            return std::string();
+            return logAnswer;
         };
-        f.window->m_openDocument = [this](const std::string &path) {
-            documents.push_back(path);
-            return true;
-        };
+        f.window->m_openDocument = [this](const std::string &path, const std::string &,
+                                          const TFormMain::OpenFailed &) { documents.push_back(path); };
         f.window->m_startProgram = [this](const std::string &program, const std::string &) {
             programs.push_back(program);
             return true;
@@ -213,6 +268,8 @@ public:
     std::vector<std::string> documents;
     std::vector<std::string> programs;
     std::string fileAnswer;
+    std::deque<std::string> fileAnswers; // answered first, one per dialog
+    std::string logAnswer;
     int logDialogs = 0;
 };
 
@@ -233,19 +290,20 @@ std::string describe(const QKeySequence &key)
     return key.toString().toStdString();
 }
 
-// The menus: every entry in its place with its caption and key, enabled where it may run, and each
-// that may run in OFF doing its job when chosen there (by its key where it has one). A missing
-// entry, a dead handler or an entry enabled where it must not run fails here.
-TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
+// An entry of the menu bar: its place, caption and key, the modes it is enabled in and what else it
+// waits for, and what it does when chosen in OFF.
+struct MenuRow {
+    const char *menu;
+    int position;
+    const char *caption; // nullptr: a separator
+    QKeySequence key;    // in OFF
+    unsigned modes;
+    Effect done;                  // in OFF; nullptr where the entry cannot run in OFF
+    Needs needs = Needs::nothing; // besides the mode
+};
+
+std::vector<MenuRow> menuRows()
 {
-    struct Row {
-        const char *menu;
-        int position;
-        const char *caption; // nullptr: a separator
-        QKeySequence key;    // in OFF
-        unsigned modes;
-        Effect done; // in OFF; nullptr where the entry cannot run in OFF
-    };
     const auto box = [](const char *part) {
         return [part](MainWindowActions &t) { return t.boxSays(part); };
     };
@@ -270,41 +328,42 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         };
     };
     const QKeySequence none;
-    const std::vector<Row> rows = {
-        {"&File", 0, "Open COBS Data...", none, inOff | inTpr,
+    return {
+        {"&File", 0, "Open COBS Data...", none, idleModes & ~inTer,
          box("The matrix and message components of MS3 and MS4")},
-        {"&File", 1, "Open Configuration...", none, inAll, fileDialog("Open Configuration File")},
-        {"&File", 2, "Open Script...", none, inOff, fileDialog("Open Script File")},
+        {"&File", 1, "Open Configuration...", none, idleModes, fileDialog("Open Configuration File")},
+        {"&File", 2, "Open Script...", none, inOff | inScr | inIpScr, fileDialog("Open Script File")},
         {"&File", 3, "Open Log...", none, inOff, [](MainWindowActions &t) { return t.logDialogs == 1; }},
         {"&File", 4, nullptr, none, inNone, nullptr},
-        {"&File", 5, "Close COBS Data...", none, inNone, nullptr},
-        {"&File", 6, "Close Configuration", none, inNone, nullptr},
-        {"&File", 7, "Close Script", none, inNone, nullptr},
-        {"&File", 8, "Close Log", none, inNone, nullptr},
+        {"&File", 5, "Close COBS Data...", none, idleModes & ~inTer, nullptr, Needs::siteData},
+        {"&File", 6, "Close Configuration", none, idleModes, nullptr, Needs::configuration},
+        {"&File", 7, "Close Script", none, inOff | inScr | inIpScr, nullptr, Needs::script},
+        {"&File", 8, "Close Log", none, inOff, nullptr, Needs::replayLog},
         {"&File", 9, nullptr, none, inNone, nullptr},
-        {"&File", 10, "Save Configuration...", none, inNone, nullptr},
+        {"&File", 10, "Save Configuration...", none, idleModes, nullptr, Needs::changedConfiguration},
         {"&File", 11, nullptr, none, inNone, nullptr},
         {"&File", 12, "&Explorer", none, inAll, [](MainWindowActions &t) { return t.documents.size() == 1; }},
         {"&File", 13, "Exit", none, inAll, box("Are you sure you want to exit?")},
 
-        {"&Mode", 0, "Basic Control Mode", QKeySequence(Qt::Key_F2), inOff | inTer, offered},
-        {"&Mode", 1, "Diagnostic Mode", QKeySequence(Qt::Key_F3), inAll,
+        {"&Mode", 0, "Basic Control Mode", QKeySequence(Qt::Key_F2), inAll & ~(inTpr | inIp | inLcc),
+         offered},
+        {"&Mode", 1, "Diagnostic Mode", QKeySequence(Qt::Key_F3), inAll & ~inDiag,
          chooser("Select Diagnostics Package")},
-        {"&Mode", 2, "Test Mode", QKeySequence(Qt::Key_F4), inAll, chooser("Select Test Package")},
-        {"&Mode", 3, "Monitor Mode", QKeySequence(Qt::Key_F5), inAll, offered},
-        {"&Mode", 4, "Script Mode", QKeySequence(Qt::Key_F6), inAll, offered},
-        {"&Mode", 5, "Replay/OFF Mode", QKeySequence(Qt::Key_F7), inTpr, nullptr},
+        {"&Mode", 2, "Test Mode", QKeySequence(Qt::Key_F4), inAll & ~inTest, chooser("Select Test Package")},
+        {"&Mode", 3, "Monitor Mode", QKeySequence(Qt::Key_F5), inAll & ~(inMon5 | inMonHdlc), offered},
+        {"&Mode", 4, "Script Mode", QKeySequence(Qt::Key_F6), inAll & ~(inScr | inIpScr), offered},
+        {"&Mode", 5, "Replay/OFF Mode", QKeySequence(Qt::Key_F7), inAll & ~(inOff | inTer), nullptr},
         {"&Mode", 6, nullptr, none, inNone, nullptr},
-        {"&Mode", 7, "&Play", none, inNone, nullptr},
-        {"&Mode", 8, "Pa&use", QKeySequence(Qt::Key_U), inNone, nullptr},
-        {"&Mode", 9, "S&tep", none, inNone, nullptr},
-        {"&Mode", 10, "St&op", QKeySequence(Qt::Key_O), inNone, nullptr},
-        {"&Mode", 11, "Spee&d", none, inNone, nullptr},
-        {"&Mode", 12, "&Record", none, inOff | inTpr,
+        {"&Mode", 7, "&Play", none, inOff, nullptr, Needs::replayLog},
+        {"&Mode", 8, "Pa&use", QKeySequence(Qt::Key_U), inOff, nullptr, Needs::replayLog},
+        {"&Mode", 9, "S&tep", none, inOff, nullptr, Needs::replayLog},
+        {"&Mode", 10, "St&op", QKeySequence(Qt::Key_O), inOff, nullptr, Needs::replayLog},
+        {"&Mode", 11, "Spee&d", none, inOff, nullptr, Needs::replayLog},
+        {"&Mode", 12, "&Record", none, inAll & ~inTer,
          [](MainWindowActions &t) { return !t.f.window->Rec1->isChecked(); }},
         {"&Mode", 13, nullptr, none, inNone, nullptr},
-        {"&Mode", 14, "Auto Ste&p", QKeySequence(Qt::Key_P), inTpr, nullptr},
-        {"&Mode", 15, "Abor&t", QKeySequence(Qt::Key_T), inTpr, nullptr},
+        {"&Mode", 14, "Auto Ste&p", QKeySequence(Qt::Key_P), inTpr | inIp | inDiag | inTest, nullptr},
+        {"&Mode", 15, "Abor&t", QKeySequence(Qt::Key_T), inTpr | inIp | inDiag | inTest, nullptr},
 
         {"&View", 0, "Communication Statistics", QKeySequence(Qt::Key_F8), inAll,
          shows(&TFormMain::FormStatistics)},
@@ -322,14 +381,14 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
          [](MainWindowActions &t) { return t.f.boxes.shown.size() == 1; }},
         {"&View", 8, "Refresh Logs", QKeySequence(Qt::CTRL | Qt::Key_O), inAll, nullptr},
         {"&View", 9, nullptr, none, inNone, nullptr},
-        {"&View", 10, "Reset All", none, inAll, box("This will reset all data.")},
-        {"&View", 11, "Reset Statistics", QKeySequence(Qt::CTRL | Qt::Key_S), inAll,
+        {"&View", 10, "Reset All", none, idleModes, box("This will reset all data.")},
+        {"&View", 11, "Reset Statistics", QKeySequence(Qt::CTRL | Qt::Key_S), idleModes,
          box("This will reset all statistics values.")},
-        {"&View", 12, "Reset Status Data", QKeySequence(Qt::CTRL | Qt::Key_R), inAll,
+        {"&View", 12, "Reset Status Data", QKeySequence(Qt::CTRL | Qt::Key_R), idleModes,
          box("This will reset all status data.")},
-        {"&View", 13, "Reset Sign Configuration", QKeySequence(Qt::CTRL | Qt::Key_C), inAll,
+        {"&View", 13, "Reset Sign Configuration", QKeySequence(Qt::CTRL | Qt::Key_C), idleModes,
          box("This will reset all sign configuration data.")},
-        {"&View", 14, "Reset Event Viewer", QKeySequence(Qt::CTRL | Qt::Key_E), inAll,
+        {"&View", 14, "Reset Event Viewer", QKeySequence(Qt::CTRL | Qt::Key_E), idleModes,
          box("This will clear all event history.")},
         {"&View", 15, nullptr, none, inNone, nullptr},
         {"&View", 16, "Filter...", QKeySequence(Qt::CTRL | Qt::Key_F), inAll, modal("Filter")},
@@ -337,12 +396,14 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
          [](MainWindowActions &t) { return t.f.window->ActionFilterOnAddress->isChecked(); }},
         {"&View", 18, "Filter On Type", none, inAll, nullptr},
 
-        {"&Configure", 0, "Serial", QKeySequence(Qt::CTRL | Qt::Key_1), inAll, modal("Serial Configuration")},
-        {"&Configure", 1, "Timing", QKeySequence(Qt::CTRL | Qt::Key_2), inAll, modal("Timing Configuration")},
-        {"&Configure", 2, "Broadcasts", QKeySequence(Qt::CTRL | Qt::Key_3), inAll,
+        {"&Configure", 0, "Serial", QKeySequence(Qt::CTRL | Qt::Key_1), idleModes,
+         modal("Serial Configuration")},
+        {"&Configure", 1, "Timing", QKeySequence(Qt::CTRL | Qt::Key_2), idleModes,
+         modal("Timing Configuration")},
+        {"&Configure", 2, "Broadcasts", QKeySequence(Qt::CTRL | Qt::Key_3), idleModes,
          modal("Broadcast Configuration")},
-        {"&Configure", 3, "Sign", QKeySequence(Qt::CTRL | Qt::Key_4), inAll, modal("Sign Configuration")},
-        {"&Configure", 4, "Performance", QKeySequence(Qt::CTRL | Qt::Key_5), inAll,
+        {"&Configure", 3, "Sign", QKeySequence(Qt::CTRL | Qt::Key_4), idleModes, modal("Sign Configuration")},
+        {"&Configure", 4, "Performance", QKeySequence(Qt::CTRL | Qt::Key_5), idleModes,
          modal("Performance Configuration")},
 
         {"&Tools", 0, "Terminal", none, inOff,
@@ -362,7 +423,15 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
                     layoutCheck::faults(*about).isEmpty();
          }},
     };
+}
 
+// The menus: every entry in its place with its caption and key, enabled where it may run, and each
+// that may run in OFF doing its job when chosen there (by its key where it has one). A missing
+// entry, a dead handler or an entry enabled where it must not run fails here.
+TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
+{
+    using Row = MenuRow;
+    const std::vector<Row> rows = menuRows();
     // The menu bar and each menu's length.
     QStringList bar;
     for (QAction *a : f.window->menuBar()->actions())
@@ -380,11 +449,12 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
         return m && r.position < m->actions().size() ? m->actions()[r.position] : nullptr;
     };
     const auto checkEnables = [&](Mode mode) {
+        const Situation situation{.mode = mode};
         for (const Row &r : rows) {
             QAction *a = entry(r);
             if (!a || !r.caption)
                 continue;
-            EXPECT_EQ(a->isEnabled(), (r.modes & mode) != 0)
+            EXPECT_EQ(a->isEnabled(), situation.allows(r.modes, r.needs))
                 << r.menu << " " << r.caption << " in mode " << mode;
         }
     };
@@ -403,7 +473,7 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
     }
     checkEnables(inOff);
     for (const Row &r : rows) {
-        if (!r.done || !(r.modes & inOff))
+        if (!r.done || !Situation{}.allows(r.modes, r.needs))
             continue;
         SCOPED_TRACE(std::string(r.menu) + " " + r.caption);
         closeViewers();
@@ -432,6 +502,233 @@ TEST_F(MainWindowActions, EveryMenuEntryIsInPlaceAndDoesItsJob)
     checkEnables(inTer);
     f.window->FormTerminal->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->mode() == modeOff; }, patientWaitMs));
+}
+
+// Every action and tool bar button is enabled exactly where it may run: in each mode, and in OFF
+// after each File entry, cancelled and carried out. A tool bar button shows its action's enable (one
+// that looks live while its action is off fails here), and PLAY and PAUSE stay up while nothing
+// replays. The commands A .. M are shown and enabled as each mode offers them.
+TEST_F(MainWindowActions, EveryActionIsEnabledWhereItMayRun)
+{
+    TFormMain &w = *f.window;
+    const std::vector<MenuRow> menus = menuRows();
+    QToolBar *modesBar = toolBar("Modes");
+    QToolBar *viewersBar = toolBar("Viewers");
+    ASSERT_NE(modesBar, nullptr);
+    ASSERT_NE(viewersBar, nullptr);
+
+    // The controls outside the menus.
+    struct ControlRow {
+        const char *name;
+        std::function<bool()> enabled;
+        unsigned modes;
+        Needs needs = Needs::nothing;
+    };
+    const auto action = [&](CM::Action a) { return [&w, a] { return w.m_actions[a]->isEnabled(); }; };
+    const unsigned configure = idleModes & ~inTer;
+    const std::vector<ControlRow> controls = {
+        {"F12", action(CM::actF12), idleModes},
+        {"Seek", action(CM::actSeek), inTpr},
+        {"Configure (address)", action(CM::actConf), configure},
+        {"Configure (IP)", action(CM::actIpConfig), configure},
+        {"Configure (OFF)", action(CM::actDeviceConfig), configure},
+        {"Connect", action(CM::actConnect), inIp, Needs::ipDevice},
+        {"No Connection", [&w] { return w.NoConnection->isEnabled(); }, inIp},
+        {"OCT", [&w] { return w.iIntegerOutputOctAddress->isEnabled(); }, idleModes},
+        {"IP list", [&w] { return w.ComboBoxIP->isEnabled(); }, idleModes},
+    };
+    // Each tool bar button and the action it stands for.
+    std::vector<std::pair<QWidget *, QAction *>> buttons;
+    for (QToolBar *bar : {modesBar, viewersBar})
+        for (QAction *a : bar->actions())
+            if (QWidget *b = bar->widgetForAction(a); b && !a->isSeparator())
+                buttons.emplace_back(b, a);
+    for (auto [button, a] : std::initializer_list<std::pair<QWidget *, QAction *>>{
+             {w.SpeedButtonAutoStep, w.m_actions[CM::actAutoStep]},
+             {w.SpeedButtonAbort, w.m_actions[CM::actAbort]},
+             {w.BitBtnPlay, w.ActionReplayPlay},
+             {w.BitBtnPause, w.ActionReplayPause},
+             {w.BitBtnStep, w.ActionReplayStep},
+             {w.BitBtnStop, w.ActionReplayStop},
+             {w.BitBtnSpeed, w.ActionReplaySpeed},
+             {w.BitBtnRec, w.ActionReplayRecord}})
+        buttons.emplace_back(button, a);
+    ASSERT_EQ(buttons.size(), 6u + 5u + 8u);
+
+    const auto check = [&](const Situation &s, const std::string &where) {
+        QStringList wrong;
+        for (const MenuRow &r : menus) {
+            if (!r.caption)
+                continue;
+            QAction *a = menu(r.menu)->actions()[r.position];
+            if (a->isEnabled() != s.allows(r.modes, r.needs))
+                wrong << QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromLatin1(r.menu), QString::fromLatin1(r.caption),
+                                  a->isEnabled() ? "on" : "off");
+        }
+        for (const ControlRow &c : controls)
+            if (c.enabled() != s.allows(c.modes, c.needs))
+                wrong << QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), c.enabled() ? "on" : "off");
+        for (auto [button, a] : buttons)
+            if (button->isEnabled() != a->isEnabled())
+                wrong << QStringLiteral("the button of %1 looks %2")
+                             .arg(a->text(), button->isEnabled() ? "on" : "off");
+        if (w.BitBtnPlay->isChecked() || w.BitBtnPause->isChecked())
+            wrong << QStringLiteral("PLAY or PAUSE drawn pressed");
+        EXPECT_TRUE(wrong.isEmpty()) << where << ": " << wrong.join(QStringLiteral(", ")).toStdString();
+    };
+    // The letters of the commands shown, and of those shown that are enabled.
+    const auto commands = [&] {
+        std::string shown;
+        std::string enabled;
+        for (int i = 0; i < CM::commandCount; ++i) {
+            if (!w.m_commandActions[i]->isVisible())
+                continue;
+            shown += static_cast<char>('A' + i);
+            if (w.m_commandActions[i]->isEnabled())
+                enabled += static_cast<char>('A' + i);
+        }
+        return shown + "/" + enabled;
+    };
+    const auto file = [&](const char *caption) {
+        forgetWhatHappened();
+        QAction *entry = menuEntry(w, "&File", caption);
+        ASSERT_NE(entry, nullptr) << caption;
+        entry->trigger();
+    };
+    const auto sample = [](const std::string &name) {
+        return std::string(QUARNEL_BIN_DIR) + "/Data/" + name;
+    };
+    const auto openSite = [&] {
+        f.boxes.answers = {true};
+        fileAnswers = {sample("Sample.dat"), sample("Sample.sig"), sample("Sample.mss")};
+        file("Open COBS Data...");
+        fileAnswers.clear();
+        ASSERT_TRUE(w.m_cobsLoaded);
+    };
+    const auto openConfiguration = [&] {
+        fileAnswers = {sample("Conf/Sample.cfg")};
+        file("Open Configuration...");
+        ASSERT_TRUE(w.m_serialConfigLoaded);
+    };
+
+    Situation s;
+    check(s, "OFF at start");
+
+    // The File entries in OFF, each cancelled where the engineer can, then carried out.
+    f.boxes.answers = {true};
+    file("Open COBS Data...");
+    ASSERT_FALSE(w.m_cobsLoaded);
+    check(s, "Open COBS Data cancelled");
+    openSite();
+    s.siteData = true;
+    check(s, "Open COBS Data");
+    file("Open Configuration...");
+    check(s, "Open Configuration cancelled");
+    openConfiguration();
+    s.configuration = true;
+    check(s, "Open Configuration");
+    file("Close Configuration");
+    s.configuration = s.siteData = false;
+    check(s, "Close Configuration (the site data go with it)");
+    openSite();
+    openConfiguration();
+    // The engineer configures a device on the serial side: the configuration has changed.
+    QTest::mouseClick(w.RadioButtonSerialConfig, Qt::LeftButton, {},
+                      QPoint(8, w.RadioButtonSerialConfig->height() / 2));
+    acceptNext = true;
+    press(Qt::Key_C);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, patientWaitMs));
+    ASSERT_TRUE(w.m_configChanged);
+    s = {.siteData = true, .changedConfiguration = true};
+    check(s, "a device configured");
+    file("Save Configuration...");
+    check(s, "Save Configuration cancelled");
+    fileAnswers = {(f.folder.path() / "saved.cfg").string()};
+    file("Save Configuration...");
+    ASSERT_TRUE(fs::exists(f.folder.path() / "saved.cfg"));
+    check(s, "Save Configuration");
+    installScripts();
+    file("Open Script...");
+    check(s, "Open Script cancelled");
+    fileAnswer = (f.folder.path() / "Data/Script/DeviceReport.scr").string();
+    file("Open Script...");
+    fileAnswer.clear();
+    ASSERT_TRUE(w.m_scriptOpen);
+    s.script = true;
+    check(s, "Open Script");
+    file("Open Log...");
+    check(s, "Open Log cancelled");
+    logAnswer = (f.folder.path() / "5BYTE_2024_01_02_03_04_05(1).LOG").string();
+    std::ofstream(logAnswer).close();
+    file("Open Log...");
+    ASSERT_TRUE(w.m_replayLogOpen);
+    s.replayLog = true;
+    check(s, "Open Log");
+    file("&Explorer");
+    check(s, "Explorer");
+    f.boxes.answers = {false};
+    file("E&xit");
+    ASSERT_TRUE(boxSays("Are you sure you want to exit?"));
+    check(s, "Exit answered No");
+    file("Close Log");
+    s.replayLog = false;
+    check(s, "Close Log");
+    file("Close Script");
+    s.script = false;
+    check(s, "Close Script");
+    file("Close COBS Data...");
+    s = {};
+    check(s, "Close COBS Data (the configuration goes with it)");
+
+    // Each mode, entered by its key from OFF with the site data loaded, and left again.
+    openSite();
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, 2);
+    f.transponders.answer = TransponderChooser::Choice{2, {5}};
+    const std::string packages = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/";
+    struct ModeStep {
+        const char *name;
+        unsigned mode;
+        int code;
+        Qt::Key key;
+        int link;
+        std::string package;  // the file chosen when the mode asks for one
+        std::string commands; // shown / enabled
+    };
+    const std::vector<ModeStep> steps = {
+        {"TPR", inTpr, modeTpr, Qt::Key_F2, LinkChooser::TprSign, "", "ABCDEFGHIJKL/BDEFGL"},
+        {"IP", inIp, modeIp, Qt::Key_F2, LinkChooser::IpSign, "", "ABCDEFGHIJKL/EF"},
+        {"LCC", inLcc, modeLcc, Qt::Key_F2, LinkChooser::LccTpr, "", "ABCDEFGHIJKL/ABCDEFGHIJKL"},
+        {"DIAG", inDiag, modeDiagnostic, Qt::Key_F3, LinkChooser::Cancelled, packages + "Diag/Indicators.dpk",
+         "A/A"},
+        {"TEST", inTest, modeTest, Qt::Key_F4, LinkChooser::Cancelled, packages + "Test/Acceptance.tpk",
+         "A/A"},
+        {"MON_5BYTE", inMon5, modeMonitor5Byte, Qt::Key_F5, LinkChooser::TprSign, "", "/"},
+        {"MON_HDLC", inMonHdlc, modeMonitorHdlc, Qt::Key_F5, LinkChooser::LccTpr, "", "/"},
+        {"SCR", inScr, modeScript, Qt::Key_F6, LinkChooser::TprSign, "", "ABCDE/"},
+        {"IP_SCR", inIpScr, modeIpScript, Qt::Key_F6, LinkChooser::IpSign, "", "ABCDE/"},
+    };
+    for (const ModeStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        f.links.answers = {step.link};
+        f.files.result = step.package.empty() ? FileChooser::NoneFound : FileChooser::Chosen;
+        f.files.answer = step.package;
+        press(step.key);
+        ASSERT_EQ(w.mode(), step.code) << (f.boxes.shown.empty() ? "" : f.boxes.shown.back().text);
+        w.FormWarning->hide();
+        check({.mode = step.mode, .siteData = true}, step.name);
+        EXPECT_EQ(commands(), step.commands);
+        press(Qt::Key_F7);
+        ASSERT_EQ(w.mode(), modeOff);
+        check({.siteData = true}, std::string("OFF after ") + step.name);
+    }
+    menuEntry(w, "&Tools", "Terminal")->trigger();
+    ASSERT_EQ(w.mode(), modeTerminal);
+    check({.mode = inTer, .siteData = true}, "TER");
+    EXPECT_EQ(commands(), "/");
+    w.FormTerminal->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mode() == modeOff; }, patientWaitMs));
 }
 
 // The tool bars: the modes, the viewers with the settings selection, and along the bottom the
@@ -585,6 +882,39 @@ TEST_F(MainWindowActions, ThePanelButtonsAndTheirKeysOpenWhatTheyName)
     EXPECT_FALSE(station->isRunning()) << "made without a connection";
     press(Qt::Key_O);
     EXPECT_TRUE(station->isRunning());
+}
+
+// The command letters act for the window also while the octal address field has the focus (it
+// takes digits only): 013, Enter and B ask device 013 for its status; a typed address is taken
+// as a click on B would take it, so 012 and B without Enter ask device 012.
+TEST_F(MainWindowActions, CommandLettersActWhileTheAddressFieldHasTheFocus)
+{
+    TFormMain &w = *f.window;
+    constexpr uint8_t other = 11; // 013
+    f.devices.addDevice({.address = other});
+    enterTpr();
+    IntegerField *oct = w.iIntegerOutputOctAddress;
+    QTest::mouseClick(oct, Qt::LeftButton);
+    ASSERT_TRUE(oct->hasFocus());
+    oct->selectAll();
+    QTest::keyClicks(oct, QStringLiteral("013"));
+    QTest::keyClick(oct, Qt::Key_Return);
+    ASSERT_EQ(w.m_deviceAddress, other);
+    ASSERT_TRUE(oct->hasFocus());
+    QTest::keyClick(oct, Qt::Key_B);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.devices.countReceived(other, 0x22) == 1; }, patientWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.m_busy; }, patientWaitMs));
+    EXPECT_EQ(oct->text(), QStringLiteral("013"));
+
+    oct->setFocus();
+    oct->selectAll();
+    QTest::keyClicks(oct, QStringLiteral("012"));
+    QTest::keyClick(oct, Qt::Key_B);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return f.devices.countReceived(reportDevice, 0x22) == 1; }, patientWaitMs));
+    EXPECT_EQ(w.m_deviceAddress, reportDevice);
+    EXPECT_EQ(oct->text(), QStringLiteral("012"));
+    EXPECT_EQ(f.devices.countReceived(other, 0x22), 1u);
 }
 
 // The main window with another window open over it, as the engineer sees the two.

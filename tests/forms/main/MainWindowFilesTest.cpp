@@ -13,15 +13,19 @@
 #include "core/log/DeviceDescription.h"
 #include "core/log/LinkType.h"
 #include "core/log/Logger.h"
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/threads/DateTimestamp.h"
+#include "forms/common/DocumentOpener.h"
 #include "forms/script/TFormProgress.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialLine.h"
+#include "support/Environment.h"
 #include "support/FileText.h"
 #include "support/WithoutFileOverride.h"
 #include "widgets/IntegerField.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -115,9 +120,12 @@ protected:
             dialogAnswers.pop_front();
             return answer;
         };
-        f.window->m_openDocument = [this](const std::string &path) {
+        realOpenDocument = f.window->m_openDocument;
+        f.window->m_openDocument = [this](const std::string &path, const std::string &,
+                                          const TFormMain::OpenFailed &failed) {
             opened.push_back(path);
-            return shellAnswer;
+            if (!shellAnswer)
+                failed("nothing opened it");
         };
         f.window->m_startProgram = [this](const std::string &program, const std::string &folder) {
             started.emplace_back(program, folder);
@@ -177,6 +185,8 @@ protected:
     std::vector<std::string> opened;
     std::vector<std::pair<std::string, std::string>> started;
     bool shellAnswer = true;
+    // The window's own opener, which the recorder above stands in for.
+    std::function<void(const std::string &, const std::string &, TFormMain::OpenFailed)> realOpenDocument;
 };
 
 const std::string serialConfiguration = "; test devices\r\nEMI442, 1, M25/1, S1\r\nEMS2x16, 2, M25/2, S2\r\n";
@@ -248,7 +258,8 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
 }
 
 // Stop: the caption comes back at once, the driver is given back when the outstanding request has
-// ended. A reply to that request after Stop is no find: no box, and the seek does not start again.
+// ended. A reply to that request after Stop ends the seek with found, which the stopped seek takes
+// as its end: no box, and the seek does not start again.
 TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswered)
 {
     struct Case {
@@ -722,21 +733,105 @@ TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
                                                 platform::programPath("Docs/Quarnel User Manual.pdf")}));
 }
 
-// No opener on the machine (xdg-open missing): Explorer and ReadMe say so instead of doing nothing.
-TEST_F(MainWindowFiles, AFolderOrReadmeThatCannotBeOpenedSaysSo)
+// The desktop's opener as the program runs it: a stand-in xdg-open on PATH that waits until the
+// test lets it end with a code, or none at all. F1 and the Help and File menus' entries hand it
+// the file or folder; the window goes on while it runs, and its failure is a box that says which
+// kind of program is missing, never that a file that is there is missing.
+TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
 {
-    write("Readme.txt", "read me\r\n");
-    shellAnswer = false;
-    f.window->ActionExplorer->trigger();
-    f.window->ActionReadMe->trigger();
-    ASSERT_EQ(f.boxes.shown.size(), 2u);
-    EXPECT_EQ(f.boxes.shown[0].text,
-              "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() +
-                  "\r\nNo program to open folders was found (xdg-open, from the package xdg-utils).");
-    EXPECT_EQ(f.boxes.shown[1].text,
-              "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)");
-    for (const auto &box : f.boxes.shown)
-        EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+    const std::string manual = write(std::string("Docs/") + TFormMain::userManualFile, "%PDF-1.4\n");
+    const std::string readme = write("Readme.txt", "read me\r\n");
+    const std::string manualBox =
+        std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+        TFormMain::userManualFile + "\r\nError Code: (005)\r\n\r\n";
+    const std::string readmeBox = "Tester readme file not found or failed to load.\r\n\r\nFile: "
+                                  "Readme.txt\r\nError Code: (004)\r\n\r\n";
+    const std::string folderBox =
+        "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() + "\r\n";
+    const std::string notInstalled = "xdg-open, which hands files and folders to the desktop's programs, is "
+                                     "not installed (Debian package xdg-utils).";
+    enum Press { F1, ReadMe, Explorer };
+    struct Case {
+        Press press;
+        int exitCode;    // -1: no opener on PATH
+        std::string box; // empty: none
+    };
+    const Case cases[] = {
+        {F1, 3, manualBox + "No PDF viewer is installed: xdg-open found no program that opens it."},
+        {F1, 4, manualBox + "The PDF viewer did not open it: xdg-open reports that the action failed."},
+        {F1, -1, manualBox + notInstalled},
+        {F1, 0, ""},
+        {ReadMe, 3, readmeBox + "No text viewer is installed: xdg-open found no program that opens it."},
+        {ReadMe, -1, readmeBox + notInstalled},
+        {Explorer, 3, folderBox + "No file manager is installed: xdg-open found no program that opens it."},
+        {Explorer, 4,
+         folderBox + "The file manager did not open it: xdg-open reports that the action failed."},
+    };
+
+    f.window->m_openDocument = realOpenDocument;
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    QAction *readMe = menuEntry(*f.window, "&Help", "ReadMe");
+    QAction *explorer = menuEntry(*f.window, "&File", "&Explorer");
+    ASSERT_TRUE(readMe && explorer);
+    const fs::path bin = f.folder.path() / "opener-bin";
+    const fs::path asked = f.folder.path() / "opener-asked";
+    const fs::path go = f.folder.path() / "opener-go";
+    Environment environment;
+    environment.set("PATH", bin.string());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box.empty() ? "opened" : c.box);
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::remove(asked);
+        fs::remove(go);
+        f.boxes.shown.clear();
+        if (c.exitCode >= 0) {
+            // It notes what it was given (whole, by a rename), then waits (boundedly) to be let go.
+            write("opener-bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + asked.string() +
+                                             ".part'\n/bin/mv '" + asked.string() + ".part' '" +
+                                             asked.string() + "'\nn=0\nwhile [ ! -e '" + go.string() +
+                                             "' ] && [ $n -lt 1500 ]; do /bin/sleep 0.02; n=$((n+1)); done\n"
+                                             "exit " +
+                                             std::to_string(c.exitCode) + "\n");
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        switch (c.press) {
+        case F1:
+            QTest::keyClick(f.window, Qt::Key_F1);
+            break;
+        case ReadMe:
+            readMe->trigger();
+            break;
+        case Explorer:
+            explorer->trigger();
+            break;
+        }
+        if (c.exitCode >= 0) {
+            // The opener runs and the window goes on: it handles its events meanwhile.
+            ASSERT_TRUE(f.pumpUntil([&] { return fs::exists(asked); }));
+            EXPECT_TRUE(f.boxes.shown.empty());
+            const std::string given = readFile(asked);
+            EXPECT_EQ(given, (c.press == F1       ? manual
+                              : c.press == ReadMe ? readme
+                                                  : platform::programFolder()) +
+                                 "\n");
+            write("opener-go", "");
+        }
+        if (c.box.empty()) {
+            ASSERT_TRUE(f.pumpUntil([&] { return f.window->m_documentOpener->running() == 0; }));
+            // What it would have told is told from the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f.boxes.shown.empty());
+            continue;
+        }
+        ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }));
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].text, c.box);
+        EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+    }
 }
 
 // A port the user may not open: the first failure of the mode is a box with the device and the
@@ -756,7 +851,8 @@ TEST_F(MainWindowFiles, APortThatCannotBeOpenedShowsWhyUntilItOpensOrTheModeIsLe
     const std::string reason = platform::serialOpenErrorText(link, EACCES);
     const platform::SerialOpenFailure failure = platform::describeSerialOpenFailure(link, EACCES);
     EXPECT_EQ(reason, "Permission denied - " + failure.advice);
-    EXPECT_NE(failure.advice.find("group"), std::string::npos) << reason;
+    // The test owns the pty it took the bits from.
+    EXPECT_NE(failure.advice.find("chmod u+rw"), std::string::npos) << reason;
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               "Serial port COM7 cannot be opened.\r\n\r\nDevice: " + link +
@@ -825,6 +921,115 @@ TEST_F(MainWindowFiles, ALogThatCannotBeWrittenNamesTheFileAndWhy)
     EXPECT_NE(logger.getWriteErrorText().find("Not a directory"), std::string::npos);
 }
 
+// The notices of the status bar at the size the program opens with: a port named by a USB
+// converter's by-id path that goes away. The notice keeps its meaning in sight (the path gives way
+// in its middle), its tool tip gives it whole, and standard error has it whole.
+TEST_F(MainWindowFiles, ANoticeLongerThanTheStatusBarIsReadWholeAndReachesStandardError)
+{
+    f.devices.addDevice({.address = 9});
+    const fs::path byId = f.folder.path() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    fs::create_directories(byId.parent_path());
+    fs::create_symlink(f.outstation->linkPath(), byId);
+    Configuration::getInstance()->setPortPath(MainWindowFixture::port, byId.string());
+    // The size the program opens with on a desktop (the test's screen is smaller).
+    f.window->resize(f.window->sizeHint());
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window));
+    testing::internal::CaptureStderr();
+    enterTpr();
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    const bool answered = f.pumpUntil([&] { return !f.window->m_busy; });
+    f.outstation->closePort();
+    const bool told = f.pumpUntil(
+        [&] { return f.window->statusBar()->currentMessage().contains(QStringLiteral("has gone")); });
+    const std::string standardError = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(told) << f.window->statusBar()->currentMessage().toStdString() << "\n" << standardError;
+
+    auto *bar = dynamic_cast<StatusBar *>(f.window->statusBar());
+    ASSERT_NE(bar, nullptr);
+    const QString whole = QString::fromStdString("Serial port COM7 (" + byId.string() +
+                                                 ") has gone; it is opened again when it comes back");
+    EXPECT_EQ(bar->currentMessage(), whole);
+    ASSERT_GT(bar->fontMetrics().horizontalAdvance(whole), bar->messageArea().width())
+        << "the notice fits the window as it opens";
+    const QString shown = bar->shownMessage();
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->messageArea().width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Serial port COM7 (/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(") has gone; it is opened again when it comes back")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+
+    const QPoint over = bar->messageArea().center();
+    QHelpEvent hover(QEvent::ToolTip, over, bar->mapToGlobal(over));
+    QApplication::sendEvent(bar, &hover);
+    EXPECT_EQ(QToolTip::text(), whole);
+    EXPECT_EQ(bar->shownMessage(), shown) << "the tool tip takes nothing of the bar";
+    QToolTip::hideText();
+
+    EXPECT_NE(standardError.find("quarnel: " + whole.toStdString() + "\n"), std::string::npos)
+        << standardError;
+    saveToGallery(*f.window, QStringLiteral("main-window-port-gone-notice"));
+}
+
+// A mode's log file is named in the status bar once it is there, which is with the mode's first
+// entry; its tool tip is where it lies.
+TEST_F(MainWindowFiles, TheStatusBarNamesTheLogFileOnceItIsThere)
+{
+    f.devices.addDevice({.address = 9});
+    QLabel *panel = f.window->m_statusPanels[3];
+    EXPECT_EQ(panel->text(), QStringLiteral("No Log selected"));
+    enterTpr();
+    const std::string name = f.window->m_logFileName;
+    ASSERT_EQ(name.rfind("TPR_", 0), 0u) << name;
+    const std::string path = platform::programPath("LOG") + "/" + name;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(panel->text(), QStringLiteral("No Log selected"));
+
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    ASSERT_TRUE(f.pumpUntil([&] { return panel->text().toStdString() == name; }));
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(panel->toolTip().toStdString(), path);
+}
+
+// A LOG folder that cannot be made (a file stands in its place, which stops root too): the notice
+// names the file and why and standard error hears it; the entries wait, and once the folder can be
+// made they are written and the notice goes, as the port's does when the port opens.
+TEST_F(MainWindowFiles, ALogThatCannotBeWrittenIsToldUntilWhatWaitedIsWritten)
+{
+    f.devices.addDevice({.address = 9});
+    fs::remove_all(f.folder.path() / "LOG");
+    write("LOG", "not a folder");
+    f.window->logger().setRetryInterval(20);
+    testing::internal::CaptureStderr();
+    enterTpr();
+    const std::string name = f.window->m_logFileName;
+    f.window->m_busy = true;
+    f.window->modes().basicManager().sendStatusRequest(9);
+    const bool told = f.pumpUntil([&] {
+        return !f.window->m_busy &&
+               f.window->statusBar()->currentMessage().startsWith(QStringLiteral("The log"));
+    });
+    const std::string standardError = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(told);
+    const std::string why =
+        "Cannot open the log file " + platform::programPath("LOG") + "/" + name + ": Not a directory";
+    EXPECT_EQ(f.window->statusBar()->currentMessage().toStdString(),
+              "The log file cannot be written: " + why);
+    EXPECT_NE(standardError.find("quarnel: the log file cannot be written: " + why + "\n"), std::string::npos)
+        << standardError;
+    EXPECT_GE(f.window->logger().getWaitingCount(), 2u) << "the request and its reply wait";
+    EXPECT_EQ(f.window->m_statusPanels[3]->text(), QStringLiteral("No Log selected"));
+
+    ASSERT_TRUE(fs::remove(f.folder.path() / "LOG"));
+    ASSERT_TRUE(f.pumpUntil([&] { return f.window->statusBar()->currentMessage().isEmpty(); }));
+    EXPECT_EQ(f.window->logger().getWaitingCount(), 0u);
+    EXPECT_FALSE(readFile(f.folder.path() / "LOG" / name).empty());
+    EXPECT_EQ(f.window->m_statusPanels[3]->text().toStdString(), name);
+}
+
 TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)
 {
     // Nothing there: each says which file is missing.
@@ -860,10 +1065,13 @@ TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)
     EXPECT_EQ(started[1].first, platform::programPath("FIFO/pellvane"));
     EXPECT_EQ(started[1].second, platform::programFolder());
 
-    // The shell failing on a manual that is there is reported too.
+    // The shell failing on a manual that is there is reported too, with the reason.
     shellAnswer = false;
     f.window->ActionUserManual->trigger();
-    EXPECT_EQ(f.boxes.shown.size(), 1u);
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text,
+              std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+                  TFormMain::userManualFile + "\r\nError Code: (005)\r\n\r\nnothing opened it");
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
 #include "configuration/Transponder.h"
+#include "core/base/DataPacket.h"
+#include "core/log/DeviceDescription.h"
+#include "core/log/LinkType.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogFilterFlag.h"
 #include "core/log/LogFolder.h"
 #include "core/log/Logger.h"
 #include "core/settings/Messages.h"
+#include "core/threads/DateTimestamp.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "forms/main/TFormWarning.h"
@@ -73,6 +77,13 @@ std::vector<std::string> listLines(const TFormMain &w)
 int lineCount(const TFormMain &w)
 {
     return w.ListBoxLogger->model()->rowCount();
+}
+
+// A status request to address 9, as a driver logs it.
+DataPacket statusRequestFrame()
+{
+    const uint8_t bytes[] = {9, 0x22, 0, 0, 0x2B};
+    return DataPacket(bytes, 5);
 }
 
 std::string statusPanel(const TFormMain &w, int panel)
@@ -576,9 +587,13 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
     EXPECT_TRUE(w.logger().isRecording());
-    EXPECT_TRUE(std::regex_match(statusPanel(w, 3),
-                                 std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)")))
-        << statusPanel(w, 3);
+    // The record file is named once it is there, with its first frame.
+    EXPECT_EQ(statusPanel(w, 3), "No Log selected");
+    w.logger().logTransmitted(ltRS485, DeviceDescription{}, statusRequestFrame(), DateTimestamp());
+    EXPECT_TRUE(f.pumpUntil([&] {
+        return std::regex_match(statusPanel(w, 3),
+                                std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)"));
+    })) << statusPanel(w, 3);
     EXPECT_TRUE(w.Rec1->isChecked());
     EXPECT_TRUE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Stop recording"));
@@ -601,6 +616,11 @@ TEST_F(MainWindowLog, RecordOnTheIpLinkNamesThePacketFile)
     ASSERT_EQ(w.mode(), modeIp);
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
+    EXPECT_EQ(statusPanel(w, 3), "No Log selected") << "named once it has its first packet";
+    // Its first packet makes the file, and the packet log tells the window so.
+    std::filesystem::create_directories(LogFolder::path());
+    std::ofstream(LogFolder::path() + "/" + w.m_logFileName) << "10:00:00.000 TX\r\n";
+    w.Dispatch(WM_LOG_WRITE_FAILED, Logger::packetLogFileKind, Logger::writeWorks, 0);
     EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << statusPanel(w, 3);
     EXPECT_TRUE(w.logger().isRecording());
     EXPECT_TRUE(w.Rec1->isChecked());

@@ -1,3 +1,4 @@
+#include "support/FileText.h"
 #include "support/Patience.h"
 #include "support/SdlcOutstation.h"
 #include "support/qt/Gallery.h"
@@ -6,7 +7,10 @@
 #include "comms/codec/ControlField.h"
 #include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/hdlc/SnoopDriver.h"
+#include "comms/hdlc/SyncAdapter.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/Replayer.h"
@@ -15,6 +19,9 @@
 #include "configuration/DeviceFactory.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/log/LogDisplayer.h"
+#include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicMS3Normal.h"
@@ -38,16 +45,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -124,15 +135,53 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 0) << "the site data have no LCC 2 to offer";
     EXPECT_TRUE(f.window->FormWarning->isVisible());
     EXPECT_TRUE(line.waitForConnected(5));
+    EXPECT_TRUE(f.window->TimerUpdateTable.isActive()) << "its ticks carry the link flags to the site";
 
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
+    EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
+}
+
+// Polling starts on the lines the adapter was opened with: modem lines dropped behind the
+// adapter's back while the engineer chose the transponders are up again once polling runs, and
+// every station, polled or not, is ready to connect. The window stays busy while it polls.
+TEST_F(MainWindowModes, PollingStartsOnRestoredLinesWithEveryStationReadyToConnect)
+{
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(5, lccNumber);
+    f.window->m_cobsLoaded = true;
+    f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+    std::size_t framesWhileAsked = 1;
+    f.transponders.onAsked = [&] {
+        SyncAdapter &adapter = f.window->modes().adapter()->adapter();
+        ASSERT_TRUE(adapter.isOpen());
+        ASSERT_TRUE(adapter.rts() && adapter.dtr()) << "interface mode 3 raises both";
+        adapter.setRts(false);
+        adapter.setDtr(false);
+        framesWhileAsked = line.receivedCount();
+    };
+
+    press(CM::actF2, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    EXPECT_EQ(framesWhileAsked, 0u) << "nothing is polled before the choice";
+    ASSERT_TRUE(line.waitForConnected(5));
+    const SyncAdapter &adapter = f.window->modes().adapter()->adapter();
+    EXPECT_TRUE(adapter.rts());
+    EXPECT_TRUE(adapter.dtr());
+    const SlaveLookup &stations = *f.window->modes().sdlcStations();
+    for (uint8_t address : {0, 6, 255})
+        EXPECT_EQ(stations.getStation(address)->getLinkState(), SecondaryStation::DISCONNECTED)
+            << static_cast<int>(address);
+    EXPECT_TRUE(f.window->modes().pollActive());
+    EXPECT_TRUE(f.window->m_busy);
+    press(CM::actF7, LinkChooser::Cancelled);
+    EXPECT_FALSE(f.window->m_busy);
 }
 
 // The transponder list offers the polled transponders the site data know, keeps the one on
@@ -307,6 +356,90 @@ TEST_F(MainWindowModes, HdlcMonitorFollowsTheLinkAndLeavesThroughOff)
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(f.window->modes().snoopDriver(), nullptr);
+}
+
+// With the sample COBS site loaded as File > Open COBS Data loads it, the HDLC messages of LCC mode
+// and of the HDLC monitor name each device with the sign type the site configures at its address
+// (an EMI442 at 001/2/005/001) and read its bytes as that kind's, in the log list and in the
+// mode's log file.
+TEST_F(MainWindowModes, HdlcTextsNameTheDevicesOfTheLoadedSite)
+{
+    std::deque<std::string> siteFiles;
+    for (const char *name : {"Sample.dat", "Sample.sig", "Sample.mss"})
+        siteFiles.push_back(std::string(QUARNEL_BIN_DIR) + "/Data/" + name);
+    f.window->m_fileDialog = [&](const TFormMain::FileDialogRequest &) {
+        std::string file = siteFiles.front();
+        siteFiles.pop_front();
+        return file;
+    };
+    f.boxes.answers = {true};
+    f.window->m_actions[CM::actOpenLccData]->trigger();
+    ASSERT_TRUE(f.window->m_cobsLoaded);
+
+    const std::string named = "\nSign Address: 01H (EMI442)\nAspect Set: ";
+    // The device status data of the EMI at 1 of transponder 5, LCC 2: the line the log list shows
+    // for it is chosen, and the detail below the list read; then the mode's log file.
+    const auto expectNamed = [&](const char *prefix, const char *picture) {
+        std::string summary;
+        ASSERT_TRUE(f.pumpUntil([&] {
+            for (const Logger::EntryPtr &entry : f.window->logger().getHistory()) {
+                const ByteSequence bytes = entry->getRawBytes();
+                if (bytes.size() > 2 && bytes[0] == 5 && bytes[2] == 0x46)
+                    summary = LogDisplayer::getSummaryText(*entry);
+            }
+            return !summary.empty();
+        }));
+        QListView *list = f.window->ListBoxLogger;
+        int row = -1;
+        ASSERT_TRUE(f.pumpUntil([&] {
+            for (int i = 0; i < list->model()->rowCount() && row < 0; ++i)
+                if (list->model()->index(i, 0).data().toString().toStdString() == summary)
+                    row = i;
+            return row >= 0;
+        }));
+        // Chosen and read at once: no new line can take the detail meanwhile.
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect);
+        const std::string shown = f.window->MemoLogger->toPlainText().remove(QLatin1Char('\r')).toStdString();
+        EXPECT_NE(shown.find(named), std::string::npos) << shown;
+        EXPECT_NE(shown.find("SAC: 03"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("EMS:"), std::string::npos) << shown;
+        // The picture shows the device's lines of the detail.
+        QPlainTextEdit *detail = f.window->MemoLogger;
+        detail->setTextCursor(detail->document()->find(QStringLiteral("Sign Address")));
+        detail->ensureCursorVisible();
+        saveToGallery(f.window->grab().toImage(), QString::fromLatin1(picture));
+
+        std::string file;
+        for (const auto &item : std::filesystem::directory_iterator(LogFolder::path()))
+            if (item.path().filename().string().rfind(prefix, 0) == 0)
+                file = readFile(item.path());
+        file.erase(std::remove(file.begin(), file.end(), '\r'), file.end());
+        EXPECT_NE(file.find(named), std::string::npos) << prefix;
+        EXPECT_EQ(file.find("(UNKNOWN)"), std::string::npos) << prefix;
+    };
+
+    {
+        SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+        line.addStation(5, lccNumber);
+        f.transponders.answer = TransponderChooser::Choice{lccNumber, {5}};
+        press(CM::actF2, LinkChooser::LccTpr);
+        ASSERT_EQ(f.window->mode(), modeLcc);
+        ASSERT_TRUE(line.waitForConnected(5));
+        line.queueReply(5, 0x46, 0x45, {0x01, 0x05, 0x03});
+        expectNamed("LCC_", "main_lcc_device_status_named");
+        press(CM::actF7, LinkChooser::Cancelled);
+    }
+
+    f.window->logger().clearHistory();
+    SdlcOutstation line(f.devices, "SeaMacPrimary", SccDevice::defaultDeviceName);
+    press(CM::actF5, LinkChooser::LccTpr);
+    ASSERT_EQ(f.window->mode(), modeMonitorHdlc);
+    ASSERT_TRUE(line.waitForTapPeer());
+    // An I-frame of transponder 5 to LCC 2 on a link another LCC polls.
+    line.sendToTap({0x05, 0x10, 0x02, 0x05, 0x00, 0x00, 0x46, 0x01, 0x05, 0x03});
+    expectNamed("MON_HDLC_", "main_hdlc_monitor_device_status_named");
+    press(CM::actF7, LinkChooser::Cancelled);
 }
 
 // With IP devices the IP script mode sends through the station of the device on display, which

@@ -1,18 +1,28 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
+#include "support/WithoutCapabilities.h"
+#include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 
 #include "comms/link/IpSlaveLookup.h"
+#include "components/TBS4730LookUp.h"
+#include "components/TEMSMimic.h"
 #include "configuration/COBS.h"
 #include "configuration/LCC.h"
 #include "configuration/Transponder.h"
+#include "core/base/Crc.h"
 #include "core/events/EventListManager.h"
 #include "core/events/EventLog.h"
+#include "core/log/LogFolder.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
+#include "devices/DynamicEMS.h"
 #include "devices/StaticEMI.h"
+#include "forms/main/TFormWarning.h"
 #include "forms/script/TFormInput.h"
 #include "forms/script/TFormScript.h"
 #include "forms/script/TFormSelect.h"
@@ -21,6 +31,7 @@
 #include "forms/tools/TEventGrid.h"
 #include "forms/tools/TFormEvent.h"
 #include "modes/ModeMachine.h"
+#include "platform/Trace.h"
 #include "script/Processor.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
@@ -34,17 +45,24 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -126,6 +144,13 @@ protected:
         w.processor().startScript(step);
         w.UpdateScriptStatus();
         w.UpdateControls();
+    }
+
+    // A command button of script mode as the engineer presses it: A runs, B steps, C pauses, D halts.
+    void command(int index)
+    {
+        ASSERT_TRUE(f.window->m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
+        f.window->m_commandActions[index]->trigger();
     }
 
     std::string statusPanel(int i) const
@@ -331,23 +356,29 @@ TEST_F(MainWindowScript, PackageScriptsThatCannotStartShowTheirBoxes)
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 0u);
 }
 
-// In diagnostic mode a package function's script is found in a sub-folder of Data whatever the
-// case of its name (the first in a depth-first walk by name), runs against the simulator and
-// releases the window when it ends.
+// In diagnostic mode the button of a package function runs its script, found in a sub-folder of
+// Data whatever the case of its name (the first in a depth-first walk by name), against the
+// simulator, and releases the window when it ends.
 TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
 {
     writeFile("Data/Diag/Pkg1/Poll.SCR", "STATREQ 12o ?\r\n");
     writeFile("Data/Diag/Pkg2/poll.scr", "STATREQ 12o ?\r\nSTATREQ 12o ?\r\n");
+    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
     f.files.result = FileChooser::Chosen;
-    f.files.answer = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Diag/Indicators.dpk";
+    f.files.answer =
+        writeFile("Data/Diag/Lookup.dpk", "[PackageInfo]\r\nPackageName=Lookup\r\n"
+                                          "PackageDescription=Finds its scripts\r\n"
+                                          "PackageFileName=Lookup.dpk\r\n"
+                                          "[Function0]\r\nName=Poll\r\nScript=poll.scr\r\nType=UNI\r\n"
+                                          "[Function1]\r\nName=Divide\r\nScript=div.scr\r\nType=UNI\r\n");
     press(CM::actF3);
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeDiagnostic) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
     f.boxes.shown.clear();
+    w.show();
 
-    w.m_busy = true;
-    w.lockForCommand();
-    ASSERT_TRUE(w.RunPackageFunction("poll.scr"));
+    ASSERT_TRUE(w.m_commandButtons[0]->isEnabled());
+    QTest::mouseClick(w.m_commandButtons[0], Qt::LeftButton);
     EXPECT_TRUE(w.m_scriptRunning);
     EXPECT_TRUE(w.m_autoRunActive);
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
@@ -357,9 +388,7 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
     EXPECT_TRUE(w.FormScript->ListBoxMessages->count() == 0) << "package runs keep the viewer quiet";
 
     // A runtime error in a package script is a box with the line counted from 0.
-    writeFile("Data/Diag/div.scr", "@A := 1\r\n@B := 1 / 0\r\n");
-    w.m_busy = true;
-    ASSERT_TRUE(w.RunPackageFunction("div.scr"));
+    QTest::mouseClick(w.m_commandButtons[1], Qt::LeftButton);
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning && !f.boxes.shown.empty(); }, patientWaitMs));
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>{"Script experienced a runtime error.\r\n\r\nScript file: "
@@ -367,6 +396,87 @@ TEST_F(MainWindowScript, APackageFunctionRunsItsScriptFromBelowData)
                                        "zero"});
     EXPECT_FALSE(w.m_busy);
     press(CM::actF7);
+}
+
+// The shipped packages put their functions on the command buttons. With no device configured at
+// the address on display they offer their functions for any sign type; a click runs the function's
+// script, whose requests reach the outstation. Once the address shows an EMI, the packages' EMI
+// functions take the buttons, and each of the test package's runs.
+TEST_F(MainWindowScript, TheShippedPackagesPutTheirFunctionsOnTheButtons)
+{
+    TFormMain &w = *f.window;
+    fs::create_directories(f.folder.path() / "Data");
+    fs::copy(fs::path(QUARNEL_SOURCE_DIR) / "assets/files/Data/Script", f.folder.path() / "Data/Script",
+             fs::copy_options::recursive);
+    const std::string packages = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/";
+    w.show();
+    const auto shown = [&] {
+        std::vector<std::string> captions;
+        for (int i = 0; i < CM::commandCount; ++i)
+            if (w.m_commandButtons[i]->isVisible() && w.m_commandLabels[i]->isVisible() &&
+                w.m_commandButtons[i]->isEnabled())
+                captions.push_back(w.m_commandLabels[i]->text().toStdString());
+        return captions;
+    };
+    const auto pressAndWait = [&](int button) {
+        QTest::mouseClick(w.m_commandButtons[button], Qt::LeftButton);
+        EXPECT_TRUE(w.m_scriptRunning);
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, patientWaitMs));
+        EXPECT_FALSE(w.m_busy);
+        EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
+    };
+    // A key on the main window, as the engineer presses it there.
+    const auto key = [&](Qt::Key k) {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, k);
+    };
+    const auto enter = [&](Qt::Key k, const std::string &package, int mode) {
+        f.files.result = FileChooser::Chosen;
+        f.files.answer = packages + package;
+        key(k);
+        ASSERT_EQ(w.mode(), mode) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+        w.FormWarning->hide();
+    };
+
+    enter(Qt::Key_F3, "Diag/Indicators.dpk", modeDiagnostic);
+    EXPECT_EQ(f.files.captions.back(), "Select Diagnostics Package");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Device report"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveToGallery(w, QStringLiteral("main-window-diagnostic-package"));
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 4u) << "DeviceReport.scr polls 012 four times";
+    // The report defined an EMI at 012: with that address on display the EMI functions are offered.
+    IntegerField *oct = w.iIntegerOutputOctAddress;
+    const auto showAddress = [&](const QString &typed) {
+        QTest::mouseClick(oct, Qt::LeftButton);
+        oct->selectAll();
+        QTest::keyClicks(oct, typed);
+        QTest::keyClick(oct, Qt::Key_Return);
+    };
+    showAddress(QStringLiteral("012"));
+    ASSERT_EQ(w.m_deviceAddress, scriptDevice);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Exercise drive codes", "Poll status", "Device report"}));
+    saveToGallery(w, QStringLiteral("main-window-diagnostic-package-emi"));
+    showAddress(QStringLiteral("001"));
+    key(Qt::Key_F7);
+    ASSERT_EQ(w.mode(), modeOff);
+
+    enter(Qt::Key_F4, "Test/Acceptance.tpk", modeTest);
+    EXPECT_EQ(f.files.captions.back(), "Select Test Package");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Any device report"});
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 8u);
+
+    showAddress(QStringLiteral("012"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"EMI acceptance", "Report"}));
+    pressAndWait(0);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 12u) << "EmiExercise.scr checks four drive codes";
+    EXPECT_GE(f.devices.countReceived(scriptDevice, 0x24), 1u) << "and runs the indicator's test";
+    pressAndWait(1);
+    EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), 16u);
+    key(Qt::Key_F7);
+    EXPECT_EQ(w.mode(), modeOff);
 }
 
 // The open script is read in again quietly after diagnostic mode; a later run in script mode still
@@ -698,6 +808,94 @@ TEST_F(MainWindowScript, TheStatusRefreshGoesByTheKindOfTheDeviceOnDisplay)
     }
 }
 
+// The shipped sample scripts, each opened from the File menu and run with AUTO RUN SCRIPT in script
+// mode, one after another as the engineer may run them, against the shipped configuration they name
+// (Data/Conf/Sample.cfg, opened from the File menu) with a device answering at every address it
+// configures. Each runs to its end without a run-time error and shows what it means to show; the
+// indicator that DeviceReport defines at 012 still has the red lanterns that SignsAndLink tests, and
+// the message sign at 013 shows SignsAndLink's message whole.
+TEST_F(MainWindowScript, TheShippedSamplesRunOneAfterAnotherAgainstTheSampleConfiguration)
+{
+    TFormMain &w = *f.window;
+    const fs::path shipped = fs::path(QUARNEL_SOURCE_DIR) / "assets/files/Data";
+    fs::copy(shipped, f.folder.path() / "Data", fs::copy_options::recursive);
+    // The character map the build draws, so that the sign's picture lights its letters.
+    fs::copy_file(fs::path(QUARNEL_BIN_DIR) / "bs4730.fnt", f.folder.path() / "bs4730.fnt");
+    w.BS4730LookUp->SetBS4730MapFile((f.folder.path() / "bs4730.fnt").string());
+    w.BS4730LookUp->LoadBS4730MapFile();
+    f.window->m_fileDialog = [this](const TFormMain::FileDialogRequest &) {
+        return (f.folder.path() / "Data/Conf/Sample.cfg").string();
+    };
+    press(CM::actOpenConfiguration);
+    ASSERT_TRUE(w.m_serialConfigLoaded) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    const std::shared_ptr<Transponder> devices = COBS::getInstance()->getLCC(0)->getTransponder(0);
+    for (int address = 1; address < 255; ++address)
+        if (devices->getStaticSign(static_cast<uint8_t>(address)))
+            f.devices.addDevice({.address = static_cast<uint8_t>(address)});
+    press(CM::actF6, LinkChooser::TprSign);
+    ASSERT_EQ(w.mode(), modeScript);
+    // The message sign at 013 on display in the status window while the samples run.
+    constexpr uint8_t messageSign = 11;
+    w.iIntegerOutputOctAddress->setValue(messageSign);
+    w.iIntegerOutputOctAddressChangeUser(messageSign);
+    menuEntry(w, "&View", "Sign Status")->trigger();
+    ASSERT_TRUE(w.FormStatus->isVisible());
+
+    const std::string message = "HELLO\x03";
+    const std::map<std::string, std::vector<std::string>> shows = {
+        {"DeviceReport.scr", {"Device 012 polled 4 times"}},
+        {"EmiExercise.scr",
+         {"Device 012 (0Ah): 4 drive codes set", "Summary: 4 steps, 100 in binary",
+          "EMI exercise finished at "}},
+        {"SignsAndLink.scr",
+         {"Device 012 answered with code 35; message CRC " +
+          std::to_string(calculateCrc12(message.data(), static_cast<int>(message.size())))}},
+        {"StatusPoll.scr", {"Status requested 10 times from device 013"}},
+    };
+    // Every script of the folder, so that a sample shipped later is run too; SignsAndLink after
+    // DeviceReport.
+    std::vector<std::string> scripts;
+    for (const auto &entry : fs::directory_iterator(shipped / "Script"))
+        if (entry.path().extension() == ".scr")
+            scripts.push_back(entry.path().filename().string());
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_EQ(scripts.size(), shows.size());
+    for (const std::string &script : scripts) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(shows.count(script)) << "what the sample shows is not known here";
+        openScript((f.folder.path() / "Data/Script" / script).string());
+        ASSERT_TRUE(w.m_scriptReady) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+        w.FormScript->ListBoxMessages->clear();
+        ASSERT_TRUE(w.m_commandActions[0]->isEnabled());
+        w.m_commandActions[0]->trigger(); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }, 4 * patientWaitMs));
+        EXPECT_EQ(lines(w.FormScript->ListBoxRuntimeErrors), std::vector<std::string>{});
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+        const std::vector<std::string> messages = lines(w.FormScript->ListBoxMessages);
+        for (const std::string &text : shows.at(script))
+            EXPECT_TRUE(anyContains(messages, text))
+                << text << " not among " << testing::PrintToString(messages);
+    }
+
+    // The message sign at 013: the device heard the whole text, the window's model holds it, and the
+    // status window shows it on the sign's picture.
+    const std::vector<std::vector<uint8_t>> heard = f.devices.completedMultiMessages(messageSign);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(std::string(heard[0].begin(), heard[0].end()), message);
+    const auto *live = dynamic_cast<const DynamicEMS *>(devices->getDynamicSign(messageSign));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->getMultiMessageText(), message);
+    auto firstLine = [&] {
+        std::string line;
+        for (int i = 0; i < TDotMatrixText::maxCharsPerLine; ++i)
+            line += static_cast<char>(w.FormStatus->EMSMimic->text().code(0, i));
+        return line;
+    };
+    EXPECT_TRUE(f.pumpUntil([&] { return firstLine().find("HELLO") != std::string::npos; })) << firstLine();
+    saveToGallery(*w.FormStatus, QStringLiteral("status-window-sample-message"));
+    press(CM::actF7);
+}
+
 } // namespace
 
 // In script mode the command buttons are the run controls: B steps one statement, A runs on, C
@@ -708,10 +906,6 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     press(CM::actF6, LinkChooser::TprSign);
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeScript);
-    auto command = [&](int index) {
-        ASSERT_TRUE(w.m_commandActions[index]->isEnabled()) << static_cast<char>('A' + index);
-        w.m_commandActions[index]->trigger();
-    };
 
     command(1); // SINGLE STEP SCRIPT
     ASSERT_TRUE(f.pumpUntil([&] { return !w.m_stepPending; }));
@@ -736,6 +930,111 @@ TEST_F(MainWindowScript, CommandButtonsStepRunPauseAndHaltTheScript)
     EXPECT_NE(w.FormScript->MemoCurrentStatement->toPlainText().toStdString().find("@A := 1"),
               std::string::npos)
         << "back at the first line";
+}
+
+// HALT while a run sends and AUTO RUN at once, again and again: the halted run leaves nothing behind
+// in the driver, so every frame of the next run reaches the line, and each of its lines goes on
+// only once its own frame has gone (TX shows that frame). The script sends to DUT 012 for ever and
+// to DUT 013 the frames numbered 1 to 5.
+TEST_F(MainWindowScript, ARunStartedAtOnceAfterAHaltSendsEveryFrameOfItsOwn)
+{
+    constexpr uint8_t nextDevice = scriptDevice + 1;
+    openScript(writeFile("Data/Script/halted.scr", "FASTSEQ 1\r\n"
+                                                   "IF DUT = 11 THEN second\r\n"
+                                                   "LABEL first\r\n"
+                                                   "STATREQ DUT, 0, 85\r\n"
+                                                   "GOTO first\r\n"
+                                                   "LABEL second\r\n"
+                                                   "@A := @A + 1\r\n"
+                                                   "STATREQ DUT, 0, @A\r\n"
+                                                   "IF TX[3] != @A THEN wrong\r\n"
+                                                   "IF @A < 5 THEN second\r\n"
+                                                   "GOTO done\r\n"
+                                                   "LABEL wrong\r\n"
+                                                   "@B := @A\r\n"
+                                                   "LABEL done\r\n"));
+    // A slow line: a frame takes about 90 ms to leave, long enough for the next run to start
+    // while the halted run's last frame is still going out.
+    Configuration::getInstance()->setBaudRate(600);
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    // The data bytes of the frames to the next run's device since the given count of frames.
+    auto numbersSince = [&](std::size_t before) {
+        std::vector<int> numbers;
+        const std::vector<OutstationSimulator::Frame> frames = f.devices.received();
+        for (std::size_t i = before; i < frames.size(); ++i)
+            if (frames[i].bytes.size() == 5 && frames[i].bytes[0] == nextDevice)
+                numbers.push_back(frames[i].bytes[3]);
+        return numbers;
+    };
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        w.iIntegerOutputOctAddressChangeUser(scriptDevice);
+        const std::size_t before = f.devices.receivedCount();
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.devices.waitForReceived(before + 3));
+        command(3); // HALT SCRIPT, while it sends
+        w.iIntegerOutputOctAddressChangeUser(nextDevice);
+        command(0); // and at once AUTO RUN SCRIPT again
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_EQ(w.processor().getVariable(1), 0)
+            << "frame " << w.processor().getVariable(1) << " went on with the sent notice of another frame";
+        f.pumpUntil([&] { return numbersSince(before).size() >= 5; }, 2000);
+        ASSERT_EQ(numbersSince(before), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+}
+
+// A script's log lines wait while the LOG folder cannot be written (a file stands where it should
+// be, which stops root as well) and reach their file once it can be written again, with no further
+// line; what still waits when the program is closed is counted in the closing box.
+TEST_F(MainWindowScript, ScriptLogLinesWaitForTheirFileAndTheEndCountsWhatCouldNotBeWritten)
+{
+    openScript(writeFile("Data/Script/logged.scr", "LOG \"first\"\r\nLOG \"second\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    const fs::path logFolder = LogFolder::path();
+    const auto blockLogFolder = [&] {
+        fs::remove_all(logFolder);
+        std::ofstream(logFolder) << "a file where the LOG folder should be";
+    };
+    const auto run = [&] {
+        command(0); // AUTO RUN SCRIPT
+        ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+        EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    };
+    w.processor().setLogRetryInterval(20);
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    EXPECT_TRUE(f.pumpUntil(
+        [&] { return w.statusBar()->currentMessage().startsWith("The log file cannot be written: "); }));
+
+    fs::remove(logFolder);
+    ASSERT_TRUE(f.pumpUntil([&] { return w.processor().getLogWaitingCount() == 0; }));
+    std::vector<std::string> logs;
+    for (const auto &item : fs::directory_iterator(logFolder))
+        if (item.path().filename().string().rfind("TSR_", 0) == 0)
+            logs.push_back(readFile(item.path()));
+    EXPECT_EQ(logs, std::vector<std::string>{"first\r\nsecond\r\n"});
+
+    blockLogFolder();
+    run();
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 2u);
+    const std::size_t waiting = w.processor().getLogWaitingCount() + w.logger().getWaitingCount();
+    f.boxes.shown.clear();
+    f.boxes.answers = {true};
+    EXPECT_TRUE(w.FormCloseQuery());
+    ASSERT_EQ(f.boxes.shown.size(), 2u) << (f.boxes.shown.empty() ? "" : f.boxes.shown[0].text);
+    EXPECT_EQ(f.boxes.shown[1].text.rfind(
+                  std::to_string(waiting) + " log entries could not be written and are lost.\r\n\r\n", 0),
+              0u)
+        << f.boxes.shown[1].text;
+    EXPECT_EQ(w.processor().getLogWaitingCount(), 0u);
+    fs::remove(logFolder);
 }
 
 // The event viewer follows the event store through the window's notifications: F10 shows the
@@ -769,4 +1068,42 @@ TEST_F(MainWindowScript, EventViewerShowsRecordedEventsAndIsResetWithThem)
     EXPECT_EQ(w.FormEvent->GetNextFreeRow(modeOff), 1);
     f10->trigger();
     EXPECT_FALSE(w.FormEvent->isVisible());
+}
+
+// An ordinary user may not raise priorities: the shipped settings ask for them on every serial
+// mode entered (the window's and the driver's threads) and on every script run (the interpreter's
+// thread, at another value). Standard error hears it once in the run.
+TEST_F(MainWindowScript, PrioritiesThatCannotBeRaisedAreToldOncePerRun)
+{
+    openScript(writeFile("Data/Script/short.scr", "@A := 7\r\n"));
+    platform::forgetWarnings();
+    WithoutCapabilities ordinaryUser(1u << CAP_SYS_NICE);
+    // The window's thread starts at normal priority, as in a new run.
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 0), 0);
+    TFormMain &w = *f.window;
+    testing::internal::CaptureStderr();
+    for (int entry = 0; entry < 2; ++entry) {
+        press(CM::actF2, LinkChooser::TprSign);
+        EXPECT_EQ(w.mode(), modeTpr);
+        press(CM::actF7);
+    }
+    press(CM::actF6, LinkChooser::TprSign);
+    EXPECT_EQ(w.mode(), modeScript);
+    w.m_commandActions[0]->trigger(); // AUTO RUN SCRIPT
+    const bool ended = f.pumpUntil([&] { return !w.m_scriptRunning; });
+    press(CM::actF7);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(w.processor().getVariable(0), 7);
+
+    std::size_t times = 0;
+    for (std::size_t at = told.find("quarnel: priorities cannot be raised"); at != std::string::npos;
+         at = told.find("quarnel: priorities cannot be raised", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << told;
+    EXPECT_NE(
+        told.find("Allow it with a \"nice\" limit in /etc/security/limits.conf, or lower the priorities "
+                  "in Configure > Performance."),
+        std::string::npos)
+        << told;
 }

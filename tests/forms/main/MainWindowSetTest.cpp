@@ -424,8 +424,10 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
         pick(d, 2);
     });
     // The EMI part answers late: the window waits for both parts before it is free again.
+    OutstationSimulator::Shaping late;
+    late.delayMs = 400;
     f.devices.queueShaping({});
-    f.devices.queueShaping({.delayMs = 400});
+    f.devices.queueShaping(late);
     press('B');
     ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(ms3Address + 1, CF_STATUS_REQUEST) == 1; }));
     EXPECT_TRUE(f.window->m_busy) << "released before the EMI part answered";

@@ -23,6 +23,7 @@
 #include "forms/common/QtFileChooser.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"
+#include "forms/status/TFormStatus.h"
 #include "forms/tools/TFormSelMode.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
@@ -133,6 +134,38 @@ TEST(MainWindowStartUp, MissingFilesGiveTheirBoxesAndStartUpGoesOnToReady)
     EXPECT_FALSE(f.window->SplashDialog->isVisible());
     EXPECT_TRUE(f.window->SplashDialog->VersionLabel->text().startsWith(QStringLiteral("VERSION ")));
     EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// The program's window shows its splash before it makes its other windows; the start-up sequence
+// then runs on it as ever and takes it down.
+TEST(MainWindowStartUp, TheProgramsSplashIsUpWhileTheWindowIsMade)
+{
+    MainWindowFixture f;
+    f.closeWindow();
+    f.splashFirst = true;
+    f.openWindow();
+    EXPECT_TRUE(f.window->SplashDialog->isVisible());
+    EXPECT_TRUE(f.window->SplashDialog->VersionLabel->text().startsWith(QStringLiteral("VERSION ")));
+    EXPECT_EQ(f.window->SplashDialog->OvcMeterPercent->position(), 0);
+    f.window->FormCreate();
+    EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(f.window->SplashDialog->OvcMeterPercent->position(), 100);
+    EXPECT_FALSE(f.window->SplashDialog->isVisible());
+}
+
+// The status table's one-second refresh runs while the status window is up (and it is refreshed
+// the moment it comes up); hidden, the timer waits.
+TEST(MainWindowStartUp, TheStatusTableTimerRunsWhileTheStatusWindowIsUp)
+{
+    MainWindowFixture f;
+    f.window->FormCreate();
+    f.window->show();
+    EXPECT_FALSE(f.window->TimerUpdateTable.isActive());
+    f.window->ActionF9Execute();
+    EXPECT_TRUE(f.window->FormStatus->isVisible());
+    EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
+    f.window->FormStatus->hide();
+    EXPECT_FALSE(f.window->TimerUpdateTable.isActive());
 }
 
 TEST(MainWindowStartUp, WithTheCatalogueOnlyTheCharacterMapIsMissing)
@@ -340,6 +373,24 @@ TEST_F(MainWindowTest, AddressFieldsWrapAndStayInStep)
         EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), r.address) << r.what;
         EXPECT_EQ(f.window->iIntegerOutputHexAddress->value(), r.address) << r.what;
     }
+}
+
+// An address typed into the field but not yet taken when the window goes is dropped with it.
+TEST_F(MainWindowTest, AnAddressTypedAsTheWindowGoesIsDroppedWithIt)
+{
+    f.links.answers = {LinkChooser::TprSign};
+    f.window->m_actions[CM::actF2]->trigger();
+    f.window->FormWarning->hide();
+    f.window->show();
+    QApplication::setActiveWindow(f.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    IntegerField *oct = f.window->iIntegerOutputOctAddress;
+    QTest::mouseClick(oct, Qt::LeftButton);
+    ASSERT_TRUE(oct->hasFocus());
+    oct->selectAll();
+    QTest::keyClicks(oct, QStringLiteral("012"));
+    f.closeWindow();
+    EXPECT_TRUE(f.window.isNull());
 }
 
 TEST_F(MainWindowTest, OnlyHandledMessagesAreDispatchedAndLampsLight)

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -218,6 +219,37 @@ TEST(Scriptform, TheStatisticsGridGrowsWithTheDataAndShowsTheDevice)
     EXPECT_EQ(grid.cell(40, 1), QStringLiteral("0"));
     f.viewer.SetDeviceIp("10.0.0.1:5000");
     EXPECT_EQ(grid.cell(0, 1), QStringLiteral("10.0.0.1:5000"));
+}
+
+// The grid is refreshed every second only while the viewer is up; a refresh that finds nothing new
+// writes nothing, and one that finds fewer statistics empties the rows they left.
+TEST(Scriptform, TheStatisticsTickRunsWhileShownAndWritesOnlyWhatChanged)
+{
+    ViewerFixture f;
+    EXPECT_FALSE(f.viewer.TimerScript->isActive());
+    f.viewer.show();
+    EXPECT_TRUE(f.viewer.TimerScript->isActive());
+    DynamicStatistics *stats = DynamicStatistics::getInstance();
+    stats->defineStat("STAT");
+    f.viewer.SetDeviceAddress(5);
+    StringGridModel &grid = f.viewer.AdvStringGridDynamicStats->cells();
+    int changes = 0;
+    int resets = 0;
+    QObject::connect(&grid, &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    f.viewer.UpdateDynamicStats();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(resets, 0);
+    stats->increment(5, "STAT");
+    f.viewer.UpdateDynamicStats();
+    EXPECT_EQ(changes, 2) << "the device's count and the running total";
+    EXPECT_EQ(grid.cell(1, 1), QStringLiteral("1"));
+    stats->clear();
+    f.viewer.UpdateDynamicStats();
+    EXPECT_EQ(grid.cell(1, 0), QString());
+    EXPECT_EQ(grid.cell(1, 2), QString());
+    f.viewer.hide();
+    EXPECT_FALSE(f.viewer.TimerScript->isActive());
 }
 
 TEST(Scriptform, RunAndStepAskAboutNewAndModifiedScripts)

@@ -75,8 +75,9 @@ TEST_F(SettingsDialogTest, SerialDialogOkWithoutChangesStillMarksTheLineChanged)
     EXPECT_EQ(settings->getBaudRate(), 19200);
 }
 
-// Each port shows its number and its device path, the ports present first (by their by-id names
-// where they have one); the path of the chosen number can be given, and OK writes it to [Ports].
+// Each port shows its number and its device path, the ports present first and marked (by their
+// by-id names where they have one); the path of the chosen number can be given, and OK writes it to
+// [Ports].
 TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPorts)
 {
     FakeSysfsTree sysfs(m_folder.path() / "root");
@@ -90,8 +91,9 @@ TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPort
     showActive(dialog);
     const QComboBox *ports = dialog.ComboBoxSerialPort;
     ASSERT_EQ(ports->count(), 255);
-    EXPECT_EQ(ports->itemText(0), "COM1  /dev/ttyS0");
-    EXPECT_EQ(ports->itemText(1), "COM2  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    EXPECT_EQ(ports->itemText(0), "COM1  /dev/ttyS0  (present)");
+    EXPECT_EQ(ports->itemText(1),
+              "COM2  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0  (present)");
     EXPECT_EQ(ports->itemText(2), "COM3  /dev/ttyS2");
     EXPECT_EQ(dialog.EditDevicePath->text(), "/dev/ttyS0");
 
@@ -115,6 +117,17 @@ TEST_F(SettingsDialogTest, SerialPortsShowTheirPathsAndAPathGivenIsWrittenToPort
     EXPECT_EQ(boxes.shown[0].text,
               "The device path must begin with /, as /dev/ttyUSB0 or /dev/serial/by-id/... do.");
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.EditDevicePath->hasFocus());
+    // Also when the engineer has stepped on to another number: the list goes back to the one typed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    ASSERT_EQ(ports->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, boxes.shown[0].text);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ports->currentIndex(), 1);
+    EXPECT_EQ(dialog.EditDevicePath->text(), "ttyUSB3");
     EXPECT_TRUE(dialog.EditDevicePath->hasFocus());
 
     typeInto(dialog.EditDevicePath, QStringLiteral("/dev/ttyUSB3"));

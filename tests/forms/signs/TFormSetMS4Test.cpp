@@ -14,6 +14,7 @@
 #include "devices/StaticMS4Normal.h"
 #include "forms/signs/TFormSetMS4Int.h"
 #include "support/RecordingSink.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/QtTestApp.h"
@@ -361,6 +362,23 @@ TEST_F(SetMS4Dialog, TestPictureTextIsTheSameWhetherOrNotTheDialogIsShown)
     std::string shown;
     ASSERT_TRUE(normal->GetMessageSelection(lanterns, shown));
     EXPECT_EQ(shown, hidden);
+    EXPECT_EQ(normal->GetTestBitmapNumber(), 1);
+}
+
+// The test picture was read straight from its path: a FIFO in its place held the dialog for ever
+// when Test Bitmap was ticked.
+TEST_F(SetMS4Dialog, AFifoInTheTestPicturesPlaceIsPassedOver)
+{
+    ASSERT_NE(add(Type::MS4Normal, "MS4_4", 8, "EMI442", 9), nullptr);
+    prepareSet(*normal, 8, TextSignMessageMS4::captionText);
+    showActive(*normal);
+    std::filesystem::create_directories(m_folder->path() / "TestBitmaps");
+    specialfiles::Fifo fifo(m_folder->path() / "TestBitmaps" / "Test1.bmp");
+    ASSERT_TRUE(fifo.made());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    EXPECT_TRUE(fifo.done()) << "ticking Test Bitmap waited on the FIFO";
+    EXPECT_TRUE(normal->CheckBoxTestBitmap->isChecked());
+    EXPECT_EQ(normal->MS4Mimic->GetMS4State(), MS4State::MS4Test);
     EXPECT_EQ(normal->GetTestBitmapNumber(), 1);
 }
 

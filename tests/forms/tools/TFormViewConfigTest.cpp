@@ -1,4 +1,5 @@
 #include "forms/tools/TFormViewConfig.h"
+#include "support/SpecialFiles.h"
 #include "support/TempProgramFolder.h"
 #include "support/qt/QtTestApp.h"
 #include "widgets/StringGrid.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -132,6 +134,30 @@ TEST_F(CatalogueViewer, FillsEveryTabFromTheCatalogue)
 
     QTest::keyClick(&viewer, Qt::Key_Escape);
     EXPECT_FALSE(viewer.isVisible());
+}
+
+// The aspect picture was read straight from its path: a FIFO in its place held the window for ever,
+// when the viewer was made and again when its row was selected.
+TEST_F(CatalogueViewer, AFifoInAPicturesPlaceIsPassedOver)
+{
+    load(smallCatalogue);
+    picture("STOP.bmp");
+    const fs::path path = folder.path() / "Aspects" / "OFF.bmp";
+    std::optional<specialfiles::Fifo> fifo;
+    fifo.emplace(path);
+    ASSERT_TRUE(fifo->made());
+    TFormViewConfig viewer;
+    EXPECT_TRUE(fifo->done()) << "filling the viewer waited on the FIFO";
+    EXPECT_FALSE(shows(viewer.ImageAspect));
+    EXPECT_EQ(viewer.StringGridPictogram->cells().cell(1, 1), QStringLiteral("A0")) << "the filling went on";
+
+    fifo.reset();
+    fifo.emplace(path);
+    select(viewer.StringGridAspect, 2);
+    EXPECT_TRUE(shows(viewer.ImageAspect));
+    select(viewer.StringGridAspect, 1);
+    EXPECT_TRUE(fifo->done()) << "selecting its row waited on the FIFO";
+    EXPECT_FALSE(shows(viewer.ImageAspect));
 }
 
 // The drive-code grid had 31 rows below its heading: an indicator with all 32 codes lost one.

@@ -69,6 +69,8 @@ public:
     bool chooseTransponders(int, Choice &choice) override
     {
         ++asked;
+        if (onAsked)
+            onAsked();
         if (!answer)
             return false;
         choice = *answer;
@@ -76,6 +78,8 @@ public:
     }
     void setCobsDataLoaded(bool loaded) override { cobsDataLoaded = loaded; }
     std::optional<Choice> answer;
+    // Runs while the question is open (the adapter of LCC mode is open, nothing polled yet).
+    std::function<void()> onAsked;
     int asked = 0;
     bool cobsDataLoaded = false;
 };
@@ -128,6 +132,7 @@ public:
         services.sink = sink;
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
         services.sleepMs = sleepMs;
+        services.splashFirst = splashFirst;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -156,6 +161,8 @@ public:
     std::shared_ptr<QtNotificationSink> sink;
     // The pauses of the start-up sequence for the next window opened (none when empty).
     std::function<void(int)> sleepMs;
+    // The window puts its splash up as it begins to be made, as the program asks it to.
+    bool splashFirst = false;
     QPointer<TFormMain> window;
 };
 

@@ -1,0 +1,295 @@
+// The program as the user runs it: the built quarnel in its own process on the X display of the
+// benchmark (scripts/bench gives it one under Xvfb), beside an empty Qt Widgets program that is
+// the floor of every figure, measured in the same run. Start-up is timed from the exec call to the
+// moments the display maps the splash, unmaps it after its last pause and maps the ready main
+// window; idle cost is the CPU time of every thread of each process over the same seconds, with
+// the machine's load beside it.
+#include "support/ProgramRun.h"
+#include "support/XDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int startSeconds = 30;
+// The splash's own pauses: 45 meter steps of 10 ms, then "Ready" for 1500 ms.
+constexpr double splashPausesMs = 45 * 10 + 1500;
+constexpr int settleSeconds = 3;
+constexpr int idleSeconds = 20;
+
+// X key symbols.
+constexpr uint32_t keyF2 = 0xFFBF;
+constexpr uint32_t keyReturn = 0xFF0D;
+constexpr uint32_t keyEscape = 0xFF1B;
+
+double ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double loadAverage()
+{
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
+    return load[0];
+}
+
+std::string emptyProgram()
+{
+    return std::string(QUARNEL_FLOOR_DIR) + "/bench_empty_window";
+}
+
+// The program folder the user's copy would have, with the settings the run needs.
+class Installed {
+public:
+    explicit Installed(const std::string &settings = {})
+    {
+        ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
+        if (!settings.empty()) {
+            std::ofstream ini(folder.path() / "quarnel.ini", std::ios::binary | std::ios::trunc);
+            ini << settings;
+        }
+    }
+    std::string program() const { return (folder.path() / "quarnel").string(); }
+    std::vector<std::string> environment() const { return {runtime.environment(), "QT_QPA_PLATFORM=xcb"}; }
+
+    TempProgramFolder folder;
+    RuntimeFolder runtime;
+};
+
+bool haveDisplay(benchmark::State &state, const XDisplay &display)
+{
+    if (display.ok())
+        return true;
+    state.SkipWithError("needs an X display (scripts/bench runs the window benchmarks under Xvfb)");
+    return false;
+}
+
+// The empty program's window mapped, from exec; -1 when it never came.
+double emptyProgramWindowMs(XDisplay &display)
+{
+    ProgramRun empty;
+    if (!empty.start(emptyProgram(), {"QT_QPA_PLATFORM=xcb"}))
+        return -1;
+    const auto mapped = display.waitFor(empty.pid, empty.started + std::chrono::seconds(startSeconds),
+                                        [](const XDisplay::Change &c) { return c.mapped; });
+    return mapped ? ms(empty.started, mapped->at) : -1;
+}
+
+struct StartUp {
+    double splashMs = -1;     // exec to the splash on screen
+    double splashGoneMs = -1; // exec to the splash taken down after its last pause
+    double readyMs = -1;      // exec to the main window on screen
+    uint32_t window = 0;
+};
+
+// Starts the program and follows its windows until the main window is on screen.
+StartUp startProgram(XDisplay &display, ProgramRun &run, const Installed &installed)
+{
+    StartUp result;
+    if (!run.start(installed.program(), installed.environment()))
+        return result;
+    const auto deadline = run.started + std::chrono::seconds(startSeconds);
+    const auto splash =
+        display.waitFor(run.pid, deadline, [](const XDisplay::Change &c) { return c.mapped; });
+    if (!splash)
+        return result;
+    result.splashMs = ms(run.started, splash->at);
+    const auto gone = display.waitFor(run.pid, deadline, [&](const XDisplay::Change &c) {
+        return !c.mapped && c.window == splash->window;
+    });
+    if (!gone)
+        return result;
+    result.splashGoneMs = ms(run.started, gone->at);
+    const auto ready = display.waitFor(
+        run.pid, deadline, [&](const XDisplay::Change &c) { return c.mapped && c.window != splash->window; });
+    if (!ready)
+        return result;
+    result.readyMs = ms(run.started, ready->at);
+    result.window = ready->window;
+    return result;
+}
+
+// Start-up as the user waits for it, from the exec call: the splash on screen, the ready main
+// window after the splash's last pause, and the empty program's window beside it, each the median
+// of the runs. work_beyond_pauses: the whole wait less the splash's own pauses.
+void BM_StartUpToReadyWindow(benchmark::State &state)
+{
+    XDisplay display;
+    if (!haveDisplay(state, display))
+        return;
+    Installed installed;
+    std::vector<double> splash, ready, afterSplash, work, empty, loads;
+    for (auto _ : state) {
+        loads.push_back(loadAverage());
+        empty.push_back(emptyProgramWindowMs(display));
+        ProgramRun run;
+        const StartUp up = startProgram(display, run, installed);
+        run.stop();
+        if (up.readyMs < 0) {
+            state.SkipWithError("the main window did not come up");
+            return;
+        }
+        splash.push_back(up.splashMs);
+        ready.push_back(up.readyMs);
+        afterSplash.push_back(up.readyMs - up.splashGoneMs);
+        work.push_back(up.readyMs - splashPausesMs);
+        state.SetIterationTime(up.readyMs / 1000);
+    }
+    state.counters["splash_on_screen_ms"] = median(splash);
+    state.counters["ready_ms"] = median(ready);
+    state.counters["ready_after_splash_ms"] = median(afterSplash);
+    state.counters["work_beyond_pauses_ms"] = median(work);
+    state.counters["floor_empty_window_ms"] = median(empty);
+    state.counters["load_1min"] = median(loads);
+    state.SetLabel("goal: splash within 500 ms of exec, ready window within 500 ms of the splash's end "
+                   "(medians)");
+}
+BENCHMARK(BM_StartUpToReadyWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The program and the empty program idle side by side over the same seconds: CPU % of a core.
+struct Idle {
+    double programPercent = -1;
+    double floorPercent = -1;
+};
+
+Idle measureIdle(ProgramRun &program, ProgramRun &empty)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
+    const double programBefore = program.cpuNs();
+    const double emptyBefore = empty.cpuNs();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    Idle idle;
+    idle.programPercent = 100.0 * (program.cpuNs() - programBefore) / wallNs;
+    idle.floorPercent = 100.0 * (empty.cpuNs() - emptyBefore) / wallNs;
+    return idle;
+}
+
+bool startEmpty(XDisplay &display, ProgramRun &empty)
+{
+    return empty.start(emptyProgram(), {"QT_QPA_PLATFORM=xcb"}) &&
+           display.waitFor(empty.pid, empty.started + std::chrono::seconds(startSeconds),
+                           [](const XDisplay::Change &c) { return c.mapped; });
+}
+
+void report(benchmark::State &state, const char *name, const Idle &idle, double load)
+{
+    state.counters[name] = idle.programPercent;
+    state.counters["floor_empty_program_cpu_percent"] = idle.floorPercent;
+    state.counters["load_1min"] = load;
+}
+
+// OFF mode with nothing configured and no other window open.
+void BM_IdleOffMode(benchmark::State &state)
+{
+    XDisplay display;
+    if (!haveDisplay(state, display))
+        return;
+    Installed installed;
+    for (auto _ : state) {
+        const double load = loadAverage();
+        ProgramRun program, empty;
+        if (startProgram(display, program, installed).readyMs < 0 || !startEmpty(display, empty)) {
+            state.SkipWithError("a window did not come up");
+            return;
+        }
+        report(state, "off_mode_cpu_percent", measureIdle(program, empty), load);
+        state.SetIterationTime(idleSeconds);
+    }
+    state.SetLabel("goal: 0.05 % of a core at most (the empty program's floor beside it)");
+}
+BENCHMARK(BM_IdleOffMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A pty whose far end nobody answers: the serial port of TPR mode on a quiet line.
+class QuietLine {
+public:
+    QuietLine()
+    {
+        std::array<char, 128> name{};
+        int slave = -1;
+        if (::openpty(&m_master, &slave, name.data(), nullptr, nullptr) != 0)
+            return;
+        // Only the program opens the line; the far end is not handed to it.
+        ::close(slave);
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        path = name.data();
+    }
+    ~QuietLine()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    std::string path;
+
+private:
+    int m_master = -1;
+};
+
+// TPR mode entered by the keys a user presses (F2, Return in the link question, a key to close the
+// warning), the port open on a line with no traffic and no broadcasts due.
+void BM_IdleTprMode(benchmark::State &state)
+{
+    XDisplay display;
+    if (!haveDisplay(state, display))
+        return;
+    QuietLine line;
+    Installed installed("[Serial]\nPort=7\nCommsMode=RS485\nBaudRate=9600\n"
+                        "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
+                        "[Ports]\nCOM7=" +
+                        line.path + "\n");
+    for (auto _ : state) {
+        const double load = loadAverage();
+        ProgramRun program, empty;
+        const StartUp up = startProgram(display, program, installed);
+        if (up.readyMs < 0 || !startEmpty(display, empty)) {
+            state.SkipWithError("a window did not come up");
+            return;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(startSeconds);
+        const auto mappedNew = [&](const XDisplay::Change &c) { return c.mapped && c.window != up.window; };
+        display.focus(up.window);
+        display.pressKey(up.window, keyF2);
+        const auto question = display.waitFor(program.pid, deadline, mappedNew);
+        if (question)
+            display.pressKey(question->window, keyReturn);
+        const auto warning = question ? display.waitFor(program.pid, deadline, mappedNew) : std::nullopt;
+        if (warning)
+            display.pressKey(warning->window, keyEscape);
+        if (!warning || !display.waitFor(program.pid, deadline, [&](const XDisplay::Change &c) {
+                return !c.mapped && c.window == warning->window;
+            })) {
+            state.SkipWithError("TPR mode was not entered by its keys");
+            return;
+        }
+        report(state, "tpr_mode_cpu_percent", measureIdle(program, empty), load);
+        state.SetIterationTime(idleSeconds);
+    }
+    state.SetLabel("goal: 0.05 % of a core at most (the empty program's floor beside it)");
+}
+BENCHMARK(BM_IdleTprMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
