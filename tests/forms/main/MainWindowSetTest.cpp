@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -338,9 +339,19 @@ TEST_F(MainWindowSet, TheMessageDialogShowsATwoBySixteenSignWholeAndCentred)
               OutstationSimulator::DeviceKind::ems);
     enterTpr();
     showDevice(emsAddress);
+    // The character map the build draws, so that the picture lights its letters.
+    std::filesystem::copy_file(std::filesystem::path(QUARNEL_BIN_DIR) / "bs4730.fnt",
+                               f.folder.path() / "bs4730.fnt");
+    ASSERT_TRUE(f.window->LoadBs4730Map());
     answers.then<TFormMessage>([](TFormMessage &d) {
-        d.m_composer->setLineTexts({"SIGNAL", "UNDER TEST"});
-        d.CheckBoxLanterns->setChecked(true);
+        QTest::keyClicks(d.m_composer->EditLine[0], QStringLiteral("SIGNAL"));
+        QTest::keyClicks(d.m_composer->EditLine[1], QStringLiteral("UNDER TEST"));
+        if (!d.CheckBoxLanterns->isChecked())
+            QTest::keyClick(&d, Qt::Key_F6);
+        EXPECT_TRUE(d.CheckBoxLanterns->isChecked());
+        // The lanterns light at the flash timer's next tick.
+        const bool phase = d.EMSMimic->flashPhase();
+        QTRY_VERIFY_WITH_TIMEOUT(d.EMSMimic->flashPhase() != phase, 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect picture = d.EMSMimic->geometry();
         EXPECT_EQ(picture.size(), QSize(440, 120));
