@@ -181,6 +181,12 @@ void TMimicFrame::setClientSize(QSize size)
 {
     resize(size);
     sizeCanvas();
+    // A hidden picture gets no resize event until it shows, by which time its layout would have
+    // placed it at the size it last knew: the layout learns the new size now.
+    if (!isVisible()) {
+        m_room = this->size();
+        updateGeometry();
+    }
 }
 
 void TMimicFrame::CreateWnd()
@@ -193,6 +199,12 @@ void TMimicFrame::CreateWnd()
     startFlashing();
     // A picture already at its shape gets no resize that would compose it.
     Paint();
+}
+
+void TMimicFrame::HandleNeeded()
+{
+    if (!m_created)
+        CreateWnd();
 }
 
 bool TMimicFrame::event(QEvent *event)

@@ -45,6 +45,11 @@ public:
     bool isFlashing() const { return m_flashing; }
     bool isFlashTimerRunning() const { return m_flashTimer.isActive(); }
     bool windowCreated() const { return m_created; }
+    // Creates the picture's window now if it does not exist yet, as its form does when it is built:
+    // a form that sizes its picture for each device before first showing it creates the window
+    // with its own design first, so that the creation rules act on that design and not on a
+    // device's.
+    void HandleNeeded();
 
     // Composes the whole picture into the canvas and asks for it to be shown.
     void Paint();

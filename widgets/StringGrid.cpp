@@ -3,9 +3,83 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 
 #include <algorithm>
+
+namespace {
+
+// A tab in a cell moves the text on to the next tab stop, every eight average characters of the
+// grid's font, as the system's text drawing expands tabs; the text stays on one line. A cell
+// without a tab is drawn as any table draws it.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int charsPerTab = 8;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.contains(QLatin1Char('\t'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text.clear();
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        const int margin = textMargin(style, cell, view);
+        QTextOption layout(cell.displayAlignment);
+        layout.setWrapMode(QTextOption::NoWrap);
+        layout.setTabStopDistance(tabStop(cell.fontMetrics));
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(
+            cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+            cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(cell.rect.adjusted(margin, 0, -margin, 0)), text, layout);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.contains(QLatin1Char('\t')))
+            return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget *view = option.widget;
+        const int margin = textMargin(view ? view->style() : QApplication::style(), cell, view);
+        const QSize shown =
+            cell.fontMetrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, text, tabStop(cell.fontMetrics));
+        return {shown.width() + 2 * margin, shown.height()};
+    }
+
+private:
+    // The average character is that of the lower-case letters, as the font tables of the faces the
+    // windows were drawn in state it (some faces of the same metrics state an average over all
+    // their glyphs, which is wider).
+    static int tabStop(const QFontMetrics &metrics)
+    {
+        static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        const int average = (metrics.horizontalAdvance(letters) + letters.size() / 2) / letters.size();
+        return charsPerTab * std::max(average, 1);
+    }
+
+    // The room a table keeps each side of a cell's text.
+    static int textMargin(const QStyle *style, const QStyleOptionViewItem &cell, const QWidget *view)
+    {
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1;
+    }
+};
+
+} // namespace
 
 void StringGridModel::setSize(int rows, int columns)
 {
@@ -71,6 +145,7 @@ QVariant StringGridModel::data(const QModelIndex &index, int role) const
 StringGrid::StringGrid(QWidget *parent) : QTableView(parent)
 {
     setModel(&m_model);
+    setItemDelegate(new TabStopDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);

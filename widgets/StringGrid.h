@@ -31,7 +31,8 @@ private:
 };
 
 // The grid view: no headers of Qt's own (the fixed cells are the headings), columns that can be
-// hidden, and the selection copied as tab-separated text.
+// hidden, a tab in a cell drawn as a move to the next tab stop (every eight average characters),
+// and the selection copied as tab-separated text.
 class StringGrid : public QTableView {
 public:
     explicit StringGrid(QWidget *parent = nullptr);

@@ -11,6 +11,7 @@
 #include "script/ScriptFolder.h"
 #include "script/ScriptViewRules.h"
 #include "statistics/DynamicStatistics.h"
+#include "widgets/CompactTabs.h"
 #include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
@@ -172,8 +173,8 @@ TFormScript::TFormScript(MessageBox &messageBox, QWidget *owner)
     panel->addStretch(1);
 
     PageControlScriptDebug = new QTabWidget(this);
-    // Seven pages side by side: narrower tabs than the style's so that all captions show.
-    PageControlScriptDebug->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    // Seven pages side by side: tabs as the style draws them, narrow enough that all captions show.
+    useCompactTabs(PageControlScriptDebug);
     MemoCurrentStatement = new QPlainTextEdit(this);
     MemoCurrentStatement->setReadOnly(true);
     MemoCurrentStatement->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace TextSignMessage;
@@ -32,6 +33,8 @@ constexpr int editLineCount = 4;
 constexpr int designChars = 18;
 constexpr int designLines = 4;
 constexpr int lanternInterval = 400;
+// With these gaps between the dots an 18 x 4 sign is 488 x 184, the room the dialog keeps for it.
+constexpr int cellSpacing = 2;
 constexpr int fontPoints = 8;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 
@@ -58,6 +61,8 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
     EMSMimic->SetBS4730Lookup(map);
     EMSMimic->SetCharsPerLine(designChars);
     EMSMimic->SetCharLines(designLines);
+    EMSMimic->SetCellHSpacing(cellSpacing);
+    EMSMimic->SetCellVSpacing(cellSpacing);
     EMSMimic->SetLanternInterval(lanternInterval);
     EMSMimic->SetDimBright(mimicColour::DimBright::dbBright);
     CheckBoxLanterns->setObjectName(QStringLiteral("CheckBoxLanterns"));
@@ -69,12 +74,14 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
     c.onChanged = [this] { RefreshPreview(); };
 
     auto *layout = new QVBoxLayout(this);
-    // The picture keeps the size of its sign across the top; the room left stays above the
-    // controls rather than stretching the picture past the dialog's edges.
+    // The picture keeps the size of its sign and is centred in the room above the controls, across
+    // the dialog's whole width.
+    layout->setContentsMargins(0, 0, 0, 0);
     EMSMimic->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addWidget(EMSMimic, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layout->addWidget(EMSMimic, 1, Qt::AlignCenter);
     auto *lower = new QHBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    lower->setContentsMargins(margin, 0, margin, margin);
     layout->addLayout(lower);
 
     auto *lines = new QGridLayout;
@@ -131,6 +138,9 @@ TFormMessage::TFormMessage(QWidget *parent, const TBS4730LookUp *map, MessageBox
     m_keys->bind(Qt::Key_F6, CheckBoxLanterns);
     m_keys->bind(Qt::Key_F7, CheckBoxAutoStatus);
     c.rebuildSpecialChars(static_cast<int>(specialCharacterCodes.size()));
+    // The picture's window comes with the dialog, at the dialog's 18 x 4 design: each device then
+    // sizes it to its own sign, which always fits.
+    EMSMimic->HandleNeeded();
 }
 
 TFormMessage::~TFormMessage() = default;

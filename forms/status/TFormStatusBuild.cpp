@@ -41,6 +41,7 @@ constexpr int editWidth = 78;
 constexpr int editHeight = 20;
 constexpr int lampSide = 15;
 constexpr int resultRowHeight = 18;
+constexpr int emsCellSpacing = 2;
 constexpr int groupMargin = 6;
 constexpr int spacing = 3;
 
@@ -239,8 +240,13 @@ void TFormStatus::buildPanels(QWidget *area)
     {
         QGridLayout *layout = makePanel(pnEms, "PanelEmsStatus");
         EMSMimic = new TEMSMimic;
+        // The gaps between the dots make an 18 x 4 sign 488 x 184. The picture's window comes
+        // with the window, so each device's sign then takes its own design size.
+        EMSMimic->SetCellHSpacing(emsCellSpacing);
+        EMSMimic->SetCellVSpacing(emsCellSpacing);
         auto *command = column();
         command->addWidget(fixed(EMSMimic), 0, Qt::AlignHCenter);
+        EMSMimic->HandleNeeded();
         command->addLayout(edits({{"EditMsgLanterns", "MESSAGE LANTERNS"},
                                   {"EditMMCRC", "MULTI MESSAGE CRC", "LabelMMCRC"},
                                   {"EditCalculatedCRC", "CALCULATED CRC"}},

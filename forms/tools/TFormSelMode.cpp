@@ -99,13 +99,13 @@ void TFormSelMode::FormShow()
     // not offered is never the answer.
     setRadio(RadioButtonIPSSSIGN, m_ipChecked && m_ipAvailable);
     setRadio(RadioButtonTPRSIGN, m_tprChecked && !m_ipAvailable);
+    // With nothing checked the focus rests on the transponder link, unticked: OK then means that
+    // link, as it does whenever neither of the other two is checked.
     QRadioButton *focus = RadioButtonTPRSIGN;
     if (RadioButtonLCCTPR->isChecked())
         focus = RadioButtonLCCTPR;
     else if (RadioButtonIPSSSIGN->isChecked())
         focus = RadioButtonIPSSSIGN;
-    // The transponder link is the choice when the focus falls to it.
-    focus->setChecked(true);
     focus->setFocus();
 }
 

@@ -286,6 +286,10 @@ void TFormViewConfig::showPicture(QLabel *image, const std::string &fileName)
     // Only a file of the pictures' own folder.
     if (!fileName.empty() && isPlainFileName(fileName))
         readPictureFile(platform::programPath(pictureFolder + fileName), picture);
+    // A picture larger than its fixed square is shown whole, scaled down to it.
+    const QSize room = image->maximumSize();
+    if (!picture.isNull() && (picture.width() > room.width() || picture.height() > room.height()))
+        picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 

@@ -35,12 +35,14 @@
 #include "forms/script/TFormTerminal.h"
 #include "forms/status/TFormStatistics.h"
 #include "forms/status/TFormStatus.h"
+#include "forms/tools/TFormSelMode.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -49,6 +51,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -275,6 +278,63 @@ TEST_F(MainWindowModes, ACancelledTransponderChoiceLeavesTheProgramInOff)
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_EQ(f.window->modes().hdlcDriver(), nullptr);
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// F2 shows the program's own "Select Link" dialog. Without site data or a loaded configuration and
+// with the OFF panel on the serial configuration it preselects nothing: no choice is ticked, the
+// focus rests on the transponder link and Enter takes that link. With an IP configuration loaded
+// the IP choice is ticked.
+TEST_F(MainWindowModes, SelectLinkOfF2TicksOnlyWhatTheWindowPreselects)
+{
+    TFormSelMode dialog(f.window);
+    f.links.dialog = &dialog;
+    f.window->show();
+    struct Seen {
+        bool asked = false, tpr = false, ip = false, lcc = false, lccEnabled = false;
+        QWidget *focus = nullptr;
+    };
+    // Presses F2 on the main window; looks at the dialog once it is active, then answers with the key.
+    const auto f2 = [&](Qt::Key answer) {
+        Seen seen;
+        QApplication::setActiveWindow(f.window);
+        f.window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.window));
+        f.window->setFocus();
+        QTimer::singleShot(0, &dialog, [&dialog, &seen, answer] {
+            dialog.activateWindow();
+            if (!QTest::qWaitForWindowActive(&dialog)) {
+                dialog.reject();
+                return;
+            }
+            seen = {true,
+                    dialog.RadioButtonTPRSIGN->isChecked(),
+                    dialog.RadioButtonIPSSSIGN->isChecked(),
+                    dialog.RadioButtonLCCTPR->isChecked(),
+                    dialog.RadioButtonLCCTPR->isEnabled(),
+                    dialog.focusWidget()};
+            QTest::keyClick(dialog.focusWidget(), answer);
+        });
+        QTest::keyClick(f.window, Qt::Key_F2);
+        EXPECT_TRUE(seen.asked) << "F2 showed the dialog";
+        return seen;
+    };
+
+    f.window->RadioButtonSerialConfig->setChecked(true);
+    ASSERT_FALSE(f.window->RadioButtonIPConfig->isChecked());
+    const Seen first = f2(Qt::Key_Return);
+    EXPECT_FALSE(first.tpr || first.ip || first.lcc) << "nothing preselected, nothing ticked";
+    EXPECT_FALSE(first.lccEnabled);
+    EXPECT_EQ(first.focus, dialog.RadioButtonTPRSIGN);
+    EXPECT_EQ(f.window->mode(), modeTpr) << "OK without a choice takes the transponder link";
+
+    f.window->FormWarning->hide();
+    f.window->m_actions[CM::actF7]->trigger();
+    f.window->m_ipConfigLoaded = true;
+    const Seen second = f2(Qt::Key_Escape);
+    EXPECT_TRUE(second.ip && !second.tpr && !second.lcc);
+    EXPECT_EQ(second.focus, dialog.RadioButtonIPSSSIGN);
+    EXPECT_EQ(f.window->mode(), modeOff);
+    f.links.dialog = nullptr;
 }
 
 // The HDLC monitor hears a link another LCC polls, through the adapter's tap.

@@ -10,6 +10,7 @@
 #include "comms/hdlc/SccDevice.h"
 #include "comms/manager/MultiMessageSequence.h"
 #include "components/TEMIMimic.h"
+#include "components/TEMSMimic.h"
 #include "components/TMS3IntMimic.h"
 #include "components/TMS3Mimic.h"
 #include "configuration/COBS.h"
@@ -49,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -327,6 +329,40 @@ TEST_F(MainWindowSet, CancelSendsNothingAndReleasesTheWindowAtOnce)
         EXPECT_TRUE(windowReleased());
     }
     EXPECT_EQ(f.devices.receivedCount(), 0u);
+}
+
+// SET on an EMS2x16 opens the Message dialog with the sign's picture at its own 440 x 120, centred
+// across the dialog and whole inside it, from the dialog's first showing on.
+TEST_F(MainWindowSet, TheMessageDialogShowsATwoBySixteenSignWholeAndCentred)
+{
+    configure(entry(DeviceFactory::DeviceType::EMS, sfEMS, "EMS2x16", emsAddress),
+              OutstationSimulator::DeviceKind::ems);
+    enterTpr();
+    showDevice(emsAddress);
+    // The character map the build draws, so that the picture lights its letters.
+    std::filesystem::copy_file(std::filesystem::path(QUARNEL_BIN_DIR) / "bs4730.fnt",
+                               f.folder.path() / "bs4730.fnt");
+    ASSERT_TRUE(f.window->LoadBs4730Map());
+    answers.then<TFormMessage>([](TFormMessage &d) {
+        QTest::keyClicks(d.m_composer->EditLine[0], QStringLiteral("SIGNAL"));
+        QTest::keyClicks(d.m_composer->EditLine[1], QStringLiteral("UNDER TEST"));
+        if (!d.CheckBoxLanterns->isChecked())
+            QTest::keyClick(&d, Qt::Key_F6);
+        EXPECT_TRUE(d.CheckBoxLanterns->isChecked());
+        // The lanterns light at the flash timer's next tick.
+        const bool phase = d.EMSMimic->flashPhase();
+        QTRY_VERIFY_WITH_TIMEOUT(d.EMSMimic->flashPhase() != phase, 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect picture = d.EMSMimic->geometry();
+        EXPECT_EQ(picture.size(), QSize(440, 120));
+        EXPECT_EQ(picture.left(), (d.width() - picture.width()) / 2);
+        EXPECT_TRUE(d.rect().contains(picture));
+        EXPECT_TRUE(saveToGallery(d, QStringLiteral("message_ems2x16")));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    press('A');
+    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(windowReleased());
 }
 
 // EMS text and recall: a stored message by its number, a blank message beyond them, and typed text

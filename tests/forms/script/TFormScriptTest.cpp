@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -430,3 +431,31 @@ TEST(Scriptform, ClosingTheWindowTellsTheMainWindow)
 }
 
 } // namespace
+
+// The debug pages are tabs: the page the engineer clicks stands out from the others, drawn on its
+// own face, and every caption shows whole on one row.
+TEST(Scriptform, TheDebugPagesAreTabsThatMarkThePageInFront)
+{
+    ViewerFixture f;
+    f.viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.viewer));
+    QTabBar *tabs = f.viewer.PageControlScriptDebug->tabBar();
+    const int messages = 4;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(messages).center());
+    ASSERT_EQ(f.viewer.PageControlScriptDebug->currentIndex(), messages);
+    EXPECT_EQ(f.viewer.PageControlScriptDebug->currentWidget(), f.viewer.ListBoxMessages);
+
+    const QImage bar = tabs->grab().toImage();
+    // The face of a tab beside its caption, clear of its edges and of the caption's letters.
+    const auto face = [&](int index) {
+        const QRect tab = tabs->tabRect(index);
+        return bar.pixelColor(tab.left() + 3, tab.bottom() - 4);
+    };
+    for (int other : {0, 1, 3, 5})
+        EXPECT_NE(face(messages), face(other)) << "the page in front looks like the one at " << other;
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+        EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+            << tabs->tabText(i).toStdString();
+    }
+}

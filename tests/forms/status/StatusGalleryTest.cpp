@@ -1,11 +1,14 @@
 #include "StatusWindowFixture.h"
 
+#include "devices/IndicatorTestSupport.h"
 #include "support/qt/Gallery.h"
-#include <QCoreApplication>
 
+#include <QCoreApplication>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <map>
 
 // Pictures of the status window with every panel, the message list in both views and the LCC
 // tree, each after a few frames from the site model.
@@ -20,6 +23,21 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
             acknowledged(frame(address, 0x2B, static_cast<uint8_t>(pair[0]), static_cast<uint8_t>(pair[1])));
         acknowledged(frame(address, 0x2C, 0x80, 0x00));
     }
+    // The intelligent indicators (the EMI94xx and the indicator parts of the Int signs): L50 set
+    // and confirmed, FLASH tested and passed, a test of L40 answered for L70, the heater test
+    // awaited.
+    for (uint8_t part : {uint8_t(11), uint8_t(13), uint8_t(14)}) {
+        acknowledged(indicator::set(part, 5));
+        feed(indicator::status(part, indicator::setCorrectly, 5));
+        acknowledged(indicator::test(part, 7));
+        feed(indicator::testResult(part, 7, 0));
+        acknowledged(indicator::test(part, 4));
+        feed(indicator::testResult(part, 8, 0));
+        acknowledged(indicator::test(part, 0));
+    }
+    const std::map<Type, const char *> resultPages = {{Type::MS3Normal, "status_ms3_results"},
+                                                      {Type::MS3Int, "status_ms3int_results"},
+                                                      {Type::MS4Int, "status_ms4int_results"}};
     for (const Kind &kind : everyKind()) {
         // As F9 does: the window is put on the device while hidden, then shown.
         m_window->hide();
@@ -27,11 +45,12 @@ TEST_F(StatusWindowTest, GalleryOfEveryPanel)
         m_window->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(kind.picture))) << kind.picture;
-        if (auto *tabs = m_window->panel(TFormStatus::pnMs3)->findChild<QTabWidget *>();
-            tabs && kind.type == Type::MS3Normal) {
+        const auto results = resultPages.find(kind.type);
+        if (auto *tabs = m_window->panel(kind.panel)->findChild<QTabWidget *>();
+            tabs && results != resultPages.end()) {
             tabs->setCurrentIndex(1);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(saveToGallery(*m_window, QStringLiteral("status_ms3_results")));
+            EXPECT_TRUE(saveToGallery(*m_window, QString::fromLatin1(results->second)));
             tabs->setCurrentIndex(0);
         }
     }

@@ -1,4 +1,5 @@
 #include "StatusWindowFixture.h"
+#include "devices/IndicatorTestSupport.h"
 #include "support/Patience.h"
 
 #include "components/TEMIMimic.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -210,6 +212,59 @@ TEST_F(StatusWindowTest, ResultGridsListTheCatalogueRows)
     EXPECT_EQ(m_window->grid("AdvStringGridEMI94xxSetTestResults")->cells().rowCount(), rowCount);
     EXPECT_EQ(cell("AdvStringGridEMI94xxSetTestResults", rowCount - 1, 0), "  Heater & Lanterns");
     EXPECT_EQ(cell("AdvStringGridEMI94xxSetTestResults", rowCount - 1, 1), "\tN/A");
+}
+
+// The heater row of an intelligent indicator's grid holds "N/A" after one tab (EMI94xx) or two
+// (MS3 Int, MS4 Int). Filled as the window fills it, the text shows whole on its 18-pixel row,
+// moved right by its tabs, where the 80-pixel tabs of a plain table pushed it onto a second line
+// and left "..." in the cell.
+TEST_F(StatusWindowTest, TheHeaterRowShowsNotApplicableWholeAfterItsTabs)
+{
+    addEveryKind();
+    m_window->show();
+    const struct {
+        uint8_t address;
+        TFormStatus::Panel panel;
+        const char *grid;
+        int tabs;
+    } rows[] = {{14, TFormStatus::pnEmi94xx, "AdvStringGridEMI94xxSetTestResults", 1},
+                {10, TFormStatus::pnMs3Int, "AdvStringGridMS3IntSetTest", 2},
+                {12, TFormStatus::pnMs4Int, "AdvStringGridMS4IntSetTest", 2}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.grid);
+        // A passed heater test, fed through the site model to the indicator part.
+        const uint8_t part =
+            r.panel == TFormStatus::pnEmi94xx ? r.address : static_cast<uint8_t>(r.address + 1);
+        acknowledged(indicator::test(part, 0));
+        feed(indicator::testResult(part, 0, 0));
+        m_window->SetAddress(r.address);
+        if (auto *tabs = m_window->panel(r.panel)->findChild<QTabWidget *>())
+            tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        StringGrid *grid = m_window->grid(r.grid);
+        ASSERT_TRUE(grid->isVisible());
+        const int heater = grid->cells().rowCount() - 1;
+        ASSERT_EQ(cell(r.grid, heater, 0), "  Heater & Lanterns");
+        EXPECT_EQ(cell(r.grid, heater, 1), QString(r.tabs, QLatin1Char('\t')) + QStringLiteral("N/A"));
+        for (const QString &fault : layoutCheck::faults(*m_window))
+            EXPECT_FALSE(fault.contains(QString::fromLatin1(r.grid))) << fault.toStdString();
+
+        // The text's dark pixels lie in the cell, from the tab stops on.
+        const QRect at = grid->visualRect(grid->cells().index(heater, 1));
+        const QImage shot = grid->viewport()->grab(at).toImage();
+        int left = at.width(), right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        // Each tab moves the text on by eight characters, at least eight of the narrowest.
+        EXPECT_GE(left, r.tabs * 8 * grid->fontMetrics().horizontalAdvance(QLatin1Char('i')))
+            << "the tabs move the text right";
+        EXPECT_GT(right, left) << "the text is drawn";
+        EXPECT_LT(right, at.width() - 1);
+    }
 }
 
 TEST_F(StatusWindowTest, DeviceModificationShowsOctalAndHex)

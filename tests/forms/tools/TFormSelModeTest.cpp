@@ -31,18 +31,21 @@ struct SelectLink {
 
 } // namespace
 
+// Without a preselection nothing is ticked: the focus rests on the transponder link, which OK then
+// means.
 TEST(SelectLink, ShowingChecksAndFocusesAsTheMainWindowSet)
 {
     const struct {
         bool lcc, ip, ipChecked, tprChecked;
-        Choice expected;
+        Choice focused;
+        bool ticked;
     } cases[] = {
-        {false, true, false, false, Tpr}, // nothing preselected: the transponder link
-        {false, true, true, false, Ip},   {true, true, false, false, Lcc},
-        {true, true, true, false, Ip},    // IP follows LCC
-        {true, false, false, true, Tpr},  // the transponder link follows both
-        {true, true, false, true, Lcc},   // ... but only while IP is not offered
-        {false, false, true, false, Tpr}, // IP not offered is never the answer
+        {false, true, false, false, Tpr, false}, // nothing preselected
+        {false, true, true, false, Ip, true},    {true, true, false, false, Lcc, true},
+        {true, true, true, false, Ip, true},     // IP follows LCC
+        {true, false, false, true, Tpr, true},   // the transponder link follows both
+        {true, true, false, true, Lcc, true},    // ... but only while IP is not offered
+        {false, false, true, false, Tpr, false}, // IP not offered is never the answer
     };
     for (const auto &c : cases) {
         SelectLink s;
@@ -54,12 +57,13 @@ TEST(SelectLink, ShowingChecksAndFocusesAsTheMainWindowSet)
         s.show();
         const auto where = ::testing::Message() << c.lcc << c.ip << c.ipChecked << c.tprChecked;
         for (Choice choice : {Tpr, Ip, Lcc})
-            EXPECT_EQ(s.button(choice)->isChecked(), choice == c.expected) << where << " button " << choice;
-        EXPECT_TRUE(s.button(c.expected)->hasFocus()) << where;
+            EXPECT_EQ(s.button(choice)->isChecked(), c.ticked && choice == c.focused)
+                << where << " button " << choice;
+        EXPECT_TRUE(s.button(c.focused)->hasFocus()) << where;
         EXPECT_EQ(s.dialog.RadioButtonLCCTPR->isEnabled(), c.lcc) << where;
         EXPECT_EQ(s.dialog.RadioButtonIPSSSIGN->isEnabled(), c.ip) << where;
-        EXPECT_EQ(s.dialog.IsLccTprChecked(), c.expected == Lcc) << where;
-        EXPECT_EQ(s.dialog.IsIpSsSignChecked(), c.expected == Ip) << where;
+        EXPECT_EQ(s.dialog.IsLccTprChecked(), c.focused == Lcc) << where;
+        EXPECT_EQ(s.dialog.IsIpSsSignChecked(), c.focused == Ip) << where;
     }
 }
 
@@ -117,5 +121,5 @@ TEST(SelectLink, EachShowingStartsFromThePreselectionNotTheLastAnswer)
     EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::IpSign);
     QTimer::singleShot(0, &s.dialog, [&] { s.dialog.ButtonOK->click(); });
     EXPECT_EQ(s.dialog.chooseLink(offer), LinkChooser::TprSign);
-    EXPECT_TRUE(s.dialog.RadioButtonTPRSIGN->isChecked());
+    EXPECT_FALSE(s.dialog.IsIpSsSignChecked());
 }

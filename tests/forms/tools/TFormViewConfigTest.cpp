@@ -78,8 +78,10 @@ TEST_F(CatalogueViewer, AMissingPictureLeavesOnlyItsPictureEmpty)
 
     select(viewer.StringGridAspect, 2);
     EXPECT_TRUE(shows(viewer.ImageAspect));
-    EXPECT_EQ(viewer.ImageAspect->pixmap().size(),
-              QImage(QString::fromStdString((folder.path() / "Aspects/STOP.bmp").string())).size());
+    // Wider than the 121-pixel square, the picture is shown whole, scaled down to it.
+    const QSize file = QImage(QString::fromStdString((folder.path() / "Aspects/STOP.bmp").string())).size();
+    ASSERT_GT(file.width(), 121);
+    EXPECT_EQ(viewer.ImageAspect->pixmap().size(), file.scaled(121, 121, Qt::KeepAspectRatio));
     select(viewer.StringGridAspect, 1);
     EXPECT_FALSE(shows(viewer.ImageAspect)) << "no picture rather than the one of another aspect";
     select(viewer.StringGridAspect, 3);

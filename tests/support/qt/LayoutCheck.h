@@ -2,6 +2,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -29,10 +31,12 @@
 #include <algorithm>
 
 // Finds what a user sees as a broken window: a caption, value or heading that needs more room than
-// its control has, a control that lies outside its parent or across its group's frame, and two
-// visible controls on top of each other. Each finding names the window, the control and the
-// pixels missing. A control whose text is meant to be cut says so with the property
-// "quarnelElides"; a control placed over another on purpose with "quarnelOverlays".
+// its control has, a grid cell whose text wraps or is cut in its cell, a control that lies outside
+// its parent or across its group's frame, a picture (a sign picture, an image) that is cut by the
+// window's edge or by its own control, and two visible controls on top of each other. Each finding
+// names the window, the control and the pixels missing. A control whose text is meant to be cut
+// says so with the property "quarnelElides"; a control placed over another on purpose with
+// "quarnelOverlays".
 namespace layoutCheck {
 
 inline QString describe(const QWidget *w)
@@ -113,6 +117,8 @@ public:
         for (const QWidget *child : shown) {
             insideParent(parent, *child);
             ownText(*child);
+            if (child->inherits("TMimicFrame"))
+                insideWindow(*child);
             if (descends(*child))
                 walk(*child);
         }
@@ -184,13 +190,38 @@ private:
             fault(child, QStringLiteral("lies %1 px outside %2").arg(beyond).arg(describe(&parent)));
     }
 
+    // A sign picture takes the size its shape asks for, whatever room its layout gives it: it must
+    // lie wholly inside the part of the window that shows, which every parent of it may cut.
+    void insideWindow(const QWidget &picture)
+    {
+        const QRect at(picture.mapTo(m_root, QPoint(0, 0)), picture.size());
+        QRect shows = m_root->rect();
+        for (const QWidget *p = picture.parentWidget(); p && p != m_root; p = p->parentWidget())
+            shows &= QRect(p->mapTo(m_root, QPoint(0, 0)), p->size());
+        const int beyond = std::max({shows.left() - at.left(), shows.top() - at.top(),
+                                     at.right() - shows.right(), at.bottom() - shows.bottom()});
+        if (beyond > 0)
+            fault(picture, QStringLiteral("picture of %1 x %2 px is cut %3 px by the window's edge")
+                               .arg(at.width())
+                               .arg(at.height())
+                               .arg(beyond));
+    }
+
     void ownText(const QWidget &w)
     {
         if (flagged(&w, "quarnelElides"))
             return;
         const QFontMetrics metrics(w.font());
         if (auto *label = qobject_cast<const QLabel *>(&w)) {
-            if (label->text().isEmpty() || !label->pixmap().isNull())
+            if (!label->pixmap().isNull()) {
+                if (!label->hasScaledContents()) {
+                    const QSize need = label->pixmap().deviceIndependentSize().toSize();
+                    const QRect room = label->contentsRect();
+                    missing(w, "its picture", need.width() - room.width(), need.height() - room.height());
+                }
+                return;
+            }
+            if (label->text().isEmpty())
                 return;
             if (label->wordWrap()) {
                 missing(w, "its text", 0, label->heightForWidth(label->width()) - label->height());
@@ -310,8 +341,36 @@ private:
         }
     }
 
+    // A data cell's text as the grid draws it: on one line, or wrapped when the grid wraps, it must
+    // fit its cell, else the grid cuts it (an ellipsis, or lines below the row).
+    void dataCell(const StringGrid &grid, int row, int column)
+    {
+        auto &cells = const_cast<StringGrid &>(grid).cells();
+        const QModelIndex index = cells.index(row, column);
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.rect = QRect(0, 0, grid.columnWidth(column), grid.rowHeight(row));
+        option.textElideMode = grid.textElideMode();
+        if (grid.wordWrap())
+            option.features |= QStyleOptionViewItem::WrapText;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const QSize need = grid.itemDelegateForIndex(index)->sizeHint(option, index);
+        const int wider = need.width() - option.rect.width();
+        const int taller = need.height() - option.rect.height();
+        if (wider > 0 || taller > 0)
+            fault(grid,
+                  QStringLiteral("cell %1,%2 \"%3\" needs %4 px more width and %5 px more height")
+                      .arg(row)
+                      .arg(column)
+                      .arg(cells.cell(row, column).left(40).replace(QLatin1Char('\t'), QStringLiteral("\\t")))
+                      .arg(std::max(wider, 0))
+                      .arg(std::max(taller, 0)));
+    }
+
     // The fixed rows of a string grid are its headings: each must fit its cell, and every column
-    // that has one must lie inside the grid's view.
+    // that has one must lie inside the grid's view. Every other cell's text must fit its cell.
     void stringGrid(const StringGrid &grid)
     {
         auto &cells = const_cast<StringGrid &>(grid).cells();
@@ -321,11 +380,13 @@ private:
                 continue;
             for (int row = 0; row < cells.rowCount(); ++row) {
                 const bool heading = cells.isFixed(row, column);
-                if (!heading)
-                    continue;
                 const QString text = cells.cell(row, column);
-                if (text.isEmpty())
+                if (text.isEmpty() || grid.isRowHidden(row))
                     continue;
+                if (!heading) {
+                    dataCell(grid, row, column);
+                    continue;
+                }
                 QFont font = grid.font();
                 if (const QVariant role = cells.data(cells.index(row, column), Qt::FontRole); role.isValid())
                     font = role.value<QFont>();

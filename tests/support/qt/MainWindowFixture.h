@@ -28,12 +28,15 @@
 #include <memory>
 #include <optional>
 
-// Answers the "Select Link" question from a queue (Cancelled when empty) and keeps the offers.
+// Answers the "Select Link" question from a queue (Cancelled when empty) and keeps the offers; or,
+// given a dialog, lets the dialog ask.
 class ScriptedLinkChooser : public LinkChooser {
 public:
     int chooseLink(const Offer &offer) override
     {
         offers.push_back(offer);
+        if (dialog)
+            return dialog->chooseLink(offer);
         if (answers.empty())
             return Cancelled;
         const int answer = answers.front();
@@ -42,6 +45,7 @@ public:
     }
     std::deque<int> answers;
     std::vector<Offer> offers;
+    LinkChooser *dialog = nullptr;
 };
 
 // Answers the package and script questions with a file (NoneFound when none is given).
