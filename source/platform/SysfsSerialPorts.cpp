@@ -158,8 +158,13 @@ std::vector<PresentSerialPort> SysfsSerialPorts::listPresent() const
         std::error_code ec;
         for (fs::directory_iterator it(m_root / folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (isPortName(name))
-                entries.push_back("/" + std::string(folder) + "/" + name);
+            if (isPortName(name)) {
+                // Appended piece by piece: GCC 12 at -O2 takes "/" + string for an overlapping
+                // copy (-Wrestrict), which two separate strings cannot be.
+                std::string entry = "/";
+                entry.append(folder).append("/").append(name);
+                entries.push_back(std::move(entry));
+            }
         }
         std::sort(entries.begin(), entries.end());
         for (const std::string &entry : entries) {

@@ -10,7 +10,11 @@ namespace {
 
 std::string bracketedNumber(int number, const std::string &extension)
 {
-    return "(" + std::to_string(number) + ")." + extension;
+    // Appended piece by piece: GCC 12 at -O2 takes "(" + string for an overlapping copy
+    // (-Wrestrict), which two separate strings cannot be.
+    std::string text = "(";
+    text.append(std::to_string(number)).append(").").append(extension);
+    return text;
 }
 
 } // namespace

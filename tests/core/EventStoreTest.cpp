@@ -82,7 +82,7 @@ TEST_F(EventStoreTest, FullListDropsItsOldestAndTellsTheWindowFirst)
 {
     m_store->addEvent(4, makeEvent(4, "other mode"));
     for (int i = 0; i < 100; ++i)
-        m_store->addEvent(3, makeEvent(3, "e" + std::to_string(i)));
+        m_store->addEvent(3, makeEvent(3, std::string("e").append(std::to_string(i))));
     auto oldest = m_store->findEvent(1);
     ASSERT_TRUE(oldest);
     m_sink->clear();
@@ -141,7 +141,7 @@ TEST_F(EventStoreTest, SubEventsAreCopiedNumberedAndCapped)
     EXPECT_EQ(event->getSubEvent(0)->getDescription(), "first");
 
     for (int i = 1; i < 100; ++i)
-        EXPECT_EQ(event->addSubEvent(makeSubEvent("s" + std::to_string(i))), i);
+        EXPECT_EQ(event->addSubEvent(makeSubEvent(std::string("s").append(std::to_string(i)))), i);
     auto firstHeld = event->getSubEvent(0);
     m_sink->clear();
 

@@ -5,13 +5,20 @@
 #include "comms/hdlc/TPRProcessor.h"
 #include "core/settings/Messages.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // An I-frame from a transponder to LCC 2.
 SDLCFrame reply(uint8_t station, uint8_t ci, const ByteSequence &data)
 {
-    ByteSequence bytes = {station, 0x10, 2, station, 0, 0, ci};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    // Sized first and then filled: GCC 12 at -O2 takes inserting into the seven-byte list for a
+    // read past its end (-Warray-bounds).
+    ByteSequence bytes(7 + data.size());
+    const uint8_t header[] = {station, 0x10, 2, station, 0, 0, ci};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy(data.begin(), data.end(), bytes.begin() + 7);
     return SDLCFrame(bytes, false);
 }
 

@@ -28,7 +28,10 @@ struct PackageFixture : ::testing::Test {
         for (int category : {0, 1, 2, 3, 4, 5, 6, 8}) {
             std::string line = std::to_string(category) + ":";
             for (int i = 0; i < m.getFunctionCount(category); ++i)
-                line += " " + m.getFunctionName(category, i) + "=" + m.getFunctionScript(category, i);
+                line.append(" ")
+                    .append(m.getFunctionName(category, i))
+                    .append("=")
+                    .append(m.getFunctionScript(category, i));
             out.push_back(line);
         }
         return out;

@@ -170,7 +170,7 @@ TEST_F(EventformTest, IdsKeepTheirSixtyFourBits)
 TEST_F(EventformTest, TheHundredAndFirstEventRemovesTheOldest)
 {
     for (int i = 0; i < 101; ++i)
-        record(modeScript, "e" + std::to_string(i));
+        record(modeScript, std::string("e").append(std::to_string(i)));
     ASSERT_EQ(rows(modeScript), 100);
     EXPECT_EQ(cell(modeScript, 1, 0), QStringLiteral("2"));
     EXPECT_EQ(cell(modeScript, 100, 0), QStringLiteral("101"));
