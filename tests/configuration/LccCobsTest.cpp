@@ -6,14 +6,21 @@
 #include "configuration/LCC.h"
 #include "core/settings/Messages.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int HDLC = 3;
 
 ByteSequence message(uint8_t destination, CIMessageCode ci, std::initializer_list<uint8_t> data = {})
 {
-    ByteSequence bytes = {destination, 2, ci};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    // Sized first and then filled: GCC 12 at -O2 takes inserting into the short header list for a
+    // read past its end (-Warray-bounds).
+    ByteSequence bytes(3 + data.size());
+    bytes[0] = destination;
+    bytes[1] = 2;
+    bytes[2] = ci;
+    std::copy(data.begin(), data.end(), bytes.begin() + 3);
     return bytes;
 }
 

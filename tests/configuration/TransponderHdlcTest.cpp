@@ -7,6 +7,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,8 +34,13 @@ ByteSequence faultReport(const std::vector<FaultEntry> &entries)
 
 ByteSequence entries(CIMessageCode ci, const std::vector<uint8_t> &data)
 {
-    ByteSequence message = {TPR, LCC_ADDRESS, ci};
-    message.insert(message.end(), data.begin(), data.end());
+    // Sized first and then filled: GCC 12 at -O2 takes inserting into the short header list for a
+    // read past its end (-Warray-bounds).
+    ByteSequence message(3 + data.size());
+    message[0] = TPR;
+    message[1] = LCC_ADDRESS;
+    message[2] = ci;
+    std::copy(data.begin(), data.end(), message.begin() + 3);
     return message;
 }
 

@@ -3,6 +3,7 @@
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "core/base/Crc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -213,8 +214,13 @@ void SdlcOutstation::answer(Station &station, uint8_t address, const Bytes &fram
         return; // only RR polls are answered further
     }
     if (!station.outgoing.empty()) {
-        Bytes out = {address, iControl(station.vs, station.vr)};
-        out.insert(out.end(), station.outgoing.front().begin(), station.outgoing.front().end());
+        // Sized first and then filled: GCC 12 at -O2 takes inserting into the two-byte header for a
+        // read past its end (-Warray-bounds).
+        const Bytes &payload = station.outgoing.front();
+        Bytes out(2 + payload.size());
+        out[0] = address;
+        out[1] = iControl(station.vs, station.vr);
+        std::copy(payload.begin(), payload.end(), out.begin() + 2);
         station.outgoing.pop_front();
         station.vs = (station.vs + 1) % 8;
         reply(out, fault);

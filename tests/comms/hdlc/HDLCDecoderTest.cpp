@@ -11,8 +11,13 @@ namespace {
 // An HDLC message: transponder 5, LCC 2, the CI and its data.
 ByteSequence message(uint8_t ci, std::vector<uint8_t> data = {}, uint8_t transponder = 5, uint8_t lcc = 2)
 {
-    ByteSequence bytes{transponder, lcc, ci};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    // Sized first and then filled: GCC 12 at -O2 takes inserting into the short header list for a
+    // read past its end (-Warray-bounds).
+    ByteSequence bytes(3 + data.size());
+    bytes[0] = transponder;
+    bytes[1] = lcc;
+    bytes[2] = ci;
+    std::copy(data.begin(), data.end(), bytes.begin() + 3);
     return bytes;
 }
 
