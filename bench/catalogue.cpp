@@ -68,7 +68,7 @@ public:
                 if (k > 0) {
                     for (size_t i : nameFields(fields[0])) {
                         if (i < fields.size())
-                            fields[i] += "_" + std::to_string(k);
+                            fields[i].append("_").append(std::to_string(k));
                     }
                 }
                 for (size_t i = 0; i < fields.size(); ++i)

@@ -138,7 +138,7 @@ TEST(ProcessorLoad, SixtyScriptsAtMost)
     ScriptHarness harness(Parser::SerialScriptMode, false);
     std::vector<std::string> main;
     for (int i = 1; i <= 60; ++i) {
-        const std::string name = "s" + std::to_string(i) + ".scr";
+        const std::string name = std::string("s").append(std::to_string(i)).append(".scr");
         harness.write(name, {"REM " + name});
         main.push_back("CALLSCRIPT \"" + name + "\"");
     }

@@ -50,7 +50,7 @@ TEST(TextExpander, EscapesExpandAsTheTableSays)
         {"\"a@\"", "a"},
         {"\"a@5\"", "a"},
         {"\"\"", ""},
-        {"\"@99999999999999A\"", std::string(255 - 2, '0') + "42"},
+        {"\"@99999999999999A\"", std::string(255 - 2, '0').append("42")},
     };
     for (const auto &[literal, expected] : cases)
         EXPECT_EQ(TextExpander::expand(literal, variables), expected) << literal;
