@@ -31,7 +31,8 @@ private:
 };
 
 QtNotificationSink::QtNotificationSink(Handler handler)
-    : m_handler(std::move(handler)), m_receiver(new Receiver(this))
+    : m_handler(std::move(handler)), m_receiver(new Receiver(this)),
+      m_wake(std::make_unique<QEvent>(wakeEventType))
 {
 }
 
@@ -44,8 +45,10 @@ void QtNotificationSink::detach()
 {
     QObject *receiver = nullptr;
     std::deque<Item> dropped;
+    std::unique_ptr<QEvent> wake;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        wake = std::move(m_wake);
         m_handler = nullptr;
         m_attached = false;
         receiver = m_receiver.data();
@@ -128,9 +131,9 @@ bool QtNotificationSink::enqueue(Item item)
     }
     m_queue.push_back(std::move(item));
     // One wake-up waits in Qt's queue at a time, however many messages stand behind it.
-    if (!m_wakeQueued) {
+    if (!m_wakeQueued && m_wake) {
         m_wakeQueued = true;
-        QCoreApplication::postEvent(m_receiver.data(), new QEvent(wakeEventType));
+        QCoreApplication::postEvent(m_receiver.data(), m_wake.release());
     }
     return true;
 }
@@ -164,6 +167,8 @@ void QtNotificationSink::drain()
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_wake)
+            m_wake = std::make_unique<QEvent>(wakeEventType);
         m_wakeQueued = false;
         handler = m_handler;
     }

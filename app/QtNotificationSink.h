@@ -27,6 +27,7 @@
 // as it is when it runs. And the queue has a bound, as a window's
 // message queue has: a post beyond it is lost, as a failed post is.
 class PendingSend;
+class QEvent;
 
 class QtNotificationSink : public NotificationSink {
 public:
@@ -84,6 +85,10 @@ private:
     std::set<StateKey> m_waitingStates;
     uint64_t m_dropped = 0;
     bool m_wakeQueued = false;
+    // The wake-up event a worker posts next, made on the GUI thread: Qt hands a posted event over
+    // under a lock of its own that ThreadSanitizer cannot see, so the GUI thread only reads an event
+    // it made itself, and everything a worker leaves for it passes our own lock.
+    std::unique_ptr<QEvent> m_wake;
     std::deque<Item> m_batch; // taken from the queue by the GUI thread; only it touches this
     std::atomic<bool> m_attached{true};
     std::atomic<uint64_t> m_epoch{0};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,26 @@ TEST_F(QtNotificationSinkTest, WorkerSendWaitsForTheAnswer)
     worker.join();
     EXPECT_EQ(answer.load(), 42);
     ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].onGuiThread);
+}
+
+// The GUI thread may deliver posted events itself (sendPostedEvents, as a nested loop does) with no
+// pass of the event loop between: what a worker's send hands over is then ordered by our own lock
+// alone, and a race checker finds no access of the worker's that the GUI thread reads past it.
+TEST_F(QtNotificationSinkTest, ASendDeliveredWithoutTheEventLoopIsAnswered)
+{
+    auto sink = makeSink(43);
+    std::atomic<intptr_t> answer{-1};
+    std::thread worker([&] { answer = sink->send(WM_APP + 23, 5, 0); });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
+    while (seen.empty() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::sendPostedEvents();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(answer.load(), 43);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, 5);
     EXPECT_TRUE(seen[0].onGuiThread);
 }
 

@@ -385,7 +385,11 @@ void Rs485Driver::applyDriverSettings()
 bool Rs485Driver::openPort(bool reportFailure)
 {
     m_rtsRaised = false;
+    // The next look is due a second after this one began: the second is counted from the attempt,
+    // not from whenever the attempt came back.
+    m_reopenWait.start();
     if (m_port.open()) {
+        m_reopenWait.stop();
         m_receiveBuffer.clear();
         // After a failure the engineer hears that the port works again.
         if (m_portReported)
@@ -393,7 +397,6 @@ bool Rs485Driver::openPort(bool reportFailure)
         m_portReported = false;
         return true;
     }
-    m_reopenWait.start();
     // Told once per path and reason, until the port has been open again.
     const int error = m_port.getOpenError();
     if (reportFailure &&
