@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@ constexpr int idleSeconds = 20;
 constexpr uint32_t keyF2 = 0xFFBF;
 constexpr uint32_t keyReturn = 0xFF0D;
 constexpr uint32_t keyEscape = 0xFF1B;
+constexpr uint32_t keyUp = 0xFF52;
 
 double ms(Clock::time_point from, Clock::time_point to)
 {
@@ -249,8 +251,21 @@ private:
     int m_master = -1;
 };
 
-// TPR mode entered by the keys a user presses (F2, Return in the link question, a key to close the
-// warning), the port open on a line with no traffic and no broadcasts due.
+// Whether the process has the file open (the serial mode's port).
+bool holdsFile(pid_t pid, const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code readEc;
+        if (std::filesystem::read_symlink(it->path(), readEc) == path)
+            return true;
+    }
+    return false;
+}
+
+// TPR mode entered by the keys a user presses (F2, Up to the transponder link and Return in the link
+// question, a key to close the warning), the port open on a line with no traffic and no broadcasts due.
 void BM_IdleTprMode(benchmark::State &state)
 {
     XDisplay display;
@@ -274,8 +289,12 @@ void BM_IdleTprMode(benchmark::State &state)
         display.focus(up.window);
         display.pressKey(up.window, keyF2);
         const auto question = display.waitFor(program.pid, deadline, mappedNew);
-        if (question)
+        // The question ticks the IP link for a program whose window shows IP; Up moves the tick to
+        // the transponder link above it.
+        if (question) {
+            display.pressKey(question->window, keyUp);
             display.pressKey(question->window, keyReturn);
+        }
         const auto warning = question ? display.waitFor(program.pid, deadline, mappedNew) : std::nullopt;
         if (warning)
             display.pressKey(warning->window, keyEscape);
@@ -283,6 +302,10 @@ void BM_IdleTprMode(benchmark::State &state)
                 return !c.mapped && c.window == warning->window;
             })) {
             state.SkipWithError("TPR mode was not entered by its keys");
+            return;
+        }
+        if (!holdsFile(program.pid, line.path)) {
+            state.SkipWithError("the program entered a mode that does not hold the quiet line");
             return;
         }
         report(state, "tpr_mode_cpu_percent", measureIdle(program, empty), load);

@@ -53,8 +53,9 @@ public:
     // frame is ended.
     static constexpr uint32_t recheckThresholdUs = 400;
     // While nothing is under way a pass waits this long at most for a request, a byte or a
-    // time-out, so that an idle driver costs next to nothing.
-    static constexpr uint32_t idleWaitMs = 100;
+    // time-out, so that an idle driver costs next to nothing. Every request, setting and stop wakes
+    // it, and each time-out due sooner shortens the wait, so nothing waits on this look.
+    static constexpr uint32_t idleWaitMs = 1000;
     // While the port is not open (gone, or refused) it is looked for this often, by the driver's
     // own look and by commands alike.
     static constexpr uint32_t reopenIntervalMs = 1000;
