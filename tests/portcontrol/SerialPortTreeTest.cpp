@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,10 +120,9 @@ TEST_F(SerialPortTreeTest, AWriteWithoutRightsGivesTheRefusal)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            const WithoutFileOverride ordinary;
-            ::_exit(tree.writeLatencyTimer("ttyUSB0", 1));
-        }
+        std::optional<WithoutFileOverride> ordinary;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ordinary.emplace();
         ::_exit(tree.writeLatencyTimer("ttyUSB0", 1));
     }
     int status = 0;
