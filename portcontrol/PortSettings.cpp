@@ -34,13 +34,22 @@ const SettingRow &rowOf(PortSetting setting)
     return kSettings[static_cast<std::size_t>(setting)];
 }
 
+std::string reasonText(int error)
+{
+    if (error == EACCES || error == EPERM)
+        return "permission denied (changing port settings needs root rights).";
+    return std::generic_category().message(error) + ".";
+}
+
 std::string failureText(const std::string &port, const PortWrite &write, int error)
 {
-    std::string text =
-        port + ": the " + rowOf(write.setting).name + " was not set to " + std::to_string(write.value) + ": ";
-    if (error == EACCES || error == EPERM)
-        return text + "permission denied (changing port settings needs root rights).";
-    return text + std::generic_category().message(error) + ".";
+    return port + ": the " + rowOf(write.setting).name + " was not set to " + std::to_string(write.value) +
+           ": " + reasonText(error);
+}
+
+std::string notKeptText(const std::string &port, const std::string &reason)
+{
+    return port + ": the settings were not kept for the next start: " + reason;
 }
 
 } // namespace
@@ -79,12 +88,33 @@ std::optional<int> PortSettings::stored(PortSetting setting) const
     return m_reading.*rowOf(setting).stored;
 }
 
+std::optional<int> PortSettings::kept(PortSetting setting) const
+{
+    switch (setting) {
+    case PortSetting::ReceiveTrigger:
+        return m_reading.kept.receiveTrigger;
+    case PortSetting::LatencyTimer:
+        return m_reading.kept.latencyTimer;
+    case PortSetting::TransmitFifo:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PortSettings::unchosen(PortSetting setting) const
+{
+    // What the rule keeps stands for the port's setting, where the port has it.
+    const std::optional<int> now = stored(setting);
+    const std::optional<int> rule = kept(setting);
+    return now && rule ? rule : now;
+}
+
 bool PortSettings::fifoInUse() const
 {
     if (m_fifoInUse)
         return *m_fifoInUse;
-    return m_reading.transmitFifo.value_or(0) > kFifoOffBytes ||
-           m_reading.receiveTrigger.value_or(0) > kFifoOffBytes;
+    return unchosen(PortSetting::TransmitFifo).value_or(0) > kFifoOffBytes ||
+           unchosen(PortSetting::ReceiveTrigger).value_or(0) > kFifoOffBytes;
 }
 
 void PortSettings::chooseFifoInUse(bool inUse)
@@ -103,7 +133,7 @@ bool PortSettings::choosePosition(PortSetting setting, int position)
 std::optional<int> PortSettings::shown(PortSetting setting) const
 {
     const std::optional<int> &choice = m_chosen[static_cast<std::size_t>(setting)];
-    return choice ? choice : stored(setting);
+    return choice ? choice : unchosen(setting);
 }
 
 std::vector<PortWrite> PortSettings::pendingWrites() const
@@ -115,7 +145,11 @@ std::vector<PortWrite> PortSettings::pendingWrites() const
         if (now && target && *target != *now)
             writes.push_back({setting, *target});
     };
-    const auto choice = [&](PortSetting setting) { return m_chosen[static_cast<std::size_t>(setting)]; };
+    // The chosen value, else the one the rule keeps: a Set makes the port hold what is shown.
+    const auto choice = [&](PortSetting setting) {
+        const std::optional<int> &chosen = m_chosen[static_cast<std::size_t>(setting)];
+        return chosen ? chosen : kept(setting);
+    };
     switch (m_reading.kind) {
     case PortKind::StandardUart:
         // Switching the FIFO off stands: both sizes go to one byte, whatever the sliders say.
@@ -129,6 +163,32 @@ std::vector<PortWrite> PortSettings::pendingWrites() const
         break;
     }
     return writes;
+}
+
+KeptValues PortSettings::keptAfterSet() const
+{
+    KeptValues values;
+    const auto onScale = [](PortSetting setting, std::optional<int> value) -> std::optional<int> {
+        if (value && PortSettings::valueAt(setting, PortSettings::positionOf(setting, *value)) == *value)
+            return value;
+        return std::nullopt;
+    };
+    switch (m_reading.kind) {
+    case PortKind::StandardUart:
+        // The transmit FIFO size has no attribute that a rule could set; it is not kept.
+        if (stored(PortSetting::ReceiveTrigger))
+            values.receiveTrigger =
+                onScale(PortSetting::ReceiveTrigger,
+                        fifoInUse() ? shown(PortSetting::ReceiveTrigger) : std::optional<int>(kFifoOffBytes));
+        break;
+    case PortKind::UsbConverter:
+        if (stored(PortSetting::LatencyTimer))
+            values.latencyTimer = onScale(PortSetting::LatencyTimer, shown(PortSetting::LatencyTimer));
+        break;
+    case PortKind::Unsupported:
+        break;
+    }
+    return values;
 }
 
 std::vector<std::string> PortSettings::apply(const std::string &port, const SerialPortTree &tree,
@@ -151,5 +211,13 @@ std::vector<std::string> PortSettings::apply(const std::string &port, const Seri
         if (error != 0)
             failures.push_back(failureText(port, write, error));
     }
+    const KeptValues keep = keptAfterSet();
+    if (keep.empty() || keep == m_reading.kept)
+        return failures;
+    if (m_reading.match.empty())
+        failures.push_back(notKeptText(port, "udev gives the port no name in /dev/serial that a rule could "
+                                             "find it by."));
+    else if (const int error = tree.keep(m_reading.match, keep); error != 0)
+        failures.push_back(notKeptText(port, reasonText(error)));
     return failures;
 }

@@ -18,8 +18,10 @@ struct PortWrite {
 };
 
 // The value rules of one selected port: the sliders' scales, what the user chose, and which values
-// a Set writes. Only what the user changed is written, so a value read from the port that is not on
-// a scale (or could not be read) is shown as it is and never replaced behind the user's back.
+// a Set writes. A port that Pellvane's udev rule keeps values for shows those (they are what the port
+// gets at every start); otherwise it shows what it holds. A Set makes the port hold what is shown
+// and keeps it in the rule; a value read from the port that is not on a scale (or could not be
+// read) is shown as it is and never replaced or kept unless the user changes it.
 class PortSettings {
 public:
     explicit PortSettings(PortReading reading = {});
@@ -41,14 +43,21 @@ public:
     // What the value label shows: the chosen value, else the one read (empty: not available).
     std::optional<int> shown(PortSetting setting) const;
 
-    // The writes a Set makes, in the order made.
+    // The writes to the port a Set makes, in the order made.
     std::vector<PortWrite> pendingWrites() const;
-    // Makes them; every write is tried, and each one that fails gives a text for the user.
+    // What the rule keeps after a Set: the values shown that a rule can set (not the transmit FIFO
+    // size, which only the serial ioctl changes).
+    KeptValues keptAfterSet() const;
+    // Makes the writes, then keeps the values in the rule when they differ from what it keeps; every
+    // write is tried, and each one that fails gives a text for the user.
     std::vector<std::string> apply(const std::string &port, const SerialPortTree &tree,
                                    UartIoctl &ioctl) const;
 
 private:
     std::optional<int> stored(PortSetting setting) const;
+    std::optional<int> kept(PortSetting setting) const;
+    // What is shown while nothing is chosen: the kept value, else the port's.
+    std::optional<int> unchosen(PortSetting setting) const;
 
     PortReading m_reading;
     std::optional<bool> m_fifoInUse;

@@ -42,7 +42,7 @@ int writeNumber(const fs::path &file, int value)
 
 } // namespace
 
-SerialPortTree::SerialPortTree(fs::path root) : m_ports(std::move(root)) {}
+SerialPortTree::SerialPortTree(fs::path root) : m_ports(root), m_rules(root) {}
 
 fs::path SerialPortTree::latencyFile(const std::string &port) const
 {
@@ -78,7 +78,30 @@ PortReading SerialPortTree::readPort(const std::string &port) const
     } else {
         reading.latencyTimer = platform::SysfsSerialPorts::readNumber(latencyFile(port));
     }
+    reading.match = matchOf(port, reading.kind);
+    reading.kept = m_rules.read(reading.match);
     return reading;
+}
+
+PortMatch SerialPortTree::matchOf(const std::string &port, PortKind kind) const
+{
+    // A UART's name follows its line; a converter's follows the order of plugging in, so it is
+    // found by the names udev gives it by its identity, else by its socket.
+    if (kind == PortKind::StandardUart)
+        return UdevPortRules::byKernelName(port);
+    for (const platform::PresentSerialPort &present : m_ports.listPresent()) {
+        if (present.name != port)
+            continue;
+        for (const std::string &name : present.stableNames)
+            if (PortMatch match = UdevPortRules::byStableName(name); !match.empty())
+                return match;
+    }
+    return {};
+}
+
+int SerialPortTree::keep(const PortMatch &match, const KeptValues &values) const
+{
+    return m_rules.write(match, values);
 }
 
 int SerialPortTree::writeReceiveTrigger(const std::string &port, int bytes) const

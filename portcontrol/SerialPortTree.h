@@ -1,4 +1,5 @@
 #pragma once
+#include "UdevPortRules.h"
 #include "platform/SysfsSerialPorts.h"
 
 #include <filesystem>
@@ -20,6 +21,9 @@ struct PortReading {
     std::optional<int> transmitFifo;   // bytes
     std::optional<int> receiveTrigger; // bytes
     std::optional<int> latencyTimer;   // milliseconds
+    // How a udev rule finds the port again at its next start, and what Pellvane's rule keeps for it.
+    PortMatch match = {};
+    KeptValues kept = {};
 };
 
 // What Pellvane reads and writes of the serial ports in sysfs, every path taken below a root folder
@@ -38,6 +42,8 @@ public:
     // Each gives 0, or the errno of the failed write.
     int writeReceiveTrigger(const std::string &port, int bytes) const;
     int writeLatencyTimer(const std::string &port, int milliseconds) const;
+    // Keeps the values for the port's next starts in Pellvane's udev rule; 0, or the errno.
+    int keep(const PortMatch &match, const KeptValues &values) const;
 
     // The device node of a port, for the serial ioctls.
     std::string devicePath(const std::string &port) const;
@@ -45,5 +51,8 @@ public:
 private:
     std::filesystem::path latencyFile(const std::string &port) const;
 
+    PortMatch matchOf(const std::string &port, PortKind kind) const;
+
     platform::SysfsSerialPorts m_ports;
+    UdevPortRules m_rules;
 };

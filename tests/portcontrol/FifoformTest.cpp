@@ -2,6 +2,7 @@
 #include "support/FakeSysfsTree.h"
 #include "support/RecordingUartIoctl.h"
 #include "support/TempProgramFolder.h"
+#include "support/WithoutFileOverride.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/QtTestApp.h"
 
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,12 @@ const std::string kUnsupported = "This COM Port is attached to an unsupported co
 
 class FifoformTest : public ::testing::Test {
 protected:
-    FifoformTest() { qtTestApp(); }
+    FifoformTest()
+    {
+        qtTestApp();
+        std::filesystem::create_directories(rulesFile().parent_path());
+    }
+    std::filesystem::path rulesFile() const { return folder.path() / "etc/udev/rules.d/99-pellvane.rules"; }
 
     // Shows the window, which lists the ports and selects the first.
     TFormPellvane &show()
@@ -139,7 +146,8 @@ TEST_F(FifoformTest, SwitchingTheFifoOffSetsOneByteEachWhateverTheSliders)
     EXPECT_FALSE(form.TrackBarRxBuffer->isEnabled());
     form.ButtonSet->click();
 
-    EXPECT_EQ(ioctl.calls, (std::vector<RecordingUartIoctl::Call>{{(folder.path() / "dev/ttyS0").string(), 1}}));
+    EXPECT_EQ(ioctl.calls,
+              (std::vector<RecordingUartIoctl::Call>{{(folder.path() / "dev/ttyS0").string(), 1}}));
     EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "1\n");
 }
 
@@ -154,6 +162,65 @@ TEST_F(FifoformTest, AFailedWriteIsReported)
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_NE(messages.texts[0].find("permission denied"), std::string::npos) << messages.texts[0];
     EXPECT_EQ(form.Label4->text(), "16"); // what the port still holds
+}
+
+TEST_F(FifoformTest, APortShowsWhatItsRuleKeepsAndSetKeepsWhatIsShown)
+{
+    const std::string byId = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16\n");
+    sysfs.addById(byId, "ttyUSB0");
+    FakeSysfsTree::write(
+        rulesFile(), "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n");
+    TFormPellvane &form = show();
+
+    // What the port gets at every start, though it holds 8 now; Set makes it hold that now too.
+    EXPECT_EQ(form.Label3->text(), "4");
+    EXPECT_EQ(form.TrackBarRxBuffer->value(), 1);
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "4\n");
+
+    // The converter has no rule yet: it shows what it holds; a new latency is set and kept.
+    select("ttyUSB0");
+    EXPECT_EQ(form.Label3->text(), "16");
+    form.TrackBarRxBuffer->setFocus();
+    QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_Home);
+    EXPECT_EQ(form.Label3->text(), "1");
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.latencyFile("ttyUSB0")), "1\n");
+    EXPECT_EQ(FakeSysfsTree::read(rulesFile()),
+              "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n"
+              "ACTION==\"add\", SUBSYSTEM==\"tty\", SYMLINK==\"serial/by-id/" +
+                  byId + "\", ATTR{device/latency_timer}=\"1\"\n");
+
+    // Back at its defaults, as after a restart: the rule's value is what the window shows.
+    FakeSysfsTree::write(sysfs.latencyFile("ttyUSB0"), "16\n");
+    select("ttyS0");
+    select("ttyUSB0");
+    EXPECT_EQ(form.Label3->text(), "1");
+    EXPECT_EQ(form.TrackBarRxBuffer->value(), 1);
+}
+
+TEST_F(FifoformTest, ASetThatCannotBeKeptSaysWhy)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    TFormPellvane &form = show();
+    std::filesystem::permissions(rulesFile().parent_path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        WithoutFileOverride ordinary;
+        form.TrackBarRxBuffer->setFocus();
+        QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_End);
+        QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    }
+    std::filesystem::permissions(rulesFile().parent_path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"ttyS0: the settings were not kept for the next start: "
+                                       "permission denied (changing port settings needs root "
+                                       "rights)."});
+    EXPECT_FALSE(std::filesystem::exists(rulesFile()));
+    EXPECT_EQ(form.Label3->text(), "14"); // set for now: the port holds it
 }
 
 TEST_F(FifoformTest, TheProgramIsLaidWhereTheMainWindowStartsIt)

@@ -2,6 +2,7 @@
 #include "support/FakeSysfsTree.h"
 #include "support/RecordingUartIoctl.h"
 #include "support/TempProgramFolder.h"
+#include "support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TEST(PortSettings, EveryWriteIsTriedAndEachFailureReported)
     TempProgramFolder folder;
     FakeSysfsTree sysfs(folder.path());
     sysfs.addUart("ttyS0", "16", "8");
+    std::filesystem::create_directories(folder.path() / "etc/udev/rules.d");
     const SerialPortTree tree(folder.path());
     RecordingUartIoctl ioctl;
     ioctl.result = EPERM;
@@ -150,6 +152,152 @@ TEST(PortSettings, EveryWriteIsTriedAndEachFailureReported)
     EXPECT_EQ(failures[0],
               "ttyS0: the receive FIFO trigger level was not set to 14: No such file or directory.");
     EXPECT_EQ(ioctl.calls.size(), 2u);
+}
+
+// What a Set leaves the rule keeping, and what it writes to a port whose rule keeps another value.
+TEST(PortSettings, ASetKeepsWhatIsShownWhereARuleCanSetIt)
+{
+    const std::optional<int> none;
+    const KeptValues nothing;
+    const auto reading = [](PortKind kind, std::optional<int> transmit, std::optional<int> receive,
+                            std::optional<int> latency, KeptValues kept = {}) {
+        PortReading r{kind, transmit, receive, latency};
+        r.kept = kept;
+        return r;
+    };
+    const PortReading uart = reading(PortKind::StandardUart, 16, 8, none);
+    const PortReading uartKept4 = reading(PortKind::StandardUart, 16, 8, none, {4, none});
+    const PortReading converterKept2 = reading(PortKind::UsbConverter, none, none, 16, {none, 2});
+    using Choose = std::function<void(PortSettings &)>;
+    const auto position = [](PortSetting setting, int at) {
+        return [=](PortSettings &s) { s.choosePosition(setting, at); };
+    };
+    struct Case {
+        const char *what;
+        PortReading reading;
+        std::vector<Choose> choices;
+        std::optional<int> shownReceive;
+        std::vector<PortWrite> writes;
+        KeptValues kept;
+    };
+    const Case cases[] = {
+        {"unchanged port: its value is kept", uart, {}, 8, {}, {8, none}},
+        {"transmit size is not kept",
+         uart,
+         {position(S::TransmitFifo, 4)},
+         8,
+         {{S::TransmitFifo, 4}},
+         {8, none}},
+        {"the rule's value is shown and set", uartKept4, {}, 4, {{S::ReceiveTrigger, 4}}, {4, none}},
+        {"a choice over the rule",
+         uartKept4,
+         {position(S::ReceiveTrigger, 3)},
+         14,
+         {{S::ReceiveTrigger, 14}},
+         {14, none}},
+        {"FIFO off keeps one byte",
+         uart,
+         {[](PortSettings &s) { s.chooseFifoInUse(false); }},
+         8,
+         {{S::TransmitFifo, 1}, {S::ReceiveTrigger, 1}},
+         {1, none}},
+        {"a value off the scale is not kept",
+         reading(PortKind::StandardUart, 64, 16, none),
+         {},
+         16,
+         {},
+         nothing},
+        {"a rule for a setting the port lacks is not shown",
+         reading(PortKind::StandardUart, 16, none, none, {4, none}),
+         {},
+         none,
+         {},
+         nothing},
+        {"latency from the rule", converterKept2, {}, none, {{S::LatencyTimer, 2}}, {none, 2}},
+        {"latency chosen",
+         converterKept2,
+         {position(S::LatencyTimer, 1)},
+         none,
+         {{S::LatencyTimer, 1}},
+         {none, 1}},
+        {"unsupported", PortReading{}, {}, none, {}, nothing},
+    };
+    for (const Case &c : cases) {
+        PortSettings settings(c.reading);
+        for (const Choose &choose : c.choices)
+            choose(settings);
+        EXPECT_EQ(settings.shown(S::ReceiveTrigger), c.shownReceive) << c.what;
+        EXPECT_EQ(settings.pendingWrites(), c.writes) << c.what;
+        EXPECT_EQ(settings.keptAfterSet(), c.kept) << c.what;
+    }
+    EXPECT_EQ(PortSettings(converterKept2).shown(S::LatencyTimer), 2);
+}
+
+class PortSettingsRuleTest : public ::testing::Test {
+protected:
+    PortSettingsRuleTest() { std::filesystem::create_directories(rulesFile().parent_path()); }
+    std::filesystem::path rulesFile() const { return folder.path() / "etc/udev/rules.d/99-pellvane.rules"; }
+
+    TempProgramFolder folder;
+    FakeSysfsTree sysfs{folder.path()};
+    SerialPortTree tree{folder.path()};
+    RecordingUartIoctl ioctl;
+};
+
+TEST_F(PortSettingsRuleTest, ASetWritesTheRuleOnlyWhenWhatItKeepsChanges)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    EXPECT_TRUE(PortSettings(tree.readPort("ttyS0")).apply("ttyS0", tree, ioctl).empty());
+    const std::string kept = FakeSysfsTree::read(rulesFile());
+    EXPECT_NE(kept.find("KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\""), std::string::npos) << kept;
+
+    // Read again, the port shows the rule's value and a Set leaves the rule alone, so an ordinary
+    // user's Set that changes nothing meets no refusal.
+    std::filesystem::permissions(rulesFile().parent_path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        WithoutFileOverride ordinary;
+        PortSettings again(tree.readPort("ttyS0"));
+        EXPECT_EQ(again.reading().kept, (KeptValues{8, std::nullopt}));
+        EXPECT_TRUE(again.apply("ttyS0", tree, ioctl).empty());
+
+        // A change that cannot be kept says so as a refused write to the port does.
+        again.choosePosition(S::ReceiveTrigger, 1);
+        EXPECT_EQ(again.apply("ttyS0", tree, ioctl),
+                  std::vector<std::string>{"ttyS0: the settings were not kept for the next start: permission "
+                                           "denied (changing port settings needs root rights)."});
+    }
+    std::filesystem::permissions(rulesFile().parent_path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(FakeSysfsTree::read(rulesFile()), kept);
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "4\n"); // the port was set
+}
+
+TEST_F(PortSettingsRuleTest, AConverterIsKeptByItsStableNameOrNotAtAll)
+{
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addUsb("ttyUSB1", "ftdi_sio", "16");
+    sysfs.addById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    // A name that would end the rule's value and add a key of its own is never used.
+    sysfs.addById("usb-x\", RUN+=\"touch pwned", "ttyUSB1");
+
+    PortSettings converter(tree.readPort("ttyUSB0"));
+    converter.choosePosition(S::LatencyTimer, 1);
+    EXPECT_TRUE(converter.apply("ttyUSB0", tree, ioctl).empty());
+
+    PortSettings crafted(tree.readPort("ttyUSB1"));
+    crafted.choosePosition(S::LatencyTimer, 2);
+    EXPECT_EQ(
+        crafted.apply("ttyUSB1", tree, ioctl),
+        std::vector<std::string>{"ttyUSB1: the settings were not kept for the next start: udev gives the "
+                                 "port no name in /dev/serial that a rule could find it by."});
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.latencyFile("ttyUSB1")), "2\n"); // set for now all the same
+
+    const std::string text = FakeSysfsTree::read(rulesFile());
+    EXPECT_NE(text.find("ACTION==\"add\", SUBSYSTEM==\"tty\", SYMLINK==\"serial/by-id/"
+                        "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\", ATTR{device/latency_timer}=\"1\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("RUN"), std::string::npos) << text;
 }
 
 } // namespace

@@ -106,6 +106,52 @@ TEST_F(SerialPortTreeTest, WritesReplaceTheValueAndAMissingSettingIsNotMade)
     EXPECT_EQ(tree.devicePath("ttyS0"), (folder.path() / "dev/ttyS0").string());
 }
 
+TEST_F(SerialPortTreeTest, APortIsFoundByTheNameThatOutlivesItAndShowsWhatItsRuleKeeps)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16");
+    sysfs.addUsb("ttyUSB1", "ftdi_sio", "16");
+    sysfs.addUsb("ttyUSB2", "ftdi_sio", "16");
+    sysfs.addUsb("ttyUSB3", "ftdi_sio", "16");
+    sysfs.addById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    sysfs.addByPath("pci-0000:00:14.0-usb-0:1:1.0-port0", "ttyUSB0");
+    sysfs.addByPath("pci-0000:00:14.0-usb-0:2:1.0-port0", "ttyUSB1");
+    sysfs.addById("usb-x\", RUN+=\"touch pwned", "ttyUSB2");
+    sysfs.addByPath("pci-0000:00:14.0-usb-0:3:1.0-port0", "ttyUSB2");
+    sysfs.addById("usb-y\", RUN+=\"touch pwned", "ttyUSB3");
+    std::filesystem::create_directories(folder.path() / "etc/udev/rules.d");
+    FakeSysfsTree::write(
+        folder.path() / "etc/udev/rules.d/99-pellvane.rules",
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB1\", ATTR{device/latency_timer}=\"3\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", SYMLINK==\"serial/by-id/usb-FTDI_FT232R_USB_UART_"
+        "A50285BI-if00-port0\", ATTR{device/latency_timer}=\"1\"\n");
+
+    struct Case {
+        std::string port;
+        PortMatch match;
+        KeptValues kept;
+    };
+    const Case cases[] = {
+        {"ttyS0", {"KERNEL", "ttyS0"}, {4, std::nullopt}},
+        // By its identity first, by its socket where that is all udev gives; never by its kernel name,
+        // which the next converter plugged in may take.
+        {"ttyUSB0",
+         {"SYMLINK", "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+         {std::nullopt, 1}},
+        {"ttyUSB1", {"SYMLINK", "serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"}, {}},
+        {"ttyUSB2", {"SYMLINK", "serial/by-path/pci-0000:00:14.0-usb-0:3:1.0-port0"}, {}},
+        {"ttyUSB3", {}, {}},
+    };
+    for (const Case &c : cases) {
+        const PortReading reading = tree.readPort(c.port);
+        EXPECT_EQ(reading.match, c.match) << c.port;
+        EXPECT_EQ(reading.kept, c.kept) << c.port;
+    }
+    // The values the port holds are read as before, whatever the rule keeps.
+    EXPECT_EQ(tree.readPort("ttyS0").receiveTrigger, 8);
+}
+
 // Root may write any file, so a root run meets the refusal in a child that has given up root, or,
 // as root of a user namespace where no other user exists, the capabilities that override modes.
 TEST_F(SerialPortTreeTest, AWriteWithoutRightsGivesTheRefusal)

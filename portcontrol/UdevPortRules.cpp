@@ -1,0 +1,324 @@
+#include "UdevPortRules.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where an administrator's udev rules live, below the root folder.
+constexpr const char *kRulesFolder = "etc/udev/rules.d";
+// The /dev/serial folders whose names udev makes for USB converters, and the form a rule matches
+// them in (without "/dev/").
+constexpr std::array<const char *, 2> kStableFolders = {"/dev/serial/by-id/", "/dev/serial/by-path/"};
+constexpr std::size_t kDevPrefixLength = 5; // "/dev/"
+// A tty name is at most 63 characters; udev's names of converters stay well below this.
+constexpr std::size_t kMaxNameLength = 255;
+// Pellvane's file is a few lines per port; a larger one is not its own and is not replaced.
+constexpr off_t kMaxFileSize = 1 << 20;
+constexpr mode_t kFileMode = 0644;
+
+// The receive FIFO trigger levels and the latency timer's range, as the sliders offer them.
+constexpr std::array<int, 4> kReceiveTriggerLevels = {1, 4, 8, 14};
+constexpr int kFirstLatency = 1;
+constexpr int kLastLatency = 255;
+
+constexpr const char *kReceiveTriggerAttribute = "ATTR{rx_trig_bytes}";
+// The latency timer belongs to the converter's usb-serial device, the tty's parent.
+constexpr const char *kLatencyAttribute = "ATTR{device/latency_timer}";
+
+const char *const kHeader =
+    "# Serial port settings kept by Pellvane: udev sets them again each time the port\n"
+    "# appears. Pellvane replaces its own lines; other lines stay as they are.\n";
+
+bool validReceiveTrigger(int bytes)
+{
+    return std::find(kReceiveTriggerLevels.begin(), kReceiveTriggerLevels.end(), bytes) !=
+           kReceiveTriggerLevels.end();
+}
+
+bool validLatency(int milliseconds)
+{
+    return milliseconds >= kFirstLatency && milliseconds <= kLastLatency;
+}
+
+// Characters that can neither end a quoted rule value (quote, backslash, line end) nor make it a
+// pattern (* ? [ |) nor call a substitution ($ %): those udev itself allows in a device link name.
+bool safeNameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("#+-.:=@_", c) != nullptr;
+}
+
+bool safeName(const std::string &name)
+{
+    return !name.empty() && name.size() <= kMaxNameLength && name != "." && name != ".." &&
+           std::all_of(name.begin(), name.end(), safeNameCharacter);
+}
+
+// One key of a rule line: KEY or KEY{attribute}, an operator and a quoted value.
+struct RuleKey {
+    std::string name;
+    std::string op;
+    std::string value;
+};
+
+// The keys of a line in the plain form Pellvane writes (no escapes in values); empty for anything
+// else, which is then never read as values.
+std::optional<std::vector<RuleKey>> parseLine(const std::string &line)
+{
+    std::vector<RuleKey> keys;
+    std::size_t at = 0;
+    const auto skipSeparators = [&] {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == ','))
+            ++at;
+    };
+    skipSeparators();
+    while (at < line.size()) {
+        RuleKey key;
+        while (at < line.size() && std::isupper(static_cast<unsigned char>(line[at])))
+            key.name += line[at++];
+        if (key.name.empty())
+            return std::nullopt;
+        if (at < line.size() && line[at] == '{') {
+            const std::size_t close = line.find('}', at);
+            if (close == std::string::npos)
+                return std::nullopt;
+            key.name += line.substr(at, close + 1 - at);
+            at = close + 1;
+        }
+        while (at < line.size() && std::strchr("=!+-:", line[at]) != nullptr)
+            key.op += line[at++];
+        if (key.op.empty() || at >= line.size() || line[at] != '"')
+            return std::nullopt;
+        const std::size_t close = line.find('"', at + 1);
+        if (close == std::string::npos)
+            return std::nullopt;
+        key.value = line.substr(at + 1, close - at - 1);
+        if (key.value.find('\\') != std::string::npos)
+            return std::nullopt;
+        at = close + 1;
+        keys.push_back(std::move(key));
+        skipSeparators();
+    }
+    return keys;
+}
+
+std::optional<int> number(const std::string &text)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// The attribute and value of a line of exactly Pellvane's form for this match, whatever the value.
+std::optional<RuleKey> ownSetting(const std::string &line, const PortMatch &match)
+{
+    const std::optional<std::vector<RuleKey>> keys = parseLine(line);
+    if (!keys || keys->size() != 4)
+        return std::nullopt;
+    const RuleKey &action = (*keys)[0], &subsystem = (*keys)[1], &port = (*keys)[2], &set = (*keys)[3];
+    if (action.name != "ACTION" || action.op != "==" || action.value != "add" ||
+        subsystem.name != "SUBSYSTEM" || subsystem.op != "==" || subsystem.value != "tty" ||
+        port.name != match.key || port.op != "==" || port.value != match.value || set.op != "=" ||
+        (set.name != kReceiveTriggerAttribute && set.name != kLatencyAttribute))
+        return std::nullopt;
+    return set;
+}
+
+// The value such a line keeps; none for a value out of its range.
+KeptValues keptBy(const RuleKey &set)
+{
+    KeptValues kept;
+    const std::optional<int> value = number(set.value);
+    if (!value)
+        return kept;
+    if (set.name == kReceiveTriggerAttribute && validReceiveTrigger(*value))
+        kept.receiveTrigger = value;
+    else if (set.name == kLatencyAttribute && validLatency(*value))
+        kept.latencyTimer = value;
+    return kept;
+}
+
+std::string ruleLine(const PortMatch &match, const char *attribute, int value)
+{
+    std::string line = "ACTION==\"add\", SUBSYSTEM==\"tty\", ";
+    line.append(match.key).append("==\"").append(match.value).append("\", ");
+    line.append(attribute).append("=\"").append(std::to_string(value)).append("\"\n");
+    return line;
+}
+
+// The file's text; an absent file is empty. Never follows a link at the file's place (the file is
+// replaced by a rename, which would not follow it either).
+int readText(const fs::path &file, std::string &text)
+{
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : errno;
+    struct stat info {};
+    int result = 0;
+    if (::fstat(fd, &info) != 0)
+        result = errno;
+    else if (!S_ISREG(info.st_mode))
+        result = EINVAL;
+    else if (info.st_size > kMaxFileSize)
+        result = EFBIG;
+    char buffer[4096];
+    while (result == 0) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result = errno;
+        else if (got == 0)
+            break;
+        else if (text.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaxFileSize))
+            result = EFBIG;
+        else
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return result;
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+int writeAll(int fd, const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// Writes the text to a new file beside `file` and renames it over `file`.
+int replaceFile(const fs::path &file, const std::string &text)
+{
+    // A name that udev does not read as rules (it reads only *.rules).
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int result = ::fchmod(fd, kFileMode) != 0 ? errno : 0;
+    if (result == 0)
+        result = writeAll(fd, text);
+    if (result == 0 && ::fsync(fd) != 0)
+        result = errno;
+    if (::close(fd) != 0 && result == 0)
+        result = errno;
+    if (result == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
+        result = errno;
+    if (result != 0)
+        ::unlink(temporary.c_str());
+    return result;
+}
+
+} // namespace
+
+UdevPortRules::UdevPortRules(fs::path root) : m_folder(std::move(root) / kRulesFolder) {}
+
+fs::path UdevPortRules::file() const
+{
+    return m_folder / kFileName;
+}
+
+PortMatch UdevPortRules::byKernelName(const std::string &port)
+{
+    if (!safeName(port))
+        return {};
+    return {"KERNEL", port};
+}
+
+PortMatch UdevPortRules::byStableName(const std::string &path)
+{
+    for (const char *folder : kStableFolders) {
+        const std::string prefix = folder;
+        if (path.compare(0, prefix.size(), prefix) == 0 && safeName(path.substr(prefix.size())))
+            return {"SYMLINK", path.substr(kDevPrefixLength)};
+    }
+    return {};
+}
+
+KeptValues UdevPortRules::read(const PortMatch &match) const
+{
+    KeptValues kept;
+    std::string text;
+    if (match.empty() || readText(file(), text) != 0)
+        return kept;
+    for (const std::string &line : splitLines(text)) {
+        if (const std::optional<RuleKey> set = ownSetting(line, match)) {
+            const KeptValues values = keptBy(*set);
+            if (values.receiveTrigger)
+                kept.receiveTrigger = values.receiveTrigger;
+            if (values.latencyTimer)
+                kept.latencyTimer = values.latencyTimer;
+        }
+    }
+    return kept;
+}
+
+int UdevPortRules::write(const PortMatch &match, const KeptValues &values) const
+{
+    // Checked again here, so that no line is ever made of anything else.
+    const bool knownMatch = !match.empty() && (byKernelName(match.value) == match ||
+                                               byStableName("/dev/" + match.value) == match);
+    if (!knownMatch)
+        return EINVAL;
+    if ((values.receiveTrigger && !validReceiveTrigger(*values.receiveTrigger)) ||
+        (values.latencyTimer && !validLatency(*values.latencyTimer)))
+        return EINVAL;
+    std::string old;
+    if (const int error = readText(file(), old); error != 0)
+        return error;
+
+    std::string lines;
+    if (values.receiveTrigger)
+        lines += ruleLine(match, kReceiveTriggerAttribute, *values.receiveTrigger);
+    if (values.latencyTimer)
+        lines += ruleLine(match, kLatencyAttribute, *values.latencyTimer);
+    // The port's new lines take the place of its first old one (whatever value that held); every
+    // other line stays.
+    std::string text = old.empty() ? kHeader : "";
+    bool placed = false;
+    for (const std::string &line : splitLines(old)) {
+        if (!ownSetting(line, match)) {
+            text.append(line).append("\n");
+        } else if (!placed) {
+            text += lines;
+            placed = true;
+        }
+    }
+    if (!placed)
+        text += lines;
+    return replaceFile(file(), text);
+}

@@ -1,0 +1,212 @@
+#include "portcontrol/UdevPortRules.h"
+#include "support/FakeSysfsTree.h"
+#include "support/TempProgramFolder.h"
+#include "support/WithoutFileOverride.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHeader =
+    "# Serial port settings kept by Pellvane: udev sets them again each time the port\n"
+    "# appears. Pellvane replaces its own lines; other lines stay as they are.\n";
+const std::string kById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+const PortMatch kUart{"KERNEL", "ttyS0"};
+const PortMatch kConverter{"SYMLINK", "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"};
+
+class UdevPortRulesTest : public ::testing::Test {
+protected:
+    UdevPortRulesTest() { fs::create_directories(folder.path() / "etc/udev/rules.d"); }
+
+    std::string text() const { return FakeSysfsTree::read(rules.file()); }
+    void setText(const std::string &text) const { FakeSysfsTree::write(rules.file(), text); }
+    std::size_t filesInFolder() const
+    {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(rules.file().parent_path()), {}));
+    }
+
+    TempProgramFolder folder;
+    UdevPortRules rules{folder.path()};
+};
+
+// A name goes into a rule only when no character of it can end the quoted value, start another key
+// or make the value a pattern.
+TEST(UdevPortMatch, OnlyNamesThatARuleCanCarrySafelyMakeAMatch)
+{
+    const PortMatch none;
+    struct Case {
+        std::string name;
+        PortMatch match;
+    };
+    const Case kernelNames[] = {
+        {"ttyS0", kUart},
+        {"ttyS0\", RUN+=\"/bin/sh", none},
+        {"ttyS0\", ATTR{rx_trig_bytes}=\"1", none},
+        {"ttyS*", none},
+        {"ttyS[0-3]", none},
+        {"ttyS0|ttyS1", none},
+        {"tty S0", none},
+        {"ttyS0\nRUN+=\"x\"", none},
+        {"ttyS0\\", none},
+        {"$kernel", none},
+        {"%k", none},
+        {"", none},
+        {"..", none},
+    };
+    for (const Case &c : kernelNames)
+        EXPECT_EQ(UdevPortRules::byKernelName(c.name), c.match) << c.name;
+
+    const Case stableNames[] = {
+        {kById, kConverter},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-port0",
+         {"SYMLINK", "serial/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-port0"}},
+        {"/dev/ttyUSB0", none},
+        {"/dev/serial/by-id/", none},
+        {"/dev/serial/by-id/..", none},
+        {"/dev/serial/by-id/../../ttyUSB0", none},
+        {"/dev/serial/by-id/usb-x\", RUN+=\"touch pwned", none},
+        {"/dev/serial/by-id/usb-x\",SYMLINK+=\"y", none},
+        {"/dev/serial/by-id/usb-Prolific\\x20Technology-if00", none},
+        {"/dev/serial/by-id/usb-*", none},
+        {"/dev/serial/by-id/usb-a|b", none},
+        {"/dev/serial/by-id/usb-$env{HOME}", none},
+        {"/dev/serial/by-id/usb-a\nb", none},
+        {"/other/serial/by-id/usb-a", none},
+    };
+    for (const Case &c : stableNames)
+        EXPECT_EQ(UdevPortRules::byStableName(c.name), c.match) << c.name;
+}
+
+TEST_F(UdevPortRulesTest, EachKeptValueIsOneLineReadBackAndReplacedInItsPlace)
+{
+    EXPECT_EQ(rules.file(), folder.path() / "etc/udev/rules.d/99-pellvane.rules");
+    EXPECT_EQ(rules.read(kUart), KeptValues{});
+
+    ASSERT_EQ(rules.write(kUart, {8, std::nullopt}), 0);
+    ASSERT_EQ(rules.write(kConverter, {std::nullopt, 1}), 0);
+    const std::string uartLine =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    const std::string converterLine = "ACTION==\"add\", SUBSYSTEM==\"tty\", SYMLINK==\"serial/by-id/"
+                                      "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\", "
+                                      "ATTR{device/latency_timer}=\"1\"\n";
+    EXPECT_EQ(text(), kHeader + uartLine + converterLine);
+    EXPECT_EQ(rules.read(kUart), (KeptValues{8, std::nullopt}));
+    EXPECT_EQ(rules.read(kConverter), (KeptValues{std::nullopt, 1}));
+    EXPECT_EQ(rules.read({"KERNEL", "ttyS1"}), KeptValues{});
+
+    struct stat info {};
+    ASSERT_EQ(::stat(rules.file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u); // udev and every user read it
+    EXPECT_EQ(filesInFolder(), 1u);         // no temporary file left beside it
+
+    // A changed value takes the old line's place; the other port's line stays where it was.
+    ASSERT_EQ(rules.write(kUart, {14, std::nullopt}), 0);
+    EXPECT_EQ(text(),
+              kHeader +
+                  "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"14\"\n" +
+                  converterLine);
+    EXPECT_EQ(rules.read(kUart), (KeptValues{14, std::nullopt}));
+}
+
+TEST_F(UdevPortRulesTest, LinesOfAnyOtherFormAreKeptAndNeverReadAsValues)
+{
+    const std::string others =
+        "# the administrator's note\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\", "
+        "RUN+=\"/bin/true\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{low_latency}=\"1\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\\\"\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL!=\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS1\", ATTR{rx_trig_bytes}=\"4\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\" ATTR{rx_trig_bytes}=\"\n";
+    struct Case {
+        const char *line; // Pellvane's form for ttyS0 ...
+        KeptValues kept;  // ... read as this
+    };
+    const Case cases[] = {
+        {"ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"",
+         {8, std::nullopt}},
+        {"ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"2\"", {}},
+        {"ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8x\"", {}},
+        {"ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{device/latency_timer}=\"256\"", {}},
+        {"ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{device/latency_timer}=\"255\"",
+         {std::nullopt, 255}},
+    };
+    for (const Case &c : cases) {
+        setText(others + c.line + "\n");
+        EXPECT_EQ(rules.read(kUart), c.kept) << c.line;
+        // Writing replaces Pellvane's line, whatever value it held, and keeps every other line.
+        ASSERT_EQ(rules.write(kUart, {1, std::nullopt}), 0);
+        EXPECT_EQ(text(),
+                  others +
+                      "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"1\"\n")
+            << c.line;
+    }
+    // The last of several lines wins, as it does in udev.
+    setText("ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n"
+            "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"");
+    EXPECT_EQ(rules.read(kUart), (KeptValues{4, std::nullopt}));
+}
+
+TEST_F(UdevPortRulesTest, AValueOrMatchThatARuleMustNotCarryIsRefusedAndNothingWritten)
+{
+    struct Case {
+        PortMatch match;
+        KeptValues values;
+    };
+    const Case cases[] = {
+        {kUart, {2, std::nullopt}},
+        {kUart, {0, std::nullopt}},
+        {kConverter, {std::nullopt, 0}},
+        {kConverter, {std::nullopt, 256}},
+        {{}, {8, std::nullopt}},
+        {{"KERNEL", "ttyS0\", RUN+=\"/bin/sh"}, {8, std::nullopt}},
+        {{"SYMLINK", "serial/by-id/x\", RUN+=\"/bin/sh"}, {8, std::nullopt}},
+        {{"SYMLINK", "ttyUSB0"}, {std::nullopt, 1}},
+        {{"RUN+", "ttyS0"}, {8, std::nullopt}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules.write(c.match, c.values), EINVAL) << c.match.key << " " << c.match.value;
+    EXPECT_FALSE(fs::exists(rules.file()));
+}
+
+TEST_F(UdevPortRulesTest, AWriteThatCannotBeMadeGivesItsErrorAndLeavesTheFileAsItWas)
+{
+    const std::string before =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    setText(before);
+
+    {
+        // As an ordinary user: the folder is root's and writable by root alone.
+        fs::permissions(rules.file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                        fs::perms::group_read | fs::perms::group_exec |
+                                                        fs::perms::others_read | fs::perms::others_exec);
+        WithoutFileOverride ordinary;
+        EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), EACCES);
+        EXPECT_EQ(rules.read(kUart), (KeptValues{8, std::nullopt})); // reading needs no rights
+    }
+    fs::permissions(rules.file().parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(filesInFolder(), 1u);
+
+    // A link at the file's place is neither read nor written through.
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    FakeSysfsTree::write(elsewhere, before);
+    fs::remove(rules.file());
+    fs::create_symlink(elsewhere, rules.file());
+    EXPECT_EQ(rules.read(kUart), KeptValues{});
+    EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), ELOOP);
+    EXPECT_EQ(FakeSysfsTree::read(elsewhere), before);
+
+    // No rules folder: udev is not there to read a rule.
+    fs::remove_all(rules.file().parent_path());
+    EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), ENOENT);
+}
+
+} // namespace
