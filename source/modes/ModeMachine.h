@@ -91,7 +91,6 @@ public:
     // and takes that LCC number; then every station is reset, the adapter configured and the
     // driver started. False when there is no driver to start.
     bool startPolling(int lccNumber);
-    bool configPending() const { return m_hdlcConfigPending; }
     // LCC mode: stops the polling driver (bounded by the time-out); the mode stays.
     void stopPolling(uint32_t timeoutMs);
 
