@@ -358,10 +358,12 @@ void TFormMain::newEpoch()
 
 void TFormMain::showModeWarning(bool modal)
 {
-    // LCC mode holds the operator on the reminder before the transponders are chosen.
-    if (FormWarning->isModal() != modal) {
+    if (modal) {
+        // LCC mode holds the operator on the reminder until it is answered; only then does its
+        // next question open. One still up from an earlier mode is shown afresh, modal.
         FormWarning->hide();
-        FormWarning->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        FormWarning->exec();
+        return;
     }
     FormWarning->show();
     FormWarning->raise();

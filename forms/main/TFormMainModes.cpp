@@ -299,7 +299,7 @@ void TFormMain::EnterLccMode()
     }
     if (!enterMode(modeLcc))
         return;
-    // The reminder comes before the choice, and the choice before anything is polled.
+    // The reminder is answered before the choice, and the choice made before anything is polled.
     showModeWarning(true);
     TransponderChooser::Choice choice;
     choice.lcc = m_lccNumber;
@@ -315,6 +315,7 @@ void TFormMain::EnterLccMode()
     m_tprAddresses = choice.transponders;
     if (static_cast<int>(m_tprAddresses.size()) > ModeMachine::maxTransponders)
         m_tprAddresses.resize(ModeMachine::maxTransponders);
+    m_modes->chooseStations(m_lccNumber, m_tprAddresses);
     m_logFileName = m_logger->newLogFileName(modeLcc);
     UpdateControls();
     showTransponders();

@@ -327,7 +327,7 @@ void TFormMain::ActionMExecute()
         if (m_modes->pollActive())
             ActionTExecute();
         if (m_modes->hdlcDriver()) {
-            m_modes->startPolling(m_lccNumber, m_tprAddresses);
+            m_modes->startPolling(m_lccNumber);
         } else {
             m_services.boxes->show("HDLC SCC Device cannot be opened", MessageBox::Icon::Information);
             m_busy = false;

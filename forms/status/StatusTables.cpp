@@ -243,11 +243,9 @@ int linkPicture(bool connected, bool responding, bool dynamicDataFaulty)
     return dynamicDataFaulty ? picture + tpFaultOffset : picture;
 }
 
-std::string linkText(bool connected, bool responding)
+std::string_view linkText(bool connected, bool responding)
 {
-    if (!connected)
-        return "Not Connected";
-    return std::string("Connected; ") + (responding ? "" : "Not ") + "Responding";
+    return !connected ? "Not Connected" : responding ? "Connected; Responding" : "Connected; Not Responding";
 }
 
 } // namespace statusTables

@@ -5,6 +5,7 @@
 // The window asks them and shows the answer.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DateTimestamp;
@@ -128,6 +129,6 @@ int statePicture(int state);
 int groupPicture(const std::vector<int> &childPictures);
 int linkPicture(bool connected, bool responding, bool dynamicDataFaulty);
 // "Not Connected", "Connected; Responding" or "Connected; Not Responding".
-std::string linkText(bool connected, bool responding);
+std::string_view linkText(bool connected, bool responding);
 
 } // namespace statusTables

@@ -14,6 +14,10 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 using namespace statusTables;
 
 namespace {
@@ -32,7 +36,7 @@ enum DeviceGroup { dgFaultReport, dgDeviceModification, dgDeviceStatus, dgTestRe
 
 // The node pictures as small drawings: grey not known, green good, red faulty, the link states in
 // blue shades (with a red rim when their device is faulty), statistics and the LCC in their own.
-QIcon pictureIcon(int picture)
+const QIcon &pictureIcon(int picture)
 {
     static std::map<int, QIcon> icons;
     auto found = icons.find(picture);
@@ -81,9 +85,104 @@ QIcon pictureIcon(int picture)
     return icons[picture] = QIcon(pixmap);
 }
 
+constexpr int treeNodeType = QTreeWidgetItem::UserType + 1;
+
+// A node of the tree that keeps its text and picture itself: the view reads them through data(),
+// so a node costs no list of roles and values (an LCC's tree has some 20,000 nodes, all rebuilt
+// when the selection changes). The picture is also read under pictureRole.
+class TreeNode final : public QTreeWidgetItem {
+public:
+    TreeNode(QTreeWidgetItem *parent, QString text, int picture)
+        : QTreeWidgetItem(treeNodeType), m_text(std::move(text)), m_picture(picture)
+    {
+        if (parent)
+            parent->addChild(this);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return m_text;
+            case Qt::DecorationRole:
+                return pictureIcon(m_picture);
+            case pictureRole:
+                return m_picture;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            setNodeText(value.toString());
+        else if (column == 0 && role == pictureRole)
+            setPicture(value.toInt());
+        else
+            QTreeWidgetItem::setData(column, role, value);
+    }
+
+    void setNodeText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        emitDataChanged();
+    }
+
+    int picture() const { return m_picture; }
+
+    // A changed picture repaints the node (it is its selected picture too).
+    void setPicture(int picture)
+    {
+        if (picture == m_picture)
+            return;
+        m_picture = picture;
+        emitDataChanged();
+    }
+
+private:
+    QString m_text;
+    int m_picture;
+};
+
+TreeNode *treeNode(QTreeWidgetItem *item)
+{
+    return item && item->type() == treeNodeType ? static_cast<TreeNode *>(item) : nullptr;
+}
+
 int pictureOf(const QTreeWidgetItem *node)
 {
-    return node->data(0, pictureRole).toInt();
+    return node->type() == treeNodeType ? static_cast<const TreeNode *>(node)->picture()
+                                        : node->data(0, pictureRole).toInt();
+}
+
+void setNodeText(QTreeWidgetItem *node, const QString &text)
+{
+    if (TreeNode *own = treeNode(node))
+        own->setNodeText(text);
+    else
+        node->setText(0, text);
+}
+
+// A view of a text of plain ASCII (octal digits, the link texts) for appending.
+QLatin1String latin1(std::string_view text)
+{
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Appends a UTF-8 text; the usual plain ASCII one without a copy of its own.
+void appendUtf8(QString &to, std::string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        to += latin1(text);
+    else
+        to += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QTreeWidgetItem *dynamicData(QTreeWidgetItem *owner)
@@ -91,10 +190,6 @@ QTreeWidgetItem *dynamicData(QTreeWidgetItem *owner)
     return owner && owner->childCount() > 0 ? owner->child(owner->childCount() - 1) : nullptr;
 }
 
-std::string decimal(uint64_t value)
-{
-    return std::to_string(value);
-}
 
 } // namespace
 
@@ -102,14 +197,15 @@ QTreeWidgetItem *TFormStatus::addNode(QTreeWidgetItem *parent, const std::string
 {
     // The root is built apart from the tree and put in whole: a tree of thousands of devices then
     // costs the view one insertion instead of one per node.
-    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
-    node->setText(0, QString::fromStdString(text));
-    setPicture(node, picture);
-    return node;
+    return new TreeNode(parent, QString::fromStdString(text), picture);
 }
 
 void TFormStatus::setPicture(QTreeWidgetItem *node, int picture)
 {
+    if (TreeNode *own = treeNode(node)) {
+        own->setPicture(picture);
+        return;
+    }
     if (node->data(0, pictureRole).isValid() && pictureOf(node) == picture)
         return;
     node->setData(0, pictureRole, picture);
@@ -120,7 +216,7 @@ void TFormStatus::SetNodeStatus(QTreeWidgetItem *node, const std::string &text, 
 {
     if (!node)
         return;
-    node->setText(0, QString::fromStdString(text));
+    setNodeText(node, QString::fromStdString(text));
     setPicture(node, statePicture(state));
 }
 
@@ -139,9 +235,9 @@ void TFormStatus::writeStatistics(QTreeWidgetItem *statistics, uint64_t received
 {
     if (!statistics || statistics->childCount() < 3)
         return;
-    statistics->child(0)->setText(0, QString::fromStdString("Transmitted: " + decimal(transmitted)));
-    statistics->child(1)->setText(0, QString::fromStdString("Received:    " + decimal(received)));
-    statistics->child(2)->setText(0, QString::fromStdString("No Reply:  " + decimal(noReply)));
+    setNodeText(statistics->child(0), QStringLiteral("Transmitted: ") + QString::number(transmitted));
+    setNodeText(statistics->child(1), QStringLiteral("Received:    ") + QString::number(received));
+    setNodeText(statistics->child(2), QStringLiteral("No Reply:  ") + QString::number(noReply));
 }
 
 QTreeWidgetItem *TFormStatus::addStatisticsNode(QTreeWidgetItem *parent, const char *noReply)
@@ -222,8 +318,9 @@ void TFormStatus::AddDeviceNodes(QTreeWidgetItem *node, const Transponder *trans
         const DynamicSign *device = transponder->getDynamicSign(static_cast<uint8_t>(address));
         if (!device)
             continue;
-        signID[{transponder->getAddress(), static_cast<uint8_t>(address)}] =
-            addNode(node, {}, tpNotConnected);
+        // In ascending order: each entry goes at the map's end.
+        signID.emplace_hint(signID.end(), std::pair{transponder->getAddress(), static_cast<uint8_t>(address)},
+                            addNode(node, {}, tpNotConnected));
         if (selected)
             addDeviceGroups(device);
         else
@@ -275,8 +372,8 @@ void TFormStatus::UpdateTransponderNode(const Transponder *transponder)
     QTreeWidgetItem *node = found->second;
     const bool connected = transponder->isLinkConnected();
     const bool responding = transponder->isLinkResponding();
-    node->setText(0, QString::fromStdString("TPR " + toOctal3(transponder->getAddress()) + "; " +
-                                            linkText(connected, responding)));
+    setNodeText(node, QStringLiteral("TPR ") + latin1(toOctal3(transponder->getAddress())) + QStringLiteral("; ") +
+                          latin1(linkText(connected, responding)));
     // The transponder's "Dynamic Data" is its second child; the device nodes come after it.
     QTreeWidgetItem *data = node->childCount() > 1 ? node->child(1) : nullptr;
     setPicture(node, linkPicture(connected, responding, data && pictureOf(data) == tpFaulty));
@@ -297,8 +394,16 @@ void TFormStatus::UpdateDeviceNode(const DynamicSign *device)
     const bool connected = device->isConnected();
     const bool responding = device->isResponding();
     QTreeWidgetItem *node = found->second;
-    node->setText(0, QString::fromStdString("OS " + toOctal3(device->getAddress()) + "; " + mnemonic + "; " +
-                                            linkText(connected, responding)));
+    const std::string_view link = linkText(connected, responding);
+    QString text;
+    text.reserve(static_cast<qsizetype>(12 + mnemonic.size() + link.size()));
+    text += QLatin1String("OS ");
+    text += latin1(toOctal3(device->getAddress()));
+    text += QLatin1String("; ");
+    appendUtf8(text, mnemonic);
+    text += QLatin1String("; ");
+    text += latin1(link);
+    setNodeText(node, text);
     QTreeWidgetItem *data = dynamicData(node);
     setPicture(node, linkPicture(connected, responding, data && pictureOf(data) == tpFaulty));
 }

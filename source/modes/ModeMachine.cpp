@@ -18,6 +18,7 @@
 #include "script/ScriptManager.h"
 
 #include <algorithm>
+#include <utility>
 
 ModeMachine::ModeMachine(const Links &links, std::function<void()> onNewEpoch)
     : m_links(links), m_onNewEpoch(std::move(onNewEpoch)),
@@ -113,6 +114,7 @@ void ModeMachine::stopDrivers()
     m_hdlcDriver.reset();
     m_snoopDriver.reset();
     m_pollActive = false;
+    m_hdlcConfigPending = false;
     if (m_links.sdlcStations)
         m_links.sdlcStations->disableAll();
     if (m_links.scc)
@@ -206,23 +208,36 @@ bool ModeMachine::openAdapter(std::string &error)
     return false;
 }
 
-void ModeMachine::startPolling(int lccNumber, const std::vector<int32_t> &transponders)
+void ModeMachine::chooseStations(int lccNumber, const std::vector<int32_t> &transponders)
 {
-    if (m_mode != modeLcc || !m_hdlcDriver || !m_tprProcessor)
+    if (m_mode != modeLcc || !m_tprProcessor)
         return;
-    if (m_hdlcDriver->isRunning())
+    if (m_hdlcDriver && m_hdlcDriver->isRunning())
         m_hdlcDriver->stop(stopTimeoutMs);
+    m_pollActive = false;
     const int count = std::min(static_cast<int>(transponders.size()), maxTransponders);
     m_tprProcessor->setLccNumber(lccNumber);
     m_links.sdlcStations->disableAll();
     m_links.sdlcStations->enableList(transponders.data(), count);
-    m_hdlcDriver->setLccNumber(static_cast<uint8_t>(lccNumber));
-    m_hdlcDriver->applySettings();
-    // Every station may connect, and the line has the state the adapter was opened with, before
-    // the first poll.
-    m_links.sdlcStations->connectAll();
-    m_links.scc->restoreLines();
+    m_hdlcConfigPending = true;
+}
+
+bool ModeMachine::startPolling(int lccNumber)
+{
+    const bool configPending = std::exchange(m_hdlcConfigPending, false);
+    if (m_mode != modeLcc || !m_hdlcDriver)
+        return false;
+    if (m_hdlcDriver->isRunning())
+        m_hdlcDriver->stop(stopTimeoutMs);
+    if (configPending) {
+        m_hdlcDriver->applySettings();
+        m_hdlcDriver->setLccNumber(static_cast<uint8_t>(lccNumber));
+    }
+    // Every station connects anew, and the line is as the adapter was set up, before the first poll.
+    m_links.sdlcStations->resetAll();
+    m_links.scc->configure();
     m_pollActive = m_hdlcDriver->start(0);
+    return m_pollActive;
 }
 
 void ModeMachine::stopPolling(uint32_t timeoutMs)

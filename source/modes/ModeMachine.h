@@ -84,8 +84,13 @@ public:
     // broadcaster); it belongs to the IP station list.
     void setScriptStation(CommsDriver *station) { m_scriptStation = station; }
     CommsDriver *scriptStation() const { return m_scriptStation; }
-    // LCC mode: the stations of the chosen transponders of that LCC are enabled and polling starts.
-    void startPolling(int lccNumber, const std::vector<int32_t> &transponders);
+    // LCC mode: the stations of the chosen transponders of that LCC are enabled (at most
+    // maxTransponders); the polling driver takes its settings and the LCC number at the next start.
+    void chooseStations(int lccNumber, const std::vector<int32_t> &transponders);
+    // LCC mode, the polling start: after a choice of stations the driver reads its settings again
+    // and takes that LCC number; then every station is reset, the adapter configured and the
+    // driver started. False when there is no driver to start.
+    bool startPolling(int lccNumber);
     // LCC mode: stops the polling driver (bounded by the time-out); the mode stays.
     void stopPolling(uint32_t timeoutMs);
 
@@ -125,6 +130,8 @@ private:
     CommsDriver *m_scriptStation = nullptr;
     bool m_scriptDriverIsStation = false;
     bool m_pollActive = false;
+    // New stations were chosen: the polling driver reads its settings at its next start.
+    bool m_hdlcConfigPending = false;
     CommsDriver *m_ipStation = nullptr; // the station the IP manager is bound to (not owned)
     std::unique_ptr<CommsDriver> m_driver;
     CommsManager *m_manager = nullptr;

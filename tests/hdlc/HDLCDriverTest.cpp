@@ -185,6 +185,10 @@ TEST_F(HDLCDriverTest, ThePeriodicBroadcastIsLoggedAndSentEachPeriod)
     EXPECT_EQ(logged[0].lcc, -1);
 }
 
+// With nothing to poll the thread sleeps until its broadcast is due, and a stop ends the sleep at
+// once. Each period's broadcast is logged and waits in the broadcast queue, which holds at most
+// maxQueuedBroadcasts; nothing goes on the line. (The fake clock moves while the thread is stopped:
+// a sleeping thread wakes on the real clock.)
 TEST_F(HDLCDriverTest, WithNothingEnabledTheBroadcastsWaitBoundedAndStopIsPrompt)
 {
     FakeClock clock;
@@ -193,21 +197,21 @@ TEST_F(HDLCDriverTest, WithNothingEnabledTheBroadcastsWaitBoundedAndStopIsPrompt
     settings->setFlasherSyncBroadcastInterval(0); // clamped to a second
     m_driver.applySettings();
     EXPECT_EQ(m_driver.getBroadcastPeriod(), HDLCDriver::minBroadcastPeriodMs);
-    start();
-    for (int i = 0; i < 40; ++i) {
+    for (std::size_t queued = 1; queued <= HDLCDriver::maxQueuedBroadcasts; ++queued) {
+        SCOPED_TRACE(queued);
         clock.advanceMs(HDLCDriver::minBroadcastPeriodMs);
-        const std::size_t before = m_receiver.messages().size();
-        waitUntil(
-            [&] {
-                return m_receiver.messages().size() > before ||
-                       SecondaryStation::broadcastCount() >= HDLCDriver::maxQueuedBroadcasts;
-            },
-            500);
+        start();
+        ASSERT_TRUE(waitUntil([&] { return SecondaryStation::broadcastCount() == queued; }));
+        EXPECT_LT(timedStop(), promptStopMs) << "stopped in its sleep until the next period";
     }
+    // Full: a further period's broadcast is neither queued nor logged.
+    clock.advanceMs(HDLCDriver::minBroadcastPeriodMs);
+    start();
+    waitUntil([&] { return m_receiver.messages().size() > HDLCDriver::maxQueuedBroadcasts; }, 200);
+    EXPECT_LT(timedStop(), promptStopMs);
     EXPECT_EQ(SecondaryStation::broadcastCount(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_receiver.messages().size(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_line.receivedCount(), 0u);
-    EXPECT_LT(timedStop(), promptStopMs);
 }
 
 TEST_F(HDLCDriverTest, StopIsPromptWhileAReplyIsAwaited)
@@ -263,7 +267,7 @@ TEST_F(HDLCDriverTest, NoPeriodicBroadcastWhenOffOrByTimeServer)
         m_driver.applySettings();
         start();
         clock.advanceMs(120'000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * HDLCDriver::idleWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_LT(timedStop(), promptStopMs);
         EXPECT_TRUE(m_receiver.messages().empty());
         EXPECT_EQ(SecondaryStation::broadcastCount(), 0u);

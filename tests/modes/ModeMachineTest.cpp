@@ -1,6 +1,12 @@
 #include "support/Patience.h"
+#include "support/SdlcOutstation.h"
 #include "support/SerialLink.h"
 
+#include "comms/hdlc/HDLCDriver.h"
+#include "comms/hdlc/SDLCLogger.h"
+#include "comms/hdlc/SccDevice.h"
+#include "comms/hdlc/SecondaryStation.h"
+#include "comms/hdlc/SlaveLookup.h"
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
@@ -9,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -133,6 +140,67 @@ TEST_F(ModeMachineTest, LeavingStopsTheBroadcasterWhoeverStartedIt)
     ASSERT_TRUE(broadcaster.start(0));
     machine->leave();
     EXPECT_FALSE(broadcaster.isRunning());
+    machine.reset();
+}
+
+// LCC polling: the driver takes its settings and the LCC number at the start that follows a choice
+// of stations, and only then; every start links each station anew.
+TEST_F(ModeMachineTest, PollingTakesItsSettingsAtTheStartAfterAChoiceOfStations)
+{
+    constexpr uint8_t station = 5;
+    constexpr uint8_t snrmPoll = 0x93;
+    SdlcOutstation line(link.devices, SccDevice::defaultDeviceName);
+    line.addStation(station, 2);
+    SccDevice adapter(SccDevice::defaultDeviceName, 0, 0, 3, 0, 0, 1);
+    SDLCLogger frameLog(nullptr);
+    SlaveLookup stations;
+    struct Attached {
+        explicit Attached(SccDevice *device) { SecondaryStation::setSccDevice(device); }
+        ~Attached() { SecondaryStation::setSccDevice(nullptr); }
+    } attached(&adapter);
+    ModeMachine::Links links;
+    links.receiver = link.receiver.get();
+    links.mainEvent = &link.settingsEvent;
+    links.mainWindow = link.sink.get();
+    links.scc = &adapter;
+    links.sdlcLogger = &frameLog;
+    links.sdlcStations = &stations;
+    machine = std::make_unique<ModeMachine>(links, nullptr);
+    auto snrms = [&] {
+        const auto frames = line.received();
+        return std::count_if(frames.begin(), frames.end(), [](const SdlcOutstation::Received &r) {
+            return r.address == station && r.control == snrmPoll;
+        });
+    };
+    Configuration *settings = Configuration::getInstance();
+    settings->setFastPollInterDelay(7);
+    std::string error;
+    ASSERT_TRUE(machine->enter(modeLcc, error)) << error;
+    machine->chooseStations(2, {station});
+    ASSERT_TRUE(machine->startPolling(2));
+    HDLCDriver *driver = machine->hdlcDriver();
+    EXPECT_EQ(driver->getPollDelay(), 7u);
+    EXPECT_EQ(driver->getLccNumber(), 2);
+    ASSERT_TRUE(line.waitForConnected(station));
+
+    // Started again without a new choice: the driver keeps what it took; the station links anew.
+    settings->setFastPollInterDelay(3);
+    machine->stopPolling(2000);
+    const auto linkedBefore = snrms();
+    ASSERT_TRUE(machine->startPolling(4));
+    EXPECT_EQ(driver->getPollDelay(), 7u);
+    EXPECT_EQ(driver->getLccNumber(), 2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
+    while (snrms() == linkedBefore && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(snrms(), linkedBefore);
+
+    // After a new choice the next start takes the settings of that moment.
+    machine->chooseStations(3, {station});
+    EXPECT_FALSE(machine->pollActive());
+    ASSERT_TRUE(machine->startPolling(3));
+    EXPECT_EQ(driver->getPollDelay(), 3u);
+    EXPECT_EQ(driver->getLccNumber(), 3);
     machine.reset();
 }
 

@@ -120,7 +120,9 @@ void SdlcOutstation::run()
             if (fd >= 0)
                 fds.push_back({fd, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), 200) <= 0)
+        // Only this thread changes the sockets it waits on, and the destructor's wake ends the wait:
+        // a quiet line costs no wake-ups (the idle benchmarks measure the drivers beside it).
+        if (::poll(fds.data(), fds.size(), -1) <= 0)
             continue;
         for (const pollfd &ready : fds) {
             if (!(ready.revents & (POLLIN | POLLHUP)))

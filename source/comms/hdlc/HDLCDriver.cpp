@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 HDLCDriver::HDLCDriver(FrameReceiver &receiver, SlaveLookup &lookup) : m_receiver(receiver), m_lookup(lookup)
 {
@@ -113,10 +114,10 @@ int HDLCDriver::run()
             station = m_lookup.next();
         moveOn = true;
         if (!station) {
-            // Nothing to poll: wait for the next broadcast or a stop instead of spinning.
-            const uint32_t untilBroadcast =
-                m_broadcastTimer.isRunning() ? m_broadcastTimer.getRemaining() : idleWaitMs;
-            pause(std::clamp<uint32_t>(untilBroadcast, 1, idleWaitMs));
+            // Nothing to poll, and stations are enabled only while the thread is stopped: it sleeps
+            // until the broadcast is due, or with broadcasts off until it is stopped.
+            pause(m_broadcastTimer.isRunning() ? std::max<uint32_t>(1, m_broadcastTimer.getRemaining())
+                                               : std::numeric_limits<uint32_t>::max());
             continue;
         }
         pause(m_pollDelayMs);

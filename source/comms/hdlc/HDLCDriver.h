@@ -26,8 +26,6 @@ public:
     static constexpr uint32_t minBroadcastPeriodMs = 1000;
     // Broadcasts waiting for a station to be polled; more are not queued (nor logged).
     static constexpr std::size_t maxQueuedBroadcasts = 16;
-    // The longest idle wait with no station enabled; the broadcast timer is checked at least this often.
-    static constexpr uint32_t idleWaitMs = 20;
     static constexpr int lastSequenceNumber = 255;
     static constexpr int broadcastOn = 0;
 

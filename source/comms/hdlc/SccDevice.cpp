@@ -99,9 +99,7 @@ bool SccDevice::open()
     close();
     m_adapter->open(m_deviceName);
     // Applied whether or not the open worked: on a closed device they fail quietly.
-    setClockMode(m_clockMode, m_clockValue);
-    setInterfaceMode(m_interfaceMode, m_optionA, m_optionB);
-    setSpeed(m_speedIndex);
+    programLine();
     Configuration *settings = Configuration::getInstance();
     m_replyTimeout.setDuration(static_cast<uint32_t>(std::max(0, settings->getHDLCRxTimeout())));
     m_transmitTimeout.setDuration(static_cast<uint32_t>(std::max(0, settings->getHDLCTxTimeout())));
@@ -193,6 +191,21 @@ bool SccDevice::setBaudRate(uint32_t bitsPerSecond)
         return false;
     m_baudRate = line.baudRate;
     return m_baudRate == bitsPerSecond;
+}
+
+// The clock mode first: the interface mode of lines 0 to 2 overwrites what it sets.
+bool SccDevice::programLine()
+{
+    const bool clock = setClockMode(m_clockMode, m_clockValue);
+    const bool lineMode = setInterfaceMode(m_interfaceMode, m_optionA, m_optionB);
+    const bool speed = setSpeed(m_speedIndex);
+    return clock && lineMode && speed;
+}
+
+bool SccDevice::configure()
+{
+    const bool programmed = programLine();
+    return restoreLines() && programmed;
 }
 
 bool SccDevice::restoreLines()

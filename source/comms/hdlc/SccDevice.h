@@ -45,6 +45,10 @@ public:
     bool setSpeed(int index);
     bool setBaudRate(uint32_t bitsPerSecond);
     bool restoreLines();
+    // Programs the line again from the stored clock mode, interface mode and speed, as open() does,
+    // and restores the modem lines: polling starts on the line as it was set, whatever changed it
+    // behind the device's back since. True when every step succeeded.
+    bool configure();
     bool setRts(bool on);
     bool setDtr(bool on);
 
@@ -68,6 +72,7 @@ public:
     SyncAdapter &adapter() { return *m_adapter; }
 
 private:
+    bool programLine();
     bool writeRaw(const uint8_t *bytes, std::size_t length, uint8_t address);
     bool checkEcho(const uint8_t *bytes, std::size_t length, uint8_t address);
     bool readRaw(uint8_t *buffer, std::size_t &count);

@@ -51,6 +51,14 @@ void SlaveLookup::connectAll()
     }
 }
 
+void SlaveLookup::resetAll()
+{
+    for (auto &station : m_stations) {
+        if (station)
+            station->reset();
+    }
+}
+
 SecondaryStation *SlaveLookup::next()
 {
     uint8_t address = m_cursor;

@@ -26,6 +26,9 @@ public:
     void disable(uint8_t address);
     void disableAll();
     void connectAll();
+    // Every station back to DISCONNECTED with its sequence numbers, counters and queue cleared: the
+    // start of a polling run, where each station connects anew.
+    void resetAll();
     // The next enabled station after the cursor, or null when none is enabled.
     SecondaryStation *next();
     SecondaryStation *getEnabledStation(uint8_t address) const;

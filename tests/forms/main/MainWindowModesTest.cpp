@@ -32,6 +32,7 @@
 #include "devices/StaticMS4Normal.h"
 #include "devices/StaticVMSCIE.h"
 #include "forms/main/TFormWarning.h"
+#include "forms/signs/TFormAddress.h"
 #include "forms/script/TFormTerminal.h"
 #include "forms/status/TFormStatistics.h"
 #include "forms/status/TFormStatus.h"
@@ -46,6 +47,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -68,6 +70,9 @@ using CM = ControlMatrix;
 
 constexpr uint8_t scriptDevice = 10; // 012 in the sample scripts
 constexpr int lccNumber = 2;
+// Bytes of the adapter's configuration block: the low byte of the line speed, and the framing.
+constexpr std::size_t blockBaud = 48;
+constexpr std::size_t blockFraming = 84;
 
 class MainWindowModes : public testing::Test {
 protected:
@@ -133,7 +138,8 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     ASSERT_NE(f.window->modes().hdlcDriver(), nullptr);
     EXPECT_TRUE(f.window->modes().pollActive());
     EXPECT_EQ(f.window->ComboBoxTPRAddress->count(), 0) << "the site data have no LCC 2 to offer";
-    EXPECT_TRUE(f.window->FormWarning->isVisible());
+    EXPECT_EQ(f.reminder.answered, 1) << "the reminder was answered on the way in";
+    EXPECT_FALSE(f.window->FormWarning->isVisible());
     EXPECT_TRUE(line.waitForConnected(5));
     EXPECT_TRUE(f.window->TimerUpdateTable.isActive()) << "its ticks carry the link flags to the site";
 
@@ -148,10 +154,12 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
 }
 
-// Polling starts on the lines the adapter was opened with: modem lines dropped behind the
-// adapter's back while the engineer chose the transponders are up again once polling runs, and
-// every station, polled or not, is ready to connect. The window stays busy while it polls.
-TEST_F(MainWindowModes, PollingStartsOnRestoredLinesWithEveryStationReadyToConnect)
+// Polling starts on the line the adapter was set up with: modem lines dropped and the speed and
+// framing changed behind the adapter's back while the engineer chose the transponders are as set
+// once polling runs. Every station, polled or not, starts its link afresh (a request left queued
+// on one goes), and the driver polls with the settings of that moment. The window stays busy
+// while it polls.
+TEST_F(MainWindowModes, PollingStartsOnTheConfiguredLineWithEveryStationReset)
 {
     SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
     line.addStation(5, lccNumber);
@@ -164,6 +172,16 @@ TEST_F(MainWindowModes, PollingStartsOnRestoredLinesWithEveryStationReadyToConne
         ASSERT_TRUE(adapter.rts() && adapter.dtr()) << "interface mode 3 raises both";
         adapter.setRts(false);
         adapter.setDtr(false);
+        SyncLineSettings settings = adapter.line();
+        settings.baudRate = 9600;
+        settings.rtsControl = SyncLineSettings::rtsDisable;
+        adapter.setLine(settings);
+        SyncAdapter::ConfigBlock block = adapter.configBlock();
+        block[blockBaud] = 0x80;
+        block[blockFraming] = 0;
+        adapter.writeConfig(block);
+        f.window->modes().sdlcStations()->getStation(6)->queueMessage({0x20});
+        Configuration::getInstance()->setFastPollInterDelay(4);
         framesWhileAsked = line.receivedCount();
     };
 
@@ -174,14 +192,85 @@ TEST_F(MainWindowModes, PollingStartsOnRestoredLinesWithEveryStationReadyToConne
     const SyncAdapter &adapter = f.window->modes().adapter()->adapter();
     EXPECT_TRUE(adapter.rts());
     EXPECT_TRUE(adapter.dtr());
+    EXPECT_EQ(adapter.line().baudRate, 2400u);
+    EXPECT_EQ(adapter.line().rtsControl, SyncLineSettings::rtsEnable);
+    EXPECT_EQ(adapter.configBlock()[blockBaud], 2400 & 0xFF);
+    EXPECT_EQ(adapter.configBlock()[blockFraming], 2);
     const SlaveLookup &stations = *f.window->modes().sdlcStations();
     for (uint8_t address : {0, 6, 255})
         EXPECT_EQ(stations.getStation(address)->getLinkState(), SecondaryStation::DISCONNECTED)
             << static_cast<int>(address);
+    EXPECT_EQ(stations.getStation(6)->queuedCount(), 0u);
+    EXPECT_EQ(f.window->modes().hdlcDriver()->getPollDelay(), 4u);
+    EXPECT_EQ(f.window->modes().hdlcDriver()->getLccNumber(), lccNumber);
     EXPECT_TRUE(f.window->modes().pollActive());
     EXPECT_TRUE(f.window->m_busy);
     press(CM::actF7, LinkChooser::Cancelled);
     EXPECT_FALSE(f.window->m_busy);
+}
+
+// The reminder comes first and alone: F2 into LCC mode opens it modally, and "Select Transponder
+// Addresses" opens only once the engineer has clicked the reminder away; the transponder chosen
+// there is polled.
+TEST_F(MainWindowModes, TheLccReminderIsAnsweredBeforeTheTransponderDialogOpens)
+{
+    constexpr uint8_t transponder = 5;
+    COBS *site = COBS::getInstance();
+    struct SiteRestored {
+        ~SiteRestored() { COBS::getInstance()->removeLCC(lccNumber, "LCC2"); }
+    } restored;
+    site->setAddress(1);
+    site->addLCC(lccNumber, "LCC2");
+    site->getLCC(lccNumber)->addTransponder(transponder, "TPR");
+    SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
+    line.addStation(transponder, lccNumber);
+    f.window->m_cobsLoaded = true;
+    TFormAddress dialog(f.window);
+    dialog.SetCobsDataLoaded(true);
+    f.transponders.dialog = &dialog;
+    f.reminder.enabled = false;
+    f.links.answers = {LinkChooser::LccTpr};
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+
+    // The engineer answers whatever window holds the program, as it comes.
+    enum Step { reminderAwaited, dialogAwaited, answered, dialogFirst };
+    Step step = reminderAwaited;
+    bool dialogWithReminder = false;
+    bool reminderWithDialog = false;
+    QTimer engineer;
+    QObject::connect(&engineer, &QTimer::timeout, [&] {
+        QWidget *holder = QApplication::activeModalWidget();
+        if (step == reminderAwaited && holder == f.window->FormWarning) {
+            dialogWithReminder = dialog.isVisible();
+            step = dialogAwaited;
+            QTest::mouseClick(f.window->FormWarning, Qt::LeftButton);
+        } else if (step == reminderAwaited && holder == &dialog) {
+            step = dialogFirst;
+            dialog.reject();
+        } else if (step == dialogAwaited && holder == &dialog) {
+            reminderWithDialog = f.window->FormWarning->isVisible();
+            step = answered;
+            QListWidget *list = dialog.ListBoxTPRAddress;
+            ASSERT_EQ(list->count(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+        }
+    });
+    engineer.start(5);
+    QTest::keyClick(f.window, Qt::Key_F2);
+    engineer.stop();
+
+    ASSERT_NE(step, dialogFirst) << "the address dialog opened over the unanswered reminder";
+    ASSERT_EQ(step, answered);
+    EXPECT_FALSE(dialogWithReminder) << "the reminder stood alone";
+    EXPECT_FALSE(reminderWithDialog) << "the reminder had gone when the dialog opened";
+    ASSERT_EQ(f.window->mode(), modeLcc);
+    EXPECT_EQ(f.window->m_tprAddresses, std::vector<int32_t>{transponder});
+    EXPECT_TRUE(line.waitForConnected(transponder));
+    f.transponders.dialog = nullptr;
+    press(CM::actF7, LinkChooser::Cancelled);
 }
 
 // The transponder list offers the polled transponders the site data know, keeps the one on

@@ -677,9 +677,8 @@ protected:
         types->addMatrixIndicator(emi);
         types->addMessageSign(ems);
         ASSERT_TRUE(line->waitForConnected(tpr));
-        // The engineer reads the mode's reminder and closes it with a key.
-        activate(f.window->FormWarning);
-        QTest::keyClick(f.window->FormWarning, Qt::Key_Space);
+        // The engineer answered the mode's reminder on the way in.
+        ASSERT_EQ(f.reminder.answered, 1);
         ASSERT_FALSE(f.window->FormWarning->isVisible());
     }
 

@@ -15,12 +15,15 @@
 #include "forms/common/LinkChooser.h"
 #include "forms/common/TransponderChooser.h"
 #include "forms/main/TFormMain.h"
+#include "forms/main/TFormWarning.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <fstream>
@@ -63,12 +66,15 @@ public:
     std::vector<std::string> captions;
 };
 
-// Answers the transponder question of LCC mode (Cancelled when no choice is set).
+// Answers the transponder question of LCC mode (Cancelled when no choice is set); or, given a
+// dialog, lets the dialog ask.
 class ScriptedTransponderChooser : public TransponderChooser {
 public:
-    bool chooseTransponders(int, Choice &choice) override
+    bool chooseTransponders(int lcc, Choice &choice) override
     {
         ++asked;
+        if (dialog)
+            return dialog->chooseTransponders(lcc, choice);
         if (onAsked)
             onAsked();
         if (!answer)
@@ -82,6 +88,27 @@ public:
     std::function<void()> onAsked;
     int asked = 0;
     bool cobsDataLoaded = false;
+    TransponderChooser *dialog = nullptr;
+};
+
+// Answers the safety reminder that LCC mode holds the engineer on, as the engineer does: a click
+// on it once it has opened modally. A test that answers it itself turns this off.
+class ReminderAnswerer : public QObject {
+public:
+    bool enabled = true;
+    int answered = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *reminder = qobject_cast<QWidget *>(watched);
+        if (enabled && reminder && event->type() == QEvent::Show && reminder->isModal())
+            QTimer::singleShot(0, reminder, [this, reminder] {
+                ++answered;
+                QTest::mouseClick(reminder, Qt::LeftButton);
+            });
+        return false;
+    }
 };
 
 // The real main window in a temporary program folder whose settings point serial port 7 at the
@@ -135,6 +162,7 @@ public:
         services.splashFirst = splashFirst;
         window = new TFormMain(services);
         window->resize(900, 640);
+        window->FormWarning->installEventFilter(&reminder);
     }
 
     // The window's workers stop before it goes; then nothing more reaches it.
@@ -158,6 +186,7 @@ public:
     ScriptedLinkChooser links;
     ScriptedFileChooser files;
     ScriptedTransponderChooser transponders;
+    ReminderAnswerer reminder;
     std::shared_ptr<QtNotificationSink> sink;
     // The pauses of the start-up sequence for the next window opened (none when empty).
     std::function<void(int)> sleepMs;
