@@ -587,10 +587,14 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
     EXPECT_TRUE(w.logger().isRecording());
-    // The record file is named at once, before its first frame makes it.
-    EXPECT_TRUE(std::regex_match(statusPanel(w, 3),
-                                 std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)")))
-        << statusPanel(w, 3);
+    // The record file is named at once, before its first frame makes it, and keeps its name then.
+    const std::string named = statusPanel(w, 3);
+    EXPECT_TRUE(std::regex_match(named, std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)")))
+        << named;
+    EXPECT_FALSE(std::filesystem::exists(LogFolder::path() + "/" + named));
+    w.logger().logTransmitted(ltRS485, DeviceDescription{}, statusRequestFrame(), DateTimestamp());
+    EXPECT_TRUE(f.pumpUntil([&] { return std::filesystem::exists(LogFolder::path() + "/" + named); }));
+    EXPECT_EQ(statusPanel(w, 3), named);
     EXPECT_TRUE(w.Rec1->isChecked());
     EXPECT_TRUE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Stop recording"));
