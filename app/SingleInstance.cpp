@@ -35,15 +35,6 @@ std::string absoluteEnvironment(const char *name)
     return value && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string homeFolder()
-{
-    std::string home = absoluteEnvironment("HOME");
-    if (home.empty())
-        if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
-            home = user->pw_dir;
-    return home;
-}
-
 // Makes the folder (mode 0700) when it is missing; its parent must exist.
 bool makeFolder(const std::string &folder, std::string &error)
 {
@@ -56,10 +47,26 @@ bool makeFolder(const std::string &folder, std::string &error)
 
 } // namespace
 
-SingleInstance::SingleInstance(std::string lockPath) : m_path(std::move(lockPath))
+SingleInstance::SingleInstance(std::string lockPath, std::string folderError)
+    : m_path(std::move(lockPath)), m_folderError(std::move(folderError))
 {
-    if (m_path.empty())
-        m_path = defaultLockPath(m_folderError);
+}
+
+SingleInstance::SingleInstance()
+{
+    m_path = lockPathIn(userHome(), m_folderError);
+}
+
+SingleInstance SingleInstance::inHome(const std::string &home)
+{
+    std::string folderError;
+    std::string path = lockPathIn(home, folderError);
+    return SingleInstance(std::move(path), std::move(folderError));
+}
+
+SingleInstance SingleInstance::at(const std::string &lockPath)
+{
+    return SingleInstance(lockPath, lockPath.empty() ? "no lock file named" : std::string());
 }
 
 SingleInstance::~SingleInstance()
@@ -67,13 +74,21 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-std::string SingleInstance::defaultLockPath(std::string &folderError)
+std::string SingleInstance::userHome()
+{
+    // A session's HOME may name another folder (a login that sets its own, a job started with
+    // another): two copies of one user would then take two locks.
+    if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+        return user->pw_dir;
+    return absoluteEnvironment("HOME");
+}
+
+std::string SingleInstance::lockPathIn(const std::string &home, std::string &folderError)
 {
     folderError.clear();
     // Found the same way in every session of the user: the runtime and cache folders that a
     // session's environment names differ between a desktop, a login over the network and a job
     // started by the system, and a lock in each would let a copy start in each.
-    const std::string home = homeFolder();
     if (home.empty()) {
         folderError = "this user has no home folder";
         return {};
@@ -86,6 +101,12 @@ std::string SingleInstance::defaultLockPath(std::string &folderError)
         return {};
     folderError = privacyProblem(folder);
     return folderError.empty() ? folder + "/quarnel-" + std::to_string(::getuid()) + ".lock" : std::string();
+}
+
+std::string SingleInstance::startsWithoutLockText() const
+{
+    return "Quarnel " + m_error +
+           ". It starts all the same, but cannot tell whether another copy is running.";
 }
 
 SingleInstance::Outcome SingleInstance::acquire()

@@ -2,9 +2,10 @@
 #include <string>
 
 // One running copy per user: an exclusive lock on a file in a folder that only this user can
-// create files in, the user's own ~/.cache/quarnel, named for the user id. It is the same file in
-// every session of the user, whatever runtime or cache folder the session's environment names. The
-// lock goes with the process, so a copy that crashed never blocks the next start.
+// create files in, the user's own ~/.cache/quarnel, named for the user id. The home is the one the
+// password database gives the user, so it is the same file in every session of the user, whatever
+// home, runtime or cache folder the session's environment names. The lock goes with the process,
+// so a copy that crashed never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome {
@@ -13,8 +14,12 @@ public:
         Failed,        // the lock could not be made; error() says why
     };
 
-    // lockPath empty: the default file for this user.
-    explicit SingleInstance(std::string lockPath = {});
+    // The lock of this user.
+    SingleInstance();
+    // The lock of a user whose home is the folder given.
+    static SingleInstance inHome(const std::string &home);
+    // The lock file given.
+    static SingleInstance at(const std::string &lockPath);
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
@@ -24,13 +29,21 @@ public:
     const std::string &path() const { return m_path; }
     // "cannot create the lock <path>: <reason>" after a failed acquire; empty otherwise.
     const std::string &error() const { return m_error; }
+    // What the program says when the lock failed and it starts without it.
+    std::string startsWithoutLockText() const;
 
-    // The default lock file; empty, with folderError saying why, when no private folder is there.
-    static std::string defaultLockPath(std::string &folderError);
+    // This user's home folder as the password database gives it (HOME only when the database
+    // has none); empty when there is none.
+    static std::string userHome();
+    // The lock file of a user whose home is given; empty, with folderError saying why, when no
+    // private folder can be had there.
+    static std::string lockPathIn(const std::string &home, std::string &folderError);
 
 private:
+    SingleInstance(std::string lockPath, std::string folderError);
+
     std::string m_path;
-    // Why there is no default path, when there is none.
+    // Why there is no lock path, when there is none.
     std::string m_folderError;
     std::string m_error;
     int m_fd = -1;

@@ -37,11 +37,13 @@ int main(int argc, char *argv[])
         QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
                                  QStringLiteral("Quarnel is already running!"));
         return 0;
-    case SingleInstance::Outcome::Failed:
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Quarnel"),
-            QStringLiteral("Quarnel %1").arg(QString::fromLocal8Bit(instance.error().c_str())));
-        return 1;
+    case SingleInstance::Outcome::Failed: {
+        // Without the lock (a home that cannot be written) the program still starts.
+        const std::string notice = instance.startsWithoutLockText();
+        std::fprintf(stderr, "quarnel: %s\n", notice.c_str());
+        QMessageBox::warning(nullptr, QStringLiteral("Quarnel"), QString::fromLocal8Bit(notice.c_str()));
+        break;
+    }
     }
     // A settings file that is there but cannot be read leaves every setting at its default.
     if (const std::string why = Configuration::getInstance()->getLoadError(); !why.empty())

@@ -42,6 +42,10 @@ protected:
     void DrawContent() override;
     QSize keepShape(QSize client) const override;
     void CreateWnd() override;
+    // The red lanterns keep their design places near the top and bottom edges while the header and
+    // footer are centred there: a text longer than the room between the two red lanterns crosses
+    // them at every size.
+    bool textMayCrossLanterns() const override { return true; }
 
 private:
     LanternState m_lanterns = lsOff;

@@ -28,6 +28,27 @@ TMS3Mimic::TMS3Mimic(QWidget *parent) : TTextMimic(parent)
     m_text.LineGap = 1;
 }
 
+void TMS3Mimic::storeFormValues(int gap)
+{
+    SetLanternDiameter(15);
+    SetLanternHMargin(5);
+    SetLanternVMargin(5);
+    SetLanternInterval(400);
+    SetLuminanceLevel(255);
+    SetDimBright(DimBright::dbBright);
+    SetMessageHMargin(25);
+    SetMessageVMargin(45);
+    SetCharColor(signAmber);
+    SetLineGap(gap);
+    SetCharGap(gap);
+    SetCharsPerLine(18);
+    SetCharLines(3);
+    SetCellHSpacing(2);
+    SetCellVSpacing(2);
+    SetCellWidth(2);
+    SetCellHeight(2);
+}
+
 void TMS3Mimic::SetLine(int index, const std::string &text)
 {
     m_text.storeLine(index, text);

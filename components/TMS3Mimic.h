@@ -37,6 +37,11 @@ public:
     const TAspectLookup *GetAspectLookup() const { return m_aspectLookup; }
     // Takes the matrix-style smallest size whatever OfflineUpdate says, and updates the display.
     void GraphicUpdate();
+    // The values that the windows showing an MS3 picture give it: lanterns of 15 at margins of 5
+    // flashing every 400 ms, full brightness, text margins of 25 and 45, amber dots of 2 x 2 with
+    // spacings of 2, 18 characters on 3 lines; the gap between characters and between lines is the
+    // window's own.
+    void storeFormValues(int gap);
 
     int GetMinMS3Width() const { return m_minSize.width(); }
     int aspectAreaWidth() const { return m_aspectAreaWidth; }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -100,7 +101,8 @@ void TMimicFrame::Paint()
 void TMimicFrame::compose()
 {
     DrawBackground();
-    DrawLanterns();
+    if (!m_lanternsHidden)
+        DrawLanterns();
     DrawContent();
     DrawHeaderFooter();
 }
@@ -160,21 +162,69 @@ void TMimicFrame::DrawLantern(int x1, int x2, int y1, int y2, TColor colour)
     p.drawEllipse(QRect(x1, y1, x2 - x1, y2 - y1));
 }
 
+QFont TMimicFrame::textFont() const
+{
+    QFont font = m_font;
+    font.setPixelSize(std::max(1, m_font.pixelSize() * m_canvas.width() / designSize().width()));
+    return font;
+}
+
+QPoint TMimicFrame::textOrigin(const QFontMetrics &metrics, const QString &text, bool footer) const
+{
+    const int x = m_canvas.width() / 2 - metrics.horizontalAdvance(text) / 2;
+    const int top = footer ? m_canvas.height() - metrics.height() - textMargin : textMargin;
+    return QPoint(x, top + metrics.ascent());
+}
+
 void TMimicFrame::DrawHeaderFooter()
 {
-    const int W = m_canvas.width();
-    const int H = m_canvas.height();
-    QFont font = m_font;
-    font.setPixelSize(std::max(1, m_font.pixelSize() * W / designSize().width()));
+    if (m_textHidden)
+        return;
+    const QFont font = textFont();
     QPainter p(&m_canvas);
     p.setFont(font);
     p.setPen(Qt::white);
     const QFontMetrics metrics(font);
     if (!m_header.isEmpty())
-        p.drawText(W / 2 - metrics.horizontalAdvance(m_header) / 2, textMargin + metrics.ascent(), m_header);
+        p.drawText(textOrigin(metrics, m_header, false), m_header);
     if (!m_footer.isEmpty())
-        p.drawText(W / 2 - metrics.horizontalAdvance(m_footer) / 2,
-                   H - metrics.height() - textMargin + metrics.ascent(), m_footer);
+        p.drawText(textOrigin(metrics, m_footer, true), m_footer);
+}
+
+QString TMimicFrame::partsOverText()
+{
+    if (m_canvas.isNull() || (!m_created && !paintsBeforeCreation()))
+        return {};
+    // The picture composed once more without its texts, and the one shown put back.
+    const QImage shown = m_canvas;
+    m_canvas.fill(toQColor(clBtnFace));
+    m_textHidden = true;
+    m_lanternsHidden = textMayCrossLanterns();
+    compose();
+    m_textHidden = false;
+    m_lanternsHidden = false;
+    const QImage bare = m_canvas;
+    m_canvas = shown;
+
+    const QFontMetrics metrics(textFont());
+    const QColor panel = toQColor(panelColour());
+    QStringList found;
+    for (const bool footer : {false, true}) {
+        const QString &text = footer ? m_footer : m_header;
+        if (text.isEmpty())
+            continue;
+        const QRect glyphs =
+            metrics.tightBoundingRect(text).translated(textOrigin(metrics, text, footer)) & bare.rect();
+        int covered = 0;
+        for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
+            for (int x = glyphs.left(); x <= glyphs.right(); ++x)
+                covered += bare.pixelColor(x, y) != panel ? 1 : 0;
+        if (covered > 0)
+            found << QStringLiteral("draws %1 px under its %2 \"%3\"")
+                         .arg(covered)
+                         .arg(footer ? QStringLiteral("footer") : QStringLiteral("header"), text);
+    }
+    return found.join(QStringLiteral("; "));
 }
 
 void TMimicFrame::setClientSize(QSize size)

@@ -59,6 +59,11 @@ public:
     virtual QSize designSize() const = 0;
     // A layout gives the picture the size it last asked for (its own size until it has asked).
     QSize sizeHint() const override { return m_room.isValid() ? m_room : size(); }
+    // For a check of the picture's layout: how many pixels of what the picture draws (lanterns,
+    // content, the edge of its panel) lie under the text of its header or footer, said in words;
+    // empty when both texts stand clear. The lanterns of a kind whose texts may cross them are left
+    // out. The picture shown is left as it is.
+    Q_INVOKABLE QString partsOverText();
 
 signals:
     void mousePressed();
@@ -88,6 +93,8 @@ protected:
     virtual void CreateWnd();
     // A mouse resize has ended (the text kinds rebuild their text then).
     virtual void mouseResizeEnded() {}
+    // Whether the kind's layout places its header or footer across its lanterns.
+    virtual bool textMayCrossLanterns() const { return false; }
     // Whether a mouse press takes the present size as the start of a corner drag; the intelligent
     // indicator keeps the size of its window creation or last drag instead.
     virtual bool refreshTrackedOnPress() const { return true; }
@@ -124,6 +131,10 @@ protected:
 
 private:
     bool inResizeCorner(QPoint at) const;
+    // The header's and footer's font at the canvas size, and where a text of it starts (the left
+    // end of its base line), as DrawHeaderFooter draws it.
+    QFont textFont() const;
+    QPoint textOrigin(const QFontMetrics &metrics, const QString &text, bool footer) const;
     void sizeCanvas();
     // The layout the picture sits in is asked to make room for its present size.
     void askForRoom();
@@ -145,6 +156,10 @@ private:
     // A request for room is out: the layout has not answered it yet.
     bool m_roomAsked = false;
     bool m_flashing = false;
+    // The header and footer, and the lanterns, are left out of a composition (partsOverText looks
+    // beneath the texts).
+    bool m_textHidden = false;
+    bool m_lanternsHidden = false;
     // When the phase now shown began (the last tick or the start).
     std::chrono::steady_clock::time_point m_phaseSince{};
 

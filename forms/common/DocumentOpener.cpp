@@ -17,16 +17,16 @@ constexpr int actionFailed = 4;
 
 } // namespace
 
-DocumentOpener::DocumentOpener() : m_context(std::make_unique<QObject>()) {}
+DocumentOpener::DocumentOpener(int settleMs) : m_settleMs(settleMs), m_context(std::make_unique<QObject>()) {}
 
 DocumentOpener::~DocumentOpener()
 {
-    for (QProcess *process : m_running) {
-        QObject::disconnect(process, nullptr, nullptr, nullptr);
-        process->kill();
+    for (const Opening &opening : m_running) {
+        QObject::disconnect(opening.process, nullptr, nullptr, nullptr);
+        opening.process->kill();
         // Killed, it is gone at once; the wait only reaps it.
-        process->waitForFinished(1000);
-        delete process;
+        opening.process->waitForFinished(1000);
+        delete opening.process;
     }
 }
 
@@ -39,31 +39,55 @@ void DocumentOpener::open(const std::string &path, const std::string &kind, Fail
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_running.push_back(process);
-    QObject::connect(
-        process, &QProcess::finished, [this, process, kind, failed](int code, QProcess::ExitStatus status) {
-            ended(process, failed,
-                  status == QProcess::CrashExit ? std::string(program) + " stopped before it had opened it."
-                                                : exitReason(code, kind));
-        });
-    QObject::connect(process, &QProcess::errorOccurred,
-                     [this, process, failed](QProcess::ProcessError error) {
-                         // The other errors end in finished.
-                         if (error == QProcess::FailedToStart)
-                             ended(process, failed, notInstalledReason());
+    m_running.push_back({process, std::move(failed)});
+    QObject::connect(process, &QProcess::started, [this, process] {
+        // The timer goes with the process, so it never fires for another.
+        QTimer::singleShot(m_settleMs, process, [this, process] { settled(process); });
+    });
+    QObject::connect(process, &QProcess::finished,
+                     [this, process, kind](int code, QProcess::ExitStatus status) {
+                         ended(process, status == QProcess::CrashExit
+                                            ? std::string(program) + " stopped before it had opened it."
+                                            : exitReason(code, kind));
                      });
+    QObject::connect(process, &QProcess::errorOccurred, [this, process](QProcess::ProcessError error) {
+        // The other errors end in finished.
+        if (error == QProcess::FailedToStart)
+            ended(process, notInstalledReason());
+    });
     process->start(QString::fromLatin1(program), QStringList{QFile::decodeName(path.c_str())});
 }
 
-void DocumentOpener::ended(QProcess *process, const Failed &failed, const std::string &reason)
+std::size_t DocumentOpener::undecided() const
 {
-    const auto found = std::find(m_running.begin(), m_running.end(), process);
-    if (found == m_running.end())
+    return static_cast<std::size_t>(
+        std::count_if(m_running.begin(), m_running.end(), [](const Opening &o) { return !o.decided; }));
+}
+
+DocumentOpener::Opening *DocumentOpener::find(const QProcess *process)
+{
+    const auto found = std::find_if(m_running.begin(), m_running.end(),
+                                    [process](const Opening &o) { return o.process == process; });
+    return found == m_running.end() ? nullptr : &*found;
+}
+
+void DocumentOpener::settled(QProcess *process)
+{
+    if (Opening *opening = find(process))
+        opening->decided = true;
+}
+
+void DocumentOpener::ended(QProcess *process, const std::string &reason)
+{
+    Opening *opening = find(process);
+    if (!opening)
         return;
-    m_running.erase(found);
+    const bool tell = !opening->decided && !reason.empty() && opening->failed;
+    const Failed failed = std::move(opening->failed);
+    m_running.erase(m_running.begin() + (opening - m_running.data()));
     // Not deleted inside its own signal: it goes with the next opening, or with the opener.
     m_ended.emplace_back(process);
-    if (!reason.empty() && failed)
+    if (tell)
         QTimer::singleShot(0, m_context.get(), [failed, reason] { failed(reason); });
 }
 

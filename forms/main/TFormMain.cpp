@@ -251,9 +251,13 @@ void TFormMain::ButtonLoadCsvClick()
 {
     ConfigurationManager *catalogue = ConfigurationManager::getInstance();
     catalogue->setTesterCatalogueSelected(true);
-    if (!catalogue->load(platform::programPath("quarnel.csv")))
-        showBox("Tester CSV file not found or failed to load.\r\n\r\nFile: quarnel.csv\r\nError Code: (001)",
-                static_cast<int>(MessageBox::Icon::Error));
+    if (catalogue->load(platform::programPath("quarnel.csv")))
+        return;
+    // A file that is there but refused (not a regular file, too large) says why before the code.
+    const std::string why = catalogue->getOpenError();
+    showBox("Tester CSV file not found or failed to load.\r\n\r\nFile: quarnel.csv\r\n" +
+                (why.empty() ? std::string() : why + "\r\n") + "Error Code: (001)",
+            static_cast<int>(MessageBox::Icon::Error));
 }
 
 bool TFormMain::LoadAspectBitmaps()

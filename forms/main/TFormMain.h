@@ -456,9 +456,10 @@ public:
     void ReadMe1Click();
     void ActionUserManualExecute();
     void ActionPellvaneExecute();
-    // Has the shell open the path; when nothing opens it, an error box of the text box followed by
-    // the reason.
-    void openDocument(const std::string &path, const std::string &kind, const std::string &box);
+    // Has the shell open the path; when nothing opens it, an error box of head, the reason and
+    // tail.
+    void openDocument(const std::string &path, const std::string &kind, const std::string &head,
+                      const std::string &tail);
     // What the window keeps of the tester configuration or the site data, once the site model no
     // longer holds it.
     void dropTesterConfiguration();
@@ -639,7 +640,9 @@ public:
     int m_deviceKind = 8;
     std::string m_ipStation = "UNKNOWN";
     std::string m_configName = "Not configured";
-    std::string m_logFileName = "No Log selected";
+    // What the status bar shows while no log file is named.
+    static constexpr const char *noLogSelectedText = "No Log selected";
+    std::string m_logFileName = noLogSelectedText;
     // What the status bar names once a replay log is closed.
     static constexpr const char *noLogText = "No Log seleted";
     int m_lccNumber = 0;

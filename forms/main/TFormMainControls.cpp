@@ -432,17 +432,14 @@ void TFormMain::UpdateStatusBar()
     m_statusPanels[1]->setText(
         QString::fromLatin1(m_logDisplayer ? m_logDisplayer->getAutoScrollText().c_str() : "Auto"));
     m_statusPanels[2]->setText(QString::fromLatin1(m_configName.c_str()));
-    // A log file is named once it is there: a log begins with its first entry. The texts that
-    // name no file show as they are.
+    // The log file is named as soon as it has a name, before its first entry makes it; the texts
+    // that name no file show as they are.
     const std::string file = std::filesystem::path(m_logFileName).filename().string();
-    const std::string path = logFilePath(m_logFileName);
-    std::error_code error;
-    const bool text = m_logFileName == SwitchedLogFile::notSelected || m_logFileName == noLogText;
-    const bool exists = !text && !file.empty() && std::filesystem::is_regular_file(path, error);
-    m_statusPanels[3]->setText(QString::fromLatin1(text     ? m_logFileName.c_str()
-                                                   : exists ? file.c_str()
-                                                            : "No Log selected"));
-    m_statusPanels[3]->setToolTip(exists ? QString::fromLocal8Bit(path.c_str()) : QString());
+    const bool named = !file.empty() && m_logFileName != SwitchedLogFile::notSelected &&
+                       m_logFileName != noLogText && m_logFileName != noLogSelectedText;
+    m_statusPanels[3]->setText(QString::fromLatin1(file.empty() ? noLogSelectedText : file.c_str()));
+    m_statusPanels[3]->setToolTip(named ? QString::fromLocal8Bit(logFilePath(m_logFileName).c_str())
+                                        : QString());
     m_statusPanels[4]->setText(QString::fromLatin1(m_controls.linkText.c_str()));
 
     if (hdlcLink()) {

@@ -592,47 +592,50 @@ void TFormMain::OnCobsLoadAbort(intptr_t, intptr_t)
 
 // The desktop's opener shows the folder and the documents; the window goes on meanwhile and hears
 // later when nothing opened them, with the reason (no program of that kind, or no opener at all).
+// A box with an error code ends with it: the reason stands on the line before.
 void TFormMain::ExploreLogFolder1Click()
 {
     const std::string folder = platform::programFolder();
-    const std::string box = "The program's folder cannot be shown.\r\n\r\nFolder: " + folder + "\r\n";
-    openDocument(folder, "file manager", box);
+    openDocument(folder, "file manager",
+                 "The program's folder cannot be shown.\r\n\r\nFolder: " + folder + "\r\n", std::string());
 }
 
 void TFormMain::ReadMe1Click()
 {
     const std::string readme = platform::programPath("Readme.txt");
-    const std::string box =
-        "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\nError Code: (004)";
+    const std::string head = "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\n";
+    const std::string code = "Error Code: (004)";
     std::error_code error;
     if (!fs::is_regular_file(readme, error)) {
-        showBox(box, static_cast<int>(MessageBox::Icon::Error));
+        showBox(head + code, static_cast<int>(MessageBox::Icon::Error));
         return;
     }
     // A readme that is there but cannot be opened fails to load as much as a missing one.
-    openDocument(readme, "text viewer", box + "\r\n\r\n");
+    openDocument(readme, "text viewer", head, "\r\n" + code);
 }
 
 void TFormMain::ActionUserManualExecute()
 {
     const std::string manual = platform::programPath(std::string("Docs/") + userManualFile);
-    const std::string box = std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
-                            userManualFile + "\r\nError Code: (005)";
+    const std::string head = std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+                             userManualFile + "\r\n";
+    const std::string code = "Error Code: (005)";
     std::error_code error;
     if (!fs::is_regular_file(manual, error)) {
-        showBox(box, static_cast<int>(MessageBox::Icon::Error));
+        showBox(head + code, static_cast<int>(MessageBox::Icon::Error));
         return;
     }
-    openDocument(manual, "PDF viewer", box + "\r\n\r\n");
+    openDocument(manual, "PDF viewer", head, "\r\n" + code);
 }
 
-void TFormMain::openDocument(const std::string &path, const std::string &kind, const std::string &box)
+void TFormMain::openDocument(const std::string &path, const std::string &kind, const std::string &head,
+                             const std::string &tail)
 {
     if (!m_openDocument)
         return;
-    m_openDocument(path, kind, [this, box](const std::string &reason) {
+    m_openDocument(path, kind, [this, head, tail](const std::string &reason) {
         if (!m_destroyed)
-            showBox(box + reason, static_cast<int>(MessageBox::Icon::Error));
+            showBox(head + reason + tail, static_cast<int>(MessageBox::Icon::Error));
     });
 }
 

@@ -35,7 +35,7 @@ TFormSetMS3::TFormSetMS3(QWidget *parent, const TBS4730LookUp *map, const TAspec
       LabelF9(new QLabel(QStringLiteral("F9"), this))
 {
     m_mimic->SetAspectLookup(aspects);
-    setMimicDesign(lineAndCharGap);
+    m_mimic->storeFormValues(lineAndCharGap);
     ComboBoxDriveCode->setObjectName(QStringLiteral("ComboBoxDriveCode"));
     RadioButDim->setObjectName(QStringLiteral("RadioButDim"));
     RadioButBright->setObjectName(QStringLiteral("RadioButBright"));

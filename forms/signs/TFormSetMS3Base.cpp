@@ -34,7 +34,6 @@ constexpr int fontPoints = 8;
 constexpr int numberWidth = 40;
 constexpr const char *notSpecified = "NOT SPECIFIED";
 constexpr const char *offAspect = "OFF";
-constexpr mimicColour::TColor charColour = 40863; // red 159, green 159, blue 0
 
 } // namespace
 
@@ -363,27 +362,6 @@ void TFormSetMS3Base::ButtonOKClick()
     slot.lines = {lines[0], lines[1], m_composer->signLines() >= 3 ? lines[2] : std::string(), ""};
     m_txCaps = m_composer->CheckBoxCapLock->isChecked();
     accept();
-}
-
-void TFormSetMS3Base::setMimicDesign(int gap)
-{
-    m_mimic->SetLanternDiameter(15);
-    m_mimic->SetLanternHMargin(5);
-    m_mimic->SetLanternVMargin(5);
-    m_mimic->SetLanternInterval(400);
-    m_mimic->SetLuminanceLevel(255);
-    m_mimic->SetDimBright(mimicColour::DimBright::dbBright);
-    m_mimic->SetMessageHMargin(25);
-    m_mimic->SetMessageVMargin(45);
-    m_mimic->SetCharColor(charColour);
-    m_mimic->SetLineGap(gap);
-    m_mimic->SetCharGap(gap);
-    m_mimic->SetCharsPerLine(18);
-    m_mimic->SetCharLines(3);
-    m_mimic->SetCellHSpacing(2);
-    m_mimic->SetCellVSpacing(2);
-    m_mimic->SetCellWidth(2);
-    m_mimic->SetCellHeight(2);
 }
 
 void TFormSetMS3Base::showAspectFailure(const std::string &message) const

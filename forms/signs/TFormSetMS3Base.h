@@ -91,8 +91,6 @@ protected:
     int lanternState(bool messageLanternsShown) const;
     void showAspectFailure(const std::string &message) const;
     void setMimicState(int displayState);
-    // The design values of the MS3 pictures.
-    void setMimicDesign(int gap);
 
     TMS3Mimic *m_mimic;
     QGridLayout *m_emiLayout;

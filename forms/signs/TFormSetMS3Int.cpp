@@ -30,7 +30,7 @@ TFormSetMS3Int::TFormSetMS3Int(QWidget *parent, const TBS4730LookUp *map, const 
 {
     MS3IntMimic->setObjectName(QStringLiteral("MS3IntMimic"));
     MS3IntMimic->SetAspectLookup(aspects);
-    setMimicDesign(lineAndCharGap);
+    m_mimic->storeFormValues(lineAndCharGap);
     MS3IntMimic->SetCountDownDelay(designCountDownDelay);
     MS3IntMimic->SetREENDDelay(designReEndDelay);
     MS3IntMimic->SetActualAspectEnabled(true);

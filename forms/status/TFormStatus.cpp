@@ -68,6 +68,9 @@ constexpr const char *undefinedText = "UNDEFINED";
 constexpr const char *unknownText = "UNKNOWN";
 constexpr const char *notApplicable = "N/A";
 constexpr const char *lccCaption = "LCC - Transponders - Information Viewer";
+// The gap between characters and between lines of the MS3 pictures, which gives them their
+// 464 x 183 at 18 characters on 3 lines.
+constexpr int ms3LineAndCharGap = 3;
 
 // The panel prefixes of the broadcast edits, by panel.
 constexpr const char *panelPrefix[TFormStatus::panelCount] = {"EMI", "EMS",    "VMS",    "MS3",
@@ -138,6 +141,9 @@ TFormStatus::TFormStatus(QWidget *owner, const TMS4FontLookUp *ms4Font,
     auto *area = new QWidget;
     layout->addWidget(area, 1);
     buildPanels(area);
+    // The MS3 pictures take the window's design values before it is laid out around them.
+    for (TMS3Mimic *picture : {MS3MimicSet, static_cast<TMS3Mimic *>(MS3IntMimicSet)})
+        picture->storeFormValues(ms3LineAndCharGap);
     auto *strip = new QWidget;
     layout->addWidget(strip);
     buildAddressStrip(strip);

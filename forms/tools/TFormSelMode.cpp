@@ -99,13 +99,17 @@ void TFormSelMode::FormShow()
     // not offered is never the answer.
     setRadio(RadioButtonIPSSSIGN, m_ipChecked && m_ipAvailable);
     setRadio(RadioButtonTPRSIGN, m_tprChecked && !m_ipAvailable);
-    // With nothing checked the focus rests on the transponder link, unticked: OK then means that
-    // link, as it does whenever neither of the other two is checked.
+    // The focus rests on the choice that is checked; with neither of the other two checked it rests
+    // on the transponder link, which is then the choice and is shown checked. So the choice always
+    // stands where the focus is: the arrow keys move both together, and Enter or OK takes the link
+    // that is shown checked.
     QRadioButton *focus = RadioButtonTPRSIGN;
     if (RadioButtonLCCTPR->isChecked())
         focus = RadioButtonLCCTPR;
     else if (RadioButtonIPSSSIGN->isChecked())
         focus = RadioButtonIPSSSIGN;
+    else
+        setRadio(RadioButtonTPRSIGN, true);
     focus->setFocus();
 }
 

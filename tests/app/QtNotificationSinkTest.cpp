@@ -4,10 +4,14 @@
 #include "core/threads/Active.h"
 #include "support/Environment.h"
 #include "support/Patience.h"
+#include "support/WithoutFileOverride.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
 #include <QCoreApplication>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -251,21 +255,21 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
         (std::filesystem::temp_directory_path() / ("quarnel-test-" + std::to_string(getpid()) + ".lock"))
             .string();
     {
-        SingleInstance first(path);
-        SingleInstance second(path);
+        SingleInstance first = SingleInstance::at(path);
+        SingleInstance second = SingleInstance::at(path);
         ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
         EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere);
         EXPECT_EQ(second.error(), "");
         first.release();
         EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
     }
-    SingleInstance third(path);
+    SingleInstance third = SingleInstance::at(path);
     EXPECT_EQ(third.acquire(), SingleInstance::Outcome::Acquired);
     std::filesystem::remove(path);
 }
 
-// A user's home with a runtime and a cache folder beside it, for one test; HOME points at the home
-// while it lives, and XDG_RUNTIME_DIR and XDG_CACHE_HOME are the test's to set.
+// A user's home with a runtime and a cache folder beside it, for one test; XDG_RUNTIME_DIR,
+// XDG_CACHE_HOME and HOME are the test's to set.
 class LockHome {
 public:
     LockHome()
@@ -282,6 +286,8 @@ public:
     ~LockHome()
     {
         std::error_code ec;
+        std::filesystem::permissions(home, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
         std::filesystem::remove_all(base, ec);
     }
 
@@ -337,7 +343,7 @@ TEST(SingleInstance, TheLockIsTheSameWhateverTheSessionNames)
         else
             environment.set("XDG_CACHE_HOME", session.cache);
         std::string error;
-        EXPECT_EQ(SingleInstance::defaultLockPath(error), expected);
+        EXPECT_EQ(SingleInstance::lockPathIn(user.home.string(), error), expected);
         EXPECT_EQ(error, "");
         EXPECT_EQ(fs::status(user.privateFolder).permissions() & fs::perms::all, fs::perms::owner_all);
     }
@@ -348,7 +354,7 @@ TEST(SingleInstance, TheLockIsTheSameWhateverTheSessionNames)
     if (plantedHere)
         std::ofstream(planted) << "";
     {
-        SingleInstance instance;
+        SingleInstance instance = SingleInstance::inHome(user.home.string());
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
         EXPECT_EQ(instance.path(), expected);
     }
@@ -356,50 +362,82 @@ TEST(SingleInstance, TheLockIsTheSameWhateverTheSessionNames)
         fs::remove(planted);
 }
 
-// Two starts of one user, one from a session that names a runtime folder and one from a session
-// that names none (or another cache folder), each taking the lock as the program does: whichever
-// starts second is refused while the first runs, and starts once it has ended.
-TEST(SingleInstance, ASecondStartFromAnotherSessionIsRefused)
+// One user with two HOME values ran two copies: the lock was found from HOME. The user's home now
+// comes from the password database, whatever HOME says, so both sessions find the same lock.
+TEST(SingleInstance, TheHomeComesFromThePasswordDatabaseNotFromHome)
 {
     LockHome user;
-    Environment &environment = user.environment;
-    const auto desktop = [&] {
-        environment.set("XDG_RUNTIME_DIR", user.runtime.string());
-        environment.unset("XDG_CACHE_HOME");
-    };
-    const auto remote = [&] {
-        environment.unset("XDG_RUNTIME_DIR");
-        environment.set("XDG_CACHE_HOME", user.cache.string());
-    };
-    const std::pair<std::function<void()>, std::function<void()>> orders[] = {{desktop, remote},
-                                                                              {remote, desktop}};
-    for (const auto &[firstSession, secondSession] : orders) {
-        firstSession();
-        auto first = std::make_unique<SingleInstance>();
-        ASSERT_EQ(first->acquire(), SingleInstance::Outcome::Acquired) << first->error();
-        secondSession();
-        SingleInstance second;
-        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere) << second.path();
-        first.reset();
-        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
+    const passwd *entry = ::getpwuid(::getuid());
+    ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/') << "this user has no home in the database";
+    const std::string home = entry->pw_dir;
+    ASSERT_NE(home, user.home.string());
+    std::string firstError;
+    std::string secondError;
+    const std::string first = SingleInstance::lockPathIn(SingleInstance::userHome(), firstError);
+    SingleInstance firstCopy;
+    user.environment.set("HOME", user.cache.string());
+    EXPECT_EQ(SingleInstance::userHome(), home);
+    const std::string second = SingleInstance::lockPathIn(SingleInstance::userHome(), secondError);
+    SingleInstance secondCopy;
+    user.environment.unset("HOME");
+    EXPECT_EQ(SingleInstance::userHome(), home);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstError, secondError);
+    EXPECT_EQ(firstCopy.path(), first);
+    EXPECT_EQ(secondCopy.path(), first);
+    // A home this test may not write (the root of a user namespace) has no lock, and says which.
+    if (first.empty()) {
+        EXPECT_NE(firstError.find(home), std::string::npos) << firstError;
+    } else {
+        EXPECT_EQ(first.rfind(home + "/.cache/quarnel/", 0), 0u) << first;
     }
+    EXPECT_TRUE(std::filesystem::is_empty(user.home)) << "nothing is made in the home HOME names";
+    EXPECT_TRUE(std::filesystem::is_empty(user.cache));
 }
 
-// A private folder that cannot be made, or a lock that cannot be opened, says so and why.
+// Two copies of one user, each taking the lock as the program does: whichever starts second is
+// refused while the first runs, and starts once it has ended.
+TEST(SingleInstance, ASecondCopyOfTheUserIsRefusedUntilTheFirstEnds)
+{
+    LockHome user;
+    SingleInstance second = SingleInstance::inHome(user.home.string());
+    {
+        SingleInstance first = SingleInstance::inHome(user.home.string());
+        ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired) << first.error();
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere) << second.path();
+    }
+    EXPECT_EQ(second.acquire(), SingleInstance::Outcome::Acquired);
+}
+
+// A private folder that cannot be made (a read-only home, a file in the folder's place), or a lock
+// that cannot be opened, says so and why; the program then starts all the same and says that too.
 TEST(SingleInstance, ALockThatCannotBeMadeSaysWhy)
 {
     namespace fs = std::filesystem;
     LockHome user;
+    {
+        fs::permissions(user.home, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        WithoutFileOverride readOnly;
+        SingleInstance instance = SingleInstance::inHome(user.home.string());
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
+        const std::string why =
+            "cannot create the lock: " + (user.home / ".cache").string() + ": Permission denied";
+        EXPECT_EQ(instance.error(), why);
+        EXPECT_EQ(instance.startsWithoutLockText(),
+                  "Quarnel " + why +
+                      ". It starts all the same, but cannot tell whether another copy is running.");
+        fs::permissions(user.home, fs::perms::owner_all, fs::perm_options::replace);
+    }
     std::ofstream(user.home / ".cache") << "";
     {
-        SingleInstance instance;
+        SingleInstance instance = SingleInstance::inHome(user.home.string());
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
         EXPECT_EQ(instance.error(), "cannot create the lock: " + user.privateFolder + ": Not a directory");
     }
     fs::remove(user.home / ".cache");
     fs::create_directories(user.privateFolder + user.name);
     {
-        SingleInstance instance;
+        SingleInstance instance = SingleInstance::inHome(user.home.string());
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
         EXPECT_EQ(instance.error(),
                   "cannot create the lock " + user.privateFolder + user.name + ": Is a directory");

@@ -65,4 +65,34 @@ TEST_F(MS3IntMimic, AllTextRequestsRunUnseenUntilTheAspectShows)
     EXPECT_EQ(fresh.GetCountDownDelay(), 5) << "a value set before the window exists is lost";
 }
 
+// At its bare construction values and 3 x 18 characters the picture is 248 x 135 and the
+// indicator's lanterns stand under a header as long as "MS3_3x18 (EMI94xx)", and the layout check
+// says so; at the values the windows give it (464 x 183) they stand clear of both texts. The check
+// leaves the picture shown as it was.
+TEST_F(MS3IntMimic, ItsLanternsStandClearOfItsTextsAtTheWindowsValues)
+{
+    mimic->SetCharLines(3);
+    mimic->SetCharsPerLine(18);
+    mimic->SetStrHeader(QStringLiteral("MS3_3x18 (EMI94xx)"));
+    mimic->SetStrFooter(QStringLiteral("M25/4331B"));
+    mimic->SetMS3IntState(TMS3IntMimic::MS3IntBoth);
+    ASSERT_EQ(mimic->size(), QSize(248, 135));
+    const QImage shown = mimic->canvas();
+    const QString over = mimic->partsOverText();
+    EXPECT_TRUE(over.contains(QStringLiteral("under its header \"MS3_3x18 (EMI94xx)\"")))
+        << over.toStdString();
+    EXPECT_TRUE(over.contains(QStringLiteral("under its footer \"M25/4331B\""))) << over.toStdString();
+    EXPECT_EQ(mimic->canvas(), shown);
+
+    mimic->storeFormValues(3);
+    mimic->SetCharLines(3);
+    mimic->SetCharsPerLine(18);
+    EXPECT_EQ(mimic->size(), QSize(464, 183));
+    EXPECT_EQ(mimic->partsOverText(), QString());
+    for (auto display : {TMS3IntMimic::MS3IntAllText, TMS3IntMimic::MS3IntPartEMI}) {
+        mimic->SetMS3IntState(display);
+        EXPECT_EQ(mimic->partsOverText(), QString()) << display;
+    }
+}
+
 } // namespace

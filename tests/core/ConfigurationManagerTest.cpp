@@ -651,8 +651,15 @@ TEST_F(CatalogueTest, AFifoADeviceOrAHugeFileIsRefusedAtOnceNamingIt)
     for (const auto &[path, text] : cases) {
         EXPECT_FALSE(m_catalogue->load(path)) << path;
         EXPECT_EQ(m_catalogue->getErrorText(), text);
+        // Why it was refused, on its own, for the start-up box.
+        EXPECT_EQ("Unable to open Config file. " + m_catalogue->getOpenError(), text);
     }
     EXPECT_TRUE(fifo.done()) << "the load waited on the FIFO";
+    // A missing file, or one that opens, has no such reason.
+    EXPECT_FALSE(m_catalogue->load((m_folder / "missing.csv").string()));
+    EXPECT_EQ(m_catalogue->getOpenError(), "");
+    EXPECT_TRUE(loadLines({"Aspect, OFF, 1, OFF.bmp"}));
+    EXPECT_EQ(m_catalogue->getOpenError(), "");
 }
 
 TEST_F(CatalogueTest, SelectorChoosesTheSiteListsForTheFourKindsThatHaveThem)

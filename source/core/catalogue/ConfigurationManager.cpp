@@ -211,6 +211,12 @@ std::string ConfigurationManager::getErrorText() const
     return m_errorText;
 }
 
+std::string ConfigurationManager::getOpenError() const
+{
+    Lock lock(m_lock);
+    return m_openError;
+}
+
 void ConfigurationManager::setTesterCatalogueSelected(bool tester)
 {
     m_useTesterCatalogue.store(tester);
@@ -272,6 +278,7 @@ bool ConfigurationManager::load(const std::string &fileName)
     Lock lock(m_lock);
     m_lists = std::move(lists);
     m_errorText = std::move(errorText);
+    m_openError = parser.getOpenError();
     return result;
 }
 

@@ -47,6 +47,9 @@ public:
     bool load(const std::string &fileName);
     // The messages of the last load, each followed by a line feed.
     std::string getErrorText() const;
+    // Why the last load did not open its file (a FIFO, a device, a file too large), naming the
+    // file; empty when it opened it or found no file there.
+    std::string getOpenError() const;
     // Empties every list of both catalogues.
     void clear();
     // Empties the site lists of matrix indicators, message signs, VMS types and drive codes.
@@ -264,10 +267,11 @@ private:
 
     // Serialises the writers (load, add, clear), so that no change is lost between copy and swap.
     mutable CriticalSection m_writeLock;
-    // Guards m_lists and m_errorText; held only to copy or swap them.
+    // Guards m_lists, m_errorText and m_openError; held only to copy or swap them.
     mutable CriticalSection m_lock;
     std::shared_ptr<const Lists> m_lists;
     std::string m_errorText;
+    std::string m_openError;
     // Load state, touched only under m_writeLock.
     int m_nextId = 0;
     int m_lineNumber = 0;

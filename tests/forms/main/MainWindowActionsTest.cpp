@@ -9,6 +9,7 @@
 #include "comms/hdlc/SccDevice.h"
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
+#include "components/TMS3IntMimic.h"
 #include "configuration/Transponder.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
@@ -1057,6 +1058,38 @@ TEST_F(MainWindowActions, TheIpOrSerialChoiceMovesTheOtherWindows)
     EXPECT_TRUE(w.RadioButtonIPConfig->isChecked());
     EXPECT_TRUE(w.FormStatus->windowTitle().endsWith(QStringLiteral("(IP)")));
     EXPECT_EQ(w.LabelAddr->text(), QStringLiteral("IP & PORT:"));
+}
+
+// The shipped Sample.cfg's MS3 with an integrated indicator (020) on F9: its SET picture is laid out
+// at the window's design values, 464 x 183, so that the indicator's lanterns stand clear of the
+// header "MS3_3x18 (EMI94xx)" and of the footer; before, at the picture's bare construction values,
+// the lanterns were drawn over both.
+TEST_F(MainWindowActions, TheSampleMs3WithAnIndicatorShowsClearOfItsTextsOnF9)
+{
+    TFormMain &w = *f.window;
+    fileAnswers = {std::string(QUARNEL_BIN_DIR) + "/Data/Conf/Sample.cfg"};
+    menuEntry(w, "&File", "Open Configuration...")->trigger();
+    ASSERT_TRUE(w.m_serialConfigLoaded);
+    QTest::mouseClick(w.RadioButtonSerialConfig, Qt::LeftButton, {},
+                      QPoint(8, w.RadioButtonSerialConfig->height() / 2));
+    ASSERT_TRUE(w.RadioButtonSerialConfig->isChecked());
+    IntegerField *oct = w.iIntegerOutputOctAddress;
+    QTest::mouseClick(oct, Qt::LeftButton);
+    oct->selectAll();
+    QTest::keyClicks(oct, QStringLiteral("020"));
+    QTest::keyClick(oct, Qt::Key_Return);
+    ASSERT_EQ(w.m_deviceAddress, 020);
+    press(Qt::Key_F9);
+    ASSERT_TRUE(w.FormStatus->isVisible());
+    QCoreApplication::processEvents();
+
+    TMS3IntMimic *picture = w.FormStatus->MS3IntMimicSet;
+    ASSERT_TRUE(picture->isVisibleTo(w.FormStatus));
+    EXPECT_EQ(picture->GetStrHeader(), QStringLiteral("MS3_3x18 (EMI94xx)"));
+    EXPECT_EQ(picture->GetStrFooter(), QStringLiteral("M25/4331B"));
+    EXPECT_EQ(picture->size(), QSize(464, 183));
+    EXPECT_EQ(picture->partsOverText(), QString());
+    saveToGallery(*w.FormStatus, "status-window-sample-ms3int");
 }
 
 // Tools > Terminal: the terminal over the main window, for the gallery.

@@ -1,6 +1,7 @@
 #include "support/Patience.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
+#include "support/qt/MessageBoxGallery.h"
 
 #include "comms/link/CommsDriver.h"
 #include "comms/link/IpSlaveLookup.h"
@@ -736,36 +737,53 @@ TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
 // The desktop's opener as the program runs it: a stand-in xdg-open on PATH that waits until the
 // test lets it end with a code, or none at all. F1 and the Help and File menus' entries hand it
 // the file or folder; the window goes on while it runs, and its failure is a box that says which
-// kind of program is missing, never that a file that is there is missing.
+// kind of program is missing, never that a file that is there is missing. A box with an error code
+// ends with it, the reason on the line before.
+//
+// Where no desktop is detected the opener runs the viewer in its own place and ends with the
+// viewer's exit status when the viewer closes: an opener still running after the short while has
+// opened the file, and a viewer that later ends with an error brings no box.
 TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
 {
     const std::string manual = write(std::string("Docs/") + TFormMain::userManualFile, "%PDF-1.4\n");
     const std::string readme = write("Readme.txt", "read me\r\n");
-    const std::string manualBox =
-        std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
-        TFormMain::userManualFile + "\r\nError Code: (005)\r\n\r\n";
-    const std::string readmeBox = "Tester readme file not found or failed to load.\r\n\r\nFile: "
-                                  "Readme.txt\r\nError Code: (004)\r\n\r\n";
-    const std::string folderBox =
-        "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() + "\r\n";
+    const auto manualBox = [](const std::string &reason) {
+        return std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
+               TFormMain::userManualFile + "\r\n" + reason + "\r\nError Code: (005)";
+    };
+    const auto readmeBox = [](const std::string &reason) {
+        return "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\n" + reason +
+               "\r\nError Code: (004)";
+    };
+    const auto folderBox = [](const std::string &reason) {
+        return "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() + "\r\n" +
+               reason;
+    };
     const std::string notInstalled = "xdg-open, which hands files and folders to the desktop's programs, is "
                                      "not installed (Debian package xdg-utils).";
     enum Press { F1, ReadMe, Explorer };
     struct Case {
         Press press;
         int exitCode;    // -1: no opener on PATH
+        bool late;       // it ends only after the short while, as a viewer run in its place does
         std::string box; // empty: none
     };
     const Case cases[] = {
-        {F1, 3, manualBox + "No PDF viewer is installed: xdg-open found no program that opens it."},
-        {F1, 4, manualBox + "The PDF viewer did not open it: xdg-open reports that the action failed."},
-        {F1, -1, manualBox + notInstalled},
-        {F1, 0, ""},
-        {ReadMe, 3, readmeBox + "No text viewer is installed: xdg-open found no program that opens it."},
-        {ReadMe, -1, readmeBox + notInstalled},
-        {Explorer, 3, folderBox + "No file manager is installed: xdg-open found no program that opens it."},
-        {Explorer, 4,
-         folderBox + "The file manager did not open it: xdg-open reports that the action failed."},
+        {F1, 3, false, manualBox("No PDF viewer is installed: xdg-open found no program that opens it.")},
+        {F1, 4, false, manualBox("The PDF viewer did not open it: xdg-open reports that the action failed.")},
+        {F1, 2, false, manualBox("xdg-open did not find it.")},
+        {F1, -1, false, manualBox(notInstalled)},
+        {F1, 0, false, ""},
+        {F1, 4, true, ""},
+        {F1, 1, true, ""},
+        {ReadMe, 3, false,
+         readmeBox("No text viewer is installed: xdg-open found no program that opens it.")},
+        {ReadMe, -1, false, readmeBox(notInstalled)},
+        {ReadMe, 4, true, ""},
+        {Explorer, 3, false,
+         folderBox("No file manager is installed: xdg-open found no program that opens it.")},
+        {Explorer, 4, false,
+         folderBox("The file manager did not open it: xdg-open reports that the action failed.")},
     };
 
     f.window->m_openDocument = realOpenDocument;
@@ -781,7 +799,12 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
     Environment environment;
     environment.set("PATH", bin.string());
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.box.empty() ? "opened" : c.box);
+        SCOPED_TRACE((c.late ? "late " : "") + std::to_string(c.exitCode) + ": " +
+                     (c.box.empty() ? "opened" : c.box));
+        // The short while is the case's to choose, so that no case depends on the machine's speed:
+        // an opener let go at once ends long before it, one held ends after it.
+        f.window->m_documentOpener = std::make_unique<DocumentOpener>(c.late ? 50 : 600000);
+        DocumentOpener &opener = *f.window->m_documentOpener;
         fs::remove_all(bin);
         fs::create_directories(bin);
         fs::remove(asked);
@@ -799,6 +822,12 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
         }
         switch (c.press) {
         case F1:
+            // F1 is the window's short cut: the window has the keyboard again after a box.
+            ASSERT_TRUE(f.pumpUntil([&] {
+                if (QApplication::activeWindow() != f.window)
+                    f.window->activateWindow();
+                return QApplication::activeWindow() == f.window;
+            }));
             QTest::keyClick(f.window, Qt::Key_F1);
             break;
         case ReadMe:
@@ -817,10 +846,15 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
                               : c.press == ReadMe ? readme
                                                   : platform::programFolder()) +
                                  "\n");
+            if (c.late) {
+                // Still running after the short while: it opened the file.
+                ASSERT_TRUE(f.pumpUntil([&] { return opener.undecided() == 0; }));
+                EXPECT_EQ(opener.running(), 1u);
+            }
             write("opener-go", "");
         }
         if (c.box.empty()) {
-            ASSERT_TRUE(f.pumpUntil([&] { return f.window->m_documentOpener->running() == 0; }));
+            ASSERT_TRUE(f.pumpUntil([&] { return opener.running() == 0; }));
             // What it would have told is told from the event loop.
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
@@ -831,6 +865,10 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         EXPECT_EQ(f.boxes.shown[0].text, c.box);
         EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+        if (c.press == F1 && c.exitCode == 3)
+            saveBoxToGallery(f.boxes.shown[0], "box-005-no-pdf-viewer");
+        if (c.press == ReadMe && c.exitCode == -1)
+            saveBoxToGallery(f.boxes.shown[0], "box-004-no-opener");
     }
 }
 
@@ -973,24 +1011,32 @@ TEST_F(MainWindowFiles, ANoticeLongerThanTheStatusBarIsReadWholeAndReachesStanda
     saveToGallery(*f.window, QStringLiteral("main-window-port-gone-notice"));
 }
 
-// A mode's log file is named in the status bar once it is there, which is with the mode's first
-// entry; its tool tip is where it lies.
-TEST_F(MainWindowFiles, TheStatusBarNamesTheLogFileOnceItIsThere)
+// A mode's log file is named in the status bar as soon as the mode names it, before its first
+// entry makes the file; its tool tip is where it lies. Only a log that has no name reads "No Log
+// selected".
+TEST_F(MainWindowFiles, TheStatusBarNamesTheLogFileAsSoonAsItIsNamed)
 {
     f.devices.addDevice({.address = 9});
     QLabel *panel = f.window->m_statusPanels[3];
     EXPECT_EQ(panel->text(), QStringLiteral("No Log selected"));
-    enterTpr();
+    EXPECT_EQ(panel->toolTip(), QString());
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    f.links.answers = {LinkChooser::TprSign};
+    QTest::keyClick(f.window, Qt::Key_F2);
+    ASSERT_EQ(f.window->mode(), modeTpr);
     const std::string name = f.window->m_logFileName;
     ASSERT_EQ(name.rfind("TPR_", 0), 0u) << name;
     const std::string path = platform::programPath("LOG") + "/" + name;
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(panel->text(), QStringLiteral("No Log selected"));
+    EXPECT_EQ(panel->text().toStdString(), name);
+    EXPECT_EQ(panel->toolTip().toStdString(), path);
 
     f.window->m_busy = true;
     f.window->modes().basicManager().sendStatusRequest(9);
-    ASSERT_TRUE(f.pumpUntil([&] { return panel->text().toStdString() == name; }));
-    EXPECT_TRUE(fs::is_regular_file(path));
+    ASSERT_TRUE(f.pumpUntil([&] { return fs::is_regular_file(path) && !f.window->m_busy; }));
+    EXPECT_EQ(panel->text().toStdString(), name);
     EXPECT_EQ(panel->toolTip().toStdString(), path);
 }
 
@@ -1021,7 +1067,7 @@ TEST_F(MainWindowFiles, ALogThatCannotBeWrittenIsToldUntilWhatWaitedIsWritten)
     EXPECT_NE(standardError.find("quarnel: the log file cannot be written: " + why + "\n"), std::string::npos)
         << standardError;
     EXPECT_GE(f.window->logger().getWaitingCount(), 2u) << "the request and its reply wait";
-    EXPECT_EQ(f.window->m_statusPanels[3]->text(), QStringLiteral("No Log selected"));
+    EXPECT_EQ(f.window->m_statusPanels[3]->text().toStdString(), name) << "named, though not yet made";
 
     ASSERT_TRUE(fs::remove(f.folder.path() / "LOG"));
     ASSERT_TRUE(f.pumpUntil([&] { return f.window->statusBar()->currentMessage().isEmpty(); }));
@@ -1071,7 +1117,7 @@ TEST_F(MainWindowFiles, HelpFilesAndPellvaneGoThroughTheShell)
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text,
               std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
-                  TFormMain::userManualFile + "\r\nError Code: (005)\r\n\r\nnothing opened it");
+                  TFormMain::userManualFile + "\r\nnothing opened it\r\nError Code: (005)");
 }
 
 } // namespace

@@ -587,13 +587,14 @@ TEST_F(MainWindowLog, RecordSwitchesTheLoggersAndNamesTheFile)
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
     EXPECT_TRUE(w.logger().isRecording());
-    // The record file is named once it is there, with its first frame.
-    EXPECT_EQ(statusPanel(w, 3), "No Log selected");
+    // The record file is named at once, before its first frame makes it, and keeps its name then.
+    const std::string named = statusPanel(w, 3);
+    EXPECT_TRUE(std::regex_match(named, std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)")))
+        << named;
+    EXPECT_FALSE(std::filesystem::exists(LogFolder::path() + "/" + named));
     w.logger().logTransmitted(ltRS485, DeviceDescription{}, statusRequestFrame(), DateTimestamp());
-    EXPECT_TRUE(f.pumpUntil([&] {
-        return std::regex_match(statusPanel(w, 3),
-                                std::regex(R"(5BYTE_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\(\d+\)\.LOG)"));
-    })) << statusPanel(w, 3);
+    EXPECT_TRUE(f.pumpUntil([&] { return std::filesystem::exists(LogFolder::path() + "/" + named); }));
+    EXPECT_EQ(statusPanel(w, 3), named);
     EXPECT_TRUE(w.Rec1->isChecked());
     EXPECT_TRUE(w.BitBtnRec->isChecked());
     EXPECT_EQ(w.ActionReplayRecord->toolTip(), QStringLiteral("Stop recording"));
@@ -616,12 +617,7 @@ TEST_F(MainWindowLog, RecordOnTheIpLinkNamesThePacketFile)
     ASSERT_EQ(w.mode(), modeIp);
     ASSERT_FALSE(w.logger().isRecording());
     w.ActionReplayRecord->trigger();
-    EXPECT_EQ(statusPanel(w, 3), "No Log selected") << "named once it has its first packet";
-    // Its first packet makes the file, and the packet log tells the window so.
-    std::filesystem::create_directories(LogFolder::path());
-    std::ofstream(LogFolder::path() + "/" + w.m_logFileName) << "10:00:00.000 TX\r\n";
-    w.Dispatch(WM_LOG_WRITE_FAILED, Logger::packetLogFileKind, Logger::writeWorks, 0);
-    EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << statusPanel(w, 3);
+    EXPECT_EQ(statusPanel(w, 3).rfind("IP_PKT_", 0), 0u) << "named before its first packet";
     EXPECT_TRUE(w.logger().isRecording());
     EXPECT_TRUE(w.Rec1->isChecked());
     w.ActionReplayRecord->trigger();

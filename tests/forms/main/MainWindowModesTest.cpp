@@ -370,10 +370,10 @@ TEST_F(MainWindowModes, ACancelledTransponderChoiceLeavesTheProgramInOff)
 }
 
 // F2 shows the program's own "Select Link" dialog. Without site data or a loaded configuration and
-// with the OFF panel on the serial configuration it preselects nothing: no choice is ticked, the
-// focus rests on the transponder link and Enter takes that link. With an IP configuration loaded
-// the IP choice is ticked.
-TEST_F(MainWindowModes, SelectLinkOfF2TicksOnlyWhatTheWindowPreselects)
+// with the OFF panel on the serial configuration it preselects nothing: the transponder link is
+// ticked where the focus rests, and Enter takes it; the arrow keys tick the link they move to, and
+// Enter takes that one. With an IP configuration loaded the IP choice is ticked.
+TEST_F(MainWindowModes, SelectLinkOfF2TakesTheLinkShownTicked)
 {
     TFormSelMode dialog(f.window);
     f.links.dialog = &dialog;
@@ -382,44 +382,65 @@ TEST_F(MainWindowModes, SelectLinkOfF2TicksOnlyWhatTheWindowPreselects)
         bool asked = false, tpr = false, ip = false, lcc = false, lccEnabled = false;
         QWidget *focus = nullptr;
     };
-    // Presses F2 on the main window; looks at the dialog once it is active, then answers with the key.
-    const auto f2 = [&](Qt::Key answer) {
+    // Presses F2 on the main window; looks at the dialog once it is active and the keys have moved
+    // the focus, then answers with the last key.
+    const auto f2 = [&](std::vector<Qt::Key> keys) {
         Seen seen;
         QApplication::setActiveWindow(f.window);
         f.window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.window));
         f.window->setFocus();
-        QTimer::singleShot(0, &dialog, [&dialog, &seen, answer] {
-            dialog.activateWindow();
-            if (!QTest::qWaitForWindowActive(&dialog)) {
+        QTimer::singleShot(0, &dialog, [&dialog, &seen, keys] {
+            // The arrow keys move within the window that has the keyboard: the main window's
+            // activation asked for above may still arrive after the dialog's own.
+            const bool active = QTest::qWaitFor(
+                [&dialog] {
+                    if (QApplication::activeWindow() != &dialog)
+                        dialog.activateWindow();
+                    return QApplication::activeWindow() == &dialog;
+                },
+                patientWaitMs);
+            if (!active) {
                 dialog.reject();
                 return;
             }
+            for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+                QTest::keyClick(dialog.focusWidget(), keys[i]);
             seen = {true,
                     dialog.RadioButtonTPRSIGN->isChecked(),
                     dialog.RadioButtonIPSSSIGN->isChecked(),
                     dialog.RadioButtonLCCTPR->isChecked(),
                     dialog.RadioButtonLCCTPR->isEnabled(),
                     dialog.focusWidget()};
-            QTest::keyClick(dialog.focusWidget(), answer);
+            QTest::keyClick(dialog.focusWidget(), keys.back());
         });
         QTest::keyClick(f.window, Qt::Key_F2);
         EXPECT_TRUE(seen.asked) << "F2 showed the dialog";
         return seen;
     };
+    const auto backToOff = [&] {
+        f.window->FormWarning->hide();
+        f.window->m_actions[CM::actF7]->trigger();
+        ASSERT_EQ(f.window->mode(), modeOff);
+    };
 
     f.window->RadioButtonSerialConfig->setChecked(true);
     ASSERT_FALSE(f.window->RadioButtonIPConfig->isChecked());
-    const Seen first = f2(Qt::Key_Return);
-    EXPECT_FALSE(first.tpr || first.ip || first.lcc) << "nothing preselected, nothing ticked";
+    const Seen first = f2({Qt::Key_Return});
+    EXPECT_TRUE(first.tpr && !first.ip && !first.lcc) << "nothing preselected: the transponder link";
     EXPECT_FALSE(first.lccEnabled);
     EXPECT_EQ(first.focus, dialog.RadioButtonTPRSIGN);
-    EXPECT_EQ(f.window->mode(), modeTpr) << "OK without a choice takes the transponder link";
+    EXPECT_EQ(f.window->mode(), modeTpr);
 
-    f.window->FormWarning->hide();
-    f.window->m_actions[CM::actF7]->trigger();
+    backToOff();
+    const Seen down = f2({Qt::Key_Down, Qt::Key_Return});
+    EXPECT_TRUE(down.ip && !down.tpr && !down.lcc) << "Down ticks the IP link";
+    EXPECT_EQ(down.focus, dialog.RadioButtonIPSSSIGN);
+    EXPECT_EQ(f.window->mode(), modeIp) << "Enter takes the link shown ticked";
+
+    backToOff();
     f.window->m_ipConfigLoaded = true;
-    const Seen second = f2(Qt::Key_Escape);
+    const Seen second = f2({Qt::Key_Escape});
     EXPECT_TRUE(second.ip && !second.tpr && !second.lcc);
     EXPECT_EQ(second.focus, dialog.RadioButtonIPSSSIGN);
     EXPECT_EQ(f.window->mode(), modeOff);

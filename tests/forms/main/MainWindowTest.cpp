@@ -1,8 +1,10 @@
 #include "support/HalvernFrames.h"
 #include "support/IpOutstation.h"
 #include "support/Patience.h"
+#include "support/SpecialFiles.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
+#include "support/qt/MessageBoxGallery.h"
 
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
@@ -50,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -134,6 +137,43 @@ TEST(MainWindowStartUp, MissingFilesGiveTheirBoxesAndStartUpGoesOnToReady)
     EXPECT_FALSE(f.window->SplashDialog->isVisible());
     EXPECT_TRUE(f.window->SplashDialog->VersionLabel->text().startsWith(QStringLiteral("VERSION ")));
     EXPECT_EQ(f.window->mode(), modeOff);
+}
+
+// A catalogue that is there but refused (a FIFO, a device, a file far too large) gives box (001)
+// with the reason, on the line before the error code that ends it; a missing one the box alone.
+TEST(MainWindowStartUp, ARefusedCatalogueSaysWhyBeforeItsErrorCode)
+{
+    const std::string head = "Tester CSV file not found or failed to load.\r\n\r\nFile: quarnel.csv\r\n";
+    const std::string code = "Error Code: (001)";
+    enum Kind { Missing, Fifo, Device, Huge };
+    const std::pair<Kind, std::string> cases[] = {
+        {Missing, head + code},
+        {Fifo, head + "quarnel.csv: is not a regular file\r\n" + code},
+        {Device, head + "quarnel.csv: is not a regular file\r\n" + code},
+        {Huge, head + "quarnel.csv: is too large to be read (104857600 bytes, at most 10485760)\r\n" + code},
+    };
+    for (const auto &[kind, box] : cases) {
+        SCOPED_TRACE(box);
+        MainWindowFixture f(false);
+        const std::filesystem::path catalogue = f.folder.path() / "quarnel.csv";
+        std::optional<specialfiles::Fifo> fifo;
+        if (kind == Fifo) {
+            ASSERT_TRUE(fifo.emplace(catalogue).made());
+        } else if (kind == Device) {
+            std::filesystem::create_symlink("/dev/zero", catalogue);
+        } else if (kind == Huge) {
+            ASSERT_TRUE(specialfiles::makeHugeFile(catalogue));
+        }
+        f.window->FormCreate();
+        const std::vector<std::string> texts = boxTexts(f.boxes);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), box), 1) << ::testing::PrintToString(texts);
+        EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+        if (fifo) {
+            EXPECT_TRUE(fifo->done()) << "start-up waited on the FIFO";
+        }
+        if (kind == Fifo && !f.boxes.shown.empty())
+            saveBoxToGallery(f.boxes.shown[0], "box-001-catalogue-refused");
+    }
 }
 
 // The program's window shows its splash before it makes its other windows; the start-up sequence

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 enum Choice { Tpr, Ip, Lcc };
@@ -31,21 +33,19 @@ struct SelectLink {
 
 } // namespace
 
-// Without a preselection nothing is ticked: the focus rests on the transponder link, which OK then
-// means.
+// The focus always rests on a checked choice: without a preselection that is the transponder link.
 TEST(SelectLink, ShowingChecksAndFocusesAsTheMainWindowSet)
 {
     const struct {
         bool lcc, ip, ipChecked, tprChecked;
         Choice focused;
-        bool ticked;
     } cases[] = {
-        {false, true, false, false, Tpr, false}, // nothing preselected
-        {false, true, true, false, Ip, true},    {true, true, false, false, Lcc, true},
-        {true, true, true, false, Ip, true},     // IP follows LCC
-        {true, false, false, true, Tpr, true},   // the transponder link follows both
-        {true, true, false, true, Lcc, true},    // ... but only while IP is not offered
-        {false, false, true, false, Tpr, false}, // IP not offered is never the answer
+        {false, true, false, false, Tpr}, // nothing preselected
+        {false, true, true, false, Ip},   {true, true, false, false, Lcc},
+        {true, true, true, false, Ip},    // IP follows LCC
+        {true, false, false, true, Tpr},  // the transponder link follows both
+        {true, true, false, true, Lcc},   // ... but only while IP is not offered
+        {false, false, true, false, Tpr}, // IP not offered is never the answer
     };
     for (const auto &c : cases) {
         SelectLink s;
@@ -57,13 +57,61 @@ TEST(SelectLink, ShowingChecksAndFocusesAsTheMainWindowSet)
         s.show();
         const auto where = ::testing::Message() << c.lcc << c.ip << c.ipChecked << c.tprChecked;
         for (Choice choice : {Tpr, Ip, Lcc})
-            EXPECT_EQ(s.button(choice)->isChecked(), c.ticked && choice == c.focused)
-                << where << " button " << choice;
+            EXPECT_EQ(s.button(choice)->isChecked(), choice == c.focused) << where << " button " << choice;
         EXPECT_TRUE(s.button(c.focused)->hasFocus()) << where;
         EXPECT_EQ(s.dialog.RadioButtonLCCTPR->isEnabled(), c.lcc) << where;
         EXPECT_EQ(s.dialog.RadioButtonIPSSSIGN->isEnabled(), c.ip) << where;
         EXPECT_EQ(s.dialog.IsLccTprChecked(), c.focused == Lcc) << where;
         EXPECT_EQ(s.dialog.IsIpSsSignChecked(), c.focused == Ip) << where;
+    }
+}
+
+// The choice a user sees is the answer: the arrow keys check the choice they move to, skipping one
+// that is not offered, and Enter or OK takes the one shown checked. Down to the IP link and Enter
+// used to leave nothing checked and so answered the transponder link.
+TEST(SelectLink, TheArrowKeysCheckWhatEnterTakes)
+{
+    const struct {
+        bool lcc;
+        std::vector<Qt::Key> moves;
+        bool byEnter;
+        Choice shown;
+        int answer;
+    } cases[] = {
+        {false, {Qt::Key_Down}, true, Ip, LinkChooser::IpSign},
+        {false, {Qt::Key_Down}, false, Ip, LinkChooser::IpSign},
+        {false, {Qt::Key_Down, Qt::Key_Down}, true, Ip, LinkChooser::IpSign}, // LCC is not offered
+        {false, {Qt::Key_Down, Qt::Key_Up}, true, Tpr, LinkChooser::TprSign},
+        {true, {Qt::Key_Up}, true, Ip, LinkChooser::IpSign},
+        {true, {Qt::Key_Up, Qt::Key_Up}, false, Tpr, LinkChooser::TprSign},
+        {false, {}, true, Tpr, LinkChooser::TprSign},
+    };
+    for (const auto &c : cases) {
+        SelectLink s;
+        LinkChooser::Offer offer;
+        offer.lccAvailable = c.lcc;
+        offer.ipAvailable = true;
+        const auto where = ::testing::Message() << "LCC " << c.lcc << ", " << c.moves.size() << " keys";
+        std::vector<bool> seen;
+        QTimer::singleShot(0, &s.dialog, [&] {
+            s.dialog.activateWindow();
+            if (!QTest::qWaitForWindowActive(&s.dialog)) {
+                s.dialog.reject();
+                return;
+            }
+            for (Qt::Key key : c.moves)
+                QTest::keyClick(s.dialog.focusWidget(), key);
+            for (Choice choice : {Tpr, Ip, Lcc})
+                seen.push_back(s.button(choice)->isChecked() && s.button(choice)->hasFocus());
+            if (c.byEnter)
+                QTest::keyClick(s.dialog.focusWidget(), Qt::Key_Return);
+            else
+                QTest::mouseClick(s.dialog.ButtonOK, Qt::LeftButton);
+        });
+        EXPECT_EQ(s.dialog.chooseLink(offer), c.answer) << where;
+        ASSERT_EQ(seen.size(), 3u) << where;
+        for (Choice choice : {Tpr, Ip, Lcc})
+            EXPECT_EQ(seen[choice], choice == c.shown) << where << " button " << choice;
     }
 }
 

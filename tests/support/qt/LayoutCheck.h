@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -34,9 +35,9 @@
 // its control has, a grid cell whose text wraps or is cut in its cell, a control that lies outside
 // its parent or across its group's frame, a picture (a sign picture, an image) that is cut by the
 // window's edge or by its own control, and two visible controls on top of each other. Each finding
-// names the window, the control and the pixels missing. A control whose text is meant to be cut
-// says so with the property "quarnelElides"; a control placed over another on purpose with
-// "quarnelOverlays".
+// names the window, the control and the pixels missing; a sign picture that draws under its own
+// header or footer is found too. A control whose text is meant to be cut says so with the property
+// "quarnelElides"; a control placed over another on purpose with "quarnelOverlays".
 namespace layoutCheck {
 
 inline QString describe(const QWidget *w)
@@ -117,8 +118,10 @@ public:
         for (const QWidget *child : shown) {
             insideParent(parent, *child);
             ownText(*child);
-            if (child->inherits("TMimicFrame"))
+            if (child->inherits("TMimicFrame")) {
                 insideWindow(*child);
+                textsClear(*child);
+            }
             if (descends(*child))
                 walk(*child);
         }
@@ -207,6 +210,20 @@ private:
                                .arg(beyond));
     }
 
+public:
+    // A sign picture draws its header and footer over what it draws: a lantern, the aspect or the
+    // text of the sign under them makes them hard to read. The picture says what lies beneath.
+    void textsClear(const QWidget &picture)
+    {
+        QString beneath;
+        if (!QMetaObject::invokeMethod(const_cast<QWidget *>(&picture), "partsOverText", Qt::DirectConnection,
+                                       Q_RETURN_ARG(QString, beneath)))
+            fault(picture, QStringLiteral("cannot say what lies under its header and footer"));
+        else if (!beneath.isEmpty())
+            fault(picture, beneath);
+    }
+
+private:
     void ownText(const QWidget &w)
     {
         if (flagged(&w, "quarnelElides"))
@@ -412,6 +429,8 @@ private:
 inline QStringList faults(const QWidget &window)
 {
     Walker walker(window);
+    if (window.inherits("TMimicFrame"))
+        walker.textsClear(window);
     walker.walk(window);
     return walker.faults;
 }
