@@ -563,6 +563,44 @@ TEST(Rs485DriverTest, ARefusedPortIsToldAsARefusal)
         << text;
 }
 
+// While the port is not open, the driver's wait ends for a command or a settings hand-over as it
+// does for a stop: the command is told at once that nothing was sent, the hand-over completes, and
+// a command finds a port that has come back once its look is due. The line holds every wait made
+// while it is closed until something wakes it, so nothing here can end by running out its time.
+TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
+{
+    FakeClock clock;
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.fake->setOpenable(false, ENOENT);
+    link.fake->holdClosedWaits(true);
+    link.start();
+    using N = SerialPortNotice;
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
+
+    std::size_t begun = 0;
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun)) << "the driver does not wait on the closed line";
+    begun = link.fake->waitsBegun();
+    link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+    ASSERT_TRUE(waitForNotices(*link.sink, 2));
+    EXPECT_EQ(portNotices(*link.sink)[1], std::make_pair(N::notOpen, ENOENT));
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun));
+    begun = link.fake->waitsBegun();
+    const uint64_t generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+
+    link.fake->setOpenable(true);
+    clock.advanceMs(Rs485Driver::reopenIntervalMs);
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun));
+    link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
+    ASSERT_TRUE(link.fake->waitForWrites(1));
+    EXPECT_EQ(link.fake->writes()[0], frame(5, 0x20, 0, 2));
+    EXPECT_EQ(portNotices(*link.sink).back(), std::make_pair(N::open, 0));
+}
+
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
 {
     SerialLink link(withTiming(

@@ -67,14 +67,40 @@ bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
     if (observer)
         observer();
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), [&] {
-        return m_interrupted || (m_open && (!m_input.empty() || m_vanished));
-    });
+    ++m_waitsBegun;
+    ++m_waiting;
+    m_changed.notify_all();
+    const auto done = [&] { return m_interrupted || (m_open && (!m_input.empty() || m_vanished)); };
+    bool ready = false;
+    if (!m_open && m_holdClosedWaits)
+        ready = m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), done);
+    else
+        ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), done);
+    --m_waiting;
     if (m_interrupted) {
         m_interrupted = false;
         return false;
     }
     return ready;
+}
+
+void FakeSerialLine::holdClosedWaits(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdClosedWaits = hold;
+}
+
+std::size_t FakeSerialLine::waitsBegun() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitsBegun;
+}
+
+bool FakeSerialLine::waitForWaitAfter(std::size_t begun, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_waitsBegun > begun && m_waiting > 0; });
 }
 
 void FakeSerialLine::interrupt()

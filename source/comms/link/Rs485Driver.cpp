@@ -798,6 +798,9 @@ Rs485Driver::Clock::time_point Rs485Driver::pauseEnd(Clock::time_point now)
         end = std::min(end, m_rtsOffAt);
     if (isTimerRunning())
         within(getTimerRemaining());
+    // A port that is not open is looked for when its second is up.
+    if (!m_port.isOpen() && m_reopenWait.isRunning())
+        within(m_reopenWait.getRemaining());
     uint32_t flasherPeriod = 0;
     uint32_t luminancePeriod = 0;
     {
@@ -834,8 +837,9 @@ void Rs485Driver::interPacketPause()
             std::chrono::duration_cast<std::chrono::microseconds>(until - now) + std::chrono::microseconds(1);
         if (!m_port.isOpen()) {
             // No line to wait on: the pass goes back to the loop, which looks for the port again
-            // now and then.
-            pause(left);
+            // now and then. A request, a setting or a stop ends the wait as it does on an open
+            // port: a command is answered at once, and finds a port that has come back.
+            m_port.waitForByte(static_cast<uint32_t>(left.count()));
             return;
         }
         if (m_port.waitForByte(static_cast<uint32_t>(left.count()))) {

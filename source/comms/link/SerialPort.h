@@ -61,7 +61,7 @@ public:
     void setRts(bool raised);
 
     // Waits until a byte may be read, at most the given time; wakes early on interrupt() (any
-    // thread). While closed it only sleeps. False when no byte is ready.
+    // thread). While closed it waits for interrupt() alone. False when no byte is ready.
     bool waitForByte(uint32_t timeoutUs);
     void interrupt();
 
