@@ -12,6 +12,7 @@
 #include "statistics/CommsStatistics.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialLine.h"
+#include "support/GatedSerialLine.h"
 
 #include <gtest/gtest.h>
 
@@ -599,6 +600,60 @@ TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
     ASSERT_TRUE(link.fake->waitForWrites(1));
     EXPECT_EQ(link.fake->writes()[0], frame(5, 0x20, 0, 2));
     EXPECT_EQ(portNotices(*link.sink).back(), std::make_pair(N::open, 0));
+}
+
+// The tries and the reply time-out another thread gives the driver (a seek's single try, a fast
+// poll's time-out) hold whatever the driver thread is doing: its own settings pass, at its start or
+// for a settings request made before the call, comes after the call here and leaves the call's
+// values; settings asked for after the call replace them.
+TEST(Rs485DriverTest, TriesAndReplyTimeoutGivenHoldAgainstAnEarlierSettingsPass)
+{
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=40\nInterCharacterTimeout=10\n"
+                               "InterPacketDelay=2\n"));
+    // The driver again, over a line whose opening holds the driver thread inside its settings pass.
+    auto gate = std::make_shared<SerialLineGate>();
+    link.manager.reset();
+    link.driver = std::make_unique<Rs485Driver>(
+        link.receiver.get(), &link.settingsEvent, nullptr,
+        std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate));
+    link.manager = std::make_unique<RecordingManager>(link.driver.get());
+    link.manager->attachToDriver();
+    Rs485Driver &driver = *link.driver;
+    const auto sendsOfASilentRequest = [&] {
+        link.devices.clearReceived();
+        link.manager->clear();
+        link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
+        EXPECT_TRUE(link.manager->waitFor(Call::replyFailed));
+        return link.devices.countReceived(12, 0x22);
+    };
+
+    gate->hold();
+    driver.start(0);
+    ASSERT_TRUE(gate->waitUntilHeld());
+    driver.setRetries(0);
+    driver.setReplyTimeout(30);
+    gate->release();
+    EXPECT_EQ(sendsOfASilentRequest(), 1u);
+    EXPECT_EQ(driver.getRetries(), 0);
+    EXPECT_EQ(driver.getReplyTimeout(), 30u);
+
+    // The port is opened again by this pass, at the gate.
+    Configuration::getInstance()->setSerialChanged(true);
+    gate->hold();
+    uint64_t generation = driver.applySettingsAndSignal();
+    ASSERT_TRUE(gate->waitUntilHeld());
+    driver.setRetries(1);
+    gate->release();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+    EXPECT_EQ(driver.getRetries(), 1);
+    EXPECT_EQ(driver.getReplyTimeout(), 40u) << "given before the request: the settings' value";
+    EXPECT_EQ(sendsOfASilentRequest(), 2u);
+
+    driver.setRetries(0);
+    generation = driver.applySettingsAndSignal();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+    EXPECT_EQ(driver.getRetries(), 2);
+    EXPECT_EQ(sendsOfASilentRequest(), 3u);
 }
 
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)

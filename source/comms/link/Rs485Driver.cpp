@@ -108,12 +108,14 @@ void Rs485Driver::setRetries(int retries)
 {
     Lock lock(m_driverLock);
     m_tries = std::clamp(retries, 0, INT_MAX - 1) + 1;
+    ++m_triesGiven;
 }
 
 void Rs485Driver::setReplyTimeout(uint32_t ms)
 {
     Lock lock(m_driverLock);
     m_replyTimeoutMs = ms;
+    ++m_replyTimeoutGiven;
 }
 
 int Rs485Driver::getRetries()
@@ -128,8 +130,16 @@ uint32_t Rs485Driver::getReplyTimeout()
     return m_replyTimeoutMs;
 }
 
+bool Rs485Driver::start(int priority)
+{
+    // The thread's first pass applies the settings: as asked for now.
+    markSettingsRequest();
+    return CommsDriver::start(priority);
+}
+
 uint64_t Rs485Driver::applySettingsAndSignal()
 {
+    markSettingsRequest();
     const uint64_t generation = requestSignal();
     m_events.setEvent(eventApplySettings);
     wakeForRequest();
@@ -138,8 +148,16 @@ uint64_t Rs485Driver::applySettingsAndSignal()
 
 void Rs485Driver::applySettings()
 {
+    markSettingsRequest();
     m_events.setEvent(eventApplySettings);
     wakeForRequest();
+}
+
+void Rs485Driver::markSettingsRequest()
+{
+    Lock lock(m_driverLock);
+    m_triesGivenAtRequest = m_triesGiven;
+    m_replyTimeoutGivenAtRequest = m_replyTimeoutGiven;
 }
 
 void Rs485Driver::wakeForRequest()
@@ -367,8 +385,12 @@ void Rs485Driver::applyDriverSettings()
             : 0;
     {
         Lock lock(m_driverLock);
-        m_tries = retries + 1;
-        m_replyTimeoutMs = replyTimeout;
+        // What another thread gave after it asked for these settings stands (a seek's single try,
+        // a fast poll's time-out): the settings never overtake a later call.
+        if (m_triesGiven == m_triesGivenAtRequest)
+            m_tries = retries + 1;
+        if (m_replyTimeoutGiven == m_replyTimeoutGivenAtRequest)
+            m_replyTimeoutMs = replyTimeout;
         m_flasherPeriodMs = flasherPeriod;
         m_luminancePeriodMs = luminancePeriod;
     }

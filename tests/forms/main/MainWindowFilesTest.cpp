@@ -144,6 +144,21 @@ protected:
 
     QAction *seek() { return f.window->m_actions[CM::actSeek]; }
     CommsDriver *driver() { return f.window->modes().driver(); }
+    // The Seek / Stop button of the device address group, pressed as the engineer does.
+    void clickSeek()
+    {
+        if (!f.window->isVisible()) {
+            f.window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.data()));
+        }
+        for (QPushButton *button : f.window->PanelSign->findChildren<QPushButton *>())
+            if (button->text() == seek()->text()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button shows " << seek()->text().toStdString();
+    }
+    CommsDriver *driver() { return f.window->modes().driver(); }
     bool listenerIsTheManager() { return driver() && driver()->getListener() == f.window->modes().manager(); }
     std::vector<uint8_t> statusRequestsSent()
     {
@@ -300,6 +315,26 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         f.devices.setTurnaroundMs(7);
         f.devices.removeDevice(41);
     }
+}
+
+// On a busy machine the driver thread of the mode may apply its settings only after the Seek press:
+// the seek's single try per address holds all the same. Here that thread is held in its first
+// settings pass until the seek has begun.
+TEST_F(MainWindowFiles, SeekAsksEachAddressOnceWhenTheDriverAppliesItsSettingsAfterThePress)
+{
+    f.devices.addDevice({.address = 15});
+    f.serialGate->hold();
+    enterTpr();
+    ASSERT_TRUE(f.serialGate->waitUntilHeld());
+    setAddress(13);
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    boxes.answers = {QMessageBox::Cancel};
+    clickSeek();
+    f.serialGate->release();
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
+    EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{14, 15}));
+    EXPECT_TRUE(listenerIsTheManager());
 }
 
 TEST_F(MainWindowFiles, SeekFailedSaysSoAndGivesTheDriverBack)
