@@ -567,7 +567,7 @@ TEST(Rs485DriverTest, ARefusedPortIsToldAsARefusal)
 // While the port is not open, the driver's wait ends for a command or a settings hand-over as it
 // does for a stop: the command is told at once that nothing was sent, the hand-over completes, and
 // a command finds a port that has come back once its look is due. The line holds every wait made
-// while it is closed until something wakes it, so nothing here can end by running out its time.
+// until something wakes it, so nothing here can end by running out its time.
 TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
 {
     FakeClock clock;
@@ -575,7 +575,7 @@ TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
     options.fakeLine = true;
     SerialLink link(options);
     link.fake->setOpenable(false, ENOENT);
-    link.fake->holdClosedWaits(true);
+    link.fake->holdWaits(true);
     link.start();
     using N = SerialPortNotice;
     ASSERT_TRUE(waitForNotices(*link.sink, 1));
@@ -600,6 +600,22 @@ TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
     ASSERT_TRUE(link.fake->waitForWrites(1));
     EXPECT_EQ(link.fake->writes()[0], frame(5, 0x20, 0, 2));
     EXPECT_EQ(portNotices(*link.sink).back(), std::make_pair(N::open, 0));
+}
+
+// A manager timer started from another thread (the window's manual step) is among the deadlines of
+// the driver's wait at once: the line holds every wait until something wakes it, so the expiry can
+// come only from that wake.
+TEST(Rs485DriverTest, ATimerStartedFromAnotherThreadWakesTheWait)
+{
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.fake->holdWaits(true);
+    link.start();
+    ASSERT_TRUE(link.fake->waitForWaitAfter(0));
+    link.driver->startTimer(0);
+    ASSERT_TRUE(link.manager->waitFor(Call::timerExpired));
+    EXPECT_EQ(link.manager->count(Call::timerExpired), 1u);
 }
 
 // The tries and the reply time-out another thread gives the driver (a seek's single try, a fast

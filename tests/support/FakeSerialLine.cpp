@@ -72,7 +72,7 @@ bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
     m_changed.notify_all();
     const auto done = [&] { return m_interrupted || (m_open && (!m_input.empty() || m_vanished)); };
     bool ready = false;
-    if (!m_open && m_holdClosedWaits)
+    if (m_holdWaits)
         ready = m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), done);
     else
         ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), done);
@@ -84,10 +84,10 @@ bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
     return ready;
 }
 
-void FakeSerialLine::holdClosedWaits(bool hold)
+void FakeSerialLine::holdWaits(bool hold)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_holdClosedWaits = hold;
+    m_holdWaits = hold;
 }
 
 std::size_t FakeSerialLine::waitsBegun() const
@@ -100,7 +100,7 @@ bool FakeSerialLine::waitForWaitAfter(std::size_t begun, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_waitsBegun > begun && m_waiting > 0; });
+                              [&] { return m_waitsBegun > begun && m_waiting > 0 && !m_interrupted; });
 }
 
 void FakeSerialLine::interrupt()

@@ -53,10 +53,11 @@ public:
     void setEchoes(bool echoes);
     // Called (on the reader's thread) as each wait for a byte begins.
     void setWaitObserver(std::function<void()> observer);
-    // While the line is closed a wait lasts until interrupt(), however long it was asked to be: an
-    // idle wait as long as any, which only a wake ends.
-    void holdClosedWaits(bool hold);
-    // How many waits have begun so far; and a wait until one begun after that many is under way.
+    // A wait lasts until interrupt() or a byte, however long it was asked to be: an idle wait as
+    // long as any, which only a wake ends.
+    void holdWaits(bool hold);
+    // How many waits have begun so far; and a wait until one begun after that many is under way,
+    // with no wake pending for it.
     std::size_t waitsBegun() const;
     bool waitForWaitAfter(std::size_t begun, int timeoutMs = patientWaitMs) const;
     void push(const std::vector<Incoming> &bytes);
@@ -91,7 +92,7 @@ private:
     int m_openError = 0;
     bool m_vanished = false;
     bool m_interrupted = false;
-    bool m_holdClosedWaits = false;
+    bool m_holdWaits = false;
     std::size_t m_waitsBegun = 0;
     int m_waiting = 0;
     int m_openCount = 0;

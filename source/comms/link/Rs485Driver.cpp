@@ -160,6 +160,11 @@ void Rs485Driver::markSettingsRequest()
     m_replyTimeoutGivenAtRequest = m_replyTimeoutGiven;
 }
 
+void Rs485Driver::onTimerStarted()
+{
+    m_port.interrupt();
+}
+
 void Rs485Driver::wakeForRequest()
 {
     m_requestWaiting.store(true);

@@ -98,6 +98,9 @@ public:
 
 protected:
     int run() override;
+    // A manager timer started from another thread (a manual step, the end of a progress window)
+    // takes its place among the deadlines of the wait under way.
+    void onTimerStarted() override;
 
 private:
     using Clock = std::chrono::steady_clock;
