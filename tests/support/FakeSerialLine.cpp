@@ -114,6 +114,13 @@ void FakeSerialLine::interrupt()
 
 int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_writeObserver;
+    }
+    if (observer)
+        observer();
     Responder responder;
     std::vector<uint8_t> written(bytes, bytes + count);
     {
@@ -121,6 +128,7 @@ int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
         if (!m_open || m_vanished)
             return -1;
         m_writes.push_back(written);
+        m_writeTimes.push_back(std::chrono::steady_clock::now());
         responder = m_responder;
     }
     m_changed.notify_all();
@@ -175,6 +183,12 @@ void FakeSerialLine::setOpenable(bool openable, int error)
     m_openFailure = error;
 }
 
+void FakeSerialLine::setWriteObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeObserver = std::move(observer);
+}
+
 void FakeSerialLine::setWaitObserver(std::function<void()> observer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -223,6 +237,12 @@ std::vector<std::vector<uint8_t>> FakeSerialLine::writes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
+}
+
+std::vector<std::chrono::steady_clock::time_point> FakeSerialLine::writeTimes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writeTimes;
 }
 
 bool FakeSerialLine::waitForWrites(std::size_t n, int timeoutMs) const

@@ -53,6 +53,8 @@ public:
     void setEchoes(bool echoes);
     // Called (on the reader's thread) as each wait for a byte begins.
     void setWaitObserver(std::function<void()> observer);
+    // Called (on the writer's thread) as each write begins, before the frame is taken.
+    void setWriteObserver(std::function<void()> observer);
     // A wait lasts until interrupt() or a byte, however long it was asked to be: an idle wait as
     // long as any, which only a wake ends.
     void holdWaits(bool hold);
@@ -65,6 +67,8 @@ public:
     // The device goes: reads report it lost until it is opened again.
     void vanish();
     std::vector<std::vector<uint8_t>> writes() const;
+    // When each frame was taken.
+    std::vector<std::chrono::steady_clock::time_point> writeTimes() const;
     bool waitForWrites(std::size_t n, int timeoutMs = patientWaitMs) const;
     std::vector<LineChange> lineChanges() const;
     platform::SerialLineSettings settings() const;
@@ -80,6 +84,8 @@ private:
     // The echo and the responder's answer of the last write, delivered when it has left (drain).
     std::vector<Incoming> m_pendingAnswer;
     std::vector<std::vector<uint8_t>> m_writes;
+    std::vector<std::chrono::steady_clock::time_point> m_writeTimes;
+    std::function<void()> m_writeObserver;
     std::vector<LineChange> m_lineChanges;
     platform::SerialLineSettings m_settings;
     Responder m_responder;

@@ -484,8 +484,14 @@ bool Rs485Driver::writeFrame(const DataPacket &packet)
     // that follow it are the echo of a two-wire line (if any), then the answer. A device may answer
     // the moment the frame has left, so only the echo is thrown away (receive), never a purge.
     dropHeldEcho();
+    const bool wasOpen = m_port.isOpen();
     const bool written = m_port.write(packet.getData(), packet.getLength());
     m_lastWriteEnd = Clock::now();
+    // The next transmission starts the spacing after this frame was handed to the line, however
+    // long this thread took to get there after raising RTS.
+    if (m_commsMode == commsModeRs485 && wasOpen)
+        m_nextTransmitAt = std::max(m_nextTransmitAt, m_port.getWriteHandedAt() +
+                                                          std::chrono::milliseconds(transmitSpacingMs));
     if (written && packet.getLength() > 0) {
         m_echo = packet;
         m_echoExpected = true;
