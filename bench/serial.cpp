@@ -5,7 +5,10 @@
 // character time.
 #include "support/SerialLink.h"
 
+#include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
+#include "platform/ThreadPriority.h"
+#include "platform/TimerSlack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,7 +136,8 @@ double voluntarySwitches(uint32_t tid)
 }
 
 // The floor of an idle driver: a thread that does nothing but wait, once a second, on a quiet line
-// and a wake-up descriptor with ppoll, as the driver's idle wait does.
+// and a wake-up descriptor with ppoll, as the driver's idle wait does, at the driver's priority and
+// timer slack (a raised thread's wake costs more on a busy machine).
 class BarePollLoop {
 public:
     explicit BarePollLoop(const std::string &path)
@@ -141,6 +145,9 @@ public:
         m_line = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         m_thread = std::thread([this] {
+            platform::setCurrentThreadPriority(commsThreadPriority);
+            platform::setCurrentThreadTimerSlack(
+                static_cast<uint32_t>(Configuration::getInstance()->getTimerResolution()) * 50);
             tid = static_cast<uint32_t>(::gettid());
             while (!m_stop.load()) {
                 pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_line, POLLIN, 0}};
