@@ -1,11 +1,13 @@
 // The script interpreter: loading 60 scripts of 1,000 lines each (every line notified to the
 // window), lines per second under FASTSEQ against a driver that answers at once, and the gap
-// between consecutive frames the interpreter puts on a pty to the outstation simulator.
+// between consecutive frames the interpreter puts on a pty, at the port and at the far end.
+#include "support/ForwardingSerialLine.h"
 #include "support/RecordingSink.h"
 #include "support/ScriptedCommsDriver.h"
 #include "support/SerialLink.h"
 #include "support/TempProgramFolder.h"
 
+#include "comms/link/Rs485Driver.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
 #include "script/Processor.h"
@@ -221,10 +223,42 @@ private:
     std::thread m_reader;
 };
 
+// The operating system's serial line with the moment each write begins stamped: when every frame
+// the driver sends was handed to the port.
+class WriteStampingLine : public ForwardingSerialLine {
+public:
+    WriteStampingLine() : ForwardingSerialLine(platform::createPosixSerialLine()) {}
+    int write(const uint8_t *bytes, int count, uint32_t timeoutMs) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_writes.push_back(Clock::now());
+        }
+        return ForwardingSerialLine::write(bytes, count, timeoutMs);
+    }
+
+    // The writes since the last take.
+    std::vector<Clock::time_point> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_writes, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Clock::time_point> m_writes;
+};
+
 // Frames without a reply, one per line under FASTSEQ, to the far end of a pty at 115200 baud: the
-// time between the first bytes of one frame and the next as they reach the far end. Argument 1: RS485, where
-// the driver itself starts transmissions at least 7 ms apart; 0: RS232, where the line's own time for a frame
-// (0.43 ms at 8N1), the interpreter and the driver's pass stand between two frames.
+// time between the starts of one frame and the next. Argument 1: RS485, where the driver itself
+// starts transmissions at least 7 ms apart; 0: RS232, where the line's own time for a frame (0.43
+// ms at 8N1), the interpreter and the driver's pass stand between two frames.
+//
+// Every gap is measured where the driver hands each frame to the port (gap_*). The far end's view
+// (far_gap_*) covers only the gaps it could time: the pty delivers what was written in bursts when
+// its far end is not read at once (a loaded machine), and a frame that came in the same burst as
+// the one before cannot be told apart from it; how many of all the gaps it measured is given
+// (far_gaps_measured of gaps_measured).
 void BM_FrameGapOnPty(benchmark::State &state)
 {
     constexpr int frames = 500;
@@ -235,6 +269,12 @@ void BM_FrameGapOnPty(benchmark::State &state)
     options.serial = std::string("CommsMode=") + (state.range(0) ? "RS485" : "RS232") +
                      "\nBaudRate=115200\nParity=NONE\nStopBits=1\n";
     SerialLink link(options);
+    // The driver again, over the stamping line.
+    auto stampedLine = std::make_unique<WriteStampingLine>();
+    WriteStampingLine *stamps = stampedLine.get();
+    link.manager.reset();
+    link.driver = std::make_unique<Rs485Driver>(link.receiver.get(), &link.settingsEvent, nullptr,
+                                                std::move(stampedLine));
     Processor processor(nullptr, nullptr, nullptr, &link.settingsEvent);
     ScriptManager manager(link.driver.get(), &processor);
     manager.attachToDriver();
@@ -246,11 +286,13 @@ void BM_FrameGapOnPty(benchmark::State &state)
     link.start();
     if (!processor.openScript(path.string()))
         state.SkipWithError("the script did not load");
-    std::vector<double> gapsUs;
+    std::vector<double> gapsUs, farGapsUs;
     std::size_t late = 0;
     std::size_t arrived = 0;
+    std::size_t written = 0;
     for (auto _ : state) {
         tap.take();
+        stamps->take();
         processor.reset();
         processor.start(0);
         processor.startScript(false);
@@ -262,21 +304,36 @@ void BM_FrameGapOnPty(benchmark::State &state)
         for (std::size_t i = 0; i < arrivals.size(); ++i) {
             late += arrivals[i].late ? 1 : 0;
             if (i > 0 && !arrivals[i].late && !arrivals[i - 1].late)
-                gapsUs.push_back(
+                farGapsUs.push_back(
                     std::chrono::duration<double, std::micro>(arrivals[i].at - arrivals[i - 1].at).count());
         }
+        const auto writes = stamps->take();
+        written += writes.size();
+        for (std::size_t i = 1; i < writes.size(); ++i)
+            gapsUs.push_back(std::chrono::duration<double, std::micro>(writes[i] - writes[i - 1]).count());
     }
     processor.stop(5000);
-    std::sort(gapsUs.begin(), gapsUs.end());
-    if (!gapsUs.empty()) {
-        state.counters["gap_median_us"] = gapsUs[gapsUs.size() / 2];
-        state.counters["gap_p99_us"] = gapsUs[gapsUs.size() * 99 / 100];
-        state.counters["gap_max_us"] = gapsUs.back();
-    }
+    const auto report = [&](std::vector<double> &gaps, const std::string &name) {
+        std::sort(gaps.begin(), gaps.end());
+        if (!gaps.empty()) {
+            state.counters[name + "_min_us"] = gaps.front();
+            state.counters[name + "_median_us"] = gaps[gaps.size() / 2];
+            state.counters[name + "_p99_us"] = gaps[gaps.size() * 99 / 100];
+            state.counters[name + "_max_us"] = gaps.back();
+        }
+    };
+    report(gapsUs, "gap");
+    report(farGapsUs, "far_gap");
+    state.counters["frames_written"] = static_cast<double>(written);
+    state.counters["gaps_measured"] = static_cast<double>(gapsUs.size());
     state.counters["frames_arrived"] = static_cast<double>(arrived);
     state.counters["frames_late"] = static_cast<double>(late);
-    state.counters["gaps_measured"] = static_cast<double>(gapsUs.size());
-    state.SetLabel(state.range(0) ? "goal: 7 ms apart at the least (RS485 spacing)" : "goal: gap under 1 ms");
+    state.counters["far_gaps_measured"] = static_cast<double>(farGapsUs.size());
+    const std::string measured = " (every gap at the port; the far end timed " +
+                                 std::to_string(farGapsUs.size()) + " of " + std::to_string(gapsUs.size()) +
+                                 ")";
+    state.SetLabel((state.range(0) ? "goal: 7 ms apart at the least (RS485 spacing)" : "goal: gap under 1 ms") +
+                   measured);
     link.driver->stop(5000);
 }
 BENCHMARK(BM_FrameGapOnPty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

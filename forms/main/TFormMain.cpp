@@ -244,6 +244,7 @@ void TFormMain::CreateCommsObjects()
     links.sdlcLogger = m_sdlcLogger.get();
     links.sdlcStations = m_sdlcStations.get();
     links.processor = m_processor.get();
+    links.serialLine = m_services.serialLine;
     m_modes = std::make_unique<ModeMachine>(links, [this] { newEpoch(); });
 }
 

@@ -62,6 +62,9 @@ class TFormVMSProgress;
 class TSplashDialog;
 class TrafficReceiver;
 class TransponderChooser;
+namespace platform {
+class SerialLine;
+}
 
 // The main window. It owns the comms objects of every mode and the mode machine, and asks the
 // plain C++ pieces (mode table, control matrix, mode machine) for every decision; its handlers are
@@ -87,6 +90,8 @@ public:
         // The splash goes up as soon as the window begins to be made, ahead of its other windows,
         // rather than when FormCreate starts (the program; a test makes its windows without it).
         bool splashFirst = false;
+        // The device below the serial modes' port (the operating system's serial ports when empty).
+        std::function<std::unique_ptr<platform::SerialLine>()> serialLine;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;

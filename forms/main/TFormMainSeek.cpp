@@ -109,11 +109,10 @@ void TFormMain::stopSeekOnLeave()
 
 void TFormMain::OnSeekFound(intptr_t address, intptr_t)
 {
-    // A reply that comes after Stop ends the stopped seek quietly.
-    if (!seekRunning()) {
-        OnSeekAborted(0, 0);
+    // A stopped seek whose outstanding request was answered found a device all the same; a seek
+    // of a mode that has been left has nothing more to give back.
+    if (!seekRunning() && !m_seekEnding)
         return;
-    }
     const int found = static_cast<int>(address & 0xFF);
     char text[96];
     std::snprintf(text, sizeof text,
@@ -121,10 +120,17 @@ void TFormMain::OnSeekFound(intptr_t address, intptr_t)
                   found);
     const int answer = askSeekBox("SEEK SUCCESSFUL!", text, true);
     // The engineer may have left the mode while the box was up.
-    if (!seekRunning())
+    if (!seekRunning() && !m_seekEnding)
         return;
     if (answer == QMessageBox::Yes) {
+        // Going on after a Stop: the seek runs again, and the button stops it as before.
+        const bool wasStopped = !seekRunning();
+        m_seekEnding = false;
+        m_actions[CM::actSeek]->setData(seekRunningTag);
+        m_actions[CM::actSeek]->setText(QStringLiteral("&STOP"));
         startSeekAddress(found + 1);
+        if (wasStopped)
+            UpdateControls();
         return;
     }
     if (answer == QMessageBox::No)

@@ -12,6 +12,7 @@
 #include "comms/manager/BasicModeManager.h"
 #include "comms/manager/IpModeManager.h"
 #include "core/settings/Configuration.h"
+#include "platform/SerialLine.h"
 #include "platform/ThreadPriority.h"
 #include "platform/Trace.h"
 #include "script/Processor.h"
@@ -177,7 +178,8 @@ void ModeMachine::raiseTiming()
 
 void ModeMachine::bindSerialDriver(CommsManager *manager)
 {
-    m_driver = std::make_unique<Rs485Driver>(m_links.receiver, m_links.mainEvent, m_links.mainWindow);
+    m_driver = std::make_unique<Rs485Driver>(m_links.receiver, m_links.mainEvent, m_links.mainWindow,
+                                             m_links.serialLine ? m_links.serialLine() : nullptr);
     m_manager = manager;
     m_driver->setListener(m_manager);
     if (manager == m_basicManager.get()) {

@@ -24,6 +24,9 @@ class IpClientDriver;
 class IpSlaveLookup;
 class NotificationSink;
 class SettingsEvent;
+namespace platform {
+class SerialLine;
+}
 
 // The drivers and managers of the running mode. Every change goes through OFF: leaving a mode
 // first ends what its manager runs, unbinds the manager from the driver, and only then stops the
@@ -49,6 +52,9 @@ public:
         SlaveLookup *sdlcStations = nullptr;
         // The script interpreter (script-driven modes); null without one. It outlives the machine.
         Processor *processor = nullptr;
+        // The device below each serial driver's port; the operating system's serial ports when
+        // empty.
+        std::function<std::unique_ptr<platform::SerialLine>()> serialLine;
     };
 
     ModeMachine(const Links &links, std::function<void()> onNewEpoch);

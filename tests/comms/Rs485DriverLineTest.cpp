@@ -150,6 +150,34 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
               std::chrono::milliseconds(Rs485Driver::transmitTimeMs(5, 11, 150)));
 }
 
+// The 7 ms run from when the last frame was handed to the line: a thread held up between raising
+// RTS and its write does not bring the next frame closer to it. (The driver hands its frames to no
+// receiver here, so that nothing but the spacing stands between the two writes.)
+TEST(Rs485DriverLineTest, TransmissionsStartTheSpacingApartEvenWhenAWriteIsHeldUp)
+{
+    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n"));
+    auto line = std::make_unique<FakeSerialLine>();
+    FakeSerialLine &fake = *line;
+    link.manager.reset();
+    link.driver = std::make_unique<Rs485Driver>(nullptr, &link.settingsEvent, nullptr, std::move(line));
+    link.manager = std::make_unique<RecordingManager>(link.driver.get());
+    link.manager->attachToDriver();
+    // The second request is handed over while the first write is held up.
+    int writes = 0;
+    fake.setWriteObserver([&] {
+        if (writes++ > 0)
+            return;
+        link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(Rs485Driver::transmitSpacingMs - 1));
+    });
+    link.start();
+    link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent, 2));
+    const auto times = fake.writeTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(Rs485Driver::transmitSpacingMs));
+}
+
 TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
 {
     SerialLink link(fakeOptions("CommsMode=RS232\nBaudRate=9600\nParity=NONE\nStopBits=2\n"));

@@ -12,6 +12,7 @@
 #include "statistics/CommsStatistics.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialLine.h"
+#include "support/GatedSerialLine.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +562,114 @@ TEST(Rs485DriverTest, ARefusedPortIsToldAsARefusal)
     EXPECT_NE(text.find("cannot be opened: Permission denied - the user must be in the group"),
               std::string::npos)
         << text;
+}
+
+// While the port is not open, the driver's wait ends for a command or a settings hand-over as it
+// does for a stop: the command is told at once that nothing was sent, the hand-over completes, and
+// a command finds a port that has come back once its look is due. The line holds every wait made
+// until something wakes it, so nothing here can end by running out its time.
+TEST(Rs485DriverTest, ACommandOrSettingsWakeTheWaitOfAPortThatIsNotOpen)
+{
+    FakeClock clock;
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.fake->setOpenable(false, ENOENT);
+    link.fake->holdWaits(true);
+    link.start();
+    using N = SerialPortNotice;
+    ASSERT_TRUE(waitForNotices(*link.sink, 1));
+
+    std::size_t begun = 0;
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun)) << "the driver does not wait on the closed line";
+    begun = link.fake->waitsBegun();
+    link.manager->sendFrame(frame(5, 0x20, 0, 1), false);
+    ASSERT_TRUE(waitForNotices(*link.sink, 2));
+    EXPECT_EQ(portNotices(*link.sink)[1], std::make_pair(N::notOpen, ENOENT));
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun));
+    begun = link.fake->waitsBegun();
+    const uint64_t generation = link.manager->applyDriverSettings();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+
+    link.fake->setOpenable(true);
+    clock.advanceMs(Rs485Driver::reopenIntervalMs);
+    ASSERT_TRUE(link.fake->waitForWaitAfter(begun));
+    link.manager->sendFrame(frame(5, 0x20, 0, 2), false);
+    ASSERT_TRUE(link.fake->waitForWrites(1));
+    EXPECT_EQ(link.fake->writes()[0], frame(5, 0x20, 0, 2));
+    EXPECT_EQ(portNotices(*link.sink).back(), std::make_pair(N::open, 0));
+}
+
+// A manager timer started from another thread (the window's manual step) is among the deadlines of
+// the driver's wait at once: the line holds every wait until something wakes it, so the expiry can
+// come only from that wake.
+TEST(Rs485DriverTest, ATimerStartedFromAnotherThreadWakesTheWait)
+{
+    SerialLink::Options options;
+    options.fakeLine = true;
+    SerialLink link(options);
+    link.fake->holdWaits(true);
+    link.start();
+    ASSERT_TRUE(link.fake->waitForWaitAfter(0));
+    link.driver->startTimer(0);
+    ASSERT_TRUE(link.manager->waitFor(Call::timerExpired));
+    EXPECT_EQ(link.manager->count(Call::timerExpired), 1u);
+}
+
+// The tries and the reply time-out another thread gives the driver (a seek's single try, a fast
+// poll's time-out) hold whatever the driver thread is doing: its own settings pass, at its start or
+// for a settings request made before the call, comes after the call here and leaves the call's
+// values; settings asked for after the call replace them.
+TEST(Rs485DriverTest, TriesAndReplyTimeoutGivenHoldAgainstAnEarlierSettingsPass)
+{
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=40\nInterCharacterTimeout=10\n"
+                               "InterPacketDelay=2\n"));
+    // The driver again, over a line whose opening holds the driver thread inside its settings pass.
+    auto gate = std::make_shared<SerialLineGate>();
+    link.manager.reset();
+    link.driver = std::make_unique<Rs485Driver>(
+        link.receiver.get(), &link.settingsEvent, nullptr,
+        std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate));
+    link.manager = std::make_unique<RecordingManager>(link.driver.get());
+    link.manager->attachToDriver();
+    Rs485Driver &driver = *link.driver;
+    const auto sendsOfASilentRequest = [&] {
+        link.devices.clearReceived();
+        link.manager->clear();
+        link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
+        EXPECT_TRUE(link.manager->waitFor(Call::replyFailed));
+        return link.devices.countReceived(12, 0x22);
+    };
+
+    gate->hold();
+    driver.start(0);
+    ASSERT_TRUE(gate->waitUntilHeld());
+    driver.setRetries(0);
+    driver.setReplyTimeout(30);
+    gate->release();
+    EXPECT_EQ(sendsOfASilentRequest(), 1u);
+    EXPECT_EQ(driver.getRetries(), 0);
+    EXPECT_EQ(driver.getReplyTimeout(), 30u);
+
+    // The port is opened again by this pass, at the gate.
+    Configuration::getInstance()->setSerialChanged(true);
+    gate->hold();
+    uint64_t generation = driver.applySettingsAndSignal();
+    ASSERT_TRUE(gate->waitUntilHeld());
+    driver.setRetries(1);
+    gate->release();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+    EXPECT_EQ(driver.getRetries(), 1);
+    EXPECT_EQ(driver.getReplyTimeout(), 40u) << "given before the request: the settings' value";
+    EXPECT_EQ(sendsOfASilentRequest(), 2u);
+
+    driver.setRetries(0);
+    generation = driver.applySettingsAndSignal();
+    ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
+    EXPECT_EQ(driver.getRetries(), 2);
+    EXPECT_EQ(sendsOfASilentRequest(), 3u);
 }
 
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)

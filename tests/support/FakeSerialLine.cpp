@@ -67,14 +67,40 @@ bool FakeSerialLine::waitReadable(uint32_t timeoutUs)
     if (observer)
         observer();
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), [&] {
-        return m_interrupted || (m_open && (!m_input.empty() || m_vanished));
-    });
+    ++m_waitsBegun;
+    ++m_waiting;
+    m_changed.notify_all();
+    const auto done = [&] { return m_interrupted || (m_open && (!m_input.empty() || m_vanished)); };
+    bool ready = false;
+    if (m_holdWaits)
+        ready = m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), done);
+    else
+        ready = m_changed.wait_for(lock, std::chrono::microseconds(timeoutUs), done);
+    --m_waiting;
     if (m_interrupted) {
         m_interrupted = false;
         return false;
     }
     return ready;
+}
+
+void FakeSerialLine::holdWaits(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdWaits = hold;
+}
+
+std::size_t FakeSerialLine::waitsBegun() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitsBegun;
+}
+
+bool FakeSerialLine::waitForWaitAfter(std::size_t begun, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_waitsBegun > begun && m_waiting > 0 && !m_interrupted; });
 }
 
 void FakeSerialLine::interrupt()
@@ -88,6 +114,13 @@ void FakeSerialLine::interrupt()
 
 int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_writeObserver;
+    }
+    if (observer)
+        observer();
     Responder responder;
     std::vector<uint8_t> written(bytes, bytes + count);
     {
@@ -95,6 +128,7 @@ int FakeSerialLine::write(const uint8_t *bytes, int count, uint32_t)
         if (!m_open || m_vanished)
             return -1;
         m_writes.push_back(written);
+        m_writeTimes.push_back(std::chrono::steady_clock::now());
         responder = m_responder;
     }
     m_changed.notify_all();
@@ -149,6 +183,12 @@ void FakeSerialLine::setOpenable(bool openable, int error)
     m_openFailure = error;
 }
 
+void FakeSerialLine::setWriteObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeObserver = std::move(observer);
+}
+
 void FakeSerialLine::setWaitObserver(std::function<void()> observer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -197,6 +237,12 @@ std::vector<std::vector<uint8_t>> FakeSerialLine::writes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
+}
+
+std::vector<std::chrono::steady_clock::time_point> FakeSerialLine::writeTimes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writeTimes;
 }
 
 bool FakeSerialLine::waitForWrites(std::size_t n, int timeoutMs) const

@@ -53,11 +53,22 @@ public:
     void setEchoes(bool echoes);
     // Called (on the reader's thread) as each wait for a byte begins.
     void setWaitObserver(std::function<void()> observer);
+    // Called (on the writer's thread) as each write begins, before the frame is taken.
+    void setWriteObserver(std::function<void()> observer);
+    // A wait lasts until interrupt() or a byte, however long it was asked to be: an idle wait as
+    // long as any, which only a wake ends.
+    void holdWaits(bool hold);
+    // How many waits have begun so far; and a wait until one begun after that many is under way,
+    // with no wake pending for it.
+    std::size_t waitsBegun() const;
+    bool waitForWaitAfter(std::size_t begun, int timeoutMs = patientWaitMs) const;
     void push(const std::vector<Incoming> &bytes);
     void pushFrame(const std::vector<uint8_t> &bytes, uint32_t errorsOnByte = 0, int errorIndex = -1);
     // The device goes: reads report it lost until it is opened again.
     void vanish();
     std::vector<std::vector<uint8_t>> writes() const;
+    // When each frame was taken.
+    std::vector<std::chrono::steady_clock::time_point> writeTimes() const;
     bool waitForWrites(std::size_t n, int timeoutMs = patientWaitMs) const;
     std::vector<LineChange> lineChanges() const;
     platform::SerialLineSettings settings() const;
@@ -73,6 +84,8 @@ private:
     // The echo and the responder's answer of the last write, delivered when it has left (drain).
     std::vector<Incoming> m_pendingAnswer;
     std::vector<std::vector<uint8_t>> m_writes;
+    std::vector<std::chrono::steady_clock::time_point> m_writeTimes;
+    std::function<void()> m_writeObserver;
     std::vector<LineChange> m_lineChanges;
     platform::SerialLineSettings m_settings;
     Responder m_responder;
@@ -85,6 +98,9 @@ private:
     int m_openError = 0;
     bool m_vanished = false;
     bool m_interrupted = false;
+    bool m_holdWaits = false;
+    std::size_t m_waitsBegun = 0;
+    int m_waiting = 0;
     int m_openCount = 0;
     int m_openAttempts = 0;
 };

@@ -108,12 +108,14 @@ void Rs485Driver::setRetries(int retries)
 {
     Lock lock(m_driverLock);
     m_tries = std::clamp(retries, 0, INT_MAX - 1) + 1;
+    ++m_triesGiven;
 }
 
 void Rs485Driver::setReplyTimeout(uint32_t ms)
 {
     Lock lock(m_driverLock);
     m_replyTimeoutMs = ms;
+    ++m_replyTimeoutGiven;
 }
 
 int Rs485Driver::getRetries()
@@ -128,8 +130,16 @@ uint32_t Rs485Driver::getReplyTimeout()
     return m_replyTimeoutMs;
 }
 
+bool Rs485Driver::start(int priority)
+{
+    // The thread's first pass applies the settings: as asked for now.
+    markSettingsRequest();
+    return CommsDriver::start(priority);
+}
+
 uint64_t Rs485Driver::applySettingsAndSignal()
 {
+    markSettingsRequest();
     const uint64_t generation = requestSignal();
     m_events.setEvent(eventApplySettings);
     wakeForRequest();
@@ -138,8 +148,21 @@ uint64_t Rs485Driver::applySettingsAndSignal()
 
 void Rs485Driver::applySettings()
 {
+    markSettingsRequest();
     m_events.setEvent(eventApplySettings);
     wakeForRequest();
+}
+
+void Rs485Driver::markSettingsRequest()
+{
+    Lock lock(m_driverLock);
+    m_triesGivenAtRequest = m_triesGiven;
+    m_replyTimeoutGivenAtRequest = m_replyTimeoutGiven;
+}
+
+void Rs485Driver::onTimerStarted()
+{
+    m_port.interrupt();
 }
 
 void Rs485Driver::wakeForRequest()
@@ -367,8 +390,12 @@ void Rs485Driver::applyDriverSettings()
             : 0;
     {
         Lock lock(m_driverLock);
-        m_tries = retries + 1;
-        m_replyTimeoutMs = replyTimeout;
+        // What another thread gave after it asked for these settings stands (a seek's single try,
+        // a fast poll's time-out): the settings never overtake a later call.
+        if (m_triesGiven == m_triesGivenAtRequest)
+            m_tries = retries + 1;
+        if (m_replyTimeoutGiven == m_replyTimeoutGivenAtRequest)
+            m_replyTimeoutMs = replyTimeout;
         m_flasherPeriodMs = flasherPeriod;
         m_luminancePeriodMs = luminancePeriod;
     }
@@ -457,8 +484,14 @@ bool Rs485Driver::writeFrame(const DataPacket &packet)
     // that follow it are the echo of a two-wire line (if any), then the answer. A device may answer
     // the moment the frame has left, so only the echo is thrown away (receive), never a purge.
     dropHeldEcho();
+    const bool wasOpen = m_port.isOpen();
     const bool written = m_port.write(packet.getData(), packet.getLength());
     m_lastWriteEnd = Clock::now();
+    // The next transmission starts the spacing after this frame was handed to the line, however
+    // long this thread took to get there after raising RTS.
+    if (m_commsMode == commsModeRs485 && wasOpen)
+        m_nextTransmitAt = std::max(m_nextTransmitAt, m_port.getWriteHandedAt() +
+                                                          std::chrono::milliseconds(transmitSpacingMs));
     if (written && packet.getLength() > 0) {
         m_echo = packet;
         m_echoExpected = true;
@@ -798,6 +831,9 @@ Rs485Driver::Clock::time_point Rs485Driver::pauseEnd(Clock::time_point now)
         end = std::min(end, m_rtsOffAt);
     if (isTimerRunning())
         within(getTimerRemaining());
+    // A port that is not open is looked for when its second is up.
+    if (!m_port.isOpen() && m_reopenWait.isRunning())
+        within(m_reopenWait.getRemaining());
     uint32_t flasherPeriod = 0;
     uint32_t luminancePeriod = 0;
     {
@@ -834,8 +870,9 @@ void Rs485Driver::interPacketPause()
             std::chrono::duration_cast<std::chrono::microseconds>(until - now) + std::chrono::microseconds(1);
         if (!m_port.isOpen()) {
             // No line to wait on: the pass goes back to the loop, which looks for the port again
-            // now and then.
-            pause(left);
+            // now and then. A request, a setting or a stop ends the wait as it does on an open
+            // port: a command is answered at once, and finds a port that has come back.
+            m_port.waitForByte(static_cast<uint32_t>(left.count()));
             return;
         }
         if (m_port.waitForByte(static_cast<uint32_t>(left.count()))) {

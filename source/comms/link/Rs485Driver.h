@@ -66,12 +66,15 @@ public:
                 std::unique_ptr<platform::SerialLine> line = nullptr);
     ~Rs485Driver() override;
 
+    bool start(int priority) override;
     // Wakes the thread out of any wait before waiting for it to end.
     bool stop(uint32_t timeoutMs) override;
 
     void send(const DataPacket &packet, bool expectReply, const std::string &addressText) override;
     void sendBroadcast(const DataPacket &packet, bool silent) override;
     void sendBroadcastTo(const DataPacket &packet, const std::string &addressText) override;
+    // Both hold until the settings are applied again at a request made after them (start,
+    // applySettings, applySettingsAndSignal), whenever the driver's thread gets to that request.
     void setRetries(int retries) override;
     void setReplyTimeout(uint32_t ms) override;
     // What the next exchange uses: repeats after the first try, and the reply time-out.
@@ -95,11 +98,17 @@ public:
 
 protected:
     int run() override;
+    // A manager timer started from another thread (a manual step, the end of a progress window)
+    // takes its place among the deadlines of the wait under way.
+    void onTimerStarted() override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void applyDriverSettings();
+    // On the requesting thread: the settings' tries and reply time-out replace only what was given
+    // before this request.
+    void markSettingsRequest();
     // Opens the configured port; a failure is told when asked for (once per path and reason), and
     // an open after a failure that was told is told too.
     bool openPort(bool reportFailure);
@@ -158,6 +167,12 @@ private:
     int m_tries = 3;
     Timeout m_replyTimeout{100};
     uint32_t m_replyTimeoutMs = 100;
+    // (driver lock) How many times the tries and the reply time-out were given by setRetries and
+    // setReplyTimeout, in all and as of the last settings request.
+    uint64_t m_triesGiven = 0;
+    uint64_t m_triesGivenAtRequest = 0;
+    uint64_t m_replyTimeoutGiven = 0;
+    uint64_t m_replyTimeoutGivenAtRequest = 0;
     DataPacket m_receiveBuffer;
     bool m_anyLineError = false;
     bool m_framingError = false;

@@ -115,6 +115,7 @@ bool SerialPort::write(const uint8_t *bytes, int count)
     // could run, so the echo of a two-wire line is left to the reader, who knows the frame.
     m_line->purge(true, false);
     const int written = m_line->write(bytes, count, m_writeTotalConstant);
+    m_writeHandedAt = std::chrono::steady_clock::now();
     if (written < 0) {
         m_errorWord = errorIo;
         m_lineError = true;

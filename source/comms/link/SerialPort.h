@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/SerialLine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ public:
     // left the transmitter. What arrives from then on (the echo of a two-wire line, an answer) is
     // kept for the reader. False when closed or not all written.
     bool write(const uint8_t *bytes, int count);
+    // When the last write had handed its bytes to the device: the frame's first bit left no later.
+    std::chrono::steady_clock::time_point getWriteHandedAt() const { return m_writeHandedAt; }
     // Never blocks; true when a byte arrived. The error word afterwards holds its line errors.
     bool readByte(uint8_t &byte);
     bool getLineErrors(bool &lineBreak, bool &framing, bool &ioError, bool &overrun, bool &receiveOverflow,
@@ -61,7 +64,7 @@ public:
     void setRts(bool raised);
 
     // Waits until a byte may be read, at most the given time; wakes early on interrupt() (any
-    // thread). While closed it only sleeps. False when no byte is ready.
+    // thread). While closed it waits for interrupt() alone. False when no byte is ready.
     bool waitForByte(uint32_t timeoutUs);
     void interrupt();
 
@@ -105,4 +108,5 @@ private:
     std::string m_devicePath;
     int m_openError = 0;
     bool m_vanished = false;
+    std::chrono::steady_clock::time_point m_writeHandedAt{};
 };

@@ -144,6 +144,20 @@ protected:
     void setAddress(int address) { f.window->iIntegerOutputOctAddressChangeUser(address); }
 
     QAction *seek() { return f.window->m_actions[CM::actSeek]; }
+    // The Seek / Stop button of the device address group, pressed as the engineer does.
+    void clickSeek()
+    {
+        if (!f.window->isVisible()) {
+            f.window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.data()));
+        }
+        for (QPushButton *button : f.window->PanelSign->findChildren<QPushButton *>())
+            if (button->text() == seek()->text()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button shows " << seek()->text().toStdString();
+    }
     CommsDriver *driver() { return f.window->modes().driver(); }
     bool listenerIsTheManager() { return driver() && driver()->getListener() == f.window->modes().manager(); }
     std::vector<uint8_t> statusRequestsSent()
@@ -259,15 +273,18 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
 }
 
 // Stop: the caption comes back at once, the driver is given back when the outstanding request has
-// ended. A reply to that request after Stop ends the seek with found, which the stopped seek takes
-// as its end: no box, and the seek does not start again.
-TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswered)
+// ended. A reply to that request after Stop still finds the device: the engineer is asked as for
+// any find, No takes the address, and Yes goes on searching from the next address with the seek
+// running again.
+TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestAndAReplyToItIsAFind)
 {
     struct Case {
         const char *name;
         bool answered;
+        QMessageBox::StandardButton answer;
     };
-    for (const Case c : {Case{"silent", false}, Case{"late reply", true}}) {
+    for (const Case c : {Case{"silent", false, QMessageBox::NoButton}, Case{"late reply, No", true, QMessageBox::No},
+                         Case{"late reply, Yes", true, QMessageBox::Yes}}) {
         SCOPED_TRACE(c.name);
         f.devices.clearReceived();
         if (c.answered)
@@ -278,10 +295,11 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         // The reply comes well after the Stop, within the reply time-out.
         f.devices.setTurnaroundMs(150);
         BoxAnswerer boxes;
+        boxes.answers = {c.answer};
 
-        f.window->m_actions[CM::actSeek]->trigger();
+        clickSeek();
         ASSERT_TRUE(f.devices.waitForReceived(1));
-        f.window->m_actions[CM::actSeek]->trigger();
+        clickSeek();
         EXPECT_FALSE(f.window->seekRunning());
         EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
         EXPECT_FALSE(listenerIsTheManager());
@@ -290,17 +308,64 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestEvenWhenItIsAnswer
         EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
         EXPECT_FALSE(seek()->isEnabled());
 
-        ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+        if (!c.answered) {
+            ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+            QTest::qWait(400);
+            EXPECT_TRUE(boxes.seen.empty());
+            EXPECT_EQ(statusRequestsSent(), std::vector<uint8_t>{41});
+            EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 40);
+        } else {
+            ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty(); }, patientWaitMs));
+            EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
+            EXPECT_EQ(boxes.seen[0].text,
+                      "Device found at address 051 (0x29)\n\nDo you want to continue searching?");
+        }
+        if (c.answer == QMessageBox::No) {
+            EXPECT_FALSE(f.window->seekRunning());
+            EXPECT_EQ(seek()->text(), QStringLiteral("&SEEK"));
+            EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 41);
+            EXPECT_EQ(f.window->iIntegerOutputHexAddress->value(), 41);
+            EXPECT_EQ(f.window->m_deviceAddress, 41);
+            EXPECT_TRUE(listenerIsTheManager());
+        }
+        if (c.answer == QMessageBox::Yes) {
+            // Searching again from 42, and stopped again by the button.
+            EXPECT_TRUE(f.window->seekRunning());
+            EXPECT_EQ(seek()->text(), QStringLiteral("&STOP"));
+            EXPECT_TRUE(seek()->isEnabled());
+            ASSERT_TRUE(f.devices.waitForReceived(2));
+            EXPECT_EQ(statusRequestsSent()[1], 42);
+            clickSeek();
+            EXPECT_FALSE(f.window->seekRunning());
+            ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+            EXPECT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 40);
+        }
         EXPECT_TRUE(f.window->m_commandActions[1]->isEnabled());
         EXPECT_TRUE(seek()->isEnabled());
-        QTest::qWait(400);
-        EXPECT_TRUE(boxes.seen.empty());
-        EXPECT_FALSE(f.window->seekRunning());
-        EXPECT_EQ(statusRequestsSent(), std::vector<uint8_t>{41});
-        EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 40);
         f.devices.setTurnaroundMs(7);
         f.devices.removeDevice(41);
     }
+}
+
+// On a busy machine the driver thread of the mode may apply its settings only after the Seek press:
+// the seek's single try per address holds all the same. Here that thread is held in its first
+// settings pass until the seek has begun.
+TEST_F(MainWindowFiles, SeekAsksEachAddressOnceWhenTheDriverAppliesItsSettingsAfterThePress)
+{
+    f.devices.addDevice({.address = 15});
+    f.serialGate->hold();
+    enterTpr();
+    ASSERT_TRUE(f.serialGate->waitUntilHeld());
+    setAddress(13);
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    boxes.answers = {QMessageBox::Cancel};
+    clickSeek();
+    f.serialGate->release();
+    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
+    EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{14, 15}));
+    EXPECT_TRUE(listenerIsTheManager());
 }
 
 TEST_F(MainWindowFiles, SeekFailedSaysSoAndGivesTheDriverBack)

@@ -539,6 +539,35 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
     EXPECT_EQ(f.devices.receivedCount(), 0u);
 }
 
+// On a busy machine the driver thread of the mode may apply its settings only after FAST POLL was
+// confirmed: the fast poll's single try and reply time-out hold all the same. Here that thread is
+// held in its first settings pass until the poll has begun.
+TEST_F(MainWindowRuns, FastPollKeepsItsLinkSettingsWhenTheDriverAppliesItsSettingsLate)
+{
+    configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
+    Configuration *settings = Configuration::getInstance();
+    settings->setFastPollReplyTimeout(150);
+    settings->setFastPollInterDelay(10);
+    f.serialGate->hold();
+    enterTpr();
+    ASSERT_TRUE(f.serialGate->waitUntilHeld());
+    display(emiAddress);
+    auto *driver = dynamic_cast<Rs485Driver *>(f.window->modes().driver());
+    ASSERT_NE(driver, nullptr);
+    chooseItem(0);
+    press('L');
+    ASSERT_TRUE(f.window->m_busy);
+    f.serialGate->release();
+    // Two polls have gone out, so the driver has long applied its settings.
+    ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(emiAddress, 0x22) >= 2; }));
+    EXPECT_EQ(driver->getRetries(), 0);
+    EXPECT_EQ(driver->getReplyTimeout(), 150u);
+    press('T');
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(driver->getRetries(), 2);
+    EXPECT_EQ(driver->getReplyTimeout(), 300u);
+}
+
 // LCC mode: the commands go on the polled link (H asks the transponder for its station status, E
 // queues the signals broadcast for every transponder); ABORT stops the polling, a second ABORT does
 // nothing, and the adapter start polls again.

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/GatedSerialLine.h"
 #include "support/LinkSite.h"
 #include "support/OutstationSimulator.h"
 #include "support/Patience.h"
@@ -160,6 +161,9 @@ public:
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
         services.sleepMs = sleepMs;
         services.splashFirst = splashFirst;
+        services.serialLine = [gate = serialGate] {
+            return std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate);
+        };
         window = new TFormMain(services);
         window->resize(900, 640);
         window->FormWarning->installEventFilter(&reminder);
@@ -192,6 +196,9 @@ public:
     std::function<void(int)> sleepMs;
     // The window puts its splash up as it begins to be made, as the program asks it to.
     bool splashFirst = false;
+    // The serial modes' port opens through this gate: held, it stops the driver thread in its
+    // settings pass (the operating system's port otherwise).
+    std::shared_ptr<SerialLineGate> serialGate = std::make_shared<SerialLineGate>();
     QPointer<TFormMain> window;
 };
 
