@@ -119,11 +119,11 @@ uint32_t IpClientDriver::waitMs(const Broadcast &broadcast, const SystemTime &no
         return untilWindow > 0 ? std::min(static_cast<uint32_t>(untilWindow), wallClockLookMs) : minuteWaitMs;
     }
     if (broadcast.intervalMs == 0)
-        return forever;
+        return untilWoken;
     const uint64_t elapsed = broadcast.periodic.getElapsedMs();
     return elapsed >= broadcast.intervalMs
                ? 0
-               : static_cast<uint32_t>(std::min<uint64_t>(broadcast.intervalMs - elapsed, forever - 1));
+               : static_cast<uint32_t>(std::min<uint64_t>(broadcast.intervalMs - elapsed, untilWoken - 1));
 }
 
 int IpClientDriver::run()
@@ -137,7 +137,7 @@ int IpClientDriver::run()
         }
         bool flasherDue = false;
         bool luminanceDue = false;
-        uint32_t wait = forever;
+        uint32_t wait = untilWoken;
         {
             Lock lock(m_broadcastLock);
             const SystemTime now = m_wallClock();
@@ -151,7 +151,7 @@ int IpClientDriver::run()
             sendLuminance();
         std::unique_lock<std::mutex> lock(m_waitMutex);
         const auto woken = [this] { return m_wakePending || isStopRequested(); };
-        if (wait == forever)
+        if (wait == untilWoken)
             m_wake.wait(lock, woken);
         else
             m_wake.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(wait, 1)), woken);

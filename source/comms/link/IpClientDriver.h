@@ -63,9 +63,9 @@ private:
     void sendFlasher();
     void sendLuminance();
     void sendBroadcastMessage(const DataPacket &message);
-    // Milliseconds until the broadcast is due (or its window opens); forever when it never is.
+    // Milliseconds until the broadcast is due (or its window opens); untilWoken when it never is.
     uint32_t waitMs(const Broadcast &broadcast, const SystemTime &now) const;
-    static constexpr uint32_t forever = UINT32_MAX;
+    static constexpr uint32_t untilWoken = UINT32_MAX;
 
     CriticalSection m_broadcastLock;
     Broadcast m_flasher;
