@@ -16,13 +16,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <thread>
 
 int main(int argc, char *argv[])
 {
+    auto fontConfiguration = std::make_unique<fonts::ConfigurationReadAhead>();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Quarnel"));
+    fontConfiguration.reset();
     // The windows are laid out for Tahoma's metrics; another face cuts their captions.
     fonts::useDesignFace();
     if (!fonts::hasDesignFace())
@@ -76,9 +79,12 @@ int main(int argc, char *argv[])
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.splashFirst = true;
+    services.windowsInReadyPause = true;
+    // A pause of the splash: the display's events are handled within it.
     services.sleepMs = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_until(end);
     };
     int result = 0;
     {

@@ -15,6 +15,7 @@
 class FileChooser;
 class IPPacketLogger;
 class IntegerField;
+class QElapsedTimer;
 class IpClientDriver;
 class IpProcessor;
 class IpSecondaryStation;
@@ -87,6 +88,10 @@ public:
         // The splash goes up as soon as the window begins to be made, ahead of its other windows,
         // rather than when FormCreate starts (the program; a test makes its windows without it).
         bool splashFirst = false;
+        // The window's controls and its other windows are made during the splash's last pause,
+        // while the user waits on "Ready" anyway, rather than by the constructor; anything that
+        // needs them sooner (a notification) has them made at once (the program).
+        bool windowsInReadyPause = false;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;
@@ -509,6 +514,8 @@ public:
     bool m_stepPending = false;
     void SetUpScripts();
     void HandProcessorToScriptWindows();
+    // Makes the window's controls, menus and other windows (once).
+    void BuildWindow();
     void OpenScript1Click();
     void CloseScript1Click();
     void ActionFileOpenScriptExecute();
@@ -716,6 +723,8 @@ private:
     // Shows the splash and waits (briefly) until the display has it, then paints it.
     void showSplashNow();
     void advanceMeter(int target, int step);
+    // Sleeps what is left of a pause of ms that began when the timer was started.
+    void pauseRest(const QElapsedTimer &pause, int ms);
     void showModeWarning(bool modal = false);
     void enterPackageMode(int mode);
     bool chooseScript();
@@ -769,6 +778,7 @@ private:
     std::unique_ptr<MessageBox> m_ownBoxes; // when the window was given none
     uint64_t m_epoch = 0;
     bool m_shown = false;
+    bool m_windowBuilt = false;
     bool m_destroyed = false;
     // What the serial port had to say, kept in the status bar (empty: nothing); whether a box was
     // shown for it in this mode.

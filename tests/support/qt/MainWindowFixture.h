@@ -133,6 +133,7 @@ public:
         services.nextEpoch = [s = sink] { return s->nextEpoch(); };
         services.sleepMs = sleepMs;
         services.splashFirst = splashFirst;
+        services.windowsInReadyPause = windowsInReadyPause;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -163,6 +164,8 @@ public:
     std::function<void(int)> sleepMs;
     // The window puts its splash up as it begins to be made, as the program asks it to.
     bool splashFirst = false;
+    // The window makes its other windows in the splash's last pause, as the program asks it to.
+    bool windowsInReadyPause = false;
     QPointer<TFormMain> window;
 };
 
