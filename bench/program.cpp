@@ -193,7 +193,7 @@ void BM_StartUpToReadyWindow(benchmark::State &state)
                    "; splash within 500 ms of exec, ready window within 500 ms of the splash's end "
                    "(medians)");
 }
-BENCHMARK(BM_StartUpToReadyWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_StartUpToReadyWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 // The program and the empty program idle side by side over the same seconds: CPU % of a core, from
 // each process's CPU clock (threads that end meanwhile keep their part), and wake-ups a second, from

@@ -247,11 +247,16 @@ void TFormMain::FormCreate()
     setSplashStatus("Ready");
     SplashDialog->OvcMeterPercent->setPosition(meterFull);
     SplashDialog->repaint();
-    // The windows still to be made are made while "Ready" stands, within its pause, and the main
-    // window is laid out, ready to show.
+    // The windows still to be made are made while "Ready" stands, within its pause (the program's
+    // own among them), and the main window is laid out, ready to show.
     QElapsedTimer ready;
     ready.start();
     BuildWindow();
+    if (m_services.makeInReadyPause) {
+        const auto make = std::move(m_services.makeInReadyPause);
+        m_services.makeInReadyPause = nullptr;
+        make(m_services);
+    }
     ensurePolished();
     if (layout())
         layout()->activate();

@@ -92,6 +92,9 @@ public:
         // while the user waits on "Ready" anyway, rather than by the constructor; anything that
         // needs them sooner (a notification) has them made at once (the program).
         bool windowsInReadyPause = false;
+        // Makes, while "Ready" stands, the program's own windows that only the user's actions
+        // reach (the link question, the choosers), filling in the services they give.
+        std::function<void(Services &)> makeInReadyPause;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;

@@ -157,9 +157,10 @@ TEST(MainWindowStartUp, TheProgramsSplashIsUpWhileTheWindowIsMade)
     EXPECT_FALSE(f.window->SplashDialog->isVisible());
 }
 
-// The program makes its windows while "Ready" stands on the splash. Notifications that come while
-// the splash runs find them made first (the lamp they light, the status bar they write); after the
-// splash they are whole, the script viewer among them showing the interpreter's script.
+// The program makes its windows while "Ready" stands on the splash, its own link question among
+// them. Notifications that come while the splash runs find the windows made first (the lamp they
+// light, the status bar they write); after the splash they are whole, the script viewer among them
+// showing the interpreter's script, and F2 asks the question made in the pause.
 TEST(MainWindowStartUp, WindowsMadeInTheReadyPauseTakeWhatCameBeforeThem)
 {
     MainWindowFixture f;
@@ -168,14 +169,26 @@ TEST(MainWindowStartUp, WindowsMadeInTheReadyPauseTakeWhatCameBeforeThem)
     f.windowsInReadyPause = true;
     // The pauses handle the display's and the workers' events, as the program's do.
     f.sleepMs = [](int) { QCoreApplication::processEvents(); };
+    ScriptedLinkChooser madeInPause;
+    int made = 0;
+    f.makeInReadyPause = [&](TFormMain::Services &services) {
+        ++made;
+        EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+        services.links = &madeInPause;
+    };
     f.openWindow();
     TFormMain &w = *f.window;
     f.sink->post(WM_PACKET_SENT, 0, 0);
     f.sink->post(WM_LOG_WRITE_FAILED, Logger::logFileKind, 0);
     w.FormCreate();
+    EXPECT_EQ(made, 1);
     EXPECT_EQ(w.SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
     EXPECT_FALSE(w.SplashDialog->isVisible());
     EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QStringLiteral("The log file cannot be written")));
+    w.m_actions[CM::actF2]->trigger();
+    EXPECT_EQ(madeInPause.offers.size(), 1u);
+    EXPECT_TRUE(f.links.offers.empty());
+    EXPECT_EQ(w.mode(), modeOff);
 
     const std::filesystem::path script = f.folder.path() / "Data" / "Script" / "ready.scr";
     std::filesystem::create_directories(script.parent_path());

@@ -134,6 +134,7 @@ public:
         services.sleepMs = sleepMs;
         services.splashFirst = splashFirst;
         services.windowsInReadyPause = windowsInReadyPause;
+        services.makeInReadyPause = makeInReadyPause;
         window = new TFormMain(services);
         window->resize(900, 640);
     }
@@ -166,6 +167,8 @@ public:
     bool splashFirst = false;
     // The window makes its other windows in the splash's last pause, as the program asks it to.
     bool windowsInReadyPause = false;
+    // The program's own windows, made in that pause.
+    std::function<void(TFormMain::Services &)> makeInReadyPause;
     QPointer<TFormMain> window;
 };
 
