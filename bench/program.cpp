@@ -263,6 +263,24 @@ bool startEmpty(XDisplay &display, ProgramRun &empty, const RuntimeFolder &runti
                            [](const XDisplay::Change &c) { return c.mapped; });
 }
 
+// The program and the empty program, both up side by side.
+struct SideBySide {
+    // False when a window did not come up (the benchmark is then skipped with that error).
+    bool start(benchmark::State &state, XDisplay &display, const Installed &installed)
+    {
+        up = startProgram(display, program, installed);
+        if (up.readyMs >= 0 && startEmpty(display, empty, emptyRuntime))
+            return true;
+        state.SkipWithError("a window did not come up");
+        return false;
+    }
+
+    ProgramRun program;
+    ProgramRun empty;
+    RuntimeFolder emptyRuntime;
+    StartUp up;
+};
+
 void report(benchmark::State &state, const std::string &mode, const Idle &idle, double load)
 {
     state.counters[mode + "_cpu_percent"] = idle.programPercent;
@@ -284,14 +302,10 @@ void BM_IdleOffMode(benchmark::State &state)
     Installed installed;
     for (auto _ : state) {
         const double load = loadAverage();
-        ProgramRun program, empty;
-        RuntimeFolder emptyRuntime;
-        if (startProgram(display, program, installed).readyMs < 0 ||
-            !startEmpty(display, empty, emptyRuntime)) {
-            state.SkipWithError("a window did not come up");
+        SideBySide runs;
+        if (!runs.start(state, display, installed))
             return;
-        }
-        report(state, "off_mode", measureIdle(program, empty), load);
+        report(state, "off_mode", measureIdle(runs.program, runs.empty), load);
         state.SetIterationTime(idleSeconds);
     }
     state.SetLabel(idleGoal);
@@ -376,22 +390,18 @@ void BM_IdleTprMode(benchmark::State &state)
                         line.path + "\n");
     for (auto _ : state) {
         const double load = loadAverage();
-        ProgramRun program, empty;
-        RuntimeFolder emptyRuntime;
-        const StartUp up = startProgram(display, program, installed);
-        if (up.readyMs < 0 || !startEmpty(display, empty, emptyRuntime)) {
-            state.SkipWithError("a window did not come up");
+        SideBySide runs;
+        if (!runs.start(state, display, installed))
             return;
-        }
-        if (!chooseLinkByKeys(display, program, up.window, 1)) {
+        if (!chooseLinkByKeys(display, runs.program, runs.up.window, 1)) {
             state.SkipWithError("TPR mode was not entered by its keys");
             return;
         }
-        if (!holdsFile(program.pid, line.path)) {
+        if (!holdsFile(runs.program.pid, line.path)) {
             state.SkipWithError("the program entered a mode that does not hold the quiet line");
             return;
         }
-        report(state, "tpr_mode", measureIdle(program, empty), load);
+        report(state, "tpr_mode", measureIdle(runs.program, runs.empty), load);
         state.SetIterationTime(idleSeconds);
     }
     state.SetLabel(idleGoal);
@@ -416,18 +426,14 @@ void BM_IdleIpMode(benchmark::State &state)
     Installed installed;
     for (auto _ : state) {
         const double load = loadAverage();
-        ProgramRun program, empty;
-        RuntimeFolder emptyRuntime;
-        const StartUp up = startProgram(display, program, installed);
-        if (up.readyMs < 0 || !startEmpty(display, empty, emptyRuntime)) {
-            state.SkipWithError("a window did not come up");
+        SideBySide runs;
+        if (!runs.start(state, display, installed))
             return;
-        }
-        if (!chooseLinkByKeys(display, program, up.window, 0)) {
+        if (!chooseLinkByKeys(display, runs.program, runs.up.window, 0)) {
             state.SkipWithError("IP mode was not entered by its keys");
             return;
         }
-        const Idle idle = measureIdle(program, empty);
+        const Idle idle = measureIdle(runs.program, runs.empty);
         if (group.datagrams().empty()) {
             state.SkipWithError("no broadcast within the minute: the program was not in IP mode");
             return;
