@@ -17,12 +17,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 int main(int argc, char *argv[])
 {
+    auto fontConfiguration = std::make_unique<fonts::ConfigurationReadAhead>();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Quarnel"));
+    fontConfiguration.reset();
     // The windows are laid out for Tahoma's metrics; another face cuts their captions.
     fonts::useDesignFace();
     if (!fonts::hasDesignFace())
@@ -62,43 +65,54 @@ int main(int argc, char *argv[])
     Signaller::setSink(sink);
 
     QtMessageBox boxes;
-    TFormSelMode linkDialog;
     TFormMain::Services services;
     services.boxes = &boxes;
-    services.links = &linkDialog;
-    TFormFileInfoViewer files;
-    services.files = &files;
-    TFormAddress transponders;
-    services.transponders = &transponders;
-    // The site loaders ask the operator through these; the program owns them, so the shared
-    // pointers delete nothing.
-    TFormSignTypeConfirm signTypes;
-    SignTypeChooser::setInstance(std::shared_ptr<SignTypeChooser>(&signTypes, [](SignTypeChooser *) {}));
     OperatorPrompt::setInstance(std::shared_ptr<OperatorPrompt>(&boxes, [](OperatorPrompt *) {}));
+    // The windows only the user's actions reach are made while the splash stands on "Ready", as
+    // dialogs of the main window.
+    std::unique_ptr<TFormSelMode> linkDialog;
+    std::unique_ptr<TFormFileInfoViewer> files;
+    std::unique_ptr<TFormAddress> transponders;
+    std::unique_ptr<TFormSignTypeConfirm> signTypes;
+    services.makeInReadyPause = [&](TFormMain::Services &made) {
+        linkDialog = std::make_unique<TFormSelMode>();
+        files = std::make_unique<TFormFileInfoViewer>();
+        transponders = std::make_unique<TFormAddress>();
+        signTypes = std::make_unique<TFormSignTypeConfirm>();
+        for (QWidget *dialog : std::initializer_list<QWidget *>{linkDialog.get(), files.get(),
+                                                                transponders.get(), signTypes.get()})
+            dialog->setParent(window, dialog->windowFlags());
+        made.links = linkDialog.get();
+        made.files = files.get();
+        made.transponders = transponders.get();
+        // The site loaders ask the operator through it; the program owns it, so the shared pointer
+        // deletes nothing.
+        SignTypeChooser::setInstance(
+            std::shared_ptr<SignTypeChooser>(signTypes.get(), [](SignTypeChooser *) {}));
+    };
     services.sink = sink;
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.splashFirst = true;
+    services.windowsInReadyPause = true;
+    // A pause of the splash: the display's events are handled within it.
     services.sleepMs = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_until(end);
     };
     int result = 0;
     {
         TFormMain main(services);
         window = &main;
-        linkDialog.setParent(&main, linkDialog.windowFlags());
-        files.setParent(&main, files.windowFlags());
-        transponders.setParent(&main, transponders.windowFlags());
-        signTypes.setParent(&main, signTypes.windowFlags());
         main.FormCreate();
         main.show();
         result = application.exec();
         // The workers stop before the window's objects go; nothing reaches the window after this.
         main.FormDestroy();
-        linkDialog.setParent(nullptr);
-        files.setParent(nullptr);
-        transponders.setParent(nullptr);
-        signTypes.setParent(nullptr);
+        for (QWidget *dialog : std::initializer_list<QWidget *>{linkDialog.get(), files.get(),
+                                                                transponders.get(), signTypes.get()})
+            if (dialog)
+                dialog->setParent(nullptr);
     }
     SignTypeChooser::setInstance(nullptr);
     OperatorPrompt::setInstance(nullptr);

@@ -7,6 +7,7 @@
 #include "components/TMS3Mimic.h"
 #include "components/TMS4FontLookUp.h"
 #include "components/TMS4Mimic.h"
+#include "support/qt/QtTestApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,18 +29,6 @@ constexpr int flashInterval = 400;
 constexpr int flashingPictures = 10;
 constexpr int flashRunMs = 4000;
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench-components";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    // Never destroyed: Qt's input device registry is gone by the time statics are destroyed.
-    static QApplication *application = new QApplication(argc, argv);
-    return *application;
-}
-
 struct Lookups {
     Lookups()
     {
@@ -52,7 +41,7 @@ struct Lookups {
 
 Lookups &lookups()
 {
-    app();
+    qtTestApp();
     static Lookups shared;
     return shared;
 }

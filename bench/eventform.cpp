@@ -4,25 +4,13 @@
 #include "forms/tools/EventLinkOpener.h"
 #include "forms/tools/TEventGrid.h"
 #include "forms/tools/TFormEvent.h"
+#include "support/qt/QtTestApp.h"
 
 #include <QApplication>
-#include <QInputDevice>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench-eventform";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The registry of input devices outlives the application, which frees its devices at exit.
-    (void)QInputDevice::devices();
-    static QApplication application(argc, argv);
-    return application;
-}
 
 class NoOpener : public EventLinkOpener {
 public:
@@ -33,7 +21,7 @@ constexpr int modeScript = 8;
 
 void BM_EventViewerFullRebuild(benchmark::State &state)
 {
-    app();
+    qtTestApp();
     EventListManager::destroyInstance();
     NoOpener opener;
     TFormEvent window(nullptr, &opener);

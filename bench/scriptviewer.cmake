@@ -1,7 +1,7 @@
 # The script viewer on the real interpreter (the test harness's program folder and fake driver).
 if(TARGET quarnel_forms AND TARGET quarnel_test_support)
   target_link_libraries(${target} PRIVATE quarnel_forms quarnel_test_support Qt6::Widgets)
-  # The program's main ends it once the figures are out (support/QtBenchMain.cpp says why).
+  # The program's main ends the application inside main (support/QtBenchMain.cpp).
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/QtBenchMain.cpp)
 else()
   set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)

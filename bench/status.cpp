@@ -12,8 +12,8 @@
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "forms/status/TFormStatus.h"
+#include "support/qt/QtTestApp.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -27,16 +27,6 @@ namespace {
 
 constexpr int treeTransponders = 50;
 constexpr int devicesPerTransponder = 254;
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench-status";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // A catalogue whose matrix indicator fills all 24 rows of the aspect grid.
 void loadCatalogue()
@@ -74,7 +64,7 @@ DynamicSign *make(Transponder &transponder, DeviceFactory::DeviceType type, cons
 struct DeviceSite {
     DeviceSite()
     {
-        app();
+        qtTestApp();
         loadCatalogue();
         COBS::getInstance()->addLCC(0, "UNKNOWN");
         COBS::getInstance()->getLCC(0)->addTransponder(0, "UNKNOWN");
@@ -139,7 +129,7 @@ BENCHMARK(BM_StatusTickEms)->Unit(benchmark::kMillisecond);
 struct TreeSite {
     TreeSite()
     {
-        app();
+        qtTestApp();
         loadCatalogue();
         COBS::getInstance()->addLCC(1, "LCC1");
         lcc = COBS::getInstance()->getLCC(1);

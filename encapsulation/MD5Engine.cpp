@@ -27,11 +27,21 @@ inline void storeLittleEndian(uint8_t *p, uint32_t word)
     p[3] = uint8_t(word >> 24);
 }
 
-// The four auxiliary functions of RFC 1321, in forms with fewer operations but the same values.
+// The auxiliary functions F, H and I of RFC 1321, in forms with fewer operations but the same
+// values; G is folded into its step (MD5_STEP_G).
 inline uint32_t funcF(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t funcG(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
 inline uint32_t funcH(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t funcI(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+
+// The G steps: G's two terms, (b & d) and (c & ~d), have no bit in common, so they may be added
+// instead of or'ed, and the term without b (the word the previous step has only just made) goes
+// into the sum first, beside the message word and the constant.
+#define MD5_STEP_G(a, b, c, d, x, s, t)                                                                     \
+    do {                                                                                                   \
+        (a) += ((c) & ~(d)) + (x) + (t);                                                                   \
+        (a) += (b) & (d);                                                                                  \
+        (a) = rotateLeft((a), (s)) + (b);                                                                  \
+    } while (0)
 
 #define MD5_STEP(f, a, b, c, d, x, s, t)                                                                    \
     do {                                                                                                   \
@@ -138,22 +148,22 @@ void MD5Engine::transform(const uint8_t *data, uint64_t blocks)
         MD5_STEP(funcF, c, d, a, b, x[14], 17, 0xa679438eu);
         MD5_STEP(funcF, b, c, d, a, x[15], 22, 0x49b40821u);
 
-        MD5_STEP(funcG, a, b, c, d, x[1], 5, 0xf61e2562u);
-        MD5_STEP(funcG, d, a, b, c, x[6], 9, 0xc040b340u);
-        MD5_STEP(funcG, c, d, a, b, x[11], 14, 0x265e5a51u);
-        MD5_STEP(funcG, b, c, d, a, x[0], 20, 0xe9b6c7aau);
-        MD5_STEP(funcG, a, b, c, d, x[5], 5, 0xd62f105du);
-        MD5_STEP(funcG, d, a, b, c, x[10], 9, 0x02441453u);
-        MD5_STEP(funcG, c, d, a, b, x[15], 14, 0xd8a1e681u);
-        MD5_STEP(funcG, b, c, d, a, x[4], 20, 0xe7d3fbc8u);
-        MD5_STEP(funcG, a, b, c, d, x[9], 5, 0x21e1cde6u);
-        MD5_STEP(funcG, d, a, b, c, x[14], 9, 0xc33707d6u);
-        MD5_STEP(funcG, c, d, a, b, x[3], 14, 0xf4d50d87u);
-        MD5_STEP(funcG, b, c, d, a, x[8], 20, 0x455a14edu);
-        MD5_STEP(funcG, a, b, c, d, x[13], 5, 0xa9e3e905u);
-        MD5_STEP(funcG, d, a, b, c, x[2], 9, 0xfcefa3f8u);
-        MD5_STEP(funcG, c, d, a, b, x[7], 14, 0x676f02d9u);
-        MD5_STEP(funcG, b, c, d, a, x[12], 20, 0x8d2a4c8au);
+        MD5_STEP_G(a, b, c, d, x[1], 5, 0xf61e2562u);
+        MD5_STEP_G(d, a, b, c, x[6], 9, 0xc040b340u);
+        MD5_STEP_G(c, d, a, b, x[11], 14, 0x265e5a51u);
+        MD5_STEP_G(b, c, d, a, x[0], 20, 0xe9b6c7aau);
+        MD5_STEP_G(a, b, c, d, x[5], 5, 0xd62f105du);
+        MD5_STEP_G(d, a, b, c, x[10], 9, 0x02441453u);
+        MD5_STEP_G(c, d, a, b, x[15], 14, 0xd8a1e681u);
+        MD5_STEP_G(b, c, d, a, x[4], 20, 0xe7d3fbc8u);
+        MD5_STEP_G(a, b, c, d, x[9], 5, 0x21e1cde6u);
+        MD5_STEP_G(d, a, b, c, x[14], 9, 0xc33707d6u);
+        MD5_STEP_G(c, d, a, b, x[3], 14, 0xf4d50d87u);
+        MD5_STEP_G(b, c, d, a, x[8], 20, 0x455a14edu);
+        MD5_STEP_G(a, b, c, d, x[13], 5, 0xa9e3e905u);
+        MD5_STEP_G(d, a, b, c, x[2], 9, 0xfcefa3f8u);
+        MD5_STEP_G(c, d, a, b, x[7], 14, 0x676f02d9u);
+        MD5_STEP_G(b, c, d, a, x[12], 20, 0x8d2a4c8au);
 
         MD5_STEP(funcH, a, b, c, d, x[5], 4, 0xfffa3942u);
         MD5_STEP(funcH, d, a, b, c, x[8], 11, 0x8771f681u);

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <dlfcn.h>
+
 namespace fonts {
 
 QStringList designFaceFiles()
@@ -54,6 +56,23 @@ void useDesignFace()
 {
     loadDesignFace();
     QApplication::setFont(design());
+}
+
+ConfigurationReadAhead::ConfigurationReadAhead()
+{
+    // Qt reads the configuration through the fontconfig library it is linked with; the same
+    // library's initialisation is called here, found among the program's loaded libraries (and
+    // skipped where there is none).
+    m_thread = std::thread([] {
+        using Init = int (*)();
+        if (const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit")))
+            init();
+    });
+}
+
+ConfigurationReadAhead::~ConfigurationReadAhead()
+{
+    m_thread.join();
 }
 
 } // namespace fonts

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <thread>
+
 // The faces the windows are laid out for. Every window was designed in Tahoma 8 pt, so its
 // captions fit only a face of Tahoma's metrics (Debian's fonts-wine ships one); fixed-pitch
 // text (editors, the log list) uses DejaVu Sans Mono.
@@ -29,5 +31,20 @@ QFont fixedPixels(int pixels);
 
 // Loads the design face and makes it the application's default font.
 void useDesignFace();
+
+// Reads the system's font configuration (fontconfig's files and caches, which the first font the
+// application asks for needs) on a thread of its own, so that it is ready by the time the windows
+// lay out their first text; made before the application object, it runs while the display
+// connection is made. The end of the object waits for the thread.
+class ConfigurationReadAhead {
+public:
+    ConfigurationReadAhead();
+    ~ConfigurationReadAhead();
+    ConfigurationReadAhead(const ConfigurationReadAhead &) = delete;
+    ConfigurationReadAhead &operator=(const ConfigurationReadAhead &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace fonts

@@ -1,14 +1,17 @@
 #pragma once
 // A program of the build run as the user runs it, in its own process, from a temporary copy of the
 // program folder (QUARNEL_HOME) with a private runtime folder (its single-instance lock), on the X
-// display of the benchmark: started from exec, its CPU time read from the kernel's count of every
-// thread, and ended when the figure is taken.
+// display of the benchmark: started from exec, its CPU time read from the process's CPU clock and
+// its wake-ups from the kernel's count of each thread, and ended when the figure is taken.
 #include "support/TempProgramFolder.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -66,19 +70,45 @@ public:
         return pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0;
     }
 
-    // CPU time of every thread of the process so far, in nanoseconds (the scheduler's own count).
+    // CPU time of the whole process so far, in nanoseconds: the process's own CPU clock, which keeps
+    // the time of threads that have ended (a sum over the threads alive at each reading would lose
+    // it). Without that clock, the kernel's tick count of the process (10 ms steps).
     double cpuNs() const
     {
-        double total = 0;
+        clockid_t clock{};
+        timespec now{};
+        if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &now) == 0)
+            return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields 14 and 15 (user and system ticks) follow the command name's closing parenthesis.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::stod(field);
+        return ticks * 1e9 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
+    // Voluntary context switches of each thread alive now, by thread id: each is a sleep that
+    // ended in a wake-up.
+    std::map<int, uint64_t> threadWakeups() const
+    {
+        std::map<int, uint64_t> result;
         std::error_code error;
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
         for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
-            std::ifstream schedstat(task.path() / "schedstat");
-            double ns = 0;
-            if (schedstat >> ns)
-                total += ns;
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                    result[std::stoi(task.path().filename().string())] =
+                        std::stoull(line.substr(line.find(':') + 1));
+                    break;
+                }
         }
-        return total;
+        return result;
     }
 
     void stop()
@@ -95,8 +125,8 @@ public:
     Clock::time_point started;
 };
 
-// A private runtime folder for the single-instance lock, so that a developer's own copy of the
-// program is neither disturbed nor in the way.
+// A private runtime and home folder for the single-instance lock, so that a developer's own copy of
+// the program is neither disturbed nor in the way.
 class RuntimeFolder {
 public:
     RuntimeFolder()
@@ -113,7 +143,9 @@ public:
     }
     RuntimeFolder(const RuntimeFolder &) = delete;
     RuntimeFolder &operator=(const RuntimeFolder &) = delete;
-    std::string environment() const { return "XDG_RUNTIME_DIR=" + m_path; }
+    // The runtime folder and the home folder (where the program keeps its single-instance lock) of
+    // the run; a program that another benchmark runs beside it keeps its own.
+    std::vector<std::string> environment() const { return {"XDG_RUNTIME_DIR=" + m_path, "HOME=" + m_path}; }
 
 private:
     std::string m_path;

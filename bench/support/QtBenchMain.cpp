@@ -1,12 +1,9 @@
-// The main of the window benchmarks. The application object of the window helpers is a static that
-// Qt's own globals do not outlive (on a real display its destruction at exit crashes): the program
-// ends without running static destructors once the figures are out.
+// The main of the window benchmarks, which end as the test programs do: the application made on
+// first use (by the benchmarks or here) and ended inside main, once the figures are out, before
+// Qt's own globals go at exit.
 #include "support/qt/QtTestApp.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -14,6 +11,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    delete qttestapp::application();
+    qttestapp::application() = nullptr;
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include "comms/link/IpSecondaryStation.h"
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/SettingsEvent.h"
+#include "components/PictureFile.h"
 #include "components/TAspectLookup.h"
 #include "components/TBS4730LookUp.h"
 #include "components/TMS4FontLookUp.h"
@@ -40,6 +41,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -47,6 +49,8 @@ constexpr int meterFull = 100;
 constexpr int meterStepPauseMs = 10;
 constexpr const char *characterMapFile = "bs4730.fnt";
 constexpr const char *glyphFontFile = "MS4Font.ini";
+// The glyphs' pictures: the font file's name without ".ini".
+constexpr const char *glyphFolder = "MS4Font";
 constexpr const char *aspectFolder = "Aspects";
 } // namespace
 
@@ -76,7 +80,15 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     SplashDialog = new TSplashDialog(this);
     if (m_services.splashFirst)
         showSplashNow();
+    if (!m_services.windowsInReadyPause)
+        BuildWindow();
+}
 
+void TFormMain::BuildWindow()
+{
+    if (m_windowBuilt)
+        return;
+    m_windowBuilt = true;
     setWindowTitle(QStringLiteral("Quarnel"));
     buildActions();
     auto *central = new QWidget(this);
@@ -106,6 +118,9 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
     connect(&TimerTxLed, &QTimer::timeout, this, [this] { m_txLamp->setLit(false); });
     connect(&TimerRxLed, &QTimer::timeout, this, [this] { m_rxLamp->setLit(false); });
 
+    // The interpreter may already be there (windows made in the splash's last pause).
+    if (m_processor)
+        HandProcessorToScriptWindows();
     UpdateControls();
 }
 
@@ -114,6 +129,8 @@ TFormMain::~TFormMain()
     FormDestroy();
     // A typed address is reported when the field loses the focus, which the window's going may
     // still bring about: by then there is no window to tell.
+    if (!m_windowBuilt)
+        return;
     for (IntegerField *field : {iIntegerOutputOctAddress, iIntegerOutputHexAddress}) {
         field->onUserChange = nullptr;
         field->onArrowKey = nullptr;
@@ -149,13 +166,22 @@ void TFormMain::setSplashStatus(const char *text)
 
 void TFormMain::advanceMeter(int target, int step)
 {
-    // Only the meter moves: it alone is painted again at each step.
+    // Only the meter moves: it alone is painted again at each step. The steps keep to their 10 ms
+    // from the first: each is painted within its pause, and a pause the system ended late leaves
+    // the next one shorter, so the advance takes its steps' pauses and no more.
     Meter *meter = SplashDialog->OvcMeterPercent;
-    while (meter->position() < target) {
+    QElapsedTimer advance;
+    advance.start();
+    for (int steps = 1; meter->position() < target; ++steps) {
         meter->setPosition(meter->position() + step);
         meter->repaint();
-        m_services.sleepMs(meterStepPauseMs);
+        pauseRest(advance, steps * meterStepPauseMs);
     }
+}
+
+void TFormMain::pauseRest(const QElapsedTimer &pause, int ms)
+{
+    m_services.sleepMs(static_cast<int>(std::max<qint64>(0, ms - pause.elapsed())));
 }
 
 namespace {
@@ -186,6 +212,10 @@ void TFormMain::showSplashNow()
 
 void TFormMain::FormCreate()
 {
+    // The pictures and the glyphs are read on a thread of their own while the meter runs; the
+    // loads below take them as they come to them.
+    auto pictures = std::make_unique<PictureReadAhead>(
+        std::vector<std::string>{platform::programPath(aspectFolder), platform::programPath(glyphFolder)});
     SplashDialog->VersionLabel->setText(splashVersionText());
     SplashDialog->show();
     SplashDialog->OvcMeterPercent->setPosition(0);
@@ -205,6 +235,7 @@ void TFormMain::FormCreate()
     LoadLargePictograms();
     LoadSmallPictograms();
     LoadMs4Font();
+    pictures.reset();
 
     setSplashStatus("Loading BS4730 Character Set...");
     if (!std::filesystem::exists(platform::programPath(characterMapFile)))
@@ -216,7 +247,21 @@ void TFormMain::FormCreate()
     setSplashStatus("Ready");
     SplashDialog->OvcMeterPercent->setPosition(meterFull);
     SplashDialog->repaint();
-    m_services.sleepMs(splashReadyMs);
+    // The windows still to be made are made while "Ready" stands, within its pause (the program's
+    // own among them), and the main window is laid out, ready to show.
+    QElapsedTimer ready;
+    ready.start();
+    BuildWindow();
+    if (m_services.makeInReadyPause) {
+        const auto make = std::move(m_services.makeInReadyPause);
+        m_services.makeInReadyPause = nullptr;
+        make(m_services);
+    }
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    create();
+    pauseRest(ready, splashReadyMs);
     SplashDialog->close();
 }
 
@@ -232,7 +277,9 @@ void TFormMain::CreateCommsObjects()
     m_processor = std::make_unique<Processor>(m_ipProcessor.get(), m_ipBroadcaster.get(), m_ipStations.get(),
                                               m_driverEvent.get());
     SecondaryStation::setSccDevice(m_sccDevice.get());
-    HandProcessorToScriptWindows();
+    // Windows made later are handed the interpreter as they are made.
+    if (m_windowBuilt)
+        HandProcessorToScriptWindows();
 
     ModeMachine::Links links;
     links.receiver = m_receiver.get();

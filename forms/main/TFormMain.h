@@ -15,6 +15,7 @@
 class FileChooser;
 class IPPacketLogger;
 class IntegerField;
+class QElapsedTimer;
 class IpClientDriver;
 class IpProcessor;
 class IpSecondaryStation;
@@ -92,6 +93,13 @@ public:
         bool splashFirst = false;
         // The device below the serial modes' port (the operating system's serial ports when empty).
         std::function<std::unique_ptr<platform::SerialLine>()> serialLine;
+        // The window's controls and its other windows are made during the splash's last pause,
+        // while the user waits on "Ready" anyway, rather than by the constructor; anything that
+        // needs them sooner (a notification) has them made at once (the program).
+        bool windowsInReadyPause = false;
+        // Makes, while "Ready" stands, the program's own windows that only the user's actions
+        // reach (the link question, the choosers), filling in the services they give.
+        std::function<void(Services &)> makeInReadyPause;
     };
 
     static constexpr uint32_t stopTimeoutMs = 5000;
@@ -515,6 +523,8 @@ public:
     bool m_stepPending = false;
     void SetUpScripts();
     void HandProcessorToScriptWindows();
+    // Makes the window's controls, menus and other windows (once).
+    void BuildWindow();
     void OpenScript1Click();
     void CloseScript1Click();
     void ActionFileOpenScriptExecute();
@@ -724,6 +734,8 @@ private:
     // Shows the splash and waits (briefly) until the display has it, then paints it.
     void showSplashNow();
     void advanceMeter(int target, int step);
+    // Sleeps what is left of a pause of ms that began when the timer was started.
+    void pauseRest(const QElapsedTimer &pause, int ms);
     void showModeWarning(bool modal = false);
     void enterPackageMode(int mode);
     bool chooseScript();
@@ -777,6 +789,7 @@ private:
     std::unique_ptr<MessageBox> m_ownBoxes; // when the window was given none
     uint64_t m_epoch = 0;
     bool m_shown = false;
+    bool m_windowBuilt = false;
     bool m_destroyed = false;
     // What the serial port had to say, kept in the status bar (empty: nothing); whether a box was
     // shown for it in this mode.

@@ -120,6 +120,8 @@ intptr_t TFormMain::Dispatch(uint32_t message, intptr_t wParam, intptr_t lParam,
 {
     if (m_destroyed)
         return 0;
+    // A notification before the splash's last pause finds the windows made first.
+    BuildWindow();
     const auto found = routes().find(message);
     if (found == routes().end())
         return 0;

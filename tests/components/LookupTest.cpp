@@ -1,5 +1,6 @@
 // The aspect, pictogram, character map and glyph font lookups, on files written by the tests and
 // on the files the build draws into the program folder.
+#include "components/PictureFile.h"
 #include "components/TAspectLookup.h"
 #include "components/TBS4730LookUp.h"
 #include "components/TMS4FontLookUp.h"
@@ -193,6 +194,48 @@ TEST_F(Lookups, TheDrawnProgramFilesLoadWhole)
                                 (binDir / "TestBitmaps" / ("Test" + std::to_string(n) + ".bmp")).string()))
                          .isNull());
     EXPECT_EQ(QImage(QString::fromStdString((binDir / "Warning.bmp").string())).size(), QSize(105, 105));
+}
+
+// The start-up reads its pictures ahead on a thread of its own: while that is in force a read
+// gives the picture as the file held it, and refuses what it would refuse anyway; other files,
+// and every file once it ends, are read from the disk.
+TEST_F(Lookups, PicturesReadAheadAreTheFilesPicturesAndRefusalsStayRefusals)
+{
+    const fs::path aspects = folder.path() / "Aspects";
+    writePicture(aspects / "STOP.bmp", 4, 6);
+    writePicture(aspects / "Fog_large.BMP", 8, 2);
+    writeFile(aspects / "Broken_large.bmp", "not a bitmap");
+    writePicture(folder.path() / "Elsewhere.bmp", 3, 3);
+    const std::string stop = (aspects / "STOP.bmp").string();
+    QImage picture;
+    {
+        PictureReadAhead ahead({aspects.string(), (folder.path() / "MS4Font").string()});
+        // Written after the read ahead began: whichever it took, the picture is whole.
+        writePicture(aspects / "Late.bmp", 5, 5);
+        ASSERT_TRUE(readPictureFile(stop, picture));
+        EXPECT_EQ(picture.size(), QSize(4, 6));
+        ASSERT_TRUE(readPictureFile(stop, picture)) << "read twice, as the start-up reads some files";
+        EXPECT_EQ(picture.size(), QSize(4, 6));
+        ASSERT_TRUE(readPictureFile((aspects / "Fog_large.BMP").string(), picture));
+        EXPECT_EQ(picture.size(), QSize(8, 2));
+        EXPECT_FALSE(readPictureFile((aspects / "Broken_large.bmp").string(), picture));
+        EXPECT_EQ(picture.size(), QSize(8, 2)) << "a refused file leaves the picture untouched";
+        EXPECT_FALSE(readPictureFile((aspects / "Missing.bmp").string(), picture));
+        ASSERT_TRUE(readPictureFile((folder.path() / "Elsewhere.bmp").string(), picture));
+        EXPECT_EQ(picture.size(), QSize(3, 3));
+        ASSERT_TRUE(readPictureFile((aspects / "Late.bmp").string(), picture));
+        EXPECT_EQ(picture.size(), QSize(5, 5));
+
+        // The lookups take the pictures read ahead through the same reads.
+        TAspectLookup lookup;
+        std::string message;
+        ASSERT_TRUE(lookup.addAspect("STOP", stop, message)) << message;
+        EXPECT_EQ(lookup.lookupAspect("STOP")->size(), QSize(4, 6));
+    }
+    // Once it has ended, the file is read again.
+    writePicture(aspects / "STOP.bmp", 7, 7);
+    ASSERT_TRUE(readPictureFile(stop, picture));
+    EXPECT_EQ(picture.size(), QSize(7, 7));
 }
 
 } // namespace

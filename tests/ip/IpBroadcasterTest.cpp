@@ -1,6 +1,7 @@
 #include "support/IpLink.h"
 
 #include "comms/link/IpClientDriver.h"
+#include "comms/link/IpConnection.h"
 #include "core/settings/Messages.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(IpBroadcasterTest, PeriodicBroadcastsLeaveOncePerIntervalOnlyWithTheUdpMeth
     MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     ASSERT_TRUE(group.isOpen());
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
+    link.wakeOnAdvance.push_back([&] { broadcaster.wakeUp(); });
     broadcaster.start(0);
     settle();
     EXPECT_TRUE(group.datagrams().empty());
@@ -117,6 +119,7 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
         SCOPED_TRACE(step.second * 1000 + step.millisecond);
         link.advanceMs(step.advanceMs);
         wall.set(0, step.second, step.millisecond);
+        broadcaster.wakeUp();
         if (step.expected > group.datagrams().size()) {
             ASSERT_TRUE(group.waitFor(step.expected));
         }
@@ -124,6 +127,44 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
         EXPECT_EQ(group.datagrams().size(), step.expected);
     }
     EXPECT_EQ(plainDatagrams(group).at(0), (Bytes{0x2A, 0x00, 0x05}));
+}
+
+// Between broadcasts the thread sleeps until the next one is due, however far off: a settings
+// change and a stop must wake it, since nothing else would before then.
+TEST(IpBroadcasterTest, SettingsChangeAndStopWakeTheSleepingBroadcaster)
+{
+    IpLink::Options options;
+    options.fakeClock = true;
+    options.broadcasts = "FlasherSyncBroadcast=on\nFlasherSyncBroadcastInterval=60\nLuminanceBroadcast=off\n"
+                         "IPBroadcastMethod=udp\n";
+    IpLink link(options);
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
+    ASSERT_TRUE(group.isOpen());
+    FakeWallClock wall;
+    wall.set(0, 59, 950);
+    IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
+    broadcaster.setWallClock(wall.reader());
+    link.wakeOnAdvance.push_back([&] { broadcaster.wakeUp(); });
+    broadcaster.start(0);
+    // Once the first periodic broadcast has left, the thread sleeps 60 s by the clock it was given.
+    ASSERT_TRUE(link.advanceUntil(60000, [&] { return group.datagrams().size() == 1; }));
+
+    // Minute-synchronised now, in the minute's window: due once the guard after the change has
+    // passed. The clock moves without waking anyone.
+    Configuration::getInstance()->setFlasherSyncBroadcast(ipbroadcast::minuteSynchronised);
+    broadcaster.applySettings();
+    link.clock->advanceMs(IpClientDriver::lateGuardMs + 50);
+    ASSERT_TRUE(group.waitFor(2));
+
+    // Nothing due ever again: asleep until woken; the stop wakes it.
+    Configuration::getInstance()->setFlasherSyncBroadcast(ipbroadcast::off);
+    broadcaster.applySettings();
+    settle();
+    const bool stopped = broadcaster.stop(5000);
+    EXPECT_TRUE(stopped);
+    if (!stopped)
+        broadcaster.wakeUp(); // so that the failed test still ends
+    EXPECT_EQ(group.datagrams().size(), 2u);
 }
 
 TEST(IpBroadcasterTest, TcpMethodSendsThePeriodicBroadcastsOnEachConnection)

@@ -161,12 +161,14 @@ public:
         stations.at(station)->send(packet, true, address(outstation));
     }
 
-    // Moves the fake clock on and has every station look at it.
+    // Moves the fake clock on and has every station (and each thread in wakeOnAdvance) look at it.
     void advanceMs(uint64_t ms)
     {
         clock->advanceMs(ms);
         for (auto &station : stations)
             station->wakeUp();
+        for (const auto &wake : wakeOnAdvance)
+            wake();
     }
 
     // Moves the fake clock on by ms, again and again, until the condition holds: a thread may arm
@@ -192,6 +194,8 @@ public:
 
     uint16_t multicastPort = 0;
     std::unique_ptr<FakeClock> clock;
+    // Threads other than the stations that sleep on the fake clock (a broadcaster's wakeUp).
+    std::vector<std::function<void()>> wakeOnAdvance;
     std::vector<std::unique_ptr<StaticSign>> keptStatics;
     std::vector<std::unique_ptr<DynamicSign>> keptDevices;
     TempProgramFolder folder;

@@ -22,23 +22,41 @@ IpClientDriver::~IpClientDriver()
 
 void IpClientDriver::setWallClock(WallClock clock)
 {
-    Lock lock(m_broadcastLock);
-    m_wallClock = clock ? std::move(clock) : WallClock(&DateTimestamp::localNow);
+    {
+        Lock lock(m_broadcastLock);
+        m_wallClock = clock ? std::move(clock) : WallClock(&DateTimestamp::localNow);
+    }
+    wakeUp();
+}
+
+void IpClientDriver::wakeUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_wakePending = true;
+    }
+    m_wake.notify_all();
 }
 
 bool IpClientDriver::stop(uint32_t timeoutMs)
 {
     if (isRunning()) {
         requestStop();
-        {
-            std::lock_guard<std::mutex> lock(m_waitMutex);
-        }
-        m_wake.notify_all();
+        wakeUp();
     }
     return CommsDriver::stop(timeoutMs);
 }
 
 uint64_t IpClientDriver::applySettingsAndSignal()
+{
+    readSettings();
+    // The next broadcast may now be due sooner, or later, or never.
+    wakeUp();
+    // Nobody waits for the broadcaster to apply its settings.
+    return 0;
+}
+
+void IpClientDriver::readSettings()
 {
     const Configuration *settings = Configuration::getInstance();
     Lock lock(m_broadcastLock);
@@ -67,8 +85,6 @@ uint64_t IpClientDriver::applySettingsAndSignal()
                 broadcast->periodic.stop();
         }
     }
-    // Nobody waits for the broadcaster to apply its settings.
-    return 0;
 }
 
 void IpClientDriver::applySettings()
@@ -100,23 +116,28 @@ uint32_t IpClientDriver::waitMs(const Broadcast &broadcast, const SystemTime &no
     if (broadcast.minuteSynchronised) {
         // Asleep until the window opens at second 59.901, then short waits through it.
         const int untilWindow = 59 * 1000 + lateMillisecond + 1 - (now.second * 1000 + now.millisecond);
-        return untilWindow > 0 ? std::min(static_cast<uint32_t>(untilWindow), idleWaitMs) : minuteWaitMs;
+        return untilWindow > 0 ? std::min(static_cast<uint32_t>(untilWindow), wallClockLookMs) : minuteWaitMs;
     }
     if (broadcast.intervalMs == 0)
-        return idleWaitMs;
+        return untilWoken;
     const uint64_t elapsed = broadcast.periodic.getElapsedMs();
     return elapsed >= broadcast.intervalMs
                ? 0
-               : static_cast<uint32_t>(std::min<uint64_t>(broadcast.intervalMs - elapsed, idleWaitMs));
+               : static_cast<uint32_t>(std::min<uint64_t>(broadcast.intervalMs - elapsed, untilWoken - 1));
 }
 
 int IpClientDriver::run()
 {
     applySettingsAndSignal();
     while (!isStopRequested()) {
+        {
+            // Whatever woke the thread, it now looks at everything.
+            std::lock_guard<std::mutex> lock(m_waitMutex);
+            m_wakePending = false;
+        }
         bool flasherDue = false;
         bool luminanceDue = false;
-        uint32_t wait = idleWaitMs;
+        uint32_t wait = untilWoken;
         {
             Lock lock(m_broadcastLock);
             const SystemTime now = m_wallClock();
@@ -129,8 +150,11 @@ int IpClientDriver::run()
         if (luminanceDue)
             sendLuminance();
         std::unique_lock<std::mutex> lock(m_waitMutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(wait, 1)),
-                        [this] { return isStopRequested(); });
+        const auto woken = [this] { return m_wakePending || isStopRequested(); };
+        if (wait == untilWoken)
+            m_wake.wait(lock, woken);
+        else
+            m_wake.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(wait, 1)), woken);
     }
     return 0;
 }

@@ -26,10 +26,12 @@ public:
     static constexpr int earlyMillisecond = 100;
     static constexpr uint64_t lateGuardMs = 100;
     static constexpr uint64_t earlyGuardMs = 200;
-    // The longest wait between two looks at the stop flag and the clock.
-    static constexpr uint32_t idleWaitMs = 100;
-    // Waits in the minute window, so that the 99 ms before the minute are not missed; before the
-    // window the thread sleeps until it opens.
+    // Between broadcasts the thread sleeps until the next one is due; a stop, a settings change and
+    // wakeUp() wake it at once, and with nothing due it sleeps until one of them comes.
+    // The minute-synchronised form sleeps until its window opens, reading the wall clock again at
+    // least this often: the clock can be set (by the user or a time service) while it sleeps.
+    static constexpr uint32_t wallClockLookMs = 10000;
+    // Waits in the minute window, so that the 99 ms before the minute are not missed.
     static constexpr uint32_t minuteWaitMs = 20;
 
     IpClientDriver(IpProcessor *processor, SettingsEvent *mainEvent, NotificationSink *mainWindow);
@@ -41,6 +43,8 @@ public:
 
     // The local wall clock the minute-synchronised broadcasts read (tests give a fake one).
     void setWallClock(WallClock clock);
+    // Makes the thread look at its clocks again now (after a clock was set).
+    void wakeUp();
 
 protected:
     int run() override;
@@ -53,11 +57,15 @@ private:
         Timer minute;
     };
 
+    // Takes the settings and restarts the timers (under the broadcast lock).
+    void readSettings();
     bool isDue(Broadcast &broadcast, const SystemTime &now);
     void sendFlasher();
     void sendLuminance();
     void sendBroadcastMessage(const DataPacket &message);
+    // Milliseconds until the broadcast is due (or its window opens); untilWoken when it never is.
     uint32_t waitMs(const Broadcast &broadcast, const SystemTime &now) const;
+    static constexpr uint32_t untilWoken = UINT32_MAX;
 
     CriticalSection m_broadcastLock;
     Broadcast m_flasher;
@@ -72,4 +80,6 @@ private:
 
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
+    // A wake-up came since the thread last looked (guarded by m_waitMutex).
+    bool m_wakePending = false;
 };

@@ -18,6 +18,7 @@
 #include "configuration/Transponder.h"
 #include "core/catalogue/Aspect.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
@@ -25,6 +26,7 @@
 #include "forms/common/QtFileChooser.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"
+#include "forms/script/TFormScript.h"
 #include "forms/status/TFormStatus.h"
 #include "forms/tools/TFormSelMode.h"
 #include "modes/ModeMachine.h"
@@ -42,9 +44,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,48 @@ TEST(MainWindowStartUp, TheProgramsSplashIsUpWhileTheWindowIsMade)
     EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
     EXPECT_EQ(f.window->SplashDialog->OvcMeterPercent->position(), 100);
     EXPECT_FALSE(f.window->SplashDialog->isVisible());
+}
+
+// The program makes its windows while "Ready" stands on the splash, its own link question among
+// them. Notifications that come while the splash runs find the windows made first (the lamp they
+// light, the status bar they write); after the splash they are whole, the script viewer among them
+// showing the interpreter's script, and F2 asks the question made in the pause.
+TEST(MainWindowStartUp, WindowsMadeInTheReadyPauseTakeWhatCameBeforeThem)
+{
+    MainWindowFixture f;
+    f.closeWindow();
+    f.splashFirst = true;
+    f.windowsInReadyPause = true;
+    // The pauses handle the display's and the workers' events, as the program's do.
+    f.sleepMs = [](int) { QCoreApplication::processEvents(); };
+    ScriptedLinkChooser madeInPause;
+    int made = 0;
+    f.makeInReadyPause = [&](TFormMain::Services &services) {
+        ++made;
+        EXPECT_EQ(f.window->SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+        services.links = &madeInPause;
+    };
+    f.openWindow();
+    TFormMain &w = *f.window;
+    f.sink->post(WM_PACKET_SENT, 0, 0);
+    f.sink->post(WM_LOG_WRITE_FAILED, Logger::logFileKind, 0);
+    w.FormCreate();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(w.SplashDialog->LabelStatus->text(), QStringLiteral("Ready"));
+    EXPECT_FALSE(w.SplashDialog->isVisible());
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QStringLiteral("The log file cannot be written")));
+    w.m_actions[CM::actF2]->trigger();
+    EXPECT_EQ(madeInPause.offers.size(), 1u);
+    EXPECT_TRUE(f.links.offers.empty());
+    EXPECT_EQ(w.mode(), modeOff);
+
+    const std::filesystem::path script = f.folder.path() / "Data" / "Script" / "ready.scr";
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script, std::ios::binary) << "@A := 5\r\n@B := 6";
+    w.m_fileDialog = [&](const TFormMain::FileDialogRequest &) { return script.string(); };
+    w.m_actions[CM::actOpenScript]->trigger();
+    ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
+    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 2);
 }
 
 // The status table's one-second refresh runs while the status window is up (and it is refreshed

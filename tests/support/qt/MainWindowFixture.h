@@ -164,6 +164,8 @@ public:
         services.serialLine = [gate = serialGate] {
             return std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate);
         };
+        services.windowsInReadyPause = windowsInReadyPause;
+        services.makeInReadyPause = makeInReadyPause;
         window = new TFormMain(services);
         window->resize(900, 640);
         window->FormWarning->installEventFilter(&reminder);
@@ -199,6 +201,10 @@ public:
     // The serial modes' port opens through this gate: held, it stops the driver thread in its
     // settings pass (the operating system's port otherwise).
     std::shared_ptr<SerialLineGate> serialGate = std::make_shared<SerialLineGate>();
+    // The window makes its other windows in the splash's last pause, as the program asks it to.
+    bool windowsInReadyPause = false;
+    // The program's own windows, made in that pause.
+    std::function<void(TFormMain::Services &)> makeInReadyPause;
     QPointer<TFormMain> window;
 };
 
