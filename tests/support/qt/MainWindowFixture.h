@@ -102,8 +102,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *reminder = qobject_cast<QWidget *>(watched);
-        if (enabled && reminder && event->type() == QEvent::Show && reminder->isModal())
+        if (!enabled || event->type() != QEvent::Show)
+            return false;
+        auto *reminder = dynamic_cast<TFormWarning *>(watched);
+        if (reminder && reminder->isModal())
             QTimer::singleShot(0, reminder, [this, reminder] {
                 ++answered;
                 QTest::mouseClick(reminder, Qt::LeftButton);
@@ -138,12 +140,15 @@ public:
                 return window ? window->Dispatch(message, wParam, lParam, epoch) : 0;
             });
         Signaller::setSink(sink);
+        // The reminder is watched wherever it is made: with the window or in the splash's pause.
+        QCoreApplication::instance()->installEventFilter(&reminder);
         openWindow();
     }
 
     ~MainWindowFixture()
     {
         closeWindow();
+        QCoreApplication::instance()->removeEventFilter(&reminder);
         Signaller::setSink(nullptr);
         sink->detach();
         outstation.reset();
@@ -168,7 +173,6 @@ public:
         services.makeInReadyPause = makeInReadyPause;
         window = new TFormMain(services);
         window->resize(900, 640);
-        window->FormWarning->installEventFilter(&reminder);
     }
 
     // The window's workers stop before it goes; then nothing more reaches it.
