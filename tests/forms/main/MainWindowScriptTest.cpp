@@ -1,5 +1,6 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "script/ScriptLogFiles.h"
 #include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
@@ -1045,6 +1046,32 @@ TEST_F(MainWindowScript, ScriptLogLinesWaitForTheirFileAndTheEndCountsWhatCouldN
         << f.boxes.shown[1].text;
     EXPECT_EQ(w.processor().getLogWaitingCount(), 0u);
     fs::remove(logFolder);
+}
+
+// A script's LOGFILE whose own name holds "(1).LOG": once a line takes the file past the limit,
+// the next line's file is the name cut where "(1).LOG" first appears, with "(2).LOG" after it.
+TEST_F(MainWindowScript, ScriptLogRotationCutsTheNameAtItsFirstBracketedNumber)
+{
+    openScript(writeFile("Data/Script/rotated.scr", "LOGFILE \"A(1).LOG\"\r\nLOG \"crossing\"\r\n"
+                                                    "LOG \"next\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    w.processor().setLocalClock([] { return fixedLocalTime(2014, 3, 5, 9, 7, 2, 0); });
+    const fs::path logFolder = LogFolder::path();
+    const fs::path named = logFolder / "A(1).LOG_2014_03_05_09_07_02(1).LOG";
+    fs::create_directories(logFolder);
+    // Four bytes short of the limit: "crossing" and its line end take it past.
+    std::ofstream(named, std::ios::binary) << std::string(LogFolder::rotationSize - 4, 'x');
+
+    command(0); // AUTO RUN SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+    EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    const std::string old = readFile(named);
+    EXPECT_EQ(old.substr(old.size() - 10), "crossing\r\n");
+    EXPECT_EQ(readFile(logFolder / "A(2).LOG"), "next\r\n");
+    EXPECT_FALSE(fs::exists(logFolder / "A(1).LOG_2014_03_05_09_07_02(2).LOG"));
+    fs::remove_all(logFolder);
 }
 
 // The event viewer follows the event store through the window's notifications: F10 shows the
