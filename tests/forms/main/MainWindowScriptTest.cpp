@@ -59,6 +59,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1115,8 +1116,16 @@ TEST_F(MainWindowScript, PrioritiesThatCannotBeRaisedAreToldOncePerRun)
     openScript(writeFile("Data/Script/short.scr", "@A := 7\r\n"));
     platform::forgetWarnings();
     WithoutCapabilities ordinaryUser(1u << CAP_SYS_NICE);
-    // The window's thread starts at normal priority, as in a new run.
-    ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 0), 0);
+    // The window's thread runs no higher than normal priority, as in a new run: an earlier test may
+    // have raised it, and a suite started under nice runs it lower already (a priority it keeps,
+    // since an ordinary user cannot come back up to normal).
+    const id_t self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int startNice = ::getpriority(PRIO_PROCESS, self);
+    ASSERT_EQ(errno, 0);
+    if (startNice < 0) {
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, self, 0), 0);
+    }
     TFormMain &w = *f.window;
     testing::internal::CaptureStderr();
     for (int entry = 0; entry < 2; ++entry) {
