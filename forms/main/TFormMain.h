@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -531,6 +532,12 @@ public:
     void ActionFileCloseScriptExecute();
     void ActionViewScriptViewerExecute();
     void LoadScript(const std::string &fileName);
+    // Reads a script into the interpreter here, on the GUI thread (Processor::openScript). Meanwhile
+    // the window handles its own events (painting, timers, the desktop's questions) but no input,
+    // and the workers' notifications wait until the script is in, so that nothing acts on a
+    // half-read script; a close is refused. Returns what openScript returns.
+    bool readScriptIn(const std::string &fileName);
+    bool m_readingScript = false;
     // "\r\n\r\n" and why the last script file was refused before it was read; empty when it was not.
     std::string scriptOpenFailure() const;
     void UnloadScript();
@@ -723,6 +730,19 @@ private:
         bool modeBound; // dropped when it comes from an earlier mode
     };
     static const std::map<uint32_t, Route> &routes();
+    intptr_t route(uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch);
+    // Notifications that came while a script was read in, oldest first; they are handled one per
+    // turn of the event loop once it is in, and newer ones queue behind them.
+    struct HeldNotification {
+        uint32_t message;
+        intptr_t wParam;
+        intptr_t lParam;
+        uint64_t epoch;
+    };
+    std::deque<HeldNotification> m_heldNotifications;
+    bool m_releaseQueued = false;
+    void queueHeldRelease();
+    void releaseHeldNotification();
 
     // The window's parts, built in the constructor.
     void buildActions();

@@ -120,6 +120,40 @@ intptr_t TFormMain::Dispatch(uint32_t message, intptr_t wParam, intptr_t lParam,
 {
     if (m_destroyed)
         return 0;
+    // While a script is read in only its own lines are taken (sent from this thread as it reads);
+    // everything else waits, and keeps its order behind what already waits.
+    if (message != WM_SCRIPT_LINE_LOADED && (m_readingScript || !m_heldNotifications.empty())) {
+        m_heldNotifications.push_back({message, wParam, lParam, epoch});
+        queueHeldRelease();
+        return 0;
+    }
+    return route(message, wParam, lParam, epoch);
+}
+
+void TFormMain::queueHeldRelease()
+{
+    if (m_readingScript || m_releaseQueued || m_heldNotifications.empty())
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { releaseHeldNotification(); }, Qt::QueuedConnection);
+}
+
+// One at a time, each on its own turn of the event loop, as the channel delivers them: a handler
+// that opens a modal box lets the next one be handled meanwhile.
+void TFormMain::releaseHeldNotification()
+{
+    m_releaseQueued = false;
+    if (m_readingScript || m_destroyed || m_heldNotifications.empty())
+        return;
+    const HeldNotification held = m_heldNotifications.front();
+    m_heldNotifications.pop_front();
+    queueHeldRelease();
+    route(held.message, held.wParam, held.lParam, held.epoch);
+}
+
+intptr_t TFormMain::route(uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch)
+{
     // A notification before the splash's last pause finds the windows made first.
     BuildWindow();
     const auto found = routes().find(message);

@@ -5,6 +5,7 @@
 #include "configuration/Transponder.h"
 #include "core/catalogue/SignFamily.h"
 #include "core/settings/Configuration.h"
+#include "core/settings/Signaller.h"
 #include "devices/StaticSign.h"
 #include "forms/common/MessageBox.h"
 #include "forms/script/TFormConfirm.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -170,9 +172,24 @@ std::string TFormMain::scriptOpenFailure() const
     return why.empty() ? why : "\r\n\r\n" + why;
 }
 
+bool TFormMain::readScriptIn(const std::string &fileName)
+{
+    // A window being taken down handles nothing more.
+    if (m_closing)
+        return m_processor->openScript(fileName);
+    m_readingScript = true;
+    std::function<void()> outer = Signaller::setMessagePump(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    const bool opened = m_processor->openScript(fileName);
+    Signaller::setMessagePump(std::move(outer));
+    m_readingScript = false;
+    queueHeldRelease();
+    return opened;
+}
+
 void TFormMain::LoadScript(const std::string &fileName)
 {
-    bool ready = m_processor->openScript(fileName);
+    bool ready = readScriptIn(fileName);
     if (ready) {
         int script = 0;
         int line = 0;
@@ -426,6 +443,8 @@ void TFormMain::OnScriptSyntaxError(intptr_t error, intptr_t script)
     std::string text;
     if (!m_processor->getSyntaxError(static_cast<int>(error), line, text))
         return;
+    // An error may name a token of an over-long line: it is shown as far as a window shows a line.
+    text = scriptview::shownText(text);
     const std::string name = m_processor->getScriptName(static_cast<int>(script));
     const int m = mode();
     if ((isScriptMode(m) || m == modeOff) && !m_quietReload) {
@@ -444,6 +463,7 @@ void TFormMain::OnScriptRuntimeError(intptr_t error, intptr_t script)
     int line = 0;
     std::string text;
     const bool known = m_processor->getRuntimeError(static_cast<int>(error), line, text);
+    text = scriptview::shownText(text);
     const std::string name = m_processor->getScriptName(static_cast<int>(script));
     const int m = mode();
     if (m == modeDiagnostic || m == modeTest) {

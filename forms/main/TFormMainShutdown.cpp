@@ -27,8 +27,9 @@
 
 bool TFormMain::FormCloseQuery()
 {
-    // A site load hands the window its messages as it goes; the window stays until it has ended.
-    if (m_cobsLoading)
+    // A site load, or a script being read in, hands the window its messages as it goes; the window
+    // stays until it has ended.
+    if (m_cobsLoading || m_readingScript)
         return false;
     // The link comes to rest first, whatever the answer.
     if (mode() != modeOff)

@@ -125,6 +125,7 @@ Processor::~Processor()
 bool Processor::openScript(const std::string &path)
 {
     clearScripts();
+    m_loadWork = 0;
     const ScriptFolder::PathParts parts = ScriptFolder::split(path);
     {
         Lock lock(m_lock);
@@ -161,7 +162,8 @@ bool Processor::readScript(const std::string &path, int slot)
     for (int n = 0; more; ++n) {
         std::string text;
         readScriptLine(text, more);
-        const bool tooLong = text.size() > MaximumLineLength;
+        const std::size_t length = text.size();
+        const bool tooLong = length > MaximumLineLength;
         {
             Lock lock(m_lock);
             m_scripts[slot].push_back({false, n, std::move(text)});
@@ -170,6 +172,7 @@ bool Processor::readScript(const std::string &path, int slot)
         Signaller::getInstance()->signalScriptLineLoaded(slot, n);
         if (tooLong)
             addSyntaxError(n, ScriptError::StatementTooLong, slot);
+        noteLoadWork(length + 1);
     }
     closeScriptFile();
     return true;
@@ -177,9 +180,13 @@ bool Processor::readScript(const std::string &path, int slot)
 
 void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
 {
+    // The passes read the stored lines in place: a slot's lines stay as they are while it is
+    // checked (a sub-script that the pre-pass loads goes to a slot of its own), and an over-long
+    // line is not copied for every pass.
+    const std::vector<Line> &lines = m_scripts[slot];
     const int lineCount = getLineCount(slot);
     for (int i = 0; i < lineCount; ++i) {
-        const std::string text = peekLineText(slot, i);
+        const std::string &text = lines[i].text;
         {
             Lock lock(m_lock);
             m_currentLine = i;
@@ -195,13 +202,26 @@ void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
         }
         if (ipDeclarationLine && !wasIp && isIpScript() && *ipDeclarationLine == notFound)
             *ipDeclarationLine = i;
+        noteLoadWork(text.size() + 1);
     }
-    for (int i = 0; i < lineCount; ++i)
-        if (!m_parser.checkSyntax(peekLineText(slot, i), *this)) {
+    for (int i = 0; i < lineCount; ++i) {
+        const std::string &text = lines[i].text;
+        if (!m_parser.checkSyntax(text, *this)) {
             addSyntaxError(i, m_parser.getSyntaxException().getText(), slot);
             failed = true;
         }
+        noteLoadWork(text.size() + 1);
+    }
     m_parser.deleteStatement();
+}
+
+void Processor::noteLoadWork(std::size_t characters)
+{
+    m_loadWork += characters;
+    if (m_loadWork < LoadWorkPerPump)
+        return;
+    m_loadWork = 0;
+    Signaller::pumpMessages();
 }
 
 bool Processor::loadScript(const std::string &nameText)
@@ -260,15 +280,15 @@ bool Processor::openScriptFile(const std::string &path)
     }
     if (status != platform::DataFile::Status::Opened)
         return false;
-    m_scriptFile.str(std::move(text));
-    m_scriptFile.clear();
+    m_scriptFile = std::move(text);
+    m_scriptFileAt = 0;
     return true;
 }
 
 void Processor::closeScriptFile()
 {
-    m_scriptFile.str(std::string());
-    m_scriptFile.clear();
+    m_scriptFile = std::string();
+    m_scriptFileAt = 0;
 }
 
 std::string Processor::getOpenError()
@@ -279,22 +299,21 @@ std::string Processor::getOpenError()
 
 bool Processor::readScriptLine(std::string &text, bool &more)
 {
-    // CR, LF and CR LF each end one line.
-    for (;;) {
-        const int c = m_scriptFile.get();
-        if (c == std::char_traits<char>::eof()) {
-            more = false;
-            return true;
-        }
-        if (c == '\r') {
-            if (m_scriptFile.peek() == '\n')
-                m_scriptFile.get();
-            return true;
-        }
-        if (c == '\n')
-            return true;
-        text += static_cast<char>(c);
+    // CR, LF and CR LF each end one line; the characters before the end are taken in one piece.
+    const std::size_t size = m_scriptFile.size();
+    std::size_t end = m_scriptFileAt;
+    while (end < size && m_scriptFile[end] != '\r' && m_scriptFile[end] != '\n')
+        ++end;
+    text.append(m_scriptFile, m_scriptFileAt, end - m_scriptFileAt);
+    if (end == size) {
+        m_scriptFileAt = size;
+        more = false;
+        return true;
     }
+    m_scriptFileAt = end + 1;
+    if (m_scriptFile[end] == '\r' && m_scriptFileAt < size && m_scriptFile[m_scriptFileAt] == '\n')
+        ++m_scriptFileAt;
+    return true;
 }
 
 void Processor::clearScripts()

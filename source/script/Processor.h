@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,10 @@ class Processor : public Active {
 public:
     static constexpr int MaximumScripts = Parser::MaximumScripts;
     static constexpr std::size_t MaximumLineLength = 255;
+    // Loading runs on the GUI thread. Every so many characters read or checked (a line counting
+    // one more for its end) it lets the window handle its events (Signaller::pumpMessages), so
+    // that the window goes on answering through a large script.
+    static constexpr std::size_t LoadWorkPerPump = 64 * 1024;
     static constexpr int VariableCount = 27;
     static constexpr int OffMode = 11;
     // How long the end of a run waits for the driver to apply the restored settings.
@@ -409,6 +412,9 @@ private:
     void closeScriptFile();
     bool readScriptLine(std::string &text, bool &more);
     void prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine);
+    // Counts the characters that loading has read or checked; every LoadWorkPerPump of them the
+    // window handles what waits for it. Called with no lock held.
+    void noteLoadWork(std::size_t characters);
     void startDelay(int64_t milliseconds, ProcessorState next);
     // Finds the station of an IP exchange and makes it the manager's driver; throws 134/140/136.
     // A raw message names a missing station by the connection it lacks (136), a sign command by
@@ -456,12 +462,15 @@ private:
     std::array<std::map<std::string, int>, MaximumScripts> m_labels;
     std::map<std::string, int, NoCaseLess> m_scriptNames;
     std::array<std::map<int, bool>, MaximumScripts> m_breakpoints;
-    // The script file being read, read whole once it has passed the checks of a data file.
-    std::istringstream m_scriptFile;
+    // The script file being read, read whole once it has passed the checks of a data file, and
+    // where its next line begins.
+    std::string m_scriptFile;
+    std::size_t m_scriptFileAt = 0;
     std::string m_openError;
     std::string m_scriptFileName;
     std::string m_scriptFolder;
     bool m_subScriptFailed = false;
+    std::size_t m_loadWork = 0;
 
     int m_currentScript = 0;
     int m_currentLine = 0;

@@ -188,28 +188,29 @@ void Scanner::setLine(const std::string &text)
 
 Token Scanner::nextToken()
 {
-    m_tokenText.clear();
     m_previousState = StateStart;
     m_state = StateStart;
+    // The token's characters are those consumed once the blanks before it are passed: the state
+    // never comes back to the start within a token. They are taken in one piece at the end.
+    std::size_t first = m_position;
     while (m_position <= m_line.size()) {
         const unsigned char c = static_cast<unsigned char>(m_line[m_position - 1]);
         m_previousState = m_state;
         m_state = c < CharacterCount ? m_transitionLookup[m_state][c] : StateIllegal;
         if (m_state == StateIllegal) {
-            if (m_previousState != StateStart) {
-                m_state = m_previousState;
-            } else {
-                m_tokenText += static_cast<char>(c);
+            if (m_previousState == StateStart)
                 ++m_position;
-            }
+            else
+                m_state = m_previousState;
             break;
         }
-        if (m_state != StateStart)
-            m_tokenText += static_cast<char>(c);
+        if (m_state == StateStart)
+            first = m_position + 1;
         ++m_position;
         if (m_state > StateLastNonFinal)
             break;
     }
+    m_tokenText.assign(m_line, first - 1, m_position - first);
     if (m_tokenText.empty())
         return Token(TokenCode::EndOfLine, "");
     if (m_state == HexLetters || m_state == Word) {

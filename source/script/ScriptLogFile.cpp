@@ -34,10 +34,10 @@ ScriptLogFile::~ScriptLogFile()
 
 std::string ScriptLogFile::nextName(const std::string &name, int &number) const
 {
-    // Only the bracketed number at the end of the name is replaced; when the name does not end in
-    // it (the extension changed since it was named) the next number goes after the whole name.
+    // The name is cut where the bracketed number and extension first appear in it; when it holds
+    // none (the extension changed since it was named) the next number goes after the whole name.
     std::string next = name;
-    const std::size_t at = next.rfind(bracketedNumber(number, m_extension));
+    const std::size_t at = next.find(bracketedNumber(number, m_extension));
     if (at != std::string::npos)
         next.erase(at);
     ++number;

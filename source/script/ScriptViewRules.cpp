@@ -31,11 +31,18 @@ std::string normalFolder(std::string folder)
 
 } // namespace
 
+std::string shownText(const std::string &text)
+{
+    if (text.size() <= longestShownText)
+        return text;
+    return text.substr(0, longestShownText) + "...";
+}
+
 std::string lineNodeText(int line, const std::string &text)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%4d", line);
-    return std::string(number) + ": " + text;
+    return std::string(number) + ": " + shownText(text);
 }
 
 std::string variableText(int index, int32_t value)

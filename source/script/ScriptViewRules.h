@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,14 @@ inline constexpr int maximumTerminalLines = 2000;
 // A press closer than this to a script tree's left edge toggles the breakpoint of the line.
 inline constexpr int breakpointMargin = 25;
 
-// A tree node: the 1-based line number right-aligned in four characters, ": ", the line's text.
+// The most of a script line, or of an error text naming a token of one, that a window shows: a
+// longer text shows its first longestShownText characters and "...". A loaded line is at most 255
+// characters; laying out a line of megabytes, which the fixed-width viewer cuts at its edge anyway,
+// would hold the window for minutes.
+inline constexpr std::size_t longestShownText = 1024;
+std::string shownText(const std::string &text);
+// A tree node: the 1-based line number right-aligned in four characters, ": ", the line's text
+// (as shownText gives it).
 std::string lineNodeText(int line, const std::string &text);
 // "@A: %d (%0.2xH)" for variable 0 .. 25.
 std::string variableText(int index, int32_t value);

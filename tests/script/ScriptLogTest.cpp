@@ -55,7 +55,7 @@ TEST(ScriptLog, LogFileNamesTheFileWithNameTimeNumberAndExtension)
 }
 
 // The line that crosses 2,000,000 bytes stays in its file; the next begins the next number.
-TEST(ScriptLog, RotationReplacesTheLastBracketedNumber)
+TEST(ScriptLog, RotationCutsTheNameAtItsFirstBracketedNumber)
 {
     struct Case {
         const char *name;
@@ -65,8 +65,8 @@ TEST(ScriptLog, RotationReplacesTheLastBracketedNumber)
     const Case cases[] = {
         {"TSR_2014_03_05_09_07_02(1).LOG", "LOG", "TSR_2014_03_05_09_07_02(2).LOG"},
         {"RESULT_2014_03_05_09_07_02(1).TXT", "TXT", "RESULT_2014_03_05_09_07_02(2).TXT"},
-        // Only the number at the end: an earlier "(1).LOG" in the name stays.
-        {"A(1).LOG_2014_03_05_09_07_02(1).LOG", "LOG", "A(1).LOG_2014_03_05_09_07_02(2).LOG"},
+        // A name that holds the bracketed number twice is cut at the first.
+        {"A(1).LOG_2014_03_05_09_07_02(1).LOG", "LOG", "A(2).LOG"},
         // The extension changed since the file was named: the next number goes after the whole name.
         {"TSR_2014_03_05_09_07_02(1).LOG", "TXT", "TSR_2014_03_05_09_07_02(1).LOG(2).TXT"},
     };

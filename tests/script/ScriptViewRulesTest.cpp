@@ -12,6 +12,19 @@ TEST(ScriptViewRules, LineNumbersLineUpTheirColonsUpToLine9999)
         EXPECT_EQ(lineNodeText(line, "X"), text) << line;
 }
 
+// A window shows an over-long line (and an error naming a token of one) up to a bound: laying
+// out megabytes of one line would hold the window for minutes.
+TEST(ScriptViewRules, AnOverLongTextIsShownUpToItsBoundAndMarkedCut)
+{
+    const std::string bounded(longestShownText, 'x');
+    EXPECT_EQ(shownText(""), "");
+    EXPECT_EQ(shownText(bounded), bounded);
+    EXPECT_EQ(shownText(bounded + "y"), bounded + "...");
+    EXPECT_EQ(shownText(std::string(1'000'000, 'z')), std::string(longestShownText, 'z') + "...");
+    EXPECT_EQ(lineNodeText(1, std::string(256, 'a')), "   1: " + std::string(256, 'a'));
+    EXPECT_EQ(lineNodeText(1, bounded + "y"), "   1: " + bounded + "...");
+}
+
 TEST(ScriptViewRules, VariablesAndNamedValuesShowDecimalAndLowerCaseHex)
 {
     EXPECT_EQ(variableText(0, 10), "@A: 10 (0aH)");

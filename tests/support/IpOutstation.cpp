@@ -290,7 +290,14 @@ void IpOutstation::run()
 
 void IpOutstation::accept()
 {
-    const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int client = -1;
+    {
+        // refuse() may have closed the listener since the poll (and listen() opened another): only
+        // the one open now is asked, under the mutex that both hold. It does not block.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listener >= 0)
+            client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
     if (client < 0)
         return;
     // A reconnect replaces the old connection, as a device serves one master.

@@ -95,8 +95,10 @@ private:
     bool m_connected = false;
     bool m_stop = false;
 
-    // Face thread (and the constructor, before it starts; refuse/listen under the mutex).
+    // Opened by the constructor before the thread starts, then read and changed only under the
+    // mutex (refuse, listen, the thread's poll and accept).
     int m_listener = -1;
+    // Face thread.
     int m_client = -1;
     Bytes m_input;
     int m_wakeFd = -1;

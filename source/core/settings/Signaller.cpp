@@ -89,11 +89,12 @@ std::shared_ptr<NotificationSink> Signaller::getSink()
     return currentSink();
 }
 
-void Signaller::setMessagePump(std::function<void()> pump)
+std::function<void()> Signaller::setMessagePump(std::function<void()> pump)
 {
     Channel &c = channel();
     std::lock_guard<std::mutex> lock(c.mutex);
-    c.pump = std::move(pump);
+    std::swap(c.pump, pump);
+    return pump;
 }
 
 void Signaller::signalSequenceComplete()
@@ -320,9 +321,8 @@ void Signaller::signalScriptWindowClosed()
     post(WM_SCRIPT_WINDOW_CLOSED);
 }
 
-void Signaller::signalCobsLoadProgress(int percent)
+void Signaller::pumpMessages()
 {
-    post(WM_COBS_LOAD_PROGRESS, percent);
     std::function<void()> pump;
     {
         Channel &c = channel();
@@ -331,6 +331,12 @@ void Signaller::signalCobsLoadProgress(int percent)
     }
     if (pump)
         pump();
+}
+
+void Signaller::signalCobsLoadProgress(int percent)
+{
+    post(WM_COBS_LOAD_PROGRESS, percent);
+    pumpMessages();
 }
 
 void Signaller::requestCobsLoadAbort()

@@ -24,9 +24,12 @@ public:
     // thread itself calls the handler directly.
     static void setSink(std::shared_ptr<NotificationSink> sink);
     static std::shared_ptr<NotificationSink> getSink();
-    // Lets the GUI handle its pending messages; called after a site data load progress post,
-    // because that load runs on the GUI thread.
-    static void setMessagePump(std::function<void()> pump);
+    // Lets the GUI handle its pending messages; called after a site data load progress post and
+    // as a script is read in, because those loads run on the GUI thread. pumpMessages runs the
+    // installed pump, if any. setMessagePump gives back the pump it replaces, for a load that runs
+    // inside another's pump to put it back.
+    static std::function<void()> setMessagePump(std::function<void()> pump);
+    static void pumpMessages();
 
     virtual ~Signaller() = default;
 

@@ -1,5 +1,6 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
+#include "script/ScriptLogFiles.h"
 #include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
@@ -33,6 +34,7 @@
 #include "modes/ModeMachine.h"
 #include "platform/Trace.h"
 #include "script/Processor.h"
+#include "script/ScriptViewRules.h"
 #include "widgets/IntegerField.h"
 #include "widgets/Lamp.h"
 #include "widgets/StringGrid.h"
@@ -58,6 +60,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1047,6 +1050,116 @@ TEST_F(MainWindowScript, ScriptLogLinesWaitForTheirFileAndTheEndCountsWhatCouldN
     fs::remove(logFolder);
 }
 
+// A script of one line of a megabyte, opened from the File menu: it is refused with (215) and the
+// error its token gives, and the viewer lays out no more of the line, or of an error naming its
+// token, than a window shows (laying out the whole line held the window for minutes).
+TEST_F(MainWindowScript, AScriptOfOneHugeLineIsRefusedAndShownOnlyAsFarAsAWindowShowsALine)
+{
+    const std::string token(1'000'000, 'x');
+    openScript(writeFile("Data/Script/huge.scr", "CLS " + token));
+    TFormMain &w = *f.window;
+    EXPECT_FALSE(w.m_scriptReady);
+    EXPECT_EQ(w.processor().getLineText(0, 0).size(), token.size() + 4) << "the line itself is kept whole";
+    ASSERT_TRUE(f.pumpUntil([&] { return w.FormScript->ListBoxSyntaxErrors->count() == 2; }));
+    const std::string cut = std::string(scriptview::longestShownText - 4, 'x') + "...";
+    ASSERT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 1);
+    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItem(0)->text(0).toStdString(), "   1: CLS " + cut);
+    EXPECT_EQ(lines(w.FormScript->ListBoxSyntaxErrors),
+              (std::vector<std::string>{
+                  "[Syntax Exception] huge.scr: (215) statement too long (maximum 255 characters) at line 1",
+                  "[Syntax Exception] huge.scr: (205) expected 'end of line' found '" +
+                      std::string(scriptview::longestShownText - 36, 'x') + "... at line 1"}));
+    EXPECT_TRUE(w.FormScript->isVisible());
+    saveToGallery(*w.FormScript, QStringLiteral("script-viewer-huge-line"));
+}
+
+// A script is read in on the window's own thread: the window keeps handling its events while it
+// reads, but nothing acts on the half-read script. OPEN SCRIPT and at once RUN in the viewer: the
+// run starts once the whole script is in; a close asked for meanwhile is refused.
+TEST_F(MainWindowScript, TheWindowAnswersWhileAScriptIsReadInAndActsOnItOnlyOnceItIsIn)
+{
+    openScript(writeFile("Data/Script/short.scr", "@A := 1\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    w.show();
+    w.ActionViewScriptViewerExecute();
+    ASSERT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
+
+    // Four times the characters after which the window is let handle its events.
+    std::string text;
+    int lineCount = 0;
+    for (; text.size() < 4 * Processor::LoadWorkPerPump; ++lineCount)
+        text += "REM line " + std::to_string(lineCount) + " of a long script\r\n";
+    text += "@A := 7";
+    ++lineCount;
+    const std::string path = writeFile("Data/Script/long.scr", text);
+    w.m_fileDialog = [path](const TFormMain::FileDialogRequest &) { return path; };
+
+    // A look at the window whenever it handles its events (a zero timer); those that find the new
+    // script's page holding only part of its lines come while it is read in.
+    int partlyReadLooks = 0;
+    bool ranPartlyRead = false;
+    bool closedPartlyRead = true;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QTreeWidget *tree = w.FormScript->scriptTree(0);
+        const int nodes = tree ? tree->topLevelItemCount() : 0;
+        if (nodes == 0 || nodes >= lineCount ||
+            !tree->topLevelItem(0)->text(0).startsWith("   1: REM line 0"))
+            return;
+        ranPartlyRead = ranPartlyRead || w.m_scriptRunning;
+        if (++partlyReadLooks == 1)
+            closedPartlyRead = w.close();
+    });
+    look.start();
+    // Both are posted to the window.
+    QTest::mouseClick(w.FormScript->SpeedButtonOpen, Qt::LeftButton);
+    QTest::mouseClick(w.FormScript->SpeedButtonRun, Qt::LeftButton);
+    ASSERT_TRUE(f.pumpUntil([&] {
+        return ranPartlyRead ||
+               (!w.m_scriptRunning && (w.processor().getVariable(0) == 7 || w.mode() != modeScript));
+    }));
+    look.stop();
+    EXPECT_EQ(w.processor().getVariable(0), 7);
+    EXPECT_GT(partlyReadLooks, 0) << "the window handled no event while it read the script";
+    EXPECT_FALSE(ranPartlyRead) << "RUN waits for the whole script";
+    EXPECT_FALSE(closedPartlyRead);
+    EXPECT_EQ(w.mode(), modeScript);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), lineCount);
+    EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
+    press(CM::actF7);
+}
+
+// A script's LOGFILE whose own name holds "(1).LOG": once a line takes the file past the limit,
+// the next line's file is the name cut where "(1).LOG" first appears, with "(2).LOG" after it.
+TEST_F(MainWindowScript, ScriptLogRotationCutsTheNameAtItsFirstBracketedNumber)
+{
+    openScript(writeFile("Data/Script/rotated.scr", "LOGFILE \"A(1).LOG\"\r\nLOG \"crossing\"\r\n"
+                                                    "LOG \"next\"\r\n"));
+    press(CM::actF6, LinkChooser::TprSign);
+    TFormMain &w = *f.window;
+    ASSERT_EQ(w.mode(), modeScript);
+    w.processor().setLocalClock([] { return fixedLocalTime(2014, 3, 5, 9, 7, 2, 0); });
+    const fs::path logFolder = LogFolder::path();
+    const fs::path named = logFolder / "A(1).LOG_2014_03_05_09_07_02(1).LOG";
+    fs::create_directories(logFolder);
+    // Four bytes short of the limit: "crossing" and its line end take it past.
+    std::ofstream(named, std::ios::binary) << std::string(LogFolder::rotationSize - 4, 'x');
+
+    command(0); // AUTO RUN SCRIPT
+    ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
+    EXPECT_FALSE(w.processor().hasRuntimeErrors());
+    const std::string old = readFile(named);
+    EXPECT_EQ(old.substr(old.size() - 10), "crossing\r\n");
+    EXPECT_EQ(readFile(logFolder / "A(2).LOG"), "next\r\n");
+    EXPECT_FALSE(fs::exists(logFolder / "A(1).LOG_2014_03_05_09_07_02(2).LOG"));
+    fs::remove_all(logFolder);
+}
+
 // The event viewer follows the event store through the window's notifications: F10 shows the
 // current mode's events, and Reset Event Viewer empties both the store and the viewer.
 TEST_F(MainWindowScript, EventViewerShowsRecordedEventsAndIsResetWithThem)
@@ -1088,8 +1201,16 @@ TEST_F(MainWindowScript, PrioritiesThatCannotBeRaisedAreToldOncePerRun)
     openScript(writeFile("Data/Script/short.scr", "@A := 7\r\n"));
     platform::forgetWarnings();
     WithoutCapabilities ordinaryUser(1u << CAP_SYS_NICE);
-    // The window's thread starts at normal priority, as in a new run.
-    ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 0), 0);
+    // The window's thread runs no higher than normal priority, as in a new run: an earlier test may
+    // have raised it, and a suite started under nice runs it lower already (a priority it keeps,
+    // since an ordinary user cannot come back up to normal).
+    const id_t self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int startNice = ::getpriority(PRIO_PROCESS, self);
+    ASSERT_EQ(errno, 0);
+    if (startNice < 0) {
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, self, 0), 0);
+    }
     TFormMain &w = *f.window;
     testing::internal::CaptureStderr();
     for (int entry = 0; entry < 2; ++entry) {
