@@ -85,15 +85,13 @@ const QIcon &pictureIcon(int picture)
     return icons[picture] = QIcon(pixmap);
 }
 
-constexpr int treeNodeType = QTreeWidgetItem::UserType + 1;
-
 // A node of the tree that keeps its text and picture itself: the view reads them through data(),
 // so a node costs no list of roles and values (an LCC's tree has some 20,000 nodes, all rebuilt
 // when the selection changes). The picture is also read under pictureRole.
 class TreeNode final : public QTreeWidgetItem {
 public:
     TreeNode(QTreeWidgetItem *parent, QString text, int picture)
-        : QTreeWidgetItem(treeNodeType), m_text(std::move(text)), m_picture(picture)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_text(std::move(text)), m_picture(picture)
     {
         if (parent)
             parent->addChild(this);
@@ -117,57 +115,34 @@ public:
         return QTreeWidgetItem::data(column, role);
     }
 
+    // The text and the picture are set through setText and under pictureRole, as on any node; a
+    // change repaints the node (the picture is its selected picture too).
     void setData(int column, int role, const QVariant &value) override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            setNodeText(value.toString());
+            change(m_text, value.toString());
         else if (column == 0 && role == pictureRole)
-            setPicture(value.toInt());
+            change(m_picture, value.toInt());
         else
             QTreeWidgetItem::setData(column, role, value);
     }
 
-    void setNodeText(const QString &text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        emitDataChanged();
-    }
-
-    int picture() const { return m_picture; }
-
-    // A changed picture repaints the node (it is its selected picture too).
-    void setPicture(int picture)
-    {
-        if (picture == m_picture)
-            return;
-        m_picture = picture;
-        emitDataChanged();
-    }
-
 private:
+    template <typename T> void change(T &kept, T value)
+    {
+        if (value == kept)
+            return;
+        kept = std::move(value);
+        emitDataChanged();
+    }
+
     QString m_text;
     int m_picture;
 };
 
-TreeNode *treeNode(QTreeWidgetItem *item)
-{
-    return item && item->type() == treeNodeType ? static_cast<TreeNode *>(item) : nullptr;
-}
-
 int pictureOf(const QTreeWidgetItem *node)
 {
-    return node->type() == treeNodeType ? static_cast<const TreeNode *>(node)->picture()
-                                        : node->data(0, pictureRole).toInt();
-}
-
-void setNodeText(QTreeWidgetItem *node, const QString &text)
-{
-    if (TreeNode *own = treeNode(node))
-        own->setNodeText(text);
-    else
-        node->setText(0, text);
+    return node->data(0, pictureRole).toInt();
 }
 
 // A view of a text of plain ASCII (octal digits, the link texts) for appending.
@@ -190,7 +165,6 @@ QTreeWidgetItem *dynamicData(QTreeWidgetItem *owner)
     return owner && owner->childCount() > 0 ? owner->child(owner->childCount() - 1) : nullptr;
 }
 
-
 } // namespace
 
 QTreeWidgetItem *TFormStatus::addNode(QTreeWidgetItem *parent, const std::string &text, int picture)
@@ -202,21 +176,14 @@ QTreeWidgetItem *TFormStatus::addNode(QTreeWidgetItem *parent, const std::string
 
 void TFormStatus::setPicture(QTreeWidgetItem *node, int picture)
 {
-    if (TreeNode *own = treeNode(node)) {
-        own->setPicture(picture);
-        return;
-    }
-    if (node->data(0, pictureRole).isValid() && pictureOf(node) == picture)
-        return;
     node->setData(0, pictureRole, picture);
-    node->setIcon(0, pictureIcon(picture));
 }
 
 void TFormStatus::SetNodeStatus(QTreeWidgetItem *node, const std::string &text, int state)
 {
     if (!node)
         return;
-    setNodeText(node, QString::fromStdString(text));
+    node->setText(0, QString::fromStdString(text));
     setPicture(node, statePicture(state));
 }
 
@@ -235,9 +202,9 @@ void TFormStatus::writeStatistics(QTreeWidgetItem *statistics, uint64_t received
 {
     if (!statistics || statistics->childCount() < 3)
         return;
-    setNodeText(statistics->child(0), QStringLiteral("Transmitted: ") + QString::number(transmitted));
-    setNodeText(statistics->child(1), QStringLiteral("Received:    ") + QString::number(received));
-    setNodeText(statistics->child(2), QStringLiteral("No Reply:  ") + QString::number(noReply));
+    statistics->child(0)->setText(0, QStringLiteral("Transmitted: ") + QString::number(transmitted));
+    statistics->child(1)->setText(0, QStringLiteral("Received:    ") + QString::number(received));
+    statistics->child(2)->setText(0, QStringLiteral("No Reply:  ") + QString::number(noReply));
 }
 
 QTreeWidgetItem *TFormStatus::addStatisticsNode(QTreeWidgetItem *parent, const char *noReply)
@@ -372,8 +339,8 @@ void TFormStatus::UpdateTransponderNode(const Transponder *transponder)
     QTreeWidgetItem *node = found->second;
     const bool connected = transponder->isLinkConnected();
     const bool responding = transponder->isLinkResponding();
-    setNodeText(node, QStringLiteral("TPR ") + latin1(toOctal3(transponder->getAddress())) + QStringLiteral("; ") +
-                          latin1(linkText(connected, responding)));
+    node->setText(0, QStringLiteral("TPR ") + latin1(toOctal3(transponder->getAddress())) +
+                         QStringLiteral("; ") + latin1(linkText(connected, responding)));
     // The transponder's "Dynamic Data" is its second child; the device nodes come after it.
     QTreeWidgetItem *data = node->childCount() > 1 ? node->child(1) : nullptr;
     setPicture(node, linkPicture(connected, responding, data && pictureOf(data) == tpFaulty));
@@ -403,7 +370,7 @@ void TFormStatus::UpdateDeviceNode(const DynamicSign *device)
     appendUtf8(text, mnemonic);
     text += QLatin1String("; ");
     text += latin1(link);
-    setNodeText(node, text);
+    node->setText(0, text);
     QTreeWidgetItem *data = dynamicData(node);
     setPicture(node, linkPicture(connected, responding, data && pictureOf(data) == tpFaulty));
 }
