@@ -1083,7 +1083,8 @@ TEST_F(MainWindowScript, TheWindowAnswersWhileAScriptIsReadInAndActsOnItOnlyOnce
     TFormMain &w = *f.window;
     ASSERT_EQ(w.mode(), modeScript);
     w.show();
-    w.ActionViewScriptViewerExecute();
+    w.ActionF11->trigger();
+    ASSERT_TRUE(w.FormScript->isVisible());
     ASSERT_TRUE(w.FormScript->SpeedButtonRun->isEnabled());
 
     // Four times the characters after which the window is let handle its events.
