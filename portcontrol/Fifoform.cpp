@@ -29,6 +29,7 @@ constexpr int kLatencyPageStep = 10;
 const char *const kUnsupportedText = "This COM Port is attached to an unsupported converter type.";
 // A value the port does not offer, or that could not be read.
 const char *const kNotAvailableText = "N/A";
+const char *const kRulesNotUsedText = "The settings kept for the ports' next starts are not used: ";
 const char *const kReceiveCaption = "Receive Buffer:";
 // Room for the widest value text, so that a value label never cuts its text.
 const char *const kWidestValueText = "0000";
@@ -121,6 +122,9 @@ void TFormPellvane::showEvent(QShowEvent *event)
 
 void TFormPellvane::FormShow()
 {
+    // The ports are shown with the values they hold now when the rules file cannot be used.
+    if (const std::string problem = m_tree.rulesProblem(); !problem.empty())
+        m_messages.showMessage(std::string(kRulesNotUsedText) + problem + ".");
     ButtonEnumerateClick();
     // Selecting the first port shows it (ListBox1Click).
     if (ListBox1->count() > 0)

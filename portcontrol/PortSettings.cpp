@@ -217,7 +217,10 @@ std::vector<std::string> PortSettings::apply(const std::string &port, const Seri
     if (m_reading.match.empty())
         failures.push_back(notKeptText(port, "udev gives the port no name in /dev/serial that a rule could "
                                              "find it by."));
-    else if (const int error = tree.keep(m_reading.match, keep); error != 0)
-        failures.push_back(notKeptText(port, reasonText(error)));
+    else if (const int error = tree.keep(m_reading.match, keep); error != 0) {
+        // A file of the wrong kind at the rule's place says what it is.
+        const std::string problem = tree.rulesProblem();
+        failures.push_back(notKeptText(port, problem.empty() ? reasonText(error) : problem + "."));
+    }
     return failures;
 }

@@ -104,6 +104,11 @@ int SerialPortTree::keep(const PortMatch &match, const KeptValues &values) const
     return m_rules.write(match, values);
 }
 
+std::string SerialPortTree::rulesProblem() const
+{
+    return m_rules.problem();
+}
+
 int SerialPortTree::writeReceiveTrigger(const std::string &port, int bytes) const
 {
     return writeNumber(m_ports.ttyFolder(port) / "rx_trig_bytes", bytes);

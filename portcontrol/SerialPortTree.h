@@ -44,6 +44,8 @@ public:
     int writeLatencyTimer(const std::string &port, int milliseconds) const;
     // Keeps the values for the port's next starts in Pellvane's udev rule; 0, or the errno.
     int keep(const PortMatch &match, const KeptValues &values) const;
+    // Why Pellvane's udev rules file is not used; empty when it is, or when there is none yet.
+    std::string rulesProblem() const;
 
     // The device node of a port, for the serial ioctls.
     std::string devicePath(const std::string &port) const;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -160,36 +161,66 @@ std::string ruleLine(const PortMatch &match, const char *attribute, int value)
 }
 
 // The file's text; an absent file is empty. Never follows a link at the file's place (the file is
-// replaced by a rename, which would not follow it either).
-int readText(const fs::path &file, std::string &text)
+// replaced by a rename, which would not follow it either), and never opens anything but a regular
+// file: a FIFO or a device there would hold the open or the read, or act on being opened. On a
+// failure, reason (when given) says why the file is not used.
+int readText(const fs::path &file, std::string &text, std::string *reason = nullptr)
 {
     text.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
+    static const std::string linkReason = "is a link, which is neither read nor written through";
+    const auto refuse = [&](int error, const std::string &why) {
+        if (reason)
+            *reason = file.string() + " " + why;
+        return error;
+    };
+    const auto checkKind = [&](const struct stat &info) {
+        if (S_ISLNK(info.st_mode))
+            return refuse(ELOOP, linkReason);
+        if (S_ISDIR(info.st_mode))
+            return refuse(EISDIR, "is a folder, not a file");
+        if (!S_ISREG(info.st_mode))
+            return refuse(EINVAL, "is not a regular file");
+        if (info.st_size > kMaxFileSize)
+            return refuse(EFBIG, "is too large to be Pellvane's rules (" + std::to_string(info.st_size) +
+                                     " bytes)");
+        return 0;
+    };
+    // Looked at before it is opened, so that a device is never opened at all.
     struct stat info {};
-    int result = 0;
-    if (::fstat(fd, &info) != 0)
-        result = errno;
-    else if (!S_ISREG(info.st_mode))
-        result = EINVAL;
-    else if (info.st_size > kMaxFileSize)
-        result = EFBIG;
+    if (::lstat(file.c_str(), &info) != 0)
+        return errno == ENOENT ? 0 : refuse(errno, "cannot be read: " + std::generic_category().message(errno));
+    if (const int error = checkKind(info); error != 0)
+        return error;
+    // Non-blocking, so that a FIFO put in the file's place meanwhile cannot hold the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return 0;
+        return error == ELOOP ? refuse(ELOOP, linkReason)
+                              : refuse(error, "cannot be read: " + std::generic_category().message(error));
+    }
+    // What was opened is what is checked.
+    int result = ::fstat(fd, &info) != 0 ? refuse(errno, "cannot be read: " +
+                                                             std::generic_category().message(errno))
+                                         : checkKind(info);
     char buffer[4096];
     while (result == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            result = errno;
+            result = refuse(errno, "cannot be read: " + std::generic_category().message(errno));
         else if (got == 0)
             break;
         else if (text.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaxFileSize))
-            result = EFBIG;
+            result = refuse(EFBIG, "is too large to be Pellvane's rules");
         else
             text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    if (result != 0)
+        text.clear();
     return result;
 }
 
@@ -224,8 +255,12 @@ int writeAll(int fd, const std::string &text)
 // Writes the text to a new file beside `file` and renames it over `file`.
 int replaceFile(const fs::path &file, const std::string &text)
 {
-    // A name that udev does not read as rules (it reads only *.rules).
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    // A name that udev does not read as rules (it reads only *.rules). Appended piece by piece: GCC 12
+    // at -O2 takes "." + string for an overlapping copy (-Wrestrict), which two separate strings
+    // cannot be.
+    std::string hidden = ".";
+    hidden.append(file.filename().string()).append(".XXXXXX");
+    std::string temporary = (file.parent_path() / hidden).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -267,6 +302,13 @@ PortMatch UdevPortRules::byStableName(const std::string &path)
             return {"SYMLINK", path.substr(kDevPrefixLength)};
     }
     return {};
+}
+
+std::string UdevPortRules::problem() const
+{
+    std::string text;
+    std::string reason;
+    return readText(file(), text, &reason) == 0 ? std::string() : reason;
 }
 
 KeptValues UdevPortRules::read(const PortMatch &match) const

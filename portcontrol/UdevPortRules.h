@@ -40,12 +40,16 @@ public:
     // other path, or a name with a character that could end the value or make it a pattern.
     static PortMatch byStableName(const std::string &path);
 
+    // Why the file is not used (it is not a regular file, a link, too large, unreadable), naming it;
+    // empty when it is there and read, or not there at all.
+    std::string problem() const;
+
     // The values the file keeps for the port (the last line of each wins); none when there is no
-    // file, it cannot be read, or its lines hold no valid value for the port.
+    // file, it is not used (problem()), or its lines hold no valid value for the port.
     KeptValues read(const PortMatch &match) const;
     // Replaces the port's lines with the values given: 0, or the errno of the failure (EINVAL for an
-    // empty match or a value out of its range; then nothing is written). The file is replaced whole
-    // by a rename, so udev never reads half of it.
+    // empty match or a value out of its range, or for a file that is not used; then nothing is
+    // written). The file is replaced whole by a rename, so udev never reads half of it.
     int write(const PortMatch &match, const KeptValues &values) const;
 
 private:

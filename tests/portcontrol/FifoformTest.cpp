@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -221,6 +222,28 @@ TEST_F(FifoformTest, ASetThatCannotBeKeptSaysWhy)
                                        "rights)."});
     EXPECT_FALSE(std::filesystem::exists(rulesFile()));
     EXPECT_EQ(form.Label3->text(), "14"); // set for now: the port holds it
+}
+
+// A FIFO in place of the rules file would hold a plain open for ever: the window still comes, with
+// the ports as they are now, and says why the kept settings are not used, at start and at a Set.
+TEST_F(FifoformTest, ARulesFileOfAnotherKindIsNotUsedAndTheWindowSaysWhy)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    ASSERT_EQ(::mkfifo(rulesFile().c_str(), 0644), 0);
+    TFormPellvane &form = show();
+    const std::string why = rulesFile().string() + " is not a regular file.";
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"The settings kept for the ports' next starts are not used: " + why});
+    EXPECT_EQ(form.Label3->text(), "8"); // what the port holds
+
+    messages.texts.clear();
+    form.TrackBarRxBuffer->setFocus();
+    QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_End);
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"ttyS0: the settings were not kept for the next start: " + why});
+    EXPECT_EQ(form.Label3->text(), "14"); // set for now: the port holds it
+    EXPECT_EQ(std::filesystem::status(rulesFile()).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(FifoformTest, TheProgramIsLaidWhereTheMainWindowStartsIt)

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -207,6 +210,53 @@ TEST_F(UdevPortRulesTest, AWriteThatCannotBeMadeGivesItsErrorAndLeavesTheFileAsI
     // No rules folder: udev is not there to read a rule.
     fs::remove_all(rules.file().parent_path());
     EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), ENOENT);
+}
+
+// What is not a regular file at the file's place is neither opened in a way that waits (a FIFO with
+// no writer would hold the open for ever) nor replaced: it is refused with what it is.
+TEST_F(UdevPortRulesTest, AFileOfAnotherKindIsRefusedWithItsReasonAndNeverWaitedOn)
+{
+    const std::string line = "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    struct Case {
+        const char *kind;
+        std::function<void(const fs::path &)> make;
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, EINVAL,
+         "is not a regular file"},
+        {"folder", [](const fs::path &p) { fs::create_directory(p); }, EISDIR, "is a folder, not a file"},
+        {"link", [&](const fs::path &p) {
+             FakeSysfsTree::write(folder.path() / "elsewhere", line);
+             fs::create_symlink(folder.path() / "elsewhere", p);
+         },
+         ELOOP, "is a link, which is neither read nor written through"},
+        {"oversized", [](const fs::path &p) { fs::resize_file((FakeSysfsTree::write(p, ""), p), 2 << 20); },
+         EFBIG, "is too large to be Pellvane's rules (2097152 bytes)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(rules.file());
+        c.make(rules.file());
+        struct stat before {};
+        ASSERT_EQ(::lstat(rules.file().c_str(), &before), 0);
+        EXPECT_EQ(rules.problem(), rules.file().string() + " " + c.reason);
+        EXPECT_EQ(rules.read(kUart), KeptValues{});
+        EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), c.error);
+        struct stat after {};
+        ASSERT_EQ(::lstat(rules.file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(filesInFolder(), 1u); // no temporary file left beside it
+    }
+
+    // A plain file, and none at all, are used without a word.
+    fs::remove_all(rules.file());
+    EXPECT_EQ(rules.problem(), "");
+    setText(line);
+    EXPECT_EQ(rules.problem(), "");
+    EXPECT_EQ(rules.read(kUart), (KeptValues{8, std::nullopt}));
 }
 
 } // namespace
