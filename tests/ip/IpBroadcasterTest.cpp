@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -46,6 +51,72 @@ struct FakeWallClock {
             return now;
         };
     }
+};
+
+// A wall clock that runs on with the steady clock from where the test set it, and that the test can
+// step (as a time service or the user sets the clock) without waking the thread that reads it.
+class RunningWallClock {
+public:
+    void set(int minute, int second, int millisecond)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_base = std::chrono::steady_clock::now();
+        m_baseMs = (minute * 60 + second) * 1000 + millisecond;
+    }
+    void step(int milliseconds)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_baseMs += milliseconds;
+    }
+    // Milliseconds into the hour.
+    long long nowMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return nowMsLocked();
+    }
+    // Waits until the clock has been read more than `reads` times.
+    bool waitForReads(int reads)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_read.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [&] { return m_reads > reads; });
+    }
+    int reads() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reads;
+    }
+    IpClientDriver::WallClock reader()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_reads;
+            m_read.notify_all();
+            const long long ms = ((nowMsLocked() % 3600000) + 3600000) % 3600000;
+            SystemTime now;
+            now.year = 2026;
+            now.month = 12;
+            now.day = 16;
+            now.hour = 10;
+            now.minute = static_cast<uint16_t>(ms / 60000);
+            now.second = static_cast<uint16_t>(ms / 1000 % 60);
+            now.millisecond = static_cast<uint16_t>(ms % 1000);
+            return now;
+        };
+    }
+
+private:
+    long long nowMsLocked() const
+    {
+        return m_baseMs + std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - m_base)
+                              .count();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_read;
+    std::chrono::steady_clock::time_point m_base = std::chrono::steady_clock::now();
+    long long m_baseMs = 0;
+    int m_reads = 0;
 };
 
 void settle()
@@ -127,6 +198,57 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
         EXPECT_EQ(group.datagrams().size(), step.expected);
     }
     EXPECT_EQ(plainDatagrams(group).at(0), (Bytes{0x2A, 0x00, 0x05}));
+}
+
+// The wall clock may be set while the thread sleeps towards the minute's window, and nothing wakes
+// the thread when it is: a step forward brings the window nearer than the thread planned, and one
+// made a second or more before the window must not lose the minute's broadcast.
+TEST(IpBroadcasterTest, MinuteBroadcastLeavesInItsWindowAfterTheWallClockIsSetWhileTheThreadSleeps)
+{
+    IpLink::Options options;
+    options.broadcasts = "FlasherSyncBroadcast=ntp\nLuminanceBroadcast=off\nIPBroadcastMethod=udp\n";
+    IpLink link(options);
+    MulticastListener group(IpLink::multicastGroup, link.multicastPort);
+    ASSERT_TRUE(group.isOpen());
+    RunningWallClock wall;
+    IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
+    broadcaster.setWallClock(wall.reader());
+    broadcaster.start(0);
+
+    struct Case {
+        int startMs; // the wall clock's second and millisecond when the thread goes to sleep
+        int stepMs;  // made just after, leaving the window a second or more away
+    };
+    const Case cases[] = {{58200, 500}, {53000, 5000}, {57000, -3000}};
+    constexpr long long windowEndMs = 60000 + IpClientDriver::earlyMillisecond;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.stepMs) + " ms at " + std::to_string(c.startMs));
+        // A thread that a busy machine holds past the window's 200 ms misses the minute whatever it
+        // planned; the case is tried again then. A thread that slept through the step misses it
+        // every time.
+        bool sent = false;
+        for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+            const std::size_t before = group.datagrams().size();
+            wall.set(0, c.startMs / 1000, c.startMs % 1000);
+            const int reads = wall.reads();
+            broadcaster.wakeUp();
+            ASSERT_TRUE(wall.waitForReads(reads)); // it has looked, and sleeps
+            wall.step(c.stepMs);
+            ASSERT_LT(wall.nowMs() + 1000, 59000 + IpClientDriver::lateMillisecond) << "the step came too late";
+            // Until a while after the window: a broadcast missed now would come a minute later.
+            const long long waitMs = windowEndMs + 1000 - wall.nowMs();
+            sent = group.waitFor(before + 1, static_cast<int>(waitMs));
+            if (sent) {
+                // Sent in the window, once.
+                const long long at = wall.nowMs();
+                EXPECT_GE(at, 59000 + IpClientDriver::lateMillisecond);
+                settle();
+                EXPECT_EQ(group.datagrams().size(), before + 1);
+            }
+        }
+        EXPECT_TRUE(sent) << "no broadcast around the minute";
+    }
+    EXPECT_TRUE(broadcaster.stop(5000));
 }
 
 // Between broadcasts the thread sleeps until the next one is due, however far off: a settings

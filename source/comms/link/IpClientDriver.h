@@ -29,8 +29,10 @@ public:
     // Between broadcasts the thread sleeps until the next one is due; a stop, a settings change and
     // wakeUp() wake it at once, and with nothing due it sleeps until one of them comes.
     // The minute-synchronised form sleeps until its window opens, reading the wall clock again at
-    // least this often: the clock can be set (by the user or a time service) while it sleeps.
-    static constexpr uint32_t wallClockLookMs = 10000;
+    // least this often: the clock can be set (by the user or a time service) while it sleeps, and
+    // nothing tells the thread. A step forward that leaves the window a second or more away is then
+    // seen before the window opens.
+    static constexpr uint32_t wallClockLookMs = 1000;
     // Waits in the minute window, so that the 99 ms before the minute are not missed.
     static constexpr uint32_t minuteWaitMs = 20;
 
