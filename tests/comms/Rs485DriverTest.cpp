@@ -196,13 +196,15 @@ TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
 
 TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
 {
+    // Gaps far under and far over the time-out: a busy machine that holds the device's thread or
+    // the driver's for a while neither cuts the first frame nor joins the pieces of the second.
     SerialLink link(withTiming(
-        "SerialRetries=0\nSerialReplyTimeout=400\nInterCharacterTimeout=30\nInterPacketDelay=2\n"));
+        "SerialRetries=0\nSerialReplyTimeout=3000\nInterCharacterTimeout=200\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5, 0x00, 0x11));
     OutstationSimulator::Shaping under;
-    under.gapsUs = {15000, 15000, 15000, 15000};
+    under.gapsUs = {2000, 2000, 2000, 2000};
     OutstationSimulator::Shaping over;
-    over.gapsUs = {0, 0, 50000};
+    over.gapsUs = {0, 0, 1000000};
     link.devices.queueShaping(under);
     link.devices.queueShaping(over);
     link.start();

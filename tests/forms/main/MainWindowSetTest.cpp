@@ -49,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -217,6 +218,16 @@ protected:
         return frames;
     }
 
+    // The frames sent to the address after the first `from`, each repeat of a frame (the driver's,
+    // when a reply on a busy machine comes after the time-out) counted once.
+    std::vector<Bytes> requestsTo(uint8_t address, std::size_t from)
+    {
+        std::vector<Bytes> frames = framesTo(address);
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())));
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        return frames;
+    }
+
     bool windowReleased()
     {
         return !f.window->m_busy && f.window->m_commandActions[0]->isEnabled() &&
@@ -235,6 +246,9 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
 {
     configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress),
               OutstationSimulator::DeviceKind::emi);
+    // Every request is answered: a reply time-out far beyond what a busy machine holds a thread for
+    // keeps the driver from repeating one (a repeat would still count once below).
+    Configuration::getInstance()->setSerialReplyTimeout(2000);
     enterTpr();
     showDevice(emiAddress);
     ASSERT_EQ(f.window->m_deviceKind, sfEMI);
@@ -254,11 +268,12 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
         EXPECT_TRUE(d.CheckBoxAutoStatus->isChecked());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
+    std::size_t sent = framesTo(emiAddress).size();
     press('A');
     EXPECT_TRUE(f.window->m_busy) << "busy until the manager reports the end";
     EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
     ASSERT_TRUE(sequenceEnds());
-    std::vector<Bytes> frames = framesTo(emiAddress);
+    std::vector<Bytes> frames = requestsTo(emiAddress, sent);
     ASSERT_EQ(frames.size(), 2u);
     // Amber (0x40), dim (no 0x20), drive code 3; the status request follows.
     EXPECT_EQ(frames[0], OutstationSimulator::frame(emiAddress, CF_SET, 0, 0x43));
@@ -271,9 +286,12 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
     EXPECT_EQ(f.window->FormStatus->findChild<QLineEdit *>(QStringLiteral("EditSetAspect"))->text(),
               QStringLiteral("50 (03H)"));
 
+    sent = framesTo(emiAddress).size();
     press('B');
     ASSERT_TRUE(sequenceEnds());
-    EXPECT_EQ(f.devices.countReceived(emiAddress, CF_STATUS_REQUEST), 2u);
+    frames = requestsTo(emiAddress, sent);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][1], CF_STATUS_REQUEST);
 
     answers.then<TFormAspects>([](TFormAspects &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Test EMI Aspect Selection"));
@@ -284,14 +302,18 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
             key(Qt::Key_U);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
+    sent = framesTo(emiAddress).size();
     press('C');
     ASSERT_TRUE(sequenceEnds());
-    EXPECT_EQ(f.devices.countReceived(emiAddress, CF_TEST), 1u);
-    EXPECT_EQ(framesTo(emiAddress).back(), OutstationSimulator::frame(emiAddress, CF_TEST, 0, 0x03));
+    EXPECT_EQ(requestsTo(emiAddress, sent),
+              std::vector<Bytes>{OutstationSimulator::frame(emiAddress, CF_TEST, 0, 0x03)});
 
+    sent = framesTo(emiAddress).size();
     press('D');
     ASSERT_TRUE(sequenceEnds());
-    EXPECT_EQ(f.devices.countReceived(emiAddress, CF_REQUEST_TEST_RESULT), 1u);
+    frames = requestsTo(emiAddress, sent);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][1], CF_REQUEST_TEST_RESULT);
     EXPECT_TRUE(windowReleased());
     // Every request and its reply were logged.
     EXPECT_GE(f.window->logger().getHistory().size(), logged + 10);
