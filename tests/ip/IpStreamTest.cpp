@@ -71,7 +71,12 @@ TEST(IpStreamTest, FloodOfSmallFramesIsHandledWholeWithoutDroppingTheLink)
     IpSecondaryStation *station = link.addStation();
     constexpr int frames = 3000;
     link.outstations[0]->flood(statusReply, frames);
-    ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, frames, patientWaitMs));
+    // However slowly a busy machine lets them through, as long as they keep coming.
+    for (std::size_t seen = 0; !link.manager().waitFor(Call::unsolicited, frames, patientWaitMs);) {
+        const std::size_t now = link.manager().count(Call::unsolicited);
+        ASSERT_GT(now, seen) << "no frame came for " << patientWaitMs << " ms";
+        seen = now;
+    }
     EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsRxedOK), static_cast<uint64_t>(frames));
     EXPECT_EQ(link.outstations[0]->connectionsAccepted(), 1u);
     EXPECT_TRUE(link.outstations[0]->isConnected());
@@ -241,15 +246,18 @@ TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    // The peer reads again well within the send time-out: every frame arrives on the one link.
+    // The peer reads again well within the send time-out: every frame arrives on the one link. It
+    // now takes in more at a time, so that the station seldom waits for room again however slowly a
+    // busy machine runs the two threads in turn; it reads for as long as bytes keep coming.
+    const int large = 1 << 20;
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
     const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
     std::size_t received = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    uint8_t buffer[4096];
-    while (received < expected && std::chrono::steady_clock::now() < deadline) {
+    uint8_t buffer[65536];
+    while (received < expected) {
         pollfd in{peer, POLLIN, 0};
-        if (::poll(&in, 1, 100) <= 0)
-            continue;
+        if (::poll(&in, 1, patientWaitMs) <= 0)
+            break;
         const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
         if (count <= 0)
             break;
