@@ -22,7 +22,6 @@
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Validation.h"
-#include "forms/common/DocumentOpener.h"
 #include "forms/common/MessageBox.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"

@@ -470,8 +470,8 @@ public:
     void ReadMe1Click();
     void ActionUserManualExecute();
     void ActionPellvaneExecute();
-    // Has the shell open the path; when nothing opens it, an error box of head, the reason and
-    // tail.
+    // Has the shell open the path; when no program was started for it, an error box of head, the
+    // reason and tail.
     void openDocument(const std::string &path, const std::string &kind, const std::string &head,
                       const std::string &tail);
     // What the window keeps of the tester configuration or the site data, once the site model no
@@ -490,13 +490,12 @@ public:
         bool save = false;
     };
     std::function<std::string(const FileDialogRequest &)> m_fileDialog;
-    // The shell: opens a document or folder with the program of the kind named ("PDF viewer")
-    // and, without the window waiting for it, calls failed with the reason when nothing opened it;
-    // starts a program in a working folder (false on failure).
+    // The shell: opens a document or folder with the desktop's program for its type (of the kind
+    // named, "PDF viewer") and, when no program was started for it, calls failed at once with the
+    // reason; starts a program in a working folder (false on failure).
     using OpenFailed = std::function<void(const std::string &reason)>;
     std::function<void(const std::string &path, const std::string &kind, OpenFailed failed)> m_openDocument;
     std::function<bool(const std::string &program, const std::string &workingFolder)> m_startProgram;
-    std::unique_ptr<class DocumentOpener> m_documentOpener;
     static constexpr const char *userManualFile = "Quarnel User Manual.pdf";
     class TFormProgress *FormCobsProgress = nullptr;
     QAction *ActionUserManual = nullptr;

@@ -204,9 +204,10 @@ void TFormMain::SetUpSeekAndFileMenu()
             return std::string();
         return dialog.selectedFiles().front().toLocal8Bit().toStdString();
     };
-    m_documentOpener = std::make_unique<DocumentOpener>();
-    m_openDocument = [this](const std::string &path, const std::string &kind, OpenFailed failed) {
-        m_documentOpener->open(path, kind, std::move(failed));
+    m_openDocument = [](const std::string &path, const std::string &kind, const OpenFailed &failed) {
+        const std::string reason = DocumentOpener::open(path, kind);
+        if (!reason.empty() && failed)
+            failed(reason);
     };
     m_startProgram = [](const std::string &program, const std::string &folder) {
         return platform::startProgram(program, folder);
@@ -590,9 +591,9 @@ void TFormMain::OnCobsLoadAbort(intptr_t, intptr_t)
 // ---------------------------------------------------------------------------------------------
 // Help files and tools
 
-// The desktop's opener shows the folder and the documents; the window goes on meanwhile and hears
-// later when nothing opened them, with the reason (no program of that kind, or no opener at all).
-// A box with an error code ends with it: the reason stands on the line before.
+// The desktop's program for the type shows the folder and the documents; when none was started
+// (none for the type, or it cannot be started) a box says why at once. A box with an error code
+// ends with it: the reason stands on the line before.
 void TFormMain::ExploreLogFolder1Click()
 {
     const std::string folder = platform::programFolder();

@@ -15,7 +15,6 @@
 #include "core/events/EventListManager.h"
 #include "core/log/Logger.h"
 #include "core/settings/Configuration.h"
-#include "forms/common/DocumentOpener.h"
 #include "forms/common/MessageBox.h"
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
@@ -97,8 +96,6 @@ void TFormMain::FormDestroy()
     m_destroyed = true;
     TimerTxLed.stop();
     TimerRxLed.stop();
-    // An opener still running tells nothing any more.
-    m_documentOpener.reset();
     if (m_modes)
         m_modes->shutdown();
     if (m_ipStations) {

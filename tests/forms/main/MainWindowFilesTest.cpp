@@ -45,9 +45,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -799,56 +805,148 @@ TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
                                                 platform::programPath("Docs/Quarnel User Manual.pdf")}));
 }
 
-// The desktop's opener as the program runs it: a stand-in xdg-open on PATH that waits until the
-// test lets it end with a code, or none at all. F1 and the Help and File menus' entries hand it
-// the file or folder; the window goes on while it runs, and its failure is a box that says which
-// kind of program is missing, never that a file that is there is missing. A box with an error code
-// ends with it, the reason on the line before.
+// A desktop of the test's own for the whole process: where the applications' desktop entries, their
+// registrations (mimeapps.list) and the list of file types lie. GIO reads these places
+// (XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS) once, at its first use in the
+// process, so they are set before it and stay; nothing of the machine's own desktop
+// (/usr/share/applications, ~/.config/mimeapps.list, its file types) is seen, and the cases give the
+// same result on any machine. Its file types are the two that the program opens, known by name.
+class PrivateDesktop {
+public:
+    static const PrivateDesktop &instance()
+    {
+        static const PrivateDesktop desktop;
+        return desktop;
+    }
+    PrivateDesktop(const PrivateDesktop &) = delete;
+    PrivateDesktop &operator=(const PrivateDesktop &) = delete;
+
+    fs::path applications() const { return m_root / "data" / "applications"; }
+    fs::path registrations() const { return m_root / "config" / "mimeapps.list"; }
+
+private:
+    PrivateDesktop()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quarnel-desktop-XXXXXX").string();
+        if (const char *made = ::mkdtemp(pattern.data()))
+            m_root = made;
+        for (const char *folder : {"data/applications", "data/mime", "data-dirs", "config", "config-dirs"})
+            fs::create_directories(m_root / folder);
+        std::ofstream(m_root / "data" / "mime" / "globs2")
+            << "50:application/pdf:*.pdf\n50:text/plain:*.txt\n";
+        ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (m_root / "data-dirs").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (m_root / "config-dirs").c_str(), 1);
+    }
+    ~PrivateDesktop()
+    {
+        std::error_code ec;
+        if (!m_root.empty())
+            fs::remove_all(m_root, ec);
+    }
+    fs::path m_root;
+};
+
+// A program the desktop started, not a child of ours: whether it has ended, through a descriptor
+// of its own (readable once it has ended, reaped or not).
+class StartedProgram {
+public:
+    explicit StartedProgram(pid_t pid) : m_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~StartedProgram()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+    bool ended() const
+    {
+        // Gone before it could be asked: reaped already.
+        if (m_fd < 0)
+            return errno == ESRCH;
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }
+
+private:
+    int m_fd;
+};
+
+// F1, Help > ReadMe and File > Explorer open the manual, the readme and the program's folder with
+// the desktop's program for their type, from the applications' desktop entries: the default one
+// named in mimeapps.list, or one whose entry only lists the type. The file is opened once the
+// program has started, and a program that later ends with an error brings no box; a program that
+// needs a terminal runs in the terminal emulator. No program for the type, a program that cannot be
+// started (its interpreter missing), one that needs a terminal where there is no terminal emulator,
+// and a missing file bring the box at once: it is there when the key or the menu entry has been
+// handled, whatever the machine's load. A box with an error code ends with it, the reason on the
+// line before.
 //
-// Where no desktop is detected the opener runs the viewer in its own place and ends with the
-// viewer's exit status when the viewer closes: an opener still running after the short while has
-// opened the file, and a viewer that later ends with an error brings no box.
-TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
+// Each case registers its own program, and the test waits until the desktop has seen it (GIO watches
+// the folders), as it sees an application installed while the program runs.
+TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
 {
+    const PrivateDesktop &desktop = PrivateDesktop::instance();
     const std::string manual = write(std::string("Docs/") + TFormMain::userManualFile, "%PDF-1.4\n");
     const std::string readme = write("Readme.txt", "read me\r\n");
     const auto manualBox = [](const std::string &reason) {
         return std::string("Tester user manual not found or failed to open.\r\n\r\nFile: ") +
-               TFormMain::userManualFile + "\r\n" + reason + "\r\nError Code: (005)";
+               TFormMain::userManualFile + "\r\n" + reason + (reason.empty() ? "" : "\r\n") +
+               "Error Code: (005)";
     };
     const auto readmeBox = [](const std::string &reason) {
         return "Tester readme file not found or failed to load.\r\n\r\nFile: Readme.txt\r\n" + reason +
-               "\r\nError Code: (004)";
+               (reason.empty() ? "" : "\r\n") + "Error Code: (004)";
     };
     const auto folderBox = [](const std::string &reason) {
         return "The program's folder cannot be shown.\r\n\r\nFolder: " + platform::programFolder() + "\r\n" +
                reason;
     };
-    const std::string notInstalled = "xdg-open, which hands files and folders to the desktop's programs, is "
-                                     "not installed (Debian package xdg-utils).";
     enum Press { F1, ReadMe, Explorer };
+    enum Program {
+        None,          // no program for the type
+        Viewer,        // a program that takes the file, waits to be let go and ends with 1
+        Uninterpreted, // a script whose interpreter is not there
+        InTerminal,    // the viewer, in a terminal
+        InEmulator,    // the viewer, in a terminal, with a terminal emulator on the path
+        FileMissing,   // the viewer, and nothing at the path
+    };
+    enum Registered { ByDefault, ByTypeOnly };
     struct Case {
         Press press;
-        int exitCode;    // -1: no opener on PATH
-        bool late;       // it ends only after the short while, as a viewer run in its place does
-        std::string box; // empty: none
+        Program program;
+        Registered registered;
+        // The reason on the box, empty for none; {name} and {path} stand for the program's.
+        std::string reason;
     };
+    // A script that is there, whose interpreter is not: the box names which.
+    const std::string notThere =
+        "its interpreter /nonexistent/interpreter is not there (" + std::string(std::strerror(ENOENT)) + ").";
+    const std::string noTerminal =
+        " runs in a terminal, and no terminal emulator is installed (x-terminal-emulator, xterm or another).";
     const Case cases[] = {
-        {F1, 3, false, manualBox("No PDF viewer is installed: xdg-open found no program that opens it.")},
-        {F1, 4, false, manualBox("The PDF viewer did not open it: xdg-open reports that the action failed.")},
-        {F1, 2, false, manualBox("xdg-open did not find it.")},
-        {F1, -1, false, manualBox(notInstalled)},
-        {F1, 0, false, ""},
-        {F1, 4, true, ""},
-        {F1, 1, true, ""},
-        {ReadMe, 3, false,
-         readmeBox("No text viewer is installed: xdg-open found no program that opens it.")},
-        {ReadMe, -1, false, readmeBox(notInstalled)},
-        {ReadMe, 4, true, ""},
-        {Explorer, 3, false,
-         folderBox("No file manager is installed: xdg-open found no program that opens it.")},
-        {Explorer, 4, false,
-         folderBox("The file manager did not open it: xdg-open reports that the action failed.")},
+        {F1, None, ByDefault,
+         "No PDF viewer is installed: no program is registered for the type application/pdf."},
+        {ReadMe, None, ByDefault,
+         "No text viewer is installed: no program is registered for the type text/plain."},
+        {Explorer, None, ByDefault,
+         "No file manager is installed: no program is registered for the type inode/directory."},
+        {F1, Viewer, ByDefault, ""},
+        {F1, Viewer, ByTypeOnly, ""},
+        {ReadMe, Viewer, ByTypeOnly, ""},
+        {Explorer, Viewer, ByDefault, ""},
+        {F1, Uninterpreted, ByDefault, "The PDF viewer {name} ({path}) cannot be started: " + notThere},
+        {ReadMe, Uninterpreted, ByTypeOnly, "The text viewer {name} ({path}) cannot be started: " + notThere},
+        {Explorer, Uninterpreted, ByDefault,
+         "The file manager {name} ({path}) cannot be started: " + notThere},
+        {F1, InTerminal, ByDefault, "The PDF viewer {name}" + noTerminal},
+        {ReadMe, InTerminal, ByTypeOnly, "The text viewer {name}" + noTerminal},
+        {Explorer, InTerminal, ByDefault, "The file manager {name}" + noTerminal},
+        {ReadMe, InEmulator, ByTypeOnly, ""},
+        {F1, FileMissing, ByDefault, ""},
+        {ReadMe, FileMissing, ByDefault, ""},
+        {Explorer, FileMissing, ByDefault, "It does not exist."},
     };
 
     f.window->m_openDocument = realOpenDocument;
@@ -858,33 +956,84 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
     QAction *readMe = menuEntry(*f.window, "&Help", "ReadMe");
     QAction *explorer = menuEntry(*f.window, "&File", "&Explorer");
     ASSERT_TRUE(readMe && explorer);
-    const fs::path bin = f.folder.path() / "opener-bin";
-    const fs::path asked = f.folder.path() / "opener-asked";
-    const fs::path go = f.folder.path() / "opener-go";
+    // No terminal emulator, nor anything else, on the path the programs are looked for on.
+    const fs::path bin = f.folder.path() / "bin";
+    fs::create_directories(bin);
     Environment environment;
     environment.set("PATH", bin.string());
+    const fs::path programs = f.folder.path() / "programs";
+    fs::create_directories(programs);
+    int number = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE((c.late ? "late " : "") + std::to_string(c.exitCode) + ": " +
-                     (c.box.empty() ? "opened" : c.box));
-        // The short while is the case's to choose, so that no case depends on the machine's speed:
-        // an opener let go at once ends long before it, one held ends after it.
-        f.window->m_documentOpener = std::make_unique<DocumentOpener>(c.late ? 50 : 600000);
-        DocumentOpener &opener = *f.window->m_documentOpener;
-        fs::remove_all(bin);
-        fs::create_directories(bin);
-        fs::remove(asked);
-        fs::remove(go);
-        f.boxes.shown.clear();
-        if (c.exitCode >= 0) {
-            // It notes what it was given (whole, by a rename), then waits (boundedly) to be let go.
-            write("opener-bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + asked.string() +
-                                             ".part'\n/bin/mv '" + asked.string() + ".part' '" +
-                                             asked.string() + "'\nn=0\nwhile [ ! -e '" + go.string() +
-                                             "' ] && [ $n -lt 1500 ]; do /bin/sleep 0.02; n=$((n+1)); done\n"
-                                             "exit " +
-                                             std::to_string(c.exitCode) + "\n");
-            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        ++number;
+        const std::string id = "quarnel-case" + std::to_string(number) + ".desktop";
+        const std::string name = "Case " + std::to_string(number) + " Program";
+        const fs::path program = programs / ("case" + std::to_string(number));
+        const fs::path given = programs / ("case" + std::to_string(number) + ".given");
+        const fs::path release = programs / ("case" + std::to_string(number) + ".release");
+        const std::string type = c.press == F1       ? "application/pdf"
+                                 : c.press == ReadMe ? "text/plain"
+                                                     : "inode/directory";
+        const std::string target = c.press == F1       ? manual
+                                   : c.press == ReadMe ? readme
+                                                       : platform::programFolder();
+        SCOPED_TRACE("case " + std::to_string(number) + ": " + type +
+                     (c.reason.empty() ? "" : ": " + c.reason));
+
+        // The case's program and its registration, in place of the last case's.
+        for (const auto &entry : fs::directory_iterator(desktop.applications()))
+            fs::remove(entry.path());
+        fs::remove(desktop.registrations());
+        if (c.program == Uninterpreted) {
+            write(program.lexically_relative(f.folder.path()).string(), "#!/nonexistent/interpreter\n");
+        } else {
+            // It notes its process and what it was given (whole, by a rename), then waits until the
+            // test lets it go (boundedly, should the test end first) and ends with an error.
+            ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+            write(program.lexically_relative(f.folder.path()).string(),
+                  "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$1\" > '" + given.string() + ".part'\n/bin/mv '" +
+                      given.string() + ".part' '" + given.string() + "'\n/usr/bin/timeout 60 /bin/cat '" +
+                      release.string() + "' > /dev/null\nexit 1\n");
         }
+        fs::permissions(program, fs::perms::owner_all);
+        if (c.program != None) {
+            // Each press hands its program the file by another of the entry's field codes.
+            const char *code = c.press == F1 ? "%f" : c.press == ReadMe ? "%F" : "%U";
+            write("entry.part",
+                  "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=\"" + program.string() + "\" " +
+                      code + "\nMimeType=" + type + ";\n" +
+                      (c.program == InTerminal || c.program == InEmulator ? "Terminal=true\n" : ""));
+            fs::rename(f.folder.path() / "entry.part", desktop.applications() / id);
+            if (c.registered == ByDefault) {
+                write("registrations.part", "[Default Applications]\n" + type + "=" + id + "\n");
+                fs::rename(f.folder.path() / "registrations.part", desktop.registrations());
+            }
+        }
+        const std::string expected = c.program == None ? "" : id;
+        ASSERT_TRUE(f.pumpUntil([&] { return DocumentOpener::programFor(target) == expected; }))
+            << "the desktop's program for " << target << " is '" << DocumentOpener::programFor(target)
+            << "', not '" << expected << "'";
+
+        // Debian's terminal emulator: it notes its option and runs the program given after it.
+        const fs::path emulator = bin / "x-terminal-emulator";
+        const fs::path emulatorOption = programs / ("case" + std::to_string(number) + ".terminal");
+        fs::remove(emulator);
+        if (c.program == InEmulator) {
+            write(emulator.lexically_relative(f.folder.path()).string(),
+                  "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + emulatorOption.string() +
+                      "'\nshift\nexec \"$@\"\n");
+            fs::permissions(emulator, fs::perms::owner_all);
+        }
+        std::optional<Environment> folderGone;
+        if (c.program == FileMissing) {
+            if (c.press == Explorer) {
+                folderGone.emplace();
+                folderGone->set("QUARNEL_HOME", (f.folder.path() / "gone").string());
+            } else {
+                fs::remove(target);
+            }
+        }
+        f.boxes.shown.clear();
         switch (c.press) {
         case F1:
             // F1 is the window's short cut: the window has the keyboard again after a box.
@@ -902,38 +1051,50 @@ TEST_F(MainWindowFiles, WhenTheDesktopOpenerOpensNothingABoxSaysWhy)
             explorer->trigger();
             break;
         }
-        if (c.exitCode >= 0) {
-            // The opener runs and the window goes on: it handles its events meanwhile.
-            ASSERT_TRUE(f.pumpUntil([&] { return fs::exists(asked); }));
-            EXPECT_TRUE(f.boxes.shown.empty());
-            const std::string given = readFile(asked);
-            EXPECT_EQ(given, (c.press == F1       ? manual
-                              : c.press == ReadMe ? readme
-                                                  : platform::programFolder()) +
-                                 "\n");
-            if (c.late) {
-                // Still running after the short while: it opened the file.
-                ASSERT_TRUE(f.pumpUntil([&] { return opener.undecided() == 0; }));
-                EXPECT_EQ(opener.running(), 1u);
-            }
-            write("opener-go", "");
-        }
-        if (c.box.empty()) {
-            ASSERT_TRUE(f.pumpUntil([&] { return opener.running() == 0; }));
-            // What it would have told is told from the event loop.
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(f.boxes.shown.empty());
+
+        const bool opens = c.program == Viewer || c.program == InEmulator;
+        if (!opens) {
+            // The box is there as soon as the key or the entry has been handled.
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            std::string reason = c.reason;
+            for (const auto &[field, value] :
+                 {std::pair<std::string, std::string>{"{name}", name},
+                  std::pair<std::string, std::string>{"{path}", program.string()}})
+                if (const auto at = reason.find(field); at != std::string::npos)
+                    reason.replace(at, field.size(), value);
+            EXPECT_EQ(f.boxes.shown[0].text, c.press == F1       ? manualBox(reason)
+                                             : c.press == ReadMe ? readmeBox(reason)
+                                                                 : folderBox(reason));
+            EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
+            if (c.press == F1 && c.program == None)
+                saveBoxToGallery(f.boxes.shown[0], "box-005-no-pdf-viewer");
+            if (c.press == ReadMe && c.program == InTerminal)
+                saveBoxToGallery(f.boxes.shown[0], "box-004-viewer-needs-a-terminal");
+            if (c.program == FileMissing && c.press != Explorer)
+                write(fs::path(target).lexically_relative(f.folder.path()).string(), "back\n");
             continue;
         }
-        ASSERT_TRUE(f.pumpUntil([&] { return !f.boxes.shown.empty(); }));
-        ASSERT_EQ(f.boxes.shown.size(), 1u);
-        EXPECT_EQ(f.boxes.shown[0].text, c.box);
-        EXPECT_EQ(f.boxes.shown[0].icon, MessageBox::Icon::Error);
-        if (c.press == F1 && c.exitCode == 3)
-            saveBoxToGallery(f.boxes.shown[0], "box-005-no-pdf-viewer");
-        if (c.press == ReadMe && c.exitCode == -1)
-            saveBoxToGallery(f.boxes.shown[0], "box-004-no-opener");
+
+        // Started, with the file: nothing to say, now or when it ends with its error.
+        EXPECT_TRUE(f.boxes.shown.empty());
+        ASSERT_TRUE(f.pumpUntil([&] { return fs::exists(given); }));
+        const std::string notes = readFile(given);
+        const std::size_t lineEnd = notes.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << notes;
+        EXPECT_EQ(notes.substr(lineEnd + 1), (c.press == Explorer ? "file://" + target : target) + "\n");
+        const StartedProgram started(static_cast<pid_t>(std::stol(notes.substr(0, lineEnd))));
+        EXPECT_FALSE(started.ended());
+        if (c.program == InEmulator) {
+            EXPECT_EQ(readFile(emulatorOption), "-e\n");
+        }
+        int letGo = -1;
+        ASSERT_TRUE(f.pumpUntil(
+            [&] { return (letGo = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }));
+        ::close(letGo);
+        ASSERT_TRUE(f.pumpUntil([&] { return started.ended(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.boxes.shown.empty());
     }
 }
 
