@@ -1,8 +1,12 @@
 // A 10 MB script opened from the File menu as the engineer opens one: one line of 10 MB, which is
-// refused with (215), and 10 MB of short lines. Measured: the time until the window holds the
-// script and its errors and the viewer has painted them, and the longest stretch of it in which
-// the window handled none of its events (a zero timer ticks whenever it does).
-// Goals: the one long line in no more time than the short lines; no stretch over 250 ms.
+// refused with (215), 10 MB of short lines, and 10 MiB of empty lines (line feeds only, carriage
+// returns only). Measured: the time until the window holds the script and its errors and the viewer
+// has painted them, the longest stretch of it in which the window handled none of its events (a
+// zero timer ticks whenever it does), and the peak memory the open took (the process's peak
+// resident set over the open, less the resident set before it).
+// Goals: the one long line in no more time than the short lines; the empty lines in at most 3 x
+// the time and 2 x the peak memory of the short lines, measured side by side in the same run; no
+// stretch over 250 ms.
 #include "support/qt/MainWindowFixture.h"
 
 #include "forms/script/TFormScript.h"
@@ -14,38 +18,77 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
 constexpr std::size_t scriptBytes = 10u * 1000 * 1000;
+// The largest script file there is (platform::DataFile's limit): 10,485,760 line breaks.
+constexpr std::size_t emptyLineCount = 10u * 1024 * 1024;
+constexpr double timeGoal = 3.0;
+constexpr double memoryGoal = 2.0;
 
-void openThroughTheWindow(benchmark::State &state, const std::string &text)
+long statusKb(const char *field)
 {
-    MainWindowFixture program;
-    TFormMain &w = *program.window;
-    w.FormCreate();
-    w.show();
-    const std::filesystem::path path = program.folder.path() / "Data" / "Script" / "big.scr";
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    w.m_fileDialog = [path](const TFormMain::FileDialogRequest &) { return path.string(); };
+    std::ifstream status("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    qint64 worst = 0;
-    for (auto _ : state) {
+// The peak resident set starts again from the present one (Linux: "5" to clear_refs), after the
+// allocator has given back what earlier work freed, so that each open's peak is its own.
+bool restartPeak()
+{
+    malloc_trim(0);
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.close();
+    return static_cast<bool>(refs);
+}
+
+struct Opened {
+    double ms = 0;
+    double longestUnansweredMs = 0;
+    double peakGrowthMB = -1; // -1: the peak could not be restarted
+};
+
+// The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr.
+class Window {
+public:
+    Window()
+    {
+        TFormMain &w = *program.window;
+        w.FormCreate();
+        w.show();
+        std::filesystem::create_directories(path.parent_path());
+        w.m_fileDialog = [this](const TFormMain::FileDialogRequest &) { return path.string(); };
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        ticker.setInterval(0);
+    }
+
+    // Opens the text as the script from the File menu, until the viewer has painted it.
+    Opened open(const std::string &text)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        TFormMain &w = *program.window;
+        // The script opened before goes first (File > Close Script), so that an open has neither
+        // its memory nor its clearing away.
+        w.m_actions[ControlMatrix::actCloseScript]->trigger();
+        QCoreApplication::processEvents();
+        const bool peak = restartPeak();
+        const long before = statusKb("VmRSS");
         ticker.start();
         clock.start();
         last = 0;
@@ -54,11 +97,47 @@ void openThroughTheWindow(benchmark::State &state, const std::string &text)
         // The errors that the load posted, and the viewer painted with them.
         QCoreApplication::processEvents();
         w.FormScript->grab();
+        Opened result;
+        result.ms = static_cast<double>(clock.elapsed());
         longest = std::max(longest, clock.elapsed() - last);
         ticker.stop();
-        worst = std::max(worst, longest);
+        result.longestUnansweredMs = static_cast<double>(longest);
+        if (peak)
+            result.peakGrowthMB = static_cast<double>(statusKb("VmHWM") - before) / 1024.0;
+        return result;
     }
-    state.counters["longest_unanswered_ms"] = static_cast<double>(worst);
+
+    MainWindowFixture program;
+    const std::filesystem::path path = program.folder.path() / "Data" / "Script" / "big.scr";
+
+private:
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+};
+
+void openThroughTheWindow(benchmark::State &state, const std::string &text)
+{
+    Window window;
+    double worst = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const Opened opened = window.open(text);
+        worst = std::max(worst, opened.longestUnansweredMs);
+        peak = std::max(peak, opened.peakGrowthMB);
+    }
+    state.counters["longest_unanswered_ms"] = worst;
+    state.counters["peak_growth_MB"] = peak;
+}
+
+std::string shortLines()
+{
+    std::string text;
+    text.reserve(scriptBytes);
+    for (int i = 0; text.size() < scriptBytes; ++i)
+        text += i % 10 == 0 ? "REM block\r\n" : "@A := @A + " + std::to_string(i % 7) + "\r\n";
+    return text;
 }
 
 void BM_OpenOneLineOf10MB(benchmark::State &state)
@@ -69,12 +148,54 @@ BENCHMARK(BM_OpenOneLineOf10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Open10MBOfShortLines(benchmark::State &state)
 {
-    std::string text;
-    text.reserve(scriptBytes);
-    for (int i = 0; text.size() < scriptBytes; ++i)
-        text += i % 10 == 0 ? "REM block\r\n" : "@A := @A + " + std::to_string(i % 7) + "\r\n";
-    openThroughTheWindow(state, text);
+    openThroughTheWindow(state, shortLines());
 }
 BENCHMARK(BM_Open10MBOfShortLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The short lines, the line feeds and the carriage returns, one after the other in one window
+// (after a small script, so that none pays for the viewer's first page), side by side.
+void BM_Open10MBOfEmptyLines(benchmark::State &state)
+{
+    Window window;
+    const std::string lines = shortLines();
+    const std::string lineFeeds(emptyLineCount, '\n');
+    const std::string carriageReturns(emptyLineCount, '\r');
+    window.open("REM warm-up\r\n@A := 1\r\n");
+    Opened shortOpen, lf, cr;
+    for (auto _ : state) {
+        shortOpen = window.open(lines);
+        lf = window.open(lineFeeds);
+        cr = window.open(carriageReturns);
+    }
+    state.counters["short_ms"] = shortOpen.ms;
+    state.counters["lf_ms"] = lf.ms;
+    state.counters["cr_ms"] = cr.ms;
+    state.counters["lf_time_x"] = lf.ms / std::max(shortOpen.ms, 1.0);
+    state.counters["cr_time_x"] = cr.ms / std::max(shortOpen.ms, 1.0);
+    state.counters["goal_time_x"] = timeGoal;
+    state.counters["short_peak_MB"] = shortOpen.peakGrowthMB;
+    state.counters["lf_peak_MB"] = lf.peakGrowthMB;
+    state.counters["cr_peak_MB"] = cr.peakGrowthMB;
+    state.counters["lf_memory_x"] = lf.peakGrowthMB / std::max(shortOpen.peakGrowthMB, 1.0);
+    state.counters["cr_memory_x"] = cr.peakGrowthMB / std::max(shortOpen.peakGrowthMB, 1.0);
+    state.counters["goal_memory_x"] = memoryGoal;
+    state.counters["short_unanswered_ms"] = shortOpen.longestUnansweredMs;
+    state.counters["lf_unanswered_ms"] = lf.longestUnansweredMs;
+    state.counters["cr_unanswered_ms"] = cr.longestUnansweredMs;
+    state.counters["longest_unanswered_ms"] =
+        std::max({shortOpen.longestUnansweredMs, lf.longestUnansweredMs, cr.longestUnansweredMs});
+    const bool met = lf.ms <= timeGoal * shortOpen.ms && cr.ms <= timeGoal * shortOpen.ms &&
+                     lf.peakGrowthMB >= 0 && cr.peakGrowthMB >= 0 &&
+                     lf.peakGrowthMB <= memoryGoal * shortOpen.peakGrowthMB &&
+                     cr.peakGrowthMB <= memoryGoal * shortOpen.peakGrowthMB;
+    double load = 0;
+    ::getloadavg(&load, 1);
+    state.counters["load_1min"] = load;
+    state.SetLabel(
+        std::string("goal: the empty lines within 3 x the time and 2 x the peak memory of the short "
+                    "lines: ") +
+        (met ? "met" : "MISSED"));
+}
+BENCHMARK(BM_Open10MBOfEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include "forms/script/TFormScript.h"
 
-#include <QTreeWidget>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -33,7 +31,7 @@ void BM_LoadScriptIntoViewer(benchmark::State &state)
             if (m.message == WM_SCRIPT_LINE_LOADED)
                 viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         viewer.ShowLine(0, 0);
-        benchmark::DoNotOptimize(viewer.scriptTree(0)->topLevelItemCount());
+        benchmark::DoNotOptimize(viewer.nodeCount(0));
     }
     state.SetLabel("goal: under 500 ms");
 }

@@ -5,6 +5,7 @@
 #include "core/settings/Validation.h"
 #include "forms/common/AlwaysOnTop.h"
 #include "forms/common/MessageBox.h"
+#include "forms/script/ScriptPageModel.h"
 #include "modes/StatisticsPages.h"
 #include "platform/ProgramFolder.h"
 #include "script/Processor.h"
@@ -15,6 +16,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
+#include "widgets/UniformRowView.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -31,7 +33,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -371,6 +372,7 @@ void TFormScript::ClearScripts()
         delete tab; // the tree goes with its page
     m_scriptTabs.clear();
     m_scriptTrees.clear();
+    m_scriptModels.clear();
     m_clearing = false;
     MemoCurrentStatement->clear();
     ListBoxVariables->clear();
@@ -412,15 +414,15 @@ void TFormScript::AddScriptTab(const std::string &name, int pageIndex)
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *tree = new QTreeWidget(tab);
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(false);
-    tree->setItemsExpandable(false);
-    tree->setUniformRowHeights(true);
+    // A node per line, without header, root, lines or expand buttons, all of one height: the view
+    // makes a node only as it shows it, so a script of millions of lines costs no more than it
+    // shows.
+    auto *tree = new UniformRowView(tab);
+    auto *model = new ScriptPageModel(m_nodeIcons, 3, tree);
+    tree->setModel(model);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setIndentation(0);
     tree->setFont(fonts::design(9));
     // The highlight stays visible while the focus is elsewhere.
     QPalette pal = tree->palette();
@@ -439,6 +441,7 @@ void TFormScript::AddScriptTab(const std::string &name, int pageIndex)
     m_clearing = false;
     m_scriptTabs.push_back(tab);
     m_scriptTrees.push_back(tree);
+    m_scriptModels.push_back(model);
     m_scriptLoaded = false;
 }
 
@@ -446,7 +449,6 @@ void TFormScript::AddScriptLine(int script, int line)
 {
     if (!m_processor || script < 0 || line < 0)
         return;
-    const std::string text = m_processor->getLineText(script, line);
     const std::string name = m_processor->getScriptName(script);
     // A script index may jump past the pages there are: every missing page is added, so that page
     // i + 1 always holds script i.
@@ -456,35 +458,54 @@ void TFormScript::AddScriptLine(int script, int line)
         AddScriptTab(index == script ? name : m_processor->getScriptName(index), index + 1);
     }
     PageControlScripts->setTabText(PageControlScripts->indexOf(m_scriptTabs[script]), latin1(name));
-    auto *node = new QTreeWidgetItem(QStringList(latin1(scriptview::lineNodeText(line + 1, text))));
-    node->setIcon(0, m_nodeIcons[NoBreakpoint]);
-    node->setData(0, Qt::UserRole, static_cast<int>(NoBreakpoint));
-    m_scriptTrees[script]->addTopLevelItem(node);
+    // The nodes show the lines as the interpreter stored them; that store is kept as loaded.
+    ScriptPageModel *model = m_scriptModels[script];
+    if (line < model->rowCount())
+        return;
+    model->setLines(m_processor->getScriptLines(script));
+    model->growTo(line + 1);
 }
 
-QTreeWidget *TFormScript::scriptTree(int script) const
+UniformRowView *TFormScript::scriptTree(int script) const
 {
     if (script < 0 || script >= scriptPageCount())
         return nullptr;
     return m_scriptTrees[script];
 }
 
+int TFormScript::nodeCount(int script) const
+{
+    return scriptTree(script) ? m_scriptModels[script]->rowCount() : 0;
+}
+
+QString TFormScript::nodeText(int script, int line) const
+{
+    return scriptTree(script) ? m_scriptModels[script]->rowText(line) : QString();
+}
+
+int TFormScript::currentNode(int script) const
+{
+    const UniformRowView *tree = scriptTree(script);
+    const QModelIndex current = tree ? tree->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void TFormScript::ShowLine(int script, int line)
 {
-    QTreeWidget *tree = scriptTree(script);
+    UniformRowView *tree = scriptTree(script);
     if (!tree)
         return;
     PageControlScripts->setCurrentWidget(m_scriptTabs[script]);
-    QTreeWidgetItem *node = tree->topLevelItem(line);
-    if (!node)
+    if (line < 0 || line >= nodeCount(script))
         return;
-    tree->setCurrentItem(node);
-    tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
+    const QModelIndex node = m_scriptModels[script]->index(line);
+    tree->setCurrentIndex(node);
+    tree->scrollTo(node, QAbstractItemView::PositionAtCenter);
 }
 
 void TFormScript::ShowStatement(int script, int line)
 {
-    if (!m_processor || !scriptTree(script) || line < 0 || line >= scriptTree(script)->topLevelItemCount())
+    if (!m_processor || !scriptTree(script) || line < 0 || line >= nodeCount(script))
         return;
     MemoCurrentStatement->setPlainText(latin1(m_processor->peekLineText(script, line)));
 }
@@ -960,34 +981,31 @@ void TFormScript::PageControlScriptsChange(int index)
 
 // Breakpoints.
 
-void TFormScript::setPicture(QTreeWidgetItem *node, int picture)
+void TFormScript::setPicture(int script, int line, int picture)
 {
-    node->setIcon(0, m_nodeIcons[picture]);
-    node->setData(0, Qt::UserRole, picture);
+    if (scriptTree(script))
+        m_scriptModels[script]->setPicture(line, picture);
 }
 
 int TFormScript::nodePicture(int script, int line) const
 {
-    QTreeWidget *tree = scriptTree(script);
-    QTreeWidgetItem *node = tree ? tree->topLevelItem(line) : nullptr;
-    return node ? node->data(0, Qt::UserRole).toInt() : -1;
+    return scriptTree(script) ? m_scriptModels[script]->picture(line) : -1;
 }
 
-void TFormScript::ToggleBreakpointAt(int script, QTreeWidgetItem *node)
+void TFormScript::ToggleBreakpointAt(int script, int line)
 {
-    QTreeWidget *tree = scriptTree(script);
+    UniformRowView *tree = scriptTree(script);
     if (!tree)
         return;
-    if (node && m_processor) {
-        const int line = tree->indexOfTopLevelItem(node);
-        if (node->data(0, Qt::UserRole).toInt() != NoBreakpoint) {
-            setPicture(node, NoBreakpoint);
+    if (line >= 0 && line < nodeCount(script) && m_processor) {
+        if (nodePicture(script, line) != NoBreakpoint) {
+            setPicture(script, line, NoBreakpoint);
             m_processor->setBreakpoint(script, line, false);
         } else if (m_processor->isExecutableLine(script, line)) {
-            setPicture(node, Breakpoint);
+            setPicture(script, line, Breakpoint);
             m_processor->setBreakpoint(script, line, true);
         } else {
-            setPicture(node, BreakpointRefused);
+            setPicture(script, line, BreakpointRefused);
             m_processor->setBreakpoint(script, line, false);
         }
     }
@@ -1002,16 +1020,15 @@ void TFormScript::ToggleBreakpointClick()
     if (at == m_scriptTabs.end())
         return;
     const int script = static_cast<int>(at - m_scriptTabs.begin());
-    ToggleBreakpointAt(script, m_scriptTrees[script]->currentItem());
+    ToggleBreakpointAt(script, currentNode(script));
 }
 
 void TFormScript::ClearAllBreakpointsClick()
 {
     if (m_processor)
         m_processor->clearBreakpoints();
-    for (QTreeWidget *tree : m_scriptTrees)
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            setPicture(tree->topLevelItem(i), NoBreakpoint);
+    for (ScriptPageModel *model : m_scriptModels)
+        model->clearPictures();
 }
 
 int TFormScript::scriptOfTree(QObject *viewport) const
@@ -1035,13 +1052,13 @@ bool TFormScript::eventFilter(QObject *watched, QEvent *event)
         const int script = scriptOfTree(watched);
         if (script >= 0) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            QTreeWidget *tree = m_scriptTrees[script];
-            QTreeWidgetItem *node = tree->itemAt(mouse->position().toPoint());
+            UniformRowView *tree = m_scriptTrees[script];
+            const QModelIndex node = tree->indexAt(mouse->position().toPoint());
             if (mouse->button() == Qt::RightButton) {
-                if (node)
-                    tree->setCurrentItem(node);
+                if (node.isValid())
+                    tree->setCurrentIndex(node);
             } else if (mouse->position().x() < scriptview::breakpointMargin) {
-                ToggleBreakpointAt(script, node);
+                ToggleBreakpointAt(script, node.isValid() ? node.row() : -1);
             }
         }
     }

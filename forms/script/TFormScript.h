@@ -22,8 +22,8 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class ScriptPageModel;
+class UniformRowView;
 
 // The script viewer: one page per loaded script with a numbered node per line, the editor page,
 // the run controls, the current statement, the variables, the errors, the messages and the
@@ -46,6 +46,8 @@ public:
     void ClearScripts();
     void ResetView();
     void AddScriptTab(const std::string &name, int pageIndex);
+    // The script's lines up to this one are loaded: the page shows a node for each (the load
+    // announces its lines in runs; a line already shown is not shown again).
     void AddScriptLine(int script, int line);
     void ShowLine(int script, int line);
     void ShowStatement(int script, int line);
@@ -82,7 +84,8 @@ public:
     void PageControlScriptsChange(int index);
     void OvcTextFileEditorScriptChange();
     void OvcTextFileEditorScriptClick();
-    void ToggleBreakpointAt(int script, QTreeWidgetItem *node);
+    // Toggles the breakpoint of a line of the script (no line: -1, nothing to toggle).
+    void ToggleBreakpointAt(int script, int line);
     void ToggleBreakpointClick();
     void ClearAllBreakpointsClick();
     void ListBoxSyntaxErrorsDblClick();
@@ -97,7 +100,12 @@ public:
     // The picture a node of a script shows (tests and the popup read it).
     int nodePicture(int script, int line) const;
     int scriptPageCount() const { return static_cast<int>(m_scriptTabs.size()); }
-    QTreeWidget *scriptTree(int script) const;
+    // The tree of a script's page: a node per line, made only as it is shown.
+    UniformRowView *scriptTree(int script) const;
+    // The nodes of a script's page, the text of one, and the current one (-1: none).
+    int nodeCount(int script) const;
+    QString nodeText(int script, int line) const;
+    int currentNode(int script) const;
     // The script folder: Data/Script under the program's folder.
     static std::string scriptFolder();
 
@@ -167,7 +175,7 @@ protected:
 
 private:
     void emptyEditor();
-    void setPicture(QTreeWidgetItem *node, int picture);
+    void setPicture(int script, int line, int picture);
     // False, with a message, when the file could not be written.
     bool saveEditorTo(const std::string &path);
     void runOrStep(bool step);
@@ -180,7 +188,8 @@ private:
     Processor *m_processor = nullptr;
     Signaller *m_signaller;
     std::vector<QWidget *> m_scriptTabs;
-    std::vector<QTreeWidget *> m_scriptTrees;
+    std::vector<UniformRowView *> m_scriptTrees;
+    std::vector<ScriptPageModel *> m_scriptModels;
     std::vector<int> m_syntaxErrorScripts;
     std::vector<int> m_runtimeErrorScripts;
     bool m_showFirstSyntaxError = true;

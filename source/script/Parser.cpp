@@ -76,7 +76,7 @@ std::string Parser::take(int kind)
     return text;
 }
 
-bool Parser::prepass(const std::string &line, Processor &processor)
+bool Parser::prepass(std::string_view line, Processor &processor)
 {
     m_processor = &processor;
     m_scanner.setLine(line);
@@ -132,7 +132,7 @@ bool Parser::prepass(const std::string &line, Processor &processor)
     }
 }
 
-StatementPtr Parser::parseStatement(const std::string &line)
+StatementPtr Parser::parseStatement(std::string_view line)
 {
     m_scanner.setLine(line);
     m_operandCount = 0;
@@ -156,7 +156,7 @@ StatementPtr Parser::parseStatement(const std::string &line)
     return (*routine)(*this);
 }
 
-bool Parser::parseLine(const std::string &line, Processor &processor)
+bool Parser::parseLine(std::string_view line, Processor &processor)
 {
     m_processor = &processor;
     deleteStatement();
@@ -176,12 +176,12 @@ bool Parser::parseLine(const std::string &line, Processor &processor)
     return true;
 }
 
-bool Parser::checkSyntax(const std::string &line, Processor &processor)
+bool Parser::checkSyntax(std::string_view line, Processor &processor)
 {
     return parseLine(line, processor);
 }
 
-bool Parser::parseAndExecute(const std::string &line, Processor &processor)
+bool Parser::parseAndExecute(std::string_view line, Processor &processor)
 {
     if (!parseLine(line, processor))
         return false;

@@ -6,6 +6,7 @@
 #include "script/SyntaxException.h"
 
 #include <string>
+#include <string_view>
 
 class Processor;
 
@@ -25,9 +26,9 @@ public:
     Parser &operator=(const Parser &) = delete;
 
     // True when the line has something to execute; throws SyntaxException.
-    bool prepass(const std::string &line, Processor &processor);
-    bool checkSyntax(const std::string &line, Processor &processor);
-    bool parseAndExecute(const std::string &line, Processor &processor);
+    bool prepass(std::string_view line, Processor &processor);
+    bool checkSyntax(std::string_view line, Processor &processor);
+    bool parseAndExecute(std::string_view line, Processor &processor);
     SyntaxException getSyntaxException() const { return m_syntaxException; }
     RuntimeException getRuntimeException() const { return m_runtimeException; }
     void deleteStatement() { m_statement.reset(); }
@@ -54,8 +55,8 @@ public:
 
 private:
     // Parses the line into the current statement; false with the error kept.
-    bool parseLine(const std::string &line, Processor &processor);
-    StatementPtr parseStatement(const std::string &line);
+    bool parseLine(std::string_view line, Processor &processor);
+    StatementPtr parseStatement(std::string_view line);
     ExpressionPtr parseLevel(int level);
     ExpressionPtr parseUnary();
     ExpressionPtr parsePrimary();

@@ -158,35 +158,77 @@ bool Processor::readScript(const std::string &path, int slot)
     if (!openScriptFile(path))
         return false;
     registerScript(ScriptFolder::split(path).name);
+    {
+        // The texts take the file less its line breaks, which are not stored.
+        const std::size_t breaks =
+            static_cast<std::size_t>(std::count(m_scriptFile.begin(), m_scriptFile.end(), '\n') +
+                                     std::count(m_scriptFile.begin(), m_scriptFile.end(), '\r'));
+        Lock lock(m_lock);
+        storeOf(slot).reserveText(m_scriptFile.size() - breaks);
+    }
+    // The viewer is told of the lines read so far, all up to a line in one notification (sent: it
+    // shows them before the next one comes), before the window handles its events, before a line's
+    // error is posted, and at the end; not once a line. No lock is held.
+    int announced = -1;
+    const auto announce = [&](int last) {
+        if (last <= announced)
+            return;
+        Signaller::getInstance()->signalScriptLineLoaded(slot, last);
+        announced = last;
+    };
     bool more = true;
-    for (int n = 0; more; ++n) {
-        std::string text;
-        readScriptLine(text, more);
-        const std::size_t length = text.size();
-        const bool tooLong = length > MaximumLineLength;
+    int n = 0;
+    while (more) {
+        // A run of lines is stored under one hold of the lock, up to a line the window is to hear
+        // of: one too long, or one after which the window is due to handle its events.
+        bool tooLong = false;
+        bool pumpDue = false;
         {
             Lock lock(m_lock);
-            m_scripts[slot].push_back({false, n, std::move(text)});
+            ScriptLines &lines = storeOf(slot);
+            while (more && !tooLong && !pumpDue) {
+                std::string_view text;
+                readScriptLine(text, more);
+                lines.append(text);
+                tooLong = text.size() > MaximumLineLength;
+                pumpDue = loadWorkDue(text.size() + 1);
+                ++n;
+            }
         }
-        // Sent: the viewer adds the numbered line before the next one comes. No lock is held.
-        Signaller::getInstance()->signalScriptLineLoaded(slot, n);
-        if (tooLong)
-            addSyntaxError(n, ScriptError::StatementTooLong, slot);
-        noteLoadWork(length + 1);
+        if (tooLong) {
+            announce(n - 1);
+            addSyntaxError(n - 1, ScriptError::StatementTooLong, slot);
+        }
+        if (pumpDue) {
+            announce(n - 1);
+            Signaller::pumpMessages();
+        }
     }
+    announce(n - 1);
     closeScriptFile();
     return true;
 }
 
 void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
 {
-    // The passes read the stored lines in place: a slot's lines stay as they are while it is
-    // checked (a sub-script that the pre-pass loads goes to a slot of its own), and an over-long
-    // line is not copied for every pass.
-    const std::vector<Line> &lines = m_scripts[slot];
+    // The passes read the stored lines in place, and only the lines with text: an empty line holds
+    // no statement, label or error (the Parser meets its end at once and does nothing), so it is
+    // neither pre-passed nor checked and stays not executable. A slot's lines stay as they are
+    // while it is checked (a sub-script that the pre-pass loads goes to a slot of its own), and an
+    // over-long line is not copied for every pass.
+    std::shared_ptr<ScriptLines> store;
+    {
+        Lock lock(m_lock);
+        store = m_scripts[slot];
+    }
+    if (!store)
+        return;
+    const ScriptLines &lines = *store;
     const int lineCount = getLineCount(slot);
-    for (int i = 0; i < lineCount; ++i) {
-        const std::string &text = lines[i].text;
+    const int stored = lines.storedCount();
+    for (int k = 0; k < stored; ++k) {
+        const int i = lines.storedNumber(k);
+        const std::string_view text = lines.storedText(k);
         {
             Lock lock(m_lock);
             m_currentLine = i;
@@ -195,7 +237,7 @@ void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
         try {
             const bool executable = m_parser.prepass(text, *this);
             Lock lock(m_lock);
-            m_scripts[slot][i].executable = executable;
+            store->setStoredExecutable(k, executable);
         } catch (const SyntaxException &e) {
             addSyntaxError(i, e.getText(), slot);
             failed = true;
@@ -204,10 +246,15 @@ void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
             *ipDeclarationLine = i;
         noteLoadWork(text.size() + 1);
     }
-    for (int i = 0; i < lineCount; ++i) {
-        const std::string &text = lines[i].text;
+    if (lineCount > 0) {
+        // Where the pass over every line ends.
+        Lock lock(m_lock);
+        m_currentLine = lineCount - 1;
+    }
+    for (int k = 0; k < stored; ++k) {
+        const std::string_view text = lines.storedText(k);
         if (!m_parser.checkSyntax(text, *this)) {
-            addSyntaxError(i, m_parser.getSyntaxException().getText(), slot);
+            addSyntaxError(lines.storedNumber(k), m_parser.getSyntaxException().getText(), slot);
             failed = true;
         }
         noteLoadWork(text.size() + 1);
@@ -217,11 +264,31 @@ void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
 
 void Processor::noteLoadWork(std::size_t characters)
 {
+    if (loadWorkDue(characters))
+        Signaller::pumpMessages();
+}
+
+bool Processor::loadWorkDue(std::size_t characters)
+{
     m_loadWork += characters;
     if (m_loadWork < LoadWorkPerPump)
-        return;
+        return false;
     m_loadWork = 0;
-    Signaller::pumpMessages();
+    return true;
+}
+
+ScriptLines &Processor::storeOf(int slot)
+{
+    std::shared_ptr<ScriptLines> &store = m_scripts[slot];
+    if (!store)
+        store = std::make_shared<ScriptLines>();
+    return *store;
+}
+
+const ScriptLines &Processor::linesOf(int slot) const
+{
+    static const ScriptLines none;
+    return slot >= 0 && slot < MaximumScripts && m_scripts[slot] ? *m_scripts[slot] : none;
 }
 
 bool Processor::loadScript(const std::string &nameText)
@@ -297,14 +364,14 @@ std::string Processor::getOpenError()
     return m_openError;
 }
 
-bool Processor::readScriptLine(std::string &text, bool &more)
+bool Processor::readScriptLine(std::string_view &text, bool &more)
 {
     // CR, LF and CR LF each end one line; the characters before the end are taken in one piece.
     const std::size_t size = m_scriptFile.size();
     std::size_t end = m_scriptFileAt;
     while (end < size && m_scriptFile[end] != '\r' && m_scriptFile[end] != '\n')
         ++end;
-    text.append(m_scriptFile, m_scriptFileAt, end - m_scriptFileAt);
+    text = std::string_view(m_scriptFile).substr(m_scriptFileAt, end - m_scriptFileAt);
     if (end == size) {
         m_scriptFileAt = size;
         more = false;
@@ -321,7 +388,8 @@ void Processor::clearScripts()
     {
         Lock lock(m_lock);
         for (int i = 0; i < MaximumScripts; ++i) {
-            m_scripts[i].clear();
+            // Replaced, not emptied: the viewer may still show the lines it was given.
+            m_scripts[i].reset();
             m_labels[i].clear();
             m_breakpoints[i].clear();
         }
@@ -384,7 +452,21 @@ std::string Processor::getScriptName(int slot)
 int Processor::getLineCount(int slot)
 {
     Lock lock(m_lock);
-    return slot >= 0 && slot < MaximumScripts ? static_cast<int>(m_scripts[slot].size()) : 0;
+    return linesOf(slot).count();
+}
+
+Processor::Line Processor::getLine(int slot, int line)
+{
+    Lock lock(m_lock);
+    return linesOf(slot).line(line);
+}
+
+std::shared_ptr<const ScriptLines> Processor::getScriptLines(int slot)
+{
+    Lock lock(m_lock);
+    if (slot < 0 || slot >= MaximumScripts)
+        return nullptr;
+    return m_scripts[slot];
 }
 
 void Processor::addLabel(const std::string &name)
@@ -425,17 +507,13 @@ std::string Processor::getLineText(int slot, int line)
 
 std::string Processor::peekLineText(int slot, int line)
 {
-    if (slot < 0 || slot >= MaximumScripts || line < 0 || line >= static_cast<int>(m_scripts[slot].size()))
-        return {};
-    return m_scripts[slot][line].text;
+    return std::string(linesOf(slot).text(line));
 }
 
 bool Processor::isExecutableLine(int slot, int line)
 {
     Lock lock(m_lock);
-    if (slot < 0 || slot >= MaximumScripts || line < 0 || line >= static_cast<int>(m_scripts[slot].size()))
-        return false;
-    return m_scripts[slot][line].executable;
+    return linesOf(slot).executable(line);
 }
 
 void Processor::setBreakpoint(int slot, int line, bool on)
@@ -595,10 +673,9 @@ bool Processor::executeTerminalLine(const std::string &text)
     }
     m_parser.deleteStatement();
     Lock lock(m_lock);
-    auto &lines = m_scripts[m_currentScript];
-    lines.push_back({false, m_currentLine, text});
-    if (m_currentLine >= 0 && m_currentLine < static_cast<int>(lines.size()))
-        lines[m_currentLine].executable = executable;
+    ScriptLines &lines = storeOf(m_currentScript);
+    lines.append(text);
+    lines.setExecutable(m_currentLine, executable);
     ++m_currentLine;
     return executable;
 }
@@ -804,10 +881,11 @@ bool Processor::findNextLine(int start, int &slot, int &line)
     Lock lock(m_lock);
     for (;;) {
         if (slot >= 0 && slot < MaximumScripts) {
-            const auto &lines = m_scripts[slot];
-            for (int i = std::max(start, 0); i < static_cast<int>(lines.size()); ++i)
-                if (lines[i].executable) {
-                    line = i;
+            // Only a line with text (or one a terminal line marked) can be executable.
+            const ScriptLines &lines = linesOf(slot);
+            for (int k = lines.firstStoredFrom(std::max(start, 0)); k < lines.storedCount(); ++k)
+                if (lines.storedExecutable(k)) {
+                    line = lines.storedNumber(k);
                     return true;
                 }
         }
@@ -986,11 +1064,11 @@ void Processor::executeCurrentLine()
         slot = m_currentScript;
         line = m_currentLine;
         m_exchangeLine = line;
-        const int lineCount =
-            slot >= 0 && slot < MaximumScripts ? static_cast<int>(m_scripts[slot].size()) : 0;
-        executable = line >= 0 && line < lineCount && m_scripts[slot][line].executable;
+        const ScriptLines &lines = linesOf(slot);
+        const int lineCount = lines.count();
+        executable = lines.executable(line);
         if (executable)
-            text = m_scripts[slot][line].text;
+            text = lines.text(line);
         else if (line >= lineCount)
             setStateNoLock(ProcessorState::Halted);
     }

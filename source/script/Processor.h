@@ -7,13 +7,16 @@
 #include "core/threads/Timer.h"
 #include "script/Parser.h"
 #include "script/ProcessorState.h"
+#include "script/ScriptLines.h"
 #include "script/ScriptLogFile.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DataPacket;
@@ -51,11 +54,9 @@ public:
     static constexpr uint32_t SettingsWaitMs = 5000;
     static constexpr uint32_t StationStopMs = 5000;
 
-    struct Line {
-        bool executable = false;
-        int32_t number = 0;
-        std::string text;
-    };
+    // One line of a script; the store keeps a script's lines compactly (ScriptLines), every line
+    // numbered by its 0-based index, an empty line only counted.
+    using Line = ScriptLine;
     struct Exception {
         int32_t line = 0;
         std::string text;
@@ -80,6 +81,13 @@ public:
     int getScriptCount();
     std::string getScriptName(int slot);
     int getLineCount(int slot);
+    // The whole line (its flag, number and text), as getLineText under the lock.
+    Line getLine(int slot, int line);
+    // The stored lines of a slot, for the script viewer to show without a copy of every line: the
+    // store is replaced, never emptied, when the scripts are cleared, so what the viewer holds
+    // stays as it was loaded. Null when the slot holds no script. Read it on the GUI thread only,
+    // which alone adds lines.
+    std::shared_ptr<const ScriptLines> getScriptLines(int slot);
     void addLabel(const std::string &name);
     bool labelExists(const std::string &name);
     bool findLabel(const std::string &name, int &line);
@@ -410,11 +418,19 @@ private:
     bool readScript(const std::string &path, int slot);
     bool openScriptFile(const std::string &path);
     void closeScriptFile();
-    bool readScriptLine(std::string &text, bool &more);
+    // The next line in place in the file read (valid until the file is closed).
+    bool readScriptLine(std::string_view &text, bool &more);
     void prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine);
     // Counts the characters that loading has read or checked; every LoadWorkPerPump of them the
     // window handles what waits for it. Called with no lock held.
     void noteLoadWork(std::size_t characters);
+    // The same count while a file is read: true when the window is due to handle its events (the
+    // caller tells it of the lines read so far, then lets it, with no lock held). Only counts.
+    bool loadWorkDue(std::size_t characters);
+    // The store of a slot (made on first use) and, for reading, of any slot (an empty one when the
+    // slot holds none). Under the lock.
+    ScriptLines &storeOf(int slot);
+    const ScriptLines &linesOf(int slot) const;
     void startDelay(int64_t milliseconds, ProcessorState next);
     // Finds the station of an IP exchange and makes it the manager's driver; throws 134/140/136.
     // A raw message names a missing station by the connection it lacks (136), a sign command by
@@ -458,7 +474,7 @@ private:
     SettingsEvent *m_settingsEvent;
     Parser m_parser;
 
-    std::array<std::vector<Line>, MaximumScripts> m_scripts;
+    std::array<std::shared_ptr<ScriptLines>, MaximumScripts> m_scripts;
     std::array<std::map<std::string, int>, MaximumScripts> m_labels;
     std::map<std::string, int, NoCaseLess> m_scriptNames;
     std::array<std::map<int, bool>, MaximumScripts> m_breakpoints;

@@ -180,9 +180,9 @@ void Scanner::addKeyword(std::string_view text, int code)
     assert(inserted && "a keyword is registered only once");
 }
 
-void Scanner::setLine(const std::string &text)
+void Scanner::setLine(std::string_view text)
 {
-    m_line = text;
+    m_line.assign(text);
     m_position = 1;
 }
 

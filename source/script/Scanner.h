@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 // Cuts one script line into tokens: a finite automaton over a transition table built once, and an
 // ordered map from upper-case words to keyword codes. It never fails: characters no rule accepts
@@ -20,7 +21,7 @@ public:
     Scanner();
     virtual ~Scanner() = default;
 
-    void setLine(const std::string &text);
+    void setLine(std::string_view text);
     Token nextToken();
 
 private:

@@ -19,7 +19,12 @@ TEST(ProcessorLoad, LineEndsCutLinesAndATrailingBreakLeavesAnEmptyLine)
         EXPECT_EQ(harness.processor->getLineCount(0), count);
         EXPECT_EQ(harness.processor->getLineText(0, 1), "WAITMILLI 2");
         EXPECT_FALSE(harness.processor->isExecutableLine(0, 2));
-        EXPECT_EQ(harness.sink->count(WM_SCRIPT_LINE_LOADED), 3u);
+        // The viewer is told of the three lines: the notifications name the last line read so far.
+        intptr_t announced = -1;
+        for (const auto &m : harness.sink->messages())
+            if (m.message == WM_SCRIPT_LINE_LOADED)
+                announced = m.lParam;
+        EXPECT_EQ(announced, 2);
     }
 }
 

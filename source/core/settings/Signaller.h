@@ -78,6 +78,8 @@ public:
     void signalEventRemoved(uint64_t eventId);
     void signalSubEventRemoved(uint64_t eventId, int subEventIndex);
 
+    // The script's lines up to and including this one were read (sent): a load announces its lines
+    // in runs, not one notification a line.
     void signalScriptLineLoaded(int scriptIndex, int line);
     void signalScriptReset();
     void signalTerminalActivated();

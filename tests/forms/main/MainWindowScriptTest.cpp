@@ -1,6 +1,7 @@
 // The main window's script files and runs against the outstation simulator, the package scripts of
 // the diagnostic mode, the settings dialogs, the resets and the lamps.
 #include "script/ScriptLogFiles.h"
+#include "support/EmptyLinesScript.h"
 #include "support/FileText.h"
 #include "support/LinkSite.h"
 #include "support/Patience.h"
@@ -53,7 +54,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -213,7 +213,7 @@ TEST_F(MainWindowScript, OpenStepRunPauseAndHaltAScriptAgainstTheSimulator)
     EXPECT_EQ(fs::path(scriptDialogs[0].folder), f.folder.path() / "Data" / "Script");
     EXPECT_TRUE(f.files.captions.empty()) << "no package chooser for a script file";
     ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
-    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 4);
+    EXPECT_EQ(w.FormScript->nodeCount(0), 4);
     EXPECT_NE(statement().find("@A := 5"), std::string::npos);
     EXPECT_EQ(statusPanel(1), "walk.scr");
     EXPECT_EQ(statusPanel(2), "Stopped");
@@ -1062,8 +1062,8 @@ TEST_F(MainWindowScript, AScriptOfOneHugeLineIsRefusedAndShownOnlyAsFarAsAWindow
     EXPECT_EQ(w.processor().getLineText(0, 0).size(), token.size() + 4) << "the line itself is kept whole";
     ASSERT_TRUE(f.pumpUntil([&] { return w.FormScript->ListBoxSyntaxErrors->count() == 2; }));
     const std::string cut = std::string(scriptview::longestShownText - 4, 'x') + "...";
-    ASSERT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 1);
-    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItem(0)->text(0).toStdString(), "   1: CLS " + cut);
+    ASSERT_EQ(w.FormScript->nodeCount(0), 1);
+    EXPECT_EQ(w.FormScript->nodeText(0, 0).toStdString(), "   1: CLS " + cut);
     EXPECT_EQ(lines(w.FormScript->ListBoxSyntaxErrors),
               (std::vector<std::string>{
                   "[Syntax Exception] huge.scr: (215) statement too long (maximum 255 characters) at line 1",
@@ -1071,6 +1071,39 @@ TEST_F(MainWindowScript, AScriptOfOneHugeLineIsRefusedAndShownOnlyAsFarAsAWindow
                       std::string(scriptview::longestShownText - 36, 'x') + "... at line 1"}));
     EXPECT_TRUE(w.FormScript->isVisible());
     saveToGallery(*w.FormScript, QStringLiteral("script-viewer-huge-line"));
+}
+
+// Scripts of long runs of empty lines (CR only, LF only, CR LF, and mixed) opened from the File
+// menu: the viewer has a node for every line, and the error of a line after the runs names that
+// line as the engineer counts it, and is the line shown.
+TEST_F(MainWindowScript, RunsOfEmptyLinesOpenWithEveryLineNumberedAndTheirErrorsAtTheirLines)
+{
+    TFormMain &w = *f.window;
+    for (const EmptyLinesScript::Ends ends : EmptyLinesScript::allEnds) {
+        SCOPED_TRACE(EmptyLinesScript::name(ends));
+        EmptyLinesScript script(ends);
+        script.code("REM head")
+            .empty(100'000)
+            .code("@A := 1")
+            .empty(2 * 65'536 + 3)
+            .code("WAITSECS")
+            .empty(2);
+        const int failing = script.lineOf("WAITSECS");
+        openScript(writeFile("Data/Script/runs.scr", script.text()));
+        EXPECT_FALSE(w.m_scriptReady);
+        ASSERT_TRUE(f.pumpUntil([&] { return w.FormScript->ListBoxSyntaxErrors->count() == 1; }));
+        EXPECT_EQ(
+            lines(w.FormScript->ListBoxSyntaxErrors),
+            std::vector<std::string>{"[Syntax Exception] runs.scr: (214) unexpected end of line at line " +
+                                     std::to_string(failing + 1)});
+        EXPECT_EQ(w.processor().getLineCount(0), script.lineCount());
+        ASSERT_EQ(w.FormScript->nodeCount(0), script.lineCount());
+        EXPECT_EQ(w.FormScript->nodeText(0, script.lineOf("@A := 1")).toStdString(),
+                  std::to_string(script.lineOf("@A := 1") + 1) + ": @A := 1");
+        EXPECT_EQ(w.FormScript->nodeText(0, failing).toStdString(),
+                  std::to_string(failing + 1) + ": WAITSECS");
+        EXPECT_EQ(w.FormScript->currentNode(0), failing);
+    }
 }
 
 // A script is read in on the window's own thread: the window keeps handling its events while it
@@ -1105,10 +1138,8 @@ TEST_F(MainWindowScript, TheWindowAnswersWhileAScriptIsReadInAndActsOnItOnlyOnce
     QTimer look;
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        QTreeWidget *tree = w.FormScript->scriptTree(0);
-        const int nodes = tree ? tree->topLevelItemCount() : 0;
-        if (nodes == 0 || nodes >= lineCount ||
-            !tree->topLevelItem(0)->text(0).startsWith("   1: REM line 0"))
+        const int nodes = w.FormScript->nodeCount(0);
+        if (nodes == 0 || nodes >= lineCount || !w.FormScript->nodeText(0, 0).startsWith("   1: REM line 0"))
             return;
         ranPartlyRead = ranPartlyRead || w.m_scriptRunning;
         if (++partlyReadLooks == 1)
@@ -1129,7 +1160,7 @@ TEST_F(MainWindowScript, TheWindowAnswersWhileAScriptIsReadInAndActsOnItOnlyOnce
     EXPECT_FALSE(closedPartlyRead);
     EXPECT_EQ(w.mode(), modeScript);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), lineCount);
+    EXPECT_EQ(w.FormScript->nodeCount(0), lineCount);
     EXPECT_FALSE(w.processor().hasRuntimeErrors());
     EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown[0].text;
     press(CM::actF7);

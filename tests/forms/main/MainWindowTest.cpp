@@ -48,7 +48,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -236,7 +235,7 @@ TEST(MainWindowStartUp, WindowsMadeInTheReadyPauseTakeWhatCameBeforeThem)
     w.m_fileDialog = [&](const TFormMain::FileDialogRequest &) { return script.string(); };
     w.m_actions[CM::actOpenScript]->trigger();
     ASSERT_EQ(w.FormScript->scriptPageCount(), 1);
-    EXPECT_EQ(w.FormScript->scriptTree(0)->topLevelItemCount(), 2);
+    EXPECT_EQ(w.FormScript->nodeCount(0), 2);
 }
 
 // The status table's one-second refresh runs while the status window is up (and it is refreshed

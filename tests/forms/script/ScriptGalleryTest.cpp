@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +36,8 @@ TEST(ScriptGallery, TheViewerThePromptsAndTheTerminal)
         for (const auto &m : harness.sink->messages())
             if (m.message == WM_SCRIPT_LINE_LOADED)
                 viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-        viewer.ToggleBreakpointAt(0, viewer.scriptTree(0)->topLevelItem(3));
-        viewer.ToggleBreakpointAt(0, viewer.scriptTree(0)->topLevelItem(2));
+        viewer.ToggleBreakpointAt(0, 3);
+        viewer.ToggleBreakpointAt(0, 2);
         viewer.ShowLine(0, 1);
         viewer.ShowStatement(0, 1);
         viewer.UpdateVariables();

@@ -1,4 +1,5 @@
 #include "script/ScriptHarness.h"
+#include "support/EmptyLinesScript.h"
 #include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ScriptedMessageBox.h"
@@ -7,6 +8,7 @@
 #include "statistics/DynamicStatistics.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextEditor.h"
+#include "widgets/UniformRowView.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -16,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,24 @@ struct ViewerFixture {
         viewer.m_scriptLoaded = opened;
         return opened;
     }
+    // Opens a main script of this text (its own line ends) and feeds its lines to the viewer.
+    bool openText(const std::string &text)
+    {
+        viewer.ClearScripts();
+        harness.sink->clear();
+        const bool opened = harness.processor->openScript(harness.write("main.scr", {text}, ""));
+        for (const auto &m : harness.sink->messages())
+            if (m.message == WM_SCRIPT_LINE_LOADED)
+                viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        viewer.m_scriptLoaded = opened;
+        return opened;
+    }
     bool openSample()
     {
         harness.write("helper.tsr", readLines("helper.tsr"));
         return open(readLines("sample.tsr"));
     }
-    QString node(int script, int line) { return viewer.scriptTree(script)->topLevelItem(line)->text(0); }
+    QString node(int script, int line) { return viewer.nodeText(script, line); }
     std::size_t posted(uint32_t message) { return harness.sink->count(message); }
 };
 
@@ -83,7 +96,65 @@ TEST(Scriptform, TheSampleAndItsSubScriptGetAPageEachWithNumberedLines)
     EXPECT_EQ(f.viewer.PageControlScripts->tabText(2), QStringLiteral("helper.tsr"));
     EXPECT_EQ(f.node(0, 0), QStringLiteral("   1: REM Sample main script for the viewer"));
     EXPECT_EQ(f.node(0, 9).left(6), QStringLiteral("  10: "));
-    EXPECT_EQ(f.viewer.scriptTree(0)->topLevelItemCount(), static_cast<int>(readLines("sample.tsr").size()));
+    EXPECT_EQ(f.viewer.nodeCount(0), static_cast<int>(readLines("sample.tsr").size()));
+}
+
+// Runs of many empty lines (CR only, LF only, CR LF, and mixed) between code lines: a node for
+// every line, each numbered as the Part numbers it; the code lines after the runs show their own
+// numbers, their errors move the highlight to them, and a breakpoint is refused on an empty line.
+TEST(Scriptform, RunsOfEmptyLinesGetANumberedNodeEachAndTheLinesAfterThemKeepTheirNumbers)
+{
+    for (const EmptyLinesScript::Ends ends : EmptyLinesScript::allEnds) {
+        SCOPED_TRACE(EmptyLinesScript::name(ends));
+        ViewerFixture f;
+        EmptyLinesScript script(ends);
+        script.code("@A := 1")
+            .empty(100'000)
+            .code("LABEL afterrun")
+            .empty(2 * 65'536 + 7)
+            .code("WAITSECS")
+            .code("@B := 2")
+            .empty(4);
+        EXPECT_FALSE(f.openText(script.text()));
+        const int label = script.lineOf("LABEL afterrun");
+        const int failing = script.lineOf("WAITSECS");
+        const int code = script.lineOf("@B := 2");
+        ASSERT_EQ(f.viewer.nodeCount(0), script.lineCount());
+        EXPECT_EQ(f.node(0, 0), QStringLiteral("   1: @A := 1"));
+        EXPECT_EQ(f.node(0, 1), QStringLiteral("   2: "));
+        EXPECT_EQ(f.node(0, 9'999), QStringLiteral("10000: "));
+        EXPECT_EQ(f.node(0, label), QString::number(label + 1) + QStringLiteral(": LABEL afterrun"));
+        EXPECT_EQ(f.node(0, label + 1), QString::number(label + 2) + QStringLiteral(": "));
+        EXPECT_EQ(f.node(0, failing), QString::number(failing + 1) + QStringLiteral(": WAITSECS"));
+        EXPECT_EQ(f.node(0, code), QString::number(code + 1) + QStringLiteral(": @B := 2"));
+        EXPECT_EQ(f.node(0, script.lineCount() - 1),
+                  QString::number(script.lineCount()) + QStringLiteral(": "));
+
+        // The line's syntax error, as the main window reports it, moves the highlight to it.
+        int line = -1;
+        std::string text;
+        ASSERT_TRUE(f.harness.processor->getSyntaxError(0, line, text));
+        EXPECT_EQ(line, failing);
+        f.viewer.AddSyntaxError(
+            0, line, "[Syntax Exception] main.scr: " + text + " at line " + std::to_string(line + 1));
+        EXPECT_EQ(f.viewer.currentNode(0), failing);
+
+        f.viewer.ToggleBreakpointAt(0, label + 1);
+        EXPECT_EQ(f.viewer.nodePicture(0, label + 1), TFormScript::BreakpointRefused);
+        f.viewer.ToggleBreakpointAt(0, code);
+        EXPECT_EQ(f.viewer.nodePicture(0, code), TFormScript::Breakpoint);
+        EXPECT_TRUE(f.harness.processor->isBreakpoint(0, code));
+        EXPECT_EQ(f.viewer.nodePicture(0, code - 1), TFormScript::NoBreakpoint);
+
+        // Shown: the highlighted line is in the view, under the pointer where it is drawn.
+        f.viewer.show();
+        f.viewer.ShowLine(0, code);
+        UniformRowView *tree = f.viewer.scriptTree(0);
+        const QRect row = tree->visualRect(tree->model()->index(code, 0));
+        EXPECT_TRUE(tree->viewport()->rect().contains(row.center()));
+        EXPECT_EQ(tree->indexAt(row.center()).row(), code);
+        EXPECT_EQ(f.viewer.currentNode(0), code);
+    }
 }
 
 TEST(Scriptform, AScriptIndexThatJumpsGrowsThePagesToTheIndex)
@@ -105,23 +176,23 @@ TEST(Scriptform, BreakpointsToggleOnStatementsAndAreRefusedOnBlankLines)
     ViewerFixture f;
     ASSERT_TRUE(f.open({"@A := 1", "", "@B := 2"}));
     Processor &p = *f.harness.processor;
-    QTreeWidget *tree = f.viewer.scriptTree(0);
-    f.viewer.ToggleBreakpointAt(0, tree->topLevelItem(0));
+    UniformRowView *tree = f.viewer.scriptTree(0);
+    f.viewer.ToggleBreakpointAt(0, 0);
     EXPECT_EQ(f.viewer.nodePicture(0, 0), TFormScript::Breakpoint);
     EXPECT_TRUE(p.isBreakpoint(0, 0));
-    f.viewer.ToggleBreakpointAt(0, tree->topLevelItem(1));
+    f.viewer.ToggleBreakpointAt(0, 1);
     EXPECT_EQ(f.viewer.nodePicture(0, 1), TFormScript::BreakpointRefused);
     EXPECT_FALSE(p.isBreakpoint(0, 1));
-    f.viewer.ToggleBreakpointAt(0, tree->topLevelItem(1));
+    f.viewer.ToggleBreakpointAt(0, 1);
     EXPECT_EQ(f.viewer.nodePicture(0, 1), TFormScript::NoBreakpoint);
 
     // A press 24 pixels from the left edge toggles; at 25 it only selects.
     f.viewer.show();
     f.viewer.ShowLine(0, 0);
-    const QRect row = tree->visualItemRect(tree->topLevelItem(2));
+    const QRect row = tree->visualRect(tree->model()->index(2, 0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(25, row.center().y()));
     EXPECT_EQ(f.viewer.nodePicture(0, 2), TFormScript::NoBreakpoint);
-    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
+    EXPECT_EQ(f.viewer.currentNode(0), 2);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(24, row.center().y()));
     EXPECT_EQ(f.viewer.nodePicture(0, 2), TFormScript::Breakpoint);
     EXPECT_TRUE(p.isBreakpoint(0, 2));
@@ -141,8 +212,8 @@ TEST(Scriptform, ToggleBreakpointActsOnThePageInFrontAfterANewScriptPageWasInser
     f.viewer.AddScriptTab("Script 1", 2);
     ASSERT_EQ(f.viewer.PageControlScripts->tabText(3), QStringLiteral("helper.tsr"));
     f.viewer.PageControlScripts->setCurrentIndex(3);
-    QTreeWidget *helper = f.viewer.scriptTree(1);
-    helper->setCurrentItem(helper->topLevelItem(1));
+    UniformRowView *helper = f.viewer.scriptTree(1);
+    helper->setCurrentIndex(helper->model()->index(1, 0));
     f.viewer.ToggleBreakpointClick();
     EXPECT_EQ(f.viewer.nodePicture(1, 1), TFormScript::Breakpoint);
     EXPECT_TRUE(f.harness.processor->isBreakpoint(1, 1));
@@ -157,7 +228,7 @@ TEST(Scriptform, ARunStopsAtTheViewersBreakpointAndTheViewShowsThePosition)
     ViewerFixture f;
     f.harness.driver.start(0);
     ASSERT_TRUE(f.open({"@A := 7", "DEFINECOUNTER \"HITS\"", "INCCOUNTER \"HITS\"", "@B := 9", "@C := 1"}));
-    f.viewer.ToggleBreakpointAt(0, f.viewer.scriptTree(0)->topLevelItem(3));
+    f.viewer.ToggleBreakpointAt(0, 3);
     f.harness.run();
     ASSERT_TRUE(f.harness.sink->waitFor(WM_SCRIPT_BREAKPOINT));
     ASSERT_TRUE(
@@ -165,7 +236,7 @@ TEST(Scriptform, ARunStopsAtTheViewersBreakpointAndTheViewShowsThePosition)
     f.viewer.ShowLine(0, 3);
     f.viewer.ShowStatement(0, 3);
     f.viewer.UpdateVariables();
-    EXPECT_EQ(f.viewer.scriptTree(0)->currentItem(), f.viewer.scriptTree(0)->topLevelItem(3));
+    EXPECT_EQ(f.viewer.currentNode(0), 3);
     EXPECT_EQ(f.viewer.MemoCurrentStatement->toPlainText(), QStringLiteral("@B := 9"));
     EXPECT_EQ(f.viewer.ListBoxVariables->item(0)->text(), QStringLiteral("@A: 7 (07H)"));
     EXPECT_EQ(f.viewer.ListBoxVariables->item(1)->text(), QStringLiteral("@B: 0 (00H)"));
@@ -180,12 +251,12 @@ TEST(Scriptform, OnlyTheFirstErrorMovesTheHighlightAndMessagesKeepTheLast2000)
     f.viewer.AddSyntaxError(0, 2, "[Syntax Exception] main.scr: bad at line 3");
     f.viewer.ShowLine(0, 0);
     f.viewer.AddSyntaxError(0, 1, "[Syntax Exception] main.scr: worse at line 2");
-    EXPECT_EQ(f.viewer.scriptTree(0)->currentItem(), f.viewer.scriptTree(0)->topLevelItem(0));
+    EXPECT_EQ(f.viewer.currentNode(0), 0);
     EXPECT_EQ(f.viewer.ListBoxSyntaxErrors->currentRow(), 0);
     EXPECT_EQ(f.viewer.PageControlScriptDebug->currentIndex(), 2);
     f.viewer.ResetView();
     f.viewer.AddRuntimeError(0, 1, "[Runtime Exception] main.scr: x at line 2");
-    EXPECT_EQ(f.viewer.scriptTree(0)->currentItem(), f.viewer.scriptTree(0)->topLevelItem(1));
+    EXPECT_EQ(f.viewer.currentNode(0), 1);
     EXPECT_EQ(f.viewer.PageControlScriptDebug->currentIndex(), 3);
 
     for (int i = 1; i <= 2001; ++i)

@@ -1,0 +1,183 @@
+#include "ScriptHarness.h"
+#include "support/EmptyLinesScript.h"
+
+#include "script/ScriptError.h"
+
+#include <gtest/gtest.h>
+
+// Runs of many empty lines (CR only, LF only, CR LF, and the three mixed) between code lines: every
+// line is counted and numbered as the Part numbers it, the code lines after the runs keep their
+// numbers, and the labels, errors, breakpoints and steps of those lines name the right lines.
+
+namespace {
+
+using Ends = EmptyLinesScript::Ends;
+
+// The lines the load announced for a slot: the line-loaded notifications are sent, each naming the
+// last line read so far, in rising order.
+int announcedLines(const RecordingSink &sink, int slot)
+{
+    int last = -1;
+    for (const auto &m : sink.messages())
+        if (m.message == WM_SCRIPT_LINE_LOADED && m.wParam == slot) {
+            EXPECT_TRUE(m.sent);
+            EXPECT_GT(m.lParam, last);
+            last = static_cast<int>(m.lParam);
+        }
+    return last + 1;
+}
+
+// The first or second parameter of the last notification of that number (-1: none came).
+int lastParameter(const RecordingSink &sink, uint32_t message, bool first)
+{
+    int value = -1;
+    for (const auto &m : sink.messages())
+        if (m.message == message)
+            value = static_cast<int>(first ? m.wParam : m.lParam);
+    return value;
+}
+
+EmptyLinesScript scriptWithRuns(Ends ends)
+{
+    EmptyLinesScript script(ends);
+    script.code("@A := 1")
+        .empty(100'000)
+        .code("LABEL afterrun")
+        .empty(2 * 65'536 + 7)
+        .code("@B := @A + 1")
+        .empty(3)
+        .code("WAITSECS")
+        .code("DISPLAY \"end\"")
+        .empty(10);
+    return script;
+}
+
+TEST(ProcessorEmptyLines, EveryLineOfTheRunsIsCountedAndTheCodeLinesKeepTheirNumbers)
+{
+    for (const Ends ends : EmptyLinesScript::allEnds) {
+        SCOPED_TRACE(EmptyLinesScript::name(ends));
+        ScriptHarness harness(Parser::SerialScriptMode, false);
+        const EmptyLinesScript script = scriptWithRuns(ends);
+        // The empty last line: the file ends with a break.
+        ASSERT_EQ(script.lineCount(), 1 + 100'000 + 1 + 2 * 65'536 + 7 + 1 + 3 + 1 + 1 + 10 + 1);
+        const std::string path = harness.write("runs.scr", {script.text()}, "");
+        // WAITSECS without its number: the load fails at that line, and keeps every line.
+        EXPECT_FALSE(harness.processor->openScript(path));
+        Processor &p = *harness.processor;
+
+        EXPECT_EQ(p.getLineCount(0), script.lineCount());
+        EXPECT_EQ(announcedLines(*harness.sink, 0), script.lineCount());
+        for (const auto &[text, line] : script.codeLines()) {
+            EXPECT_EQ(p.getLineText(0, line), text) << line;
+            EXPECT_EQ(p.getLine(0, line).number, line);
+            EXPECT_EQ(p.getLine(0, line).text, text);
+        }
+        for (const int line : {1, 50'000, 100'000, script.lineOf("LABEL afterrun") + 1,
+                               script.lineOf("WAITSECS") - 1, script.lineCount() - 1}) {
+            EXPECT_EQ(p.getLineText(0, line), "") << line;
+            EXPECT_FALSE(p.isExecutableLine(0, line)) << line;
+        }
+        EXPECT_EQ(p.getLineText(0, script.lineCount()), "") << "past the end";
+        EXPECT_TRUE(p.isExecutableLine(0, script.lineOf("@B := @A + 1")));
+        EXPECT_FALSE(p.isExecutableLine(0, script.lineOf("LABEL afterrun")));
+        int label = -1;
+        ASSERT_TRUE(p.findLabelInScript(0, "afterrun", label));
+        EXPECT_EQ(label, script.lineOf("LABEL afterrun"));
+        EXPECT_EQ(harness.syntaxErrors(), std::vector<std::string>{std::to_string(script.lineOf("WAITSECS")) +
+                                                                   " " + ScriptError::UnexpectedEndOfLine});
+
+        // The next line to run after the first: the runs and the label are passed over.
+        int slot = 0;
+        int line = -1;
+        ASSERT_TRUE(p.findNextLine(1, slot, line));
+        EXPECT_EQ(line, script.lineOf("@B := @A + 1"));
+        ASSERT_TRUE(p.findNextLine(line + 1, slot, line));
+        EXPECT_EQ(line, script.lineOf("WAITSECS"));
+    }
+}
+
+TEST(ProcessorEmptyLines, ARunTimeErrorABreakpointAndAStepAfterTheRunsNameTheirLines)
+{
+    for (const Ends ends : EmptyLinesScript::allEnds) {
+        SCOPED_TRACE(EmptyLinesScript::name(ends));
+        ScriptHarness harness;
+        EmptyLinesScript script(ends);
+        script.code("DISPLAY \"first\"")
+            .empty(70'000)
+            .code("DISPLAY \"second\"")
+            .empty(65'537)
+            .code("@A := 1 / @Z")
+            .empty(2);
+        ASSERT_TRUE(harness.processor->openScript(harness.write("run.scr", {script.text()}, "")));
+        Processor &p = *harness.processor;
+        const int second = script.lineOf("DISPLAY \"second\"");
+        const int failing = script.lineOf("@A := 1 / @Z");
+
+        // One step runs the first line and stops at the next line with a statement.
+        harness.run(true);
+        ASSERT_TRUE(harness.sink->waitFor(WM_SCRIPT_STEPPED));
+        EXPECT_EQ(lastParameter(*harness.sink, WM_SCRIPT_STEPPED, true), second);
+        EXPECT_EQ(harness.displayed(), std::vector<std::string>{"first"});
+
+        p.setBreakpoint(0, failing, true);
+        harness.run();
+        ASSERT_TRUE(harness.sink->waitFor(WM_SCRIPT_BREAKPOINT));
+        EXPECT_EQ(lastParameter(*harness.sink, WM_SCRIPT_BREAKPOINT, false), failing);
+        EXPECT_EQ(harness.displayed(), (std::vector<std::string>{"first", "second"}));
+
+        harness.run();
+        ASSERT_TRUE(harness.sink->waitFor(WM_SCRIPT_ENDED));
+        ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !p.isRunning(); }));
+        EXPECT_EQ(harness.runtimeErrors(),
+                  std::vector<std::string>{std::to_string(failing) + " " + ScriptError::DivisionByZero});
+    }
+}
+
+// A file of nothing but line breaks: one empty line for each and the one after the last; no
+// statement, no error.
+TEST(ProcessorEmptyLines, AFileOfOnlyLineBreaksIsThatManyEmptyLinesAndOneMore)
+{
+    for (const Ends ends : EmptyLinesScript::allEnds) {
+        SCOPED_TRACE(EmptyLinesScript::name(ends));
+        ScriptHarness harness(Parser::SerialScriptMode, false);
+        EmptyLinesScript script(ends);
+        script.empty(300'000);
+        ASSERT_TRUE(harness.processor->openScript(harness.write("breaks.scr", {script.text()}, "")));
+        Processor &p = *harness.processor;
+        EXPECT_EQ(p.getLineCount(0), 300'001);
+        EXPECT_EQ(announcedLines(*harness.sink, 0), 300'001);
+        EXPECT_TRUE(harness.syntaxErrors().empty());
+        int slot = 0;
+        int line = -1;
+        EXPECT_FALSE(p.findNextLine(0, slot, line));
+        EXPECT_FALSE(p.isExecutableLine(0, 300'000));
+        EXPECT_EQ(p.getLineText(0, 299'999), "");
+    }
+}
+
+// A sub-script of runs of empty lines: its lines, labels and errors are numbered in its own slot,
+// the calling line's in the main script's.
+TEST(ProcessorEmptyLines, ASubScriptOfRunsIsNumberedInItsOwnSlot)
+{
+    ScriptHarness harness(Parser::SerialScriptMode, false);
+    EmptyLinesScript sub(Ends::Mixed);
+    sub.empty(90'000).code("LABEL insub").empty(5).code("WAITSECS");
+    harness.write("sub.scr", {sub.text()}, "");
+    EmptyLinesScript main(Ends::Lf);
+    main.empty(80'000).code("CALLSCRIPT \"sub.scr\"").empty(1);
+    EXPECT_FALSE(harness.processor->openScript(harness.write("main.scr", {main.text()}, "")));
+    Processor &p = *harness.processor;
+    EXPECT_EQ(p.getLineCount(0), main.lineCount());
+    EXPECT_EQ(p.getLineCount(1), sub.lineCount());
+    EXPECT_EQ(announcedLines(*harness.sink, 1), sub.lineCount());
+    int label = -1;
+    ASSERT_TRUE(p.findLabelInScript(1, "insub", label));
+    EXPECT_EQ(label, sub.lineOf("LABEL insub"));
+    EXPECT_EQ(harness.syntaxErrors(),
+              (std::vector<std::string>{std::to_string(sub.lineOf("WAITSECS")) + " " +
+                                            ScriptError::UnexpectedEndOfLine,
+                                        std::to_string(main.lineOf("CALLSCRIPT \"sub.scr\"")) + " " +
+                                            ScriptError::SubScriptFailedToLoad}));
+}
+
+} // namespace
