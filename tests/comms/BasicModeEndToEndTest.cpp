@@ -115,9 +115,9 @@ TEST(BasicModeEndToEnd, AMultiMessageToAnEmsCompletesAndIsAcknowledgedEvenAfterA
 
     for (bool losePart : {false, true}) {
         SCOPED_TRACE(losePart ? "the second part's acknowledgement lost" : "every part answered");
-        // With a lost part the reply time-out must run out once: a few seconds, so that only a
+        // With a lost part the reply time-out must run out once: several seconds, so that only a
         // machine stalled for that long could take an answered part for a lost one.
-        BasicModeLink l(losePart ? 3000 : answeredReplyTimeoutMs);
+        BasicModeLink l(losePart ? 6000 : answeredReplyTimeoutMs);
         l.link.devices.addDevice(device(20, OutstationSimulator::DeviceKind::ems));
         if (losePart) {
             l.link.devices.queueShaping(OutstationSimulator::Shaping());

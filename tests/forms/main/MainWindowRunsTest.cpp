@@ -448,6 +448,9 @@ TEST_F(MainWindowRuns, ClearBlanksTheDeviceWithTheCrcTheModelExpects)
     configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
     configure(DeviceFactory::DeviceType::EMS, "EMS3x12", emsAddress);
     configure(DeviceFactory::DeviceType::MS3Normal, "MS3_2x16", ms3Address, "EMI442");
+    // Every frame is answered and counted once: a reply time-out far beyond what a busy machine
+    // holds a thread for keeps the driver from repeating one.
+    Configuration::getInstance()->setSerialReplyTimeout(2000);
     enterTpr();
     auto tpr = linksite::transponder();
     struct Row {
