@@ -17,8 +17,9 @@ QString ScriptPageModel::rowText(int row) const
 {
     if (row < 0 || row >= m_rows)
         return {};
+    // The line is read in place: the node shows only its beginning, however long it is.
     const std::string text =
-        scriptview::lineNodeText(row + 1, m_lines ? std::string(m_lines->text(row)) : std::string());
+        scriptview::lineNodeText(row + 1, m_lines ? m_lines->text(row) : std::string_view());
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 

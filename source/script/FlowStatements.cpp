@@ -127,7 +127,7 @@ void addFlowStatements(StatementTable &table)
         p.advance();
         if (!p.check(TokenCode::ON) && !p.check(TokenCode::OFF))
             Parser::raise(
-                formatScriptError(ScriptError::ExpectedONOrOFFFound, p.current().getText().c_str()));
+                formatScriptError(ScriptError::ExpectedONOrOFFFound, p.current().getShownText().c_str()));
         p.advance();
         p.expectEndOfLine();
         return std::make_unique<AutoRunStatement>();

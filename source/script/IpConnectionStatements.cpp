@@ -25,7 +25,7 @@ void requireIpScriptNamed(const Parser &parser)
 {
     if (!parser.isIpScript())
         Parser::raise(formatScriptError(ScriptError::KeywordNamedNotAllowedInSerialScript,
-                                        parser.current().getText().c_str()));
+                                        parser.current().getShownText().c_str()));
 }
 
 StatementPtr parseConnection(Parser &parser, bool connect)

@@ -25,7 +25,7 @@ bool parseOptionWord(Parser &parser, int first, int second, const char *expected
     } else if (ip && parser.check(TokenCode::MDFIVE)) {
         parser.advance();
     } else if (expectedFormat) {
-        Parser::raise(formatScriptError(expectedFormat, parser.current().getText().c_str()));
+        Parser::raise(formatScriptError(expectedFormat, parser.current().getShownText().c_str()));
     } else {
         parser.expect(first ? first : TokenCode::MDFIVE);
     }

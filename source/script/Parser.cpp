@@ -65,14 +65,17 @@ void Parser::expect(int kind)
 {
     if (!m_token.is(kind))
         raise(formatScriptError(ScriptError::ExpectedFound, Token::getTypeName(kind).c_str(),
-                                m_token.getText().c_str()));
+                                m_token.getShownText().c_str()));
     advance();
 }
 
 std::string Parser::take(int kind)
 {
+    // A token of another kind is refused before its text is copied.
+    if (!m_token.is(kind))
+        expect(kind);
     std::string text = m_token.getText();
-    expect(kind);
+    advance();
     return text;
 }
 
@@ -98,7 +101,7 @@ bool Parser::prepass(std::string_view line, Processor &processor)
         m_ipScript = m_token.is(TokenCode::IP);
         if (!m_ipScript)
             raise(formatScriptError(ScriptError::ExpectedFound, Token::getTypeName(TokenCode::IP).c_str(),
-                                    m_token.getText().c_str()));
+                                    m_token.getShownText().c_str()));
         return false;
     case TokenCode::CALLSCRIPT:
         m_token = m_scanner.nextToken();

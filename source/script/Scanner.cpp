@@ -182,40 +182,47 @@ void Scanner::addKeyword(std::string_view text, int code)
 
 void Scanner::setLine(std::string_view text)
 {
-    m_line.assign(text);
+    m_line = text;
     m_position = 1;
 }
 
 Token Scanner::nextToken()
 {
-    m_previousState = StateStart;
-    m_state = StateStart;
     // The token's characters are those consumed once the blanks before it are passed: the state
-    // never comes back to the start within a token. They are taken in one piece at the end.
-    std::size_t first = m_position;
-    while (m_position <= m_line.size()) {
-        const unsigned char c = static_cast<unsigned char>(m_line[m_position - 1]);
-        m_previousState = m_state;
-        m_state = c < CharacterCount ? m_transitionLookup[m_state][c] : StateIllegal;
-        if (m_state == StateIllegal) {
-            if (m_previousState == StateStart)
-                ++m_position;
+    // never comes back to the start within a token. They are copied once, into the token, at the
+    // end. The walk keeps its state in locals: it takes a step a character, megabytes of them for
+    // the token of an over-long line.
+    int state = StateStart;
+    int previous = StateStart;
+    std::size_t position = m_position;
+    std::size_t first = position;
+    const std::size_t size = m_line.size();
+    while (position <= size) {
+        const unsigned char c = static_cast<unsigned char>(m_line[position - 1]);
+        previous = state;
+        state = c < CharacterCount ? m_transitionLookup[state][c] : StateIllegal;
+        if (state == StateIllegal) {
+            if (previous == StateStart)
+                ++position;
             else
-                m_state = m_previousState;
+                state = previous;
             break;
         }
-        if (m_state == StateStart)
-            first = m_position + 1;
-        ++m_position;
-        if (m_state > StateLastNonFinal)
+        if (state == StateStart)
+            first = position + 1;
+        ++position;
+        if (state > StateLastNonFinal)
             break;
     }
-    m_tokenText.assign(m_line, first - 1, m_position - first);
-    if (m_tokenText.empty())
+    m_previousState = previous;
+    m_state = state;
+    m_position = position;
+    const std::string_view text = m_line.substr(first - 1, m_position - first);
+    if (text.empty())
         return Token(TokenCode::EndOfLine, "");
     if (m_state == HexLetters || m_state == Word) {
-        const auto found = m_keywordLookup.find(m_tokenText);
-        return Token(found != m_keywordLookup.end() ? found->second : TokenCode::Mnemonic, m_tokenText);
+        const auto found = m_keywordLookup.find(text);
+        return Token(found != m_keywordLookup.end() ? found->second : TokenCode::Mnemonic, std::string(text));
     }
-    return Token(m_finalToken[m_state], m_tokenText);
+    return Token(m_finalToken[m_state], std::string(text));
 }

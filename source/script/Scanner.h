@@ -21,6 +21,7 @@ public:
     Scanner();
     virtual ~Scanner() = default;
 
+    // The scanner reads the line in place: it must stay as it is while its tokens are read.
     void setLine(std::string_view text);
     Token nextToken();
 
@@ -35,6 +36,5 @@ private:
     int m_state = StateStart;
     int m_previousState = StateStart;
     std::size_t m_position = 1;
-    std::string m_line;
-    std::string m_tokenText;
+    std::string_view m_line;
 };

@@ -31,14 +31,14 @@ std::string normalFolder(std::string folder)
 
 } // namespace
 
-std::string shownText(const std::string &text)
+std::string shownText(std::string_view text)
 {
     if (text.size() <= longestShownText)
-        return text;
-    return text.substr(0, longestShownText) + "...";
+        return std::string(text);
+    return std::string(text.substr(0, longestShownText)) + "...";
 }
 
-std::string lineNodeText(int line, const std::string &text)
+std::string lineNodeText(int line, std::string_view text)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%4d", line);

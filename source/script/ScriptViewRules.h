@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The script viewer's, the script prompts' and the terminal's rules, without any window: the texts
@@ -21,10 +22,10 @@ inline constexpr int breakpointMargin = 25;
 // characters; laying out a line of megabytes, which the fixed-width viewer cuts at its edge anyway,
 // would hold the window for minutes.
 inline constexpr std::size_t longestShownText = 1024;
-std::string shownText(const std::string &text);
+std::string shownText(std::string_view text);
 // A tree node: the 1-based line number right-aligned in four characters, ": ", the line's text
 // (as shownText gives it).
-std::string lineNodeText(int line, const std::string &text);
+std::string lineNodeText(int line, std::string_view text);
 // "@A: %d (%0.2xH)" for variable 0 .. 25.
 std::string variableText(int index, int32_t value);
 // "%s: %d (%0.2xH)": a counter or one array element by name.

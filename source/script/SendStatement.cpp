@@ -77,7 +77,7 @@ bool parseOptions(Parser &parser, Transport transport)
             Parser::raise(formatScriptError(transport == Transport::UdpDefault
                                                 ? ScriptError::ExpectedTCPUDPCommaOrMDFIVEFound
                                                 : ScriptError::ExpectedTCPUDPOrMDFIVEFound,
-                                            parser.current().getText().c_str()));
+                                            parser.current().getShownText().c_str()));
     }
     parser.expect(TokenCode::MDFIVE);
     return udp;

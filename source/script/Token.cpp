@@ -1,6 +1,7 @@
 #include "script/Token.h"
 
 #include "script/Keywords.h"
+#include "script/ScriptViewRules.h"
 
 #include <array>
 
@@ -40,6 +41,11 @@ int digitValue(char c)
 std::string Token::getText() const
 {
     return m_kind == TokenCode::EndOfLine ? getTypeName(TokenCode::EndOfLine) : m_text;
+}
+
+std::string Token::getShownText() const
+{
+    return m_kind == TokenCode::EndOfLine ? getTypeName(TokenCode::EndOfLine) : scriptview::shownText(m_text);
 }
 
 std::string Token::getTypeName(int kind)

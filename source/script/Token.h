@@ -208,11 +208,17 @@ public:
     virtual ~Token() = default;
     Token(const Token &) = default;
     Token &operator=(const Token &) = default;
+    // Moved, not copied, where the parser takes the scanner's next token.
+    Token(Token &&) = default;
+    Token &operator=(Token &&) = default;
 
     int getType() const { return m_kind; }
     bool is(int kind) const { return m_kind == kind; }
     // The end-of-line token reads "end of line" (for the parser's messages).
     std::string getText() const;
+    // The text as an error message quotes it: as far as a window shows it (scriptview::shownText),
+    // so that a token of an over-long line is neither copied whole nor shown differently.
+    std::string getShownText() const;
     // The display name of a code; "illegal token" for a code outside the table.
     static std::string getTypeName(int kind);
     // A number token's value in 32-bit two's complement (larger numbers keep their low 32 bits).

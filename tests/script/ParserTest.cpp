@@ -1,6 +1,7 @@
 #include "ScriptHarness.h"
 
 #include "script/ScriptError.h"
+#include "script/ScriptViewRules.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,51 @@ TEST(Parser, TerminalActsOnAbortAutorunAndExecuteAtLoad)
     EXPECT_EQ(harness.syntaxErrors(), std::vector<std::string>{"3 (211) label not found"});
     EXPECT_TRUE(harness.processor->executeTerminalLine("ABORT"));
     EXPECT_TRUE(harness.processor->isHaltRequested());
+}
+
+// A token longer than a window shows of a line (only an over-long line holds one) is quoted in an
+// error as far as a window shows it and cut as the window cuts it, at each place that quotes a
+// token: the error shows exactly as it would with the whole token, which is not copied for it.
+TEST(Parser, AnErrorQuotesALongTokenAsFarAsAWindowShowsIt)
+{
+    using Message = std::string (*)(const std::string &found);
+    const struct {
+        const char *keyword;
+        std::vector<std::string> before; // the errors of the line ahead of the one quoting the token
+        Message message;
+    } cases[] = {
+        {"CLS",
+         {},
+         [](const std::string &found) {
+             return formatScriptError(ScriptError::ExpectedFound, "end of line", found.c_str());
+         }},
+        {"TESTER",
+         {},
+         [](const std::string &found) {
+             return formatScriptError(ScriptError::ExpectedFound, "IP", found.c_str());
+         }},
+        {"AUTORUN",
+         {ScriptError::CommandNotValidForCurrentMode},
+         [](const std::string &found) {
+             return formatScriptError(ScriptError::ExpectedONOrOFFFound, found.c_str());
+         }},
+    };
+    const std::size_t shown = scriptview::longestShownText;
+    for (const std::size_t length : {shown, shown + 1, std::size_t{100'000}}) {
+        const std::string token(length, 'x');
+        const std::string quoted = length > shown ? token.substr(0, shown) + "..." : token;
+        for (const auto &c : cases) {
+            ScriptHarness harness(Parser::SerialScriptMode, false);
+            EXPECT_FALSE(harness.open({std::string(c.keyword) + " " + token}));
+            std::vector<std::string> expected{std::string("0 ") + ScriptError::StatementTooLong};
+            for (const std::string &error : c.before)
+                expected.push_back("0 " + error);
+            expected.push_back("0 " + c.message(quoted));
+            EXPECT_EQ(harness.syntaxErrors(), expected) << c.keyword << " " << length;
+            EXPECT_EQ(scriptview::shownText(c.message(quoted)), scriptview::shownText(c.message(token)))
+                << c.keyword << " " << length;
+        }
+    }
 }
 
 } // namespace

@@ -108,6 +108,27 @@ TEST(Scanner, EndOfLineRepeatsAndNamesItself)
     EXPECT_EQ(Token::getTypeName(TokenCode::EndOfLine), "end of line");
 }
 
+// The scanner reads the line in place, as the interpreter stores it: in one buffer with the lines
+// after it, so that the line ends where its view ends, not at the buffer's end.
+TEST(Scanner, ALineEndsWhereItsViewEnds)
+{
+    const std::string buffer = "CLS abcREM lbl";
+    const std::pair<std::size_t, std::vector<std::pair<int, std::string>>> cases[] = {
+        {0, {}},
+        {3, {{TokenCode::CLS, "CLS"}}},
+        {5, {{TokenCode::CLS, "CLS"}, {TokenCode::Label, "a"}}},
+        {7, {{TokenCode::CLS, "CLS"}, {TokenCode::Label, "abc"}}},
+    };
+    for (const auto &[length, expected] : cases) {
+        Scanner scanner;
+        scanner.setLine(std::string_view(buffer).substr(0, length));
+        std::vector<std::pair<int, std::string>> tokens;
+        for (Token t = scanner.nextToken(); !t.is(TokenCode::EndOfLine); t = scanner.nextToken())
+            tokens.emplace_back(t.getType(), t.getText());
+        EXPECT_EQ(tokens, expected) << length;
+    }
+}
+
 TEST(Scanner, NumbersInEveryRadixKeepTheirLow32Bits)
 {
     const std::pair<const char *, int32_t> cases[] = {
