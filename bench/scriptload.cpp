@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -167,21 +169,18 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
         lf = window.open(lineFeeds);
         cr = window.open(carriageReturns);
     }
-    state.counters["short_ms"] = shortOpen.ms;
-    state.counters["lf_ms"] = lf.ms;
-    state.counters["cr_ms"] = cr.ms;
-    state.counters["lf_time_x"] = lf.ms / std::max(shortOpen.ms, 1.0);
-    state.counters["cr_time_x"] = cr.ms / std::max(shortOpen.ms, 1.0);
+    const std::pair<std::string, const Opened *> opens[] = {{"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}};
+    for (const auto &[name, open] : opens) {
+        state.counters[name + "_ms"] = open->ms;
+        state.counters[name + "_peak_MB"] = open->peakGrowthMB;
+        state.counters[name + "_unanswered_ms"] = open->longestUnansweredMs;
+        if (open != &shortOpen) {
+            state.counters[name + "_time_x"] = open->ms / std::max(shortOpen.ms, 1.0);
+            state.counters[name + "_memory_x"] = open->peakGrowthMB / std::max(shortOpen.peakGrowthMB, 1.0);
+        }
+    }
     state.counters["goal_time_x"] = timeGoal;
-    state.counters["short_peak_MB"] = shortOpen.peakGrowthMB;
-    state.counters["lf_peak_MB"] = lf.peakGrowthMB;
-    state.counters["cr_peak_MB"] = cr.peakGrowthMB;
-    state.counters["lf_memory_x"] = lf.peakGrowthMB / std::max(shortOpen.peakGrowthMB, 1.0);
-    state.counters["cr_memory_x"] = cr.peakGrowthMB / std::max(shortOpen.peakGrowthMB, 1.0);
     state.counters["goal_memory_x"] = memoryGoal;
-    state.counters["short_unanswered_ms"] = shortOpen.longestUnansweredMs;
-    state.counters["lf_unanswered_ms"] = lf.longestUnansweredMs;
-    state.counters["cr_unanswered_ms"] = cr.longestUnansweredMs;
     state.counters["longest_unanswered_ms"] =
         std::max({shortOpen.longestUnansweredMs, lf.longestUnansweredMs, cr.longestUnansweredMs});
     const bool met = lf.ms <= timeGoal * shortOpen.ms && cr.ms <= timeGoal * shortOpen.ms &&
