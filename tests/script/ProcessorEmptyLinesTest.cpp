@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // Runs of many empty lines (CR only, LF only, CR LF, and the three mixed) between code lines: every
-// line is counted and numbered as the Part numbers it, the code lines after the runs keep their
+// line is counted and numbered as the engineer counts lines, the code lines after the runs keep their
 // numbers, and the labels, errors, breakpoints and steps of those lines name the right lines.
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 // A script of long runs of empty lines between a few code lines, its lines ended by CR, LF or
-// CR LF alone or by the three in turn, and the 0-based number of each code line as the Parts
-// number lines (every line break ends one line, a CR LF pair being one break).
+// CR LF alone or by the three in turn, and the 0-based number of each code line as the engineer
+// counts lines (every line break ends one line, a CR LF pair being one break).
 class EmptyLinesScript {
 public:
     enum class Ends { Cr, Lf, CrLf, Mixed };

@@ -100,7 +100,7 @@ TEST(Scriptform, TheSampleAndItsSubScriptGetAPageEachWithNumberedLines)
 }
 
 // Runs of many empty lines (CR only, LF only, CR LF, and mixed) between code lines: a node for
-// every line, each numbered as the Part numbers it; the code lines after the runs show their own
+// every line, each numbered as the engineer counts lines; the code lines after the runs show their own
 // numbers, their errors move the highlight to them, and a breakpoint is refused on an empty line.
 TEST(Scriptform, RunsOfEmptyLinesGetANumberedNodeEachAndTheLinesAfterThemKeepTheirNumbers)
 {
