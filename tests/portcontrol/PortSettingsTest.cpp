@@ -8,6 +8,16 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
+
+// A failed comparison shows the texts.
+void PrintTo(const SetFailures &failures, std::ostream *out)
+{
+    *out << "{writes:";
+    for (const std::string &text : failures.writes)
+        *out << " \"" << text << "\"";
+    *out << ", not kept: \"" << failures.notKept << "\"}";
+}
 
 namespace {
 
