@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -29,7 +30,7 @@ constexpr int kLatencyPageStep = 10;
 const char *const kUnsupportedText = "This COM Port is attached to an unsupported converter type.";
 // A value the port does not offer, or that could not be read.
 const char *const kNotAvailableText = "N/A";
-const char *const kRulesNotUsedText = "The settings kept for the ports' next starts are not used: ";
+const std::string kRulesNotUsedText = "The settings kept for the ports' next starts are not used: ";
 const char *const kReceiveCaption = "Receive Buffer:";
 // Room for the widest value text, so that a value label never cuts its text.
 const char *const kWidestValueText = "0000";
@@ -82,6 +83,11 @@ TFormPellvane::TFormPellvane(std::filesystem::path root, UartIoctl &ioctl, PortM
     ButtonSet = new QPushButton(QStringLiteral("Set"), this);
     ButtonSet->setEnabled(false);
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    LabelKeptSettings = new QLabel(this);
+    LabelKeptSettings->setWordWrap(true);
+    // The room between the settings and the buttons is the text's.
+    LabelKeptSettings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelKeptSettings->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     auto *settings = new QVBoxLayout;
     settings->setSpacing(2);
@@ -90,7 +96,7 @@ TFormPellvane::TFormPellvane(std::filesystem::path root, UartIoctl &ioctl, PortM
     settings->addWidget(TrackBarRxBuffer);
     settings->addLayout(captionRow(LabelTxBuffer, Label4));
     settings->addWidget(TrackBarTxBuffer);
-    settings->addStretch();
+    settings->addWidget(LabelKeptSettings);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ButtonEnumerate);
     buttons->addStretch();
@@ -116,15 +122,15 @@ void TFormPellvane::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        // Once the window is on the screen, so that a message of the first port's comes over it.
+        QMetaObject::invokeMethod(this, &TFormPellvane::FormShow, Qt::QueuedConnection);
     }
 }
 
 void TFormPellvane::FormShow()
 {
     // The ports are shown with the values they hold now when the rules file cannot be used.
-    if (const std::string problem = m_tree.rulesProblem(); !problem.empty())
-        m_messages.showMessage(std::string(kRulesNotUsedText) + problem + ".");
+    showRulesProblem();
     ButtonEnumerateClick();
     // Selecting the first port shows it (ListBox1Click).
     if (ListBox1->count() > 0)
@@ -138,6 +144,13 @@ void TFormPellvane::ButtonEnumerateClick()
         ListBox1->addItem(QString::fromLatin1(port.c_str()));
     ButtonEnumerate->setEnabled(false);
     ButtonSet->setEnabled(true);
+}
+
+void TFormPellvane::showRulesProblem()
+{
+    const std::string problem = m_tree.rulesProblem();
+    LabelKeptSettings->setText(problem.empty() ? QString()
+                                               : QString::fromStdString(kRulesNotUsedText + problem + "."));
 }
 
 void TFormPellvane::enableSettings(bool enabled)
@@ -260,11 +273,15 @@ void TFormPellvane::ButtonSetClick()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
-    const std::vector<std::string> failures =
-        m_settings.apply(item->text().toLatin1().toStdString(), m_tree, m_ioctl);
-    if (!failures.empty()) {
+    const SetFailures failures = m_settings.apply(item->text().toLatin1().toStdString(), m_tree, m_ioctl);
+    // Whether the settings were kept is the window's to say; a setting the port refused gets a box.
+    if (failures.notKept.empty())
+        showRulesProblem();
+    else
+        LabelKeptSettings->setText(QString::fromStdString(failures.notKept));
+    if (!failures.writes.empty()) {
         std::string text;
-        for (const std::string &failure : failures)
+        for (const std::string &failure : failures.writes)
             text += (text.empty() ? "" : "\n") + failure;
         m_messages.showMessage(text);
     }

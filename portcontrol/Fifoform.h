@@ -44,12 +44,16 @@ public:
     QPushButton *ButtonEnumerate;
     QPushButton *ButtonSet;
     QPushButton *ButtonClose;
+    // Why the settings kept for the ports' next starts are not used, or were not kept at a Set;
+    // empty while they are.
+    QLabel *LabelKeptSettings;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void enableSettings(bool enabled);
+    void showRulesProblem();
     void showFifoLayout();
     void showUart();
     void showLatencyTimer();

@@ -191,10 +191,9 @@ KeptValues PortSettings::keptAfterSet() const
     return values;
 }
 
-std::vector<std::string> PortSettings::apply(const std::string &port, const SerialPortTree &tree,
-                                             UartIoctl &ioctl) const
+SetFailures PortSettings::apply(const std::string &port, const SerialPortTree &tree, UartIoctl &ioctl) const
 {
-    std::vector<std::string> failures;
+    SetFailures failures;
     for (const PortWrite &write : pendingWrites()) {
         int error = 0;
         switch (write.setting) {
@@ -209,18 +208,19 @@ std::vector<std::string> PortSettings::apply(const std::string &port, const Seri
             break;
         }
         if (error != 0)
-            failures.push_back(failureText(port, write, error));
+            failures.writes.push_back(failureText(port, write, error));
     }
     const KeptValues keep = keptAfterSet();
     if (keep.empty() || keep == m_reading.kept)
         return failures;
-    if (m_reading.match.empty())
-        failures.push_back(notKeptText(port, "udev gives the port no name in /dev/serial that a rule could "
-                                             "find it by."));
-    else if (const int error = tree.keep(m_reading.match, keep); error != 0) {
-        // A file of the wrong kind at the rule's place says what it is.
-        const std::string problem = tree.rulesProblem();
-        failures.push_back(notKeptText(port, problem.empty() ? reasonText(error) : problem + "."));
+    if (m_reading.match.empty()) {
+        failures.notKept = notKeptText(port, "udev gives the port no name in /dev/serial that a rule could "
+                                             "find it by.");
+    } else {
+        // A file of the wrong kind, or a link, at the rule's place says what it is.
+        std::string reason;
+        if (const int error = tree.keep(m_reading.match, keep, &reason); error != 0)
+            failures.notKept = notKeptText(port, reason.empty() ? reasonText(error) : reason + ".");
     }
     return failures;
 }

@@ -11,6 +11,13 @@
 enum class PortSetting { TransmitFifo, ReceiveTrigger, LatencyTimer };
 constexpr std::size_t kPortSettingCount = 3;
 
+// What a Set did not do, in texts for the user.
+struct SetFailures {
+    std::vector<std::string> writes; // one for each write to the port that failed
+    std::string notKept;             // why the values were not kept for the next start, else empty
+    bool operator==(const SetFailures &) const = default;
+};
+
 struct PortWrite {
     PortSetting setting;
     int value;
@@ -49,9 +56,8 @@ public:
     // size, which only the serial ioctl changes).
     KeptValues keptAfterSet() const;
     // Makes the writes, then keeps the values in the rule when they differ from what it keeps; every
-    // write is tried, and each one that fails gives a text for the user.
-    std::vector<std::string> apply(const std::string &port, const SerialPortTree &tree,
-                                   UartIoctl &ioctl) const;
+    // write is tried, and each one that fails gives a text for the user, as does a rule not kept.
+    SetFailures apply(const std::string &port, const SerialPortTree &tree, UartIoctl &ioctl) const;
 
 private:
     std::optional<int> stored(PortSetting setting) const;

@@ -99,9 +99,9 @@ PortMatch SerialPortTree::matchOf(const std::string &port, PortKind kind) const
     return {};
 }
 
-int SerialPortTree::keep(const PortMatch &match, const KeptValues &values) const
+int SerialPortTree::keep(const PortMatch &match, const KeptValues &values, std::string *reason) const
 {
-    return m_rules.write(match, values);
+    return m_rules.write(match, values, reason);
 }
 
 std::string SerialPortTree::rulesProblem() const

@@ -42,9 +42,10 @@ public:
     // Each gives 0, or the errno of the failed write.
     int writeReceiveTrigger(const std::string &port, int bytes) const;
     int writeLatencyTimer(const std::string &port, int milliseconds) const;
-    // Keeps the values for the port's next starts in Pellvane's udev rule; 0, or the errno.
-    int keep(const PortMatch &match, const KeptValues &values) const;
-    // Why Pellvane's udev rules file is not used; empty when it is, or when there is none yet.
+    // Keeps the values for the port's next starts in Pellvane's udev rule; 0, or the errno (and, for
+    // a rules file of the wrong kind or a link at its place, the reason).
+    int keep(const PortMatch &match, const KeptValues &values, std::string *reason = nullptr) const;
+    // Why Pellvane's udev rules file is not read; empty when it is, or when there is none yet.
     std::string rulesProblem() const;
 
     // The device node of a port, for the serial ioctls.

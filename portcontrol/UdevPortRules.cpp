@@ -160,57 +160,83 @@ std::string ruleLine(const PortMatch &match, const char *attribute, int value)
     return line;
 }
 
-// The file's text; an absent file is empty. Never follows a link at the file's place (the file is
-// replaced by a rename, which would not follow it either), and never opens anything but a regular
-// file: a FIFO or a device there would hold the open or the read, or act on being opened. On a
-// failure, reason (when given) says why the file is not used.
-int readText(const fs::path &file, std::string &text, std::string *reason = nullptr)
+// How the file is reached: reading follows a link at the file's place, as udev does (users and
+// tools link rules files in, and a link to /dev/null turns one off); a write never goes through a
+// link, since the file is replaced by a rename, which would replace the link and not what it leads to.
+enum class AtLink { Follow, Refuse };
+
+const char *const kDevNullReason = "is a link to /dev/null, which turns it off";
+
+bool isDevNull(const struct stat &info)
+{
+    struct stat null {};
+    return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           info.st_rdev == null.st_rdev;
+}
+
+// The file's text; an absent file is empty. Never opens anything but a regular file, whatever a
+// link leads to: a FIFO or a device there would hold the open or the read, or act on being opened.
+// On a failure, reason (when given) says why the file is not used.
+int readText(const fs::path &file, std::string &text, AtLink atLink, std::string *reason = nullptr)
 {
     text.clear();
-    static const std::string linkReason = "is a link, which is neither read nor written through";
     const auto refuse = [&](int error, const std::string &why) {
         if (reason)
             *reason = file.string() + " " + why;
         return error;
     };
-    const auto checkKind = [&](const struct stat &info) {
-        if (S_ISLNK(info.st_mode))
-            return refuse(ELOOP, linkReason);
+    const auto cannotRead = [&](int error) {
+        return refuse(error, "cannot be read: " + std::generic_category().message(error));
+    };
+    const auto checkKind = [&](const struct stat &info, bool throughLink) {
+        if (throughLink && isDevNull(info))
+            return refuse(ENODEV, kDevNullReason);
         if (S_ISDIR(info.st_mode))
-            return refuse(EISDIR, "is a folder, not a file");
+            return refuse(EISDIR,
+                          throughLink ? "is a link to a folder, not a file" : "is a folder, not a file");
         if (!S_ISREG(info.st_mode))
-            return refuse(EINVAL, "is not a regular file");
+            return refuse(EINVAL, throughLink ? "is a link to something that is not a regular file"
+                                              : "is not a regular file");
         if (info.st_size > kMaxFileSize)
-            return refuse(EFBIG, "is too large to be Pellvane's rules (" + std::to_string(info.st_size) +
-                                     " bytes)");
+            return refuse(EFBIG,
+                          "is too large to be Pellvane's rules (" + std::to_string(info.st_size) + " bytes)");
         return 0;
+    };
+    // A write refused at a link says what the link does: one to /dev/null turns the file off.
+    const auto refuseLink = [&] {
+        struct stat target {};
+        const bool off = ::stat(file.c_str(), &target) == 0 && isDevNull(target);
+        return refuse(ELOOP, off ? kDevNullReason : "is a link, which Pellvane does not write through");
     };
     // Looked at before it is opened, so that a device is never opened at all.
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0)
-        return errno == ENOENT ? 0 : refuse(errno, "cannot be read: " + std::generic_category().message(errno));
-    if (const int error = checkKind(info); error != 0)
+        return errno == ENOENT ? 0 : cannotRead(errno);
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && atLink == AtLink::Refuse)
+        return refuseLink();
+    if (link && ::stat(file.c_str(), &info) != 0)
+        return errno == ENOENT ? refuse(ENOENT, "is a link to a file that is not there") : cannotRead(errno);
+    if (const int error = checkKind(info, link); error != 0)
         return error;
     // Non-blocking, so that a FIFO put in the file's place meanwhile cannot hold the open.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int noFollow = atLink == AtLink::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | noFollow | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT)
+        if (error == ENOENT && !link)
             return 0;
-        return error == ELOOP ? refuse(ELOOP, linkReason)
-                              : refuse(error, "cannot be read: " + std::generic_category().message(error));
+        return error == ELOOP && noFollow != 0 ? refuseLink() : cannotRead(error);
     }
     // What was opened is what is checked.
-    int result = ::fstat(fd, &info) != 0 ? refuse(errno, "cannot be read: " +
-                                                             std::generic_category().message(errno))
-                                         : checkKind(info);
+    int result = ::fstat(fd, &info) != 0 ? cannotRead(errno) : checkKind(info, link);
     char buffer[4096];
     while (result == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            result = refuse(errno, "cannot be read: " + std::generic_category().message(errno));
+            result = cannotRead(errno);
         else if (got == 0)
             break;
         else if (text.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaxFileSize))
@@ -308,14 +334,14 @@ std::string UdevPortRules::problem() const
 {
     std::string text;
     std::string reason;
-    return readText(file(), text, &reason) == 0 ? std::string() : reason;
+    return readText(file(), text, AtLink::Follow, &reason) == 0 ? std::string() : reason;
 }
 
 KeptValues UdevPortRules::read(const PortMatch &match) const
 {
     KeptValues kept;
     std::string text;
-    if (match.empty() || readText(file(), text) != 0)
+    if (match.empty() || readText(file(), text, AtLink::Follow) != 0)
         return kept;
     for (const std::string &line : splitLines(text)) {
         if (const std::optional<RuleKey> set = ownSetting(line, match)) {
@@ -329,7 +355,7 @@ KeptValues UdevPortRules::read(const PortMatch &match) const
     return kept;
 }
 
-int UdevPortRules::write(const PortMatch &match, const KeptValues &values) const
+int UdevPortRules::write(const PortMatch &match, const KeptValues &values, std::string *reason) const
 {
     // Checked again here, so that no line is ever made of anything else.
     const bool knownMatch = !match.empty() && (byKernelName(match.value) == match ||
@@ -340,7 +366,7 @@ int UdevPortRules::write(const PortMatch &match, const KeptValues &values) const
         (values.latencyTimer && !validLatency(*values.latencyTimer)))
         return EINVAL;
     std::string old;
-    if (const int error = readText(file(), old); error != 0)
+    if (const int error = readText(file(), old, AtLink::Refuse, reason); error != 0)
         return error;
 
     std::string lines;

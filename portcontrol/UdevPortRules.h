@@ -25,7 +25,8 @@ struct PortMatch {
 //   ACTION=="add", SUBSYSTEM=="tty", KERNEL=="ttyS0", ATTR{rx_trig_bytes}="8"
 // so that udev sets the value again whenever the port appears (at every start, at a re-plug). The
 // file sorts after the system's rules that make the /dev/serial names. Lines of any other form
-// are left as they are and never read as values.
+// are left as they are and never read as values. A link at the file's place is read through, as
+// udev reads it, but never written through.
 class UdevPortRules {
 public:
     static constexpr const char *kFileName = "99-pellvane.rules";
@@ -40,17 +41,21 @@ public:
     // other path, or a name with a character that could end the value or make it a pattern.
     static PortMatch byStableName(const std::string &path);
 
-    // Why the file is not used (it is not a regular file, a link, too large, unreadable), naming it;
-    // empty when it is there and read, or not there at all.
+    // Why the file's values are not read (it is, or a link at its place leads to, something other
+    // than a regular file: a folder, a FIFO, a device, /dev/null, nothing; it is too large or
+    // unreadable), naming it; empty when it is read, or not there at all.
     std::string problem() const;
 
-    // The values the file keeps for the port (the last line of each wins); none when there is no
-    // file, it is not used (problem()), or its lines hold no valid value for the port.
+    // The values the file keeps for the port (the last line of each wins), read through a link as
+    // udev reads it; none when there is no file, it is not read (problem()), or its lines hold no
+    // valid value for the port.
     KeptValues read(const PortMatch &match) const;
     // Replaces the port's lines with the values given: 0, or the errno of the failure (EINVAL for an
-    // empty match or a value out of its range, or for a file that is not used; then nothing is
-    // written). The file is replaced whole by a rename, so udev never reads half of it.
-    int write(const PortMatch &match, const KeptValues &values) const;
+    // empty match or a value out of its range; ELOOP for a link at the file's place, which is never
+    // written through; the reading's errors for a file that is not read); then nothing is written,
+    // and reason (when given) says why for a file of the wrong kind. The file is replaced whole by a
+    // rename, so udev never reads half of it.
+    int write(const PortMatch &match, const KeptValues &values, std::string *reason = nullptr) const;
 
 private:
     std::filesystem::path m_folder;

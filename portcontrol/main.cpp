@@ -12,12 +12,13 @@ namespace {
 
 class MessageBoxes : public PortMessages {
 public:
+    // Over the window, which stays on top, whether or not it is active yet.
+    QWidget *window = nullptr;
+
     void showMessage(const std::string &text) override
     {
-        // Over the window, which stays on top.
-        QWidget *window = QApplication::activeWindow();
         QMessageBox::information(window, window ? window->windowTitle() : QString(),
-                                 QString::fromLatin1(text.c_str()));
+                                 QString::fromStdString(text));
     }
 };
 
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     PosixUartIoctl ioctl;
     MessageBoxes messages;
     TFormPellvane window("/", ioctl, messages);
+    messages.window = &window;
     window.show();
     return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/WithoutFileOverride.h"
 #include "support/qt/Gallery.h"
+#include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 
 #include <QCheckBox>
@@ -12,19 +13,27 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
 class RecordingMessages : public PortMessages {
 public:
-    void showMessage(const std::string &text) override { texts.push_back(text); }
+    void showMessage(const std::string &text) override
+    {
+        texts.push_back(text);
+        windowShownFirst.push_back(window && window->windowHandle() && window->windowHandle()->isVisible());
+    }
     std::vector<std::string> texts;
+    // For each message, whether the window was on the screen when it came.
+    std::vector<bool> windowShownFirst;
+    QWidget *window = nullptr;
 };
 
 const std::string kUnsupported = "This COM Port is attached to an unsupported converter type.";
@@ -38,11 +47,13 @@ protected:
     }
     std::filesystem::path rulesFile() const { return folder.path() / "etc/udev/rules.d/99-pellvane.rules"; }
 
-    // Shows the window, which lists the ports and selects the first.
+    // Shows the window, which then lists the ports and selects the first.
     TFormPellvane &show()
     {
         window = std::make_unique<TFormPellvane>(folder.path(), ioctl, messages);
+        messages.window = window.get();
         window->show();
+        EXPECT_TRUE(pumpEventsUntil([&] { return !window->ButtonEnumerate->isEnabled(); }));
         return *window;
     }
     void select(const QString &port)
@@ -88,12 +99,14 @@ TEST_F(FifoformTest, NoPortsLeaveTheListEmptyAndSetDoesNothing)
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// The message comes over the window, not on its own before it.
 TEST_F(FifoformTest, AnUnsupportedPortSaysSoAndDisablesTheSettings)
 {
     sysfs.addOther("ttyACM0", "usb", "cdc_acm");
     TFormPellvane &form = show();
 
     EXPECT_EQ(messages.texts, std::vector<std::string>{kUnsupported});
+    EXPECT_EQ(messages.windowShownFirst, std::vector<bool>{true});
     for (QWidget *control : std::initializer_list<QWidget *>{
              form.CheckBoxUseFIFOBuffer, form.TrackBarRxBuffer, form.TrackBarTxBuffer, form.ButtonSet})
         EXPECT_FALSE(control->isEnabled());
@@ -216,34 +229,79 @@ TEST_F(FifoformTest, ASetThatCannotBeKeptSaysWhy)
         QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
     }
     std::filesystem::permissions(rulesFile().parent_path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"ttyS0: the settings were not kept for the next start: "
-                                       "permission denied (changing port settings needs root "
-                                       "rights)."});
+    EXPECT_EQ(form.LabelKeptSettings->text(), "ttyS0: the settings were not kept for the next start: "
+                                              "permission denied (changing port settings needs root "
+                                              "rights).");
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
     EXPECT_FALSE(std::filesystem::exists(rulesFile()));
     EXPECT_EQ(form.Label3->text(), "14"); // set for now: the port holds it
+
+    // Kept at the next Set, the window says no more.
+    QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_Home);
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    EXPECT_EQ(form.LabelKeptSettings->text(), "");
+    EXPECT_TRUE(std::filesystem::exists(rulesFile()));
 }
 
 // A FIFO in place of the rules file would hold a plain open for ever: the window still comes, with
-// the ports as they are now, and says why the kept settings are not used, at start and at a Set.
+// the ports as they are now, and says in itself, with no box, why the kept settings are not used, at
+// start and at a Set.
 TEST_F(FifoformTest, ARulesFileOfAnotherKindIsNotUsedAndTheWindowSaysWhy)
 {
     sysfs.addUart("ttyS0", "16", "8");
     ASSERT_EQ(::mkfifo(rulesFile().c_str(), 0644), 0);
     TFormPellvane &form = show();
     const std::string why = rulesFile().string() + " is not a regular file.";
-    EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"The settings kept for the ports' next starts are not used: " + why});
+    EXPECT_EQ(form.LabelKeptSettings->text().toStdString(),
+              "The settings kept for the ports' next starts are not used: " + why);
     EXPECT_EQ(form.Label3->text(), "8"); // what the port holds
 
-    messages.texts.clear();
     form.TrackBarRxBuffer->setFocus();
     QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_End);
     QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
-    EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"ttyS0: the settings were not kept for the next start: " + why});
+    EXPECT_EQ(form.LabelKeptSettings->text().toStdString(),
+              "ttyS0: the settings were not kept for the next start: " + why);
     EXPECT_EQ(form.Label3->text(), "14"); // set for now: the port holds it
     EXPECT_EQ(std::filesystem::status(rulesFile()).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+// A rules file linked in is read as udev reads it, and a Set, which would write through the link,
+// keeps nothing and says why in the window; a link to /dev/null, which turns the file off, keeps none.
+TEST_F(FifoformTest, ALinkedRulesFileIsReadAndTheWindowSaysWhyASetIsNotKept)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    const std::string kept =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n";
+    const std::filesystem::path target = folder.path() / "site.rules";
+    FakeSysfsTree::write(target, kept);
+    std::filesystem::create_symlink(target, rulesFile());
+    TFormPellvane &form = show();
+    EXPECT_EQ(form.LabelKeptSettings->text(), "");
+    EXPECT_EQ(form.Label3->text(), "4"); // what the rule keeps, though the port holds 8
+
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton); // sets the port, the rule keeps that already
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "4\n");
+    EXPECT_EQ(form.LabelKeptSettings->text(), "");
+    form.TrackBarRxBuffer->setFocus();
+    QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_End);
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "14\n");
+    EXPECT_EQ(form.LabelKeptSettings->text().toStdString(),
+              "ttyS0: the settings were not kept for the next start: " + rulesFile().string() +
+                  " is a link, which Pellvane does not write through.");
+    EXPECT_EQ(FakeSysfsTree::read(target), kept);
+    EXPECT_TRUE(std::filesystem::is_symlink(rulesFile()));
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+
+    std::filesystem::remove(rulesFile());
+    std::filesystem::create_symlink("/dev/null", rulesFile());
+    show();
+    EXPECT_EQ(window->LabelKeptSettings->text().toStdString(),
+              "The settings kept for the ports' next starts are not used: " + rulesFile().string() +
+                  " is a link to /dev/null, which turns it off.");
+    EXPECT_EQ(window->Label3->text(), "14"); // what the port holds
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
 }
 
 TEST_F(FifoformTest, TheProgramIsLaidWhereTheMainWindowStartsIt)
@@ -267,6 +325,21 @@ TEST_F(FifoformTest, GalleryOfEachPortKind)
         select(port);
         EXPECT_TRUE(saveToGallery(*window, name)) << name;
     }
+
+    // What the window says of the kept settings, at start and after a Set.
+    std::filesystem::create_symlink("/dev/null", rulesFile());
+    show();
+    EXPECT_TRUE(saveToGallery(*window, "pellvane-kept-settings-off"))
+        << window->LabelKeptSettings->text().toStdString();
+    std::filesystem::remove(rulesFile());
+    FakeSysfsTree::write(folder.path() / "site.rules", "");
+    std::filesystem::create_symlink(folder.path() / "site.rules", rulesFile());
+    show();
+    select("ttyS0");
+    window->TrackBarRxBuffer->setValue(3);
+    window->ButtonSet->click();
+    EXPECT_TRUE(saveToGallery(*window, "pellvane-not-kept"))
+        << window->LabelKeptSettings->text().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,16 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
+
+// A failed comparison shows the texts.
+void PrintTo(const SetFailures &failures, std::ostream *out)
+{
+    *out << "{writes:";
+    for (const std::string &text : failures.writes)
+        *out << " \"" << text << "\"";
+    *out << ", not kept: \"" << failures.notKept << "\"}";
+}
 
 namespace {
 
@@ -136,20 +146,22 @@ TEST(PortSettings, EveryWriteIsTriedAndEachFailureReported)
     PortSettings settings(tree.readPort("ttyS0"));
     settings.choosePosition(S::TransmitFifo, 8);
     settings.choosePosition(S::ReceiveTrigger, 3);
-    std::vector<std::string> failures = settings.apply("ttyS0", tree, ioctl);
+    SetFailures failures = settings.apply("ttyS0", tree, ioctl);
 
     EXPECT_EQ(ioctl.calls, (std::vector<RecordingUartIoctl::Call>{{tree.devicePath("ttyS0"), 8}}));
     EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "14\n");
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "ttyS0: the transmit FIFO size was not set to 8: permission denied (changing port "
-                           "settings needs root rights).");
+    EXPECT_EQ(failures.notKept, "");
+    ASSERT_EQ(failures.writes.size(), 1u);
+    EXPECT_EQ(failures.writes[0],
+              "ttyS0: the transmit FIFO size was not set to 8: permission denied (changing port "
+              "settings needs root rights).");
 
     // The port lost its trigger file after it was read: the failure names the cause.
     std::filesystem::remove(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes");
     ioctl.result = 0;
     failures = settings.apply("ttyS0", tree, ioctl);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0],
+    ASSERT_EQ(failures.writes.size(), 1u);
+    EXPECT_EQ(failures.writes[0],
               "ttyS0: the receive FIFO trigger level was not set to 14: No such file or directory.");
     EXPECT_EQ(ioctl.calls.size(), 2u);
 }
@@ -247,7 +259,7 @@ protected:
 TEST_F(PortSettingsRuleTest, ASetWritesTheRuleOnlyWhenWhatItKeepsChanges)
 {
     sysfs.addUart("ttyS0", "16", "8");
-    EXPECT_TRUE(PortSettings(tree.readPort("ttyS0")).apply("ttyS0", tree, ioctl).empty());
+    EXPECT_EQ(PortSettings(tree.readPort("ttyS0")).apply("ttyS0", tree, ioctl), SetFailures{});
     const std::string kept = FakeSysfsTree::read(rulesFile());
     EXPECT_NE(kept.find("KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\""), std::string::npos) << kept;
 
@@ -259,13 +271,14 @@ TEST_F(PortSettingsRuleTest, ASetWritesTheRuleOnlyWhenWhatItKeepsChanges)
         WithoutFileOverride ordinary;
         PortSettings again(tree.readPort("ttyS0"));
         EXPECT_EQ(again.reading().kept, (KeptValues{8, std::nullopt}));
-        EXPECT_TRUE(again.apply("ttyS0", tree, ioctl).empty());
+        EXPECT_EQ(again.apply("ttyS0", tree, ioctl), SetFailures{});
 
         // A change that cannot be kept says so as a refused write to the port does.
         again.choosePosition(S::ReceiveTrigger, 1);
         EXPECT_EQ(again.apply("ttyS0", tree, ioctl),
-                  std::vector<std::string>{"ttyS0: the settings were not kept for the next start: permission "
-                                           "denied (changing port settings needs root rights)."});
+                  (SetFailures{{},
+                               "ttyS0: the settings were not kept for the next start: permission denied "
+                               "(changing port settings needs root rights)."}));
     }
     std::filesystem::permissions(rulesFile().parent_path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(FakeSysfsTree::read(rulesFile()), kept);
@@ -282,14 +295,14 @@ TEST_F(PortSettingsRuleTest, AConverterIsKeptByItsStableNameOrNotAtAll)
 
     PortSettings converter(tree.readPort("ttyUSB0"));
     converter.choosePosition(S::LatencyTimer, 1);
-    EXPECT_TRUE(converter.apply("ttyUSB0", tree, ioctl).empty());
+    EXPECT_EQ(converter.apply("ttyUSB0", tree, ioctl), SetFailures{});
 
     PortSettings crafted(tree.readPort("ttyUSB1"));
     crafted.choosePosition(S::LatencyTimer, 2);
-    EXPECT_EQ(
-        crafted.apply("ttyUSB1", tree, ioctl),
-        std::vector<std::string>{"ttyUSB1: the settings were not kept for the next start: udev gives the "
-                                 "port no name in /dev/serial that a rule could find it by."});
+    EXPECT_EQ(crafted.apply("ttyUSB1", tree, ioctl),
+              (SetFailures{{},
+                           "ttyUSB1: the settings were not kept for the next start: udev gives the port no "
+                           "name in /dev/serial that a rule could find it by."}));
     EXPECT_EQ(FakeSysfsTree::read(sysfs.latencyFile("ttyUSB1")), "2\n"); // set for now all the same
 
     const std::string text = FakeSysfsTree::read(rulesFile());

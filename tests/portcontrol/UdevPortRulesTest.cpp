@@ -198,57 +198,74 @@ TEST_F(UdevPortRulesTest, AWriteThatCannotBeMadeGivesItsErrorAndLeavesTheFileAsI
     EXPECT_EQ(text(), before);
     EXPECT_EQ(filesInFolder(), 1u);
 
-    // A link at the file's place is neither read nor written through.
-    const fs::path elsewhere = folder.path() / "elsewhere";
-    FakeSysfsTree::write(elsewhere, before);
-    fs::remove(rules.file());
-    fs::create_symlink(elsewhere, rules.file());
-    EXPECT_EQ(rules.read(kUart), KeptValues{});
-    EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), ELOOP);
-    EXPECT_EQ(FakeSysfsTree::read(elsewhere), before);
-
     // No rules folder: udev is not there to read a rule.
     fs::remove_all(rules.file().parent_path());
     EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), ENOENT);
 }
 
-// What is not a regular file at the file's place is neither opened in a way that waits (a FIFO with
-// no writer would hold the open for ever) nor replaced: it is refused with what it is.
+// What is not a regular file at the file's place, or where a link there leads, is neither opened in a
+// way that waits (a FIFO with no writer would hold the open for ever) nor replaced: it is refused
+// with what it is. A write never goes through a link, whatever it leads to.
 TEST_F(UdevPortRulesTest, AFileOfAnotherKindIsRefusedWithItsReasonAndNeverWaitedOn)
 {
-    const std::string line = "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    const std::string line =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    const fs::path target = folder.path() / "elsewhere";
+    const auto fifo = [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); };
+    const auto oversized = [](const fs::path &p) {
+        FakeSysfsTree::write(p, "");
+        fs::resize_file(p, 2 << 20);
+    };
+    const auto linkTo = [&](std::function<void(const fs::path &)> make) {
+        return [&target, make](const fs::path &p) {
+            make(target);
+            fs::create_symlink(target, p);
+        };
+    };
+    const std::string notThroughLink = "is a link, which Pellvane does not write through";
     struct Case {
         const char *kind;
         std::function<void(const fs::path &)> make;
-        int error;
-        std::string reason;
+        std::string reason; // for not reading it
+        int writeError;
+        std::string writeReason; // for not writing it; the same when empty
     };
     const Case cases[] = {
-        {"fifo", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, EINVAL,
-         "is not a regular file"},
-        {"folder", [](const fs::path &p) { fs::create_directory(p); }, EISDIR, "is a folder, not a file"},
-        {"link", [&](const fs::path &p) {
-             FakeSysfsTree::write(folder.path() / "elsewhere", line);
-             fs::create_symlink(folder.path() / "elsewhere", p);
-         },
-         ELOOP, "is a link, which is neither read nor written through"},
-        {"oversized", [](const fs::path &p) { fs::resize_file((FakeSysfsTree::write(p, ""), p), 2 << 20); },
-         EFBIG, "is too large to be Pellvane's rules (2097152 bytes)"},
+        {"fifo", fifo, "is not a regular file", EINVAL, ""},
+        {"folder", [](const fs::path &p) { fs::create_directory(p); }, "is a folder, not a file", EISDIR, ""},
+        {"oversized", oversized, "is too large to be Pellvane's rules (2097152 bytes)", EFBIG, ""},
+        {"link to a fifo", linkTo(fifo), "is a link to something that is not a regular file", ELOOP,
+         notThroughLink},
+        {"link to a device", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); },
+         "is a link to something that is not a regular file", ELOOP, notThroughLink},
+        {"link to a folder", linkTo([](const fs::path &p) { fs::create_directory(p); }),
+         "is a link to a folder, not a file", ELOOP, notThroughLink},
+        {"link to an oversized file", linkTo(oversized),
+         "is too large to be Pellvane's rules (2097152 bytes)", ELOOP, notThroughLink},
+        {"link to nothing", [&](const fs::path &p) { fs::create_symlink(target, p); },
+         "is a link to a file that is not there", ELOOP, notThroughLink},
+        // How udev's rules files are turned off.
+        {"link to /dev/null", [](const fs::path &p) { fs::create_symlink("/dev/null", p); },
+         "is a link to /dev/null, which turns it off", ELOOP, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         fs::remove_all(rules.file());
+        fs::remove_all(target);
         c.make(rules.file());
         struct stat before {};
         ASSERT_EQ(::lstat(rules.file().c_str(), &before), 0);
         EXPECT_EQ(rules.problem(), rules.file().string() + " " + c.reason);
         EXPECT_EQ(rules.read(kUart), KeptValues{});
-        EXPECT_EQ(rules.write(kUart, {4, std::nullopt}), c.error);
+        std::string why;
+        EXPECT_EQ(rules.write(kUart, {4, std::nullopt}, &why), c.writeError);
+        EXPECT_EQ(why, rules.file().string() + " " + (c.writeReason.empty() ? c.reason : c.writeReason));
         struct stat after {};
         ASSERT_EQ(::lstat(rules.file().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
         EXPECT_EQ(after.st_size, before.st_size);
-        EXPECT_EQ(filesInFolder(), 1u); // no temporary file left beside it
+        // No temporary file left beside it.
+        EXPECT_EQ(filesInFolder(), 1u);
     }
 
     // A plain file, and none at all, are used without a word.
@@ -257,6 +274,43 @@ TEST_F(UdevPortRulesTest, AFileOfAnotherKindIsRefusedWithItsReasonAndNeverWaited
     setText(line);
     EXPECT_EQ(rules.problem(), "");
     EXPECT_EQ(rules.read(kUart), (KeptValues{8, std::nullopt}));
+}
+
+// Users and tools put links in the rules folder, and udev reads through them: so does Pellvane, by
+// any way a link can lead to the file. Replacing the file would replace the link, and writing into
+// what it leads to would change a file that is not Pellvane's to change: a write is refused.
+TEST_F(UdevPortRulesTest, ALinkToAFileIsReadThroughButNeverWrittenThrough)
+{
+    const std::string line =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"8\"\n";
+    const fs::path target = folder.path() / "kept/pellvane.rules";
+    fs::create_directories(target.parent_path());
+    FakeSysfsTree::write(target, line);
+    fs::create_symlink(target, folder.path() / "kept/again.rules");
+    struct Case {
+        const char *how;
+        fs::path leadsTo;
+    };
+    const Case cases[] = {
+        {"named from the root", target},
+        {"named from the link's folder", "../../../kept/pellvane.rules"},
+        {"through another link", folder.path() / "kept/again.rules"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove(rules.file());
+        fs::create_symlink(c.leadsTo, rules.file());
+        EXPECT_EQ(rules.problem(), "");
+        EXPECT_EQ(rules.read(kUart), (KeptValues{8, std::nullopt}));
+
+        std::string why;
+        EXPECT_EQ(rules.write(kUart, {4, std::nullopt}, &why), ELOOP);
+        EXPECT_EQ(why, rules.file().string() + " is a link, which Pellvane does not write through");
+        EXPECT_EQ(FakeSysfsTree::read(target), line);
+        EXPECT_TRUE(fs::is_symlink(rules.file()));
+        EXPECT_EQ(fs::read_symlink(rules.file()), c.leadsTo);
+        EXPECT_EQ(filesInFolder(), 1u);
+    }
 }
 
 } // namespace
