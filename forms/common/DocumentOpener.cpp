@@ -62,6 +62,15 @@ std::string contentType(const std::string &path, std::string &why)
     return type ? std::string(type) : std::string("application/octet-stream");
 }
 
+// Reads a key file (a desktop entry, a mimeapps.list) when it is a regular file; never one of
+// another kind, which could keep the reader waiting.
+bool readKeyFile(GKeyFile *keys, const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr);
+}
+
 // The folders of the applications' desktop entries, the user's first and then the system's, in
 // their order of precedence.
 std::vector<fs::path> applicationFolders()
@@ -155,7 +164,7 @@ Registrations registrationsFor(const std::string &type)
         lists.push_back(folder / "mimeapps.list");
         for (const fs::path &file : lists) {
             g_autoptr(GKeyFile) list = g_key_file_new();
-            if (!g_key_file_load_from_file(list, file.c_str(), G_KEY_FILE_NONE, nullptr))
+            if (!readKeyFile(list, file.string()))
                 continue;
             take(list, "Default Applications", &found.defaults);
             take(list, "Added Associations", &found.added);
@@ -204,7 +213,7 @@ Lookup programForType(const std::string &type, const std::vector<Entry> &entries
         if (registrations.removed.count(entry.id))
             continue;
         g_autoptr(GKeyFile) file = g_key_file_new();
-        if (!g_key_file_load_from_file(file, entry.file.c_str(), G_KEY_FILE_NONE, nullptr))
+        if (!readKeyFile(file, entry.file))
             continue;
         g_auto(GStrv) listed = g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP,
                                                           G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, nullptr, nullptr);
@@ -260,7 +269,7 @@ std::string programProblem(const std::string &program, const char *folder)
 std::string entryProblem(const Entry &entry, const std::string &kind)
 {
     g_autoptr(GKeyFile) file = g_key_file_new();
-    if (!g_key_file_load_from_file(file, entry.file.c_str(), G_KEY_FILE_NONE, nullptr))
+    if (!readKeyFile(file, entry.file))
         return std::string();
     g_autofree gchar *type =
         g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
