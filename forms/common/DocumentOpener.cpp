@@ -62,19 +62,40 @@ std::string contentType(const std::string &path, std::string &why)
     return type ? std::string(type) : std::string("application/octet-stream");
 }
 
-// The ids of the installed applications' desktop entries ("org.gnome.Evince.desktop"; one in a
-// subfolder is named with it, "kde-konsole.desktop"), the user's folder first and then the system's,
-// in their order of precedence, by name within each; an id only once, as the first folder has it.
-std::vector<std::string> installedEntries()
+// Reads a key file (a desktop entry, a mimeapps.list) when it is a regular file; never one of
+// another kind, which could keep the reader waiting.
+bool readKeyFile(GKeyFile *keys, const std::string &path)
 {
-    std::vector<std::string> folders{g_get_user_data_dir()};
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr);
+}
+
+// The folders of the applications' desktop entries, the user's first and then the system's, in
+// their order of precedence.
+std::vector<fs::path> applicationFolders()
+{
+    std::vector<fs::path> folders{fs::path(g_get_user_data_dir()) / "applications"};
     for (const gchar *const *folder = g_get_system_data_dirs(); folder && *folder; ++folder)
-        folders.emplace_back(*folder);
-    std::vector<std::string> ids;
+        folders.push_back(fs::path(*folder) / "applications");
+    return folders;
+}
+
+// An installed application: the id of its desktop entry ("org.gnome.Evince.desktop"; one in a
+// subfolder is named with it, "kde-konsole.desktop") and the entry's file.
+struct Entry {
+    std::string id;
+    std::string file;
+};
+
+// The installed applications' desktop entries, the user's folder first and then the system's, by
+// name within each; an id only once, as the first folder has it (it hides the others).
+std::vector<Entry> installedEntries()
+{
+    std::vector<Entry> entries;
     std::set<std::string> seen;
-    for (const std::string &folder : folders) {
-        const fs::path applications = fs::path(folder) / "applications";
-        std::vector<std::string> here;
+    for (const fs::path &applications : applicationFolders()) {
+        std::vector<Entry> here;
         std::error_code ec;
         for (fs::recursive_directory_iterator
                  it(applications, fs::directory_options::skip_permission_denied, ec),
@@ -85,69 +106,239 @@ std::vector<std::string> installedEntries()
                 continue;
             std::string id = it->path().lexically_relative(applications).string();
             std::replace(id.begin(), id.end(), '/', '-');
-            here.push_back(std::move(id));
+            here.push_back({std::move(id), it->path().string()});
         }
-        std::sort(here.begin(), here.end());
-        for (std::string &id : here)
-            if (seen.insert(id).second)
-                ids.push_back(std::move(id));
+        std::sort(here.begin(), here.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
+        for (Entry &entry : here)
+            if (seen.insert(entry.id).second)
+                entries.push_back(std::move(entry));
     }
-    return ids;
+    return entries;
 }
+
+// What the registrations (mimeapps.list) say of a type: its default applications and the ones
+// added to it, in their order of precedence, and the ones removed from it.
+struct Registrations {
+    std::vector<std::string> defaults;
+    std::vector<std::string> added;
+    std::set<std::string> removed;
+};
+
+// The registrations of the type from every mimeapps.list that GIO reads, in the order of the
+// desktops' shared rules: the user's configuration folder, the system's configuration folders, then
+// the applications' folders; in each the current desktop's own list (gnome-mimeapps.list) before the
+// common one. A list that cannot be read is passed over.
+Registrations registrationsFor(const std::string &type)
+{
+    std::vector<std::string> desktops;
+    if (const char *current = g_getenv("XDG_CURRENT_DESKTOP")) {
+        g_auto(GStrv) names = g_strsplit(current, ":", -1);
+        for (gchar **name = names; name && *name; ++name)
+            if (**name) {
+                g_autofree gchar *lower = g_ascii_strdown(*name, -1);
+                desktops.emplace_back(lower);
+            }
+    }
+    std::vector<fs::path> folders{g_get_user_config_dir()};
+    for (const gchar *const *folder = g_get_system_config_dirs(); folder && *folder; ++folder)
+        folders.emplace_back(*folder);
+    for (const fs::path &applications : applicationFolders())
+        folders.push_back(applications);
+
+    Registrations found;
+    const auto take = [&](GKeyFile *list, const char *group, std::vector<std::string> *into) {
+        g_auto(GStrv) ids = g_key_file_get_string_list(list, group, type.c_str(), nullptr, nullptr);
+        for (gchar **id = ids; id && *id; ++id) {
+            if (!**id)
+                continue;
+            if (into)
+                into->emplace_back(*id);
+            else
+                found.removed.insert(*id);
+        }
+    };
+    for (const fs::path &folder : folders) {
+        std::vector<fs::path> lists;
+        for (const std::string &desktop : desktops)
+            lists.push_back(folder / (desktop + "-mimeapps.list"));
+        lists.push_back(folder / "mimeapps.list");
+        for (const fs::path &file : lists) {
+            g_autoptr(GKeyFile) list = g_key_file_new();
+            if (!readKeyFile(list, file.string()))
+                continue;
+            take(list, "Default Applications", &found.defaults);
+            take(list, "Added Associations", &found.added);
+            take(list, "Removed Associations", nullptr);
+        }
+    }
+    return found;
+}
+
+// How an entry's list of types (MimeType) takes the type: 2 when it lists the type itself, 1 when
+// it lists a type the type is a kind of (text/plain for any text), 0 when neither.
+int listsType(const char *const *listed, const std::string &type)
+{
+    int match = 0;
+    for (; listed && *listed; ++listed) {
+        if (g_content_type_equals(type.c_str(), *listed))
+            return 2;
+        if (!g_content_type_is_unknown(*listed) && g_content_type_is_a(type.c_str(), *listed))
+            match = 1;
+    }
+    return match;
+}
+
+// The program for a type, or, where there is none, the installed entries that list it but that
+// the desktop does not take as programs (their program missing, say), for the reason.
+struct Lookup {
+    GAppInfo *program = nullptr;
+    std::vector<Entry> unusable;
+};
 
 // The desktop's default application for the type (GIO reads the desktop entries and their
 // registrations once and watches their folders). Where the registrations name none, as where no
 // index mimeinfo.cache was made (desktop-file-utils not installed), the first installed application
-// whose entry lists the type, else the first that lists a type it is a kind of (text/plain for any
-// text), as xdg-open also falls back; never one that takes any file at all
-// (application/octet-stream). Null when there is none.
-GAppInfo *programForType(const std::string &type)
+// whose entry lists the type, else the first that lists a type it is a kind of, as xdg-open also
+// falls back; never one that takes any file at all (application/octet-stream), and never one that
+// a mimeapps.list removes from the type. Each entry is read from its file as it is now.
+Lookup programForType(const std::string &type, const std::vector<Entry> &entries,
+                      const Registrations &registrations)
 {
-    if (GAppInfo *program = g_app_info_get_default_for_type(type.c_str(), FALSE))
-        return program;
+    Lookup lookup;
+    if ((lookup.program = g_app_info_get_default_for_type(type.c_str(), FALSE)))
+        return lookup;
     GAppInfo *wider = nullptr;
-    for (const std::string &id : installedEntries()) {
-        // The entry as the desktop has it: none when hidden or its program is not there.
-        GDesktopAppInfo *entry = g_desktop_app_info_new(id.c_str());
-        if (!entry)
+    std::vector<Entry> unusableWider;
+    for (const Entry &entry : entries) {
+        if (registrations.removed.count(entry.id))
             continue;
-        GAppInfo *program = G_APP_INFO(entry);
-        bool exact = false;
-        bool kind = false;
-        for (const char *const *listed = g_app_info_get_supported_types(program); listed && *listed;
-             ++listed) {
-            exact = exact || g_content_type_equals(type.c_str(), *listed);
-            kind =
-                kind || (!g_content_type_is_unknown(*listed) && g_content_type_is_a(type.c_str(), *listed));
+        g_autoptr(GKeyFile) file = g_key_file_new();
+        if (!readKeyFile(file, entry.file))
+            continue;
+        g_auto(GStrv) listed = g_key_file_get_string_list(file, G_KEY_FILE_DESKTOP_GROUP,
+                                                          G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, nullptr, nullptr);
+        const int match = listsType(listed, type);
+        if (match == 0 || (match == 1 && wider))
+            continue;
+        // The entry as the desktop has it: none when hidden or its program is not there.
+        GDesktopAppInfo *program = g_desktop_app_info_new_from_filename(entry.file.c_str());
+        if (!program) {
+            (match == 2 ? lookup.unusable : unusableWider).push_back(entry);
+            continue;
         }
-        if (exact) {
+        if (match == 2) {
             if (wider)
                 g_object_unref(wider);
-            return program;
+            lookup.program = G_APP_INFO(program);
+            return lookup;
         }
-        if (kind && !wider)
-            wider = program;
-        else
-            g_object_unref(program);
+        wider = G_APP_INFO(program);
     }
-    return wider;
+    lookup.program = wider;
+    lookup.unusable.insert(lookup.unusable.end(), unusableWider.begin(), unusableWider.end());
+    return lookup;
+}
+
+// What keeps a program from being run, as the desktop checks it before it takes an entry: it is
+// looked for on PATH when its name has no folder, else at its path (a relative one in the entry's
+// working folder). Empty when nothing does.
+std::string programProblem(const std::string &program, const char *folder)
+{
+    if (program.find('/') == std::string::npos) {
+        g_autofree gchar *found = g_find_program_in_path(program.c_str());
+        return found ? std::string() : std::string("it is not on the path");
+    }
+    const std::string at =
+        program[0] != '/' && folder && *folder ? std::string(folder) + "/" + program : program;
+    struct stat info {};
+    if (::stat(at.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? std::string("it is not there")
+                   : std::string("it cannot be reached (") + std::strerror(errno) + ")";
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (::access(at.c_str(), X_OK) != 0)
+        return std::string("it is not executable (") + std::strerror(errno) + ")";
+    return std::string();
+}
+
+// Why a registered application cannot be started, for one whose entry the desktop does not take:
+// the program it names (TryExec, then the command line's) missing or not executable, or a command
+// line that cannot be read. Empty when the entry is no application (hidden, or of another type) or
+// nothing is found against it.
+std::string entryProblem(const Entry &entry, const std::string &kind)
+{
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    if (!readKeyFile(file, entry.file))
+        return std::string();
+    g_autofree gchar *type =
+        g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
+    if (!type || std::strcmp(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0 ||
+        g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr))
+        return std::string();
+    g_autofree gchar *name = g_key_file_get_locale_string(file, G_KEY_FILE_DESKTOP_GROUP,
+                                                          G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr);
+    const std::string program = "The " + kind + " " + (name && *name ? latin1(name) : entry.id);
+    g_autofree gchar *folder =
+        g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_PATH, nullptr);
+    const auto cannotRun = [&](const char *named) {
+        const std::string why = programProblem(named, folder);
+        return why.empty() ? why
+                           : program + " (" + latin1(named) + ", desktop entry " + entry.file +
+                                 ") cannot be started: " + why + ".";
+    };
+    g_autofree gchar *tryExec =
+        g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr);
+    if (tryExec && *tryExec) {
+        if (std::string why = cannotRun(tryExec); !why.empty())
+            return why;
+    }
+    g_autofree gchar *exec =
+        g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
+    g_auto(GStrv) argv = nullptr;
+    if (!exec || !g_shell_parse_argv(exec, nullptr, &argv, nullptr) || !argv || !argv[0])
+        return program + " cannot be started: the command line of its desktop entry " + entry.file +
+               " cannot be read.";
+    return cannotRun(argv[0]);
+}
+
+// Why the program registered for the type cannot be started, where the desktop found none it can
+// start: the first of the type's default applications, the ones added to it and the installed ones
+// that list it whose entry is there and that cannot be started, in that order. Empty when none is
+// registered.
+std::string registeredProblem(const std::vector<Entry> &entries, const Registrations &registrations,
+                              const std::vector<Entry> &unusable, const std::string &kind)
+{
+    std::vector<Entry> candidates;
+    for (const std::vector<std::string> *ids : {&registrations.defaults, &registrations.added})
+        for (const std::string &id : *ids) {
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.id == id; });
+            if (entry != entries.end())
+                candidates.push_back(*entry);
+        }
+    candidates.insert(candidates.end(), unusable.begin(), unusable.end());
+    std::set<std::string> asked;
+    for (const Entry &entry : candidates) {
+        if (!asked.insert(entry.id).second)
+            continue;
+        if (std::string why = entryProblem(entry, kind); !why.empty())
+            return why;
+    }
+    return std::string();
 }
 
 // The entry's command line with the file in place of its field codes, as GIO expands it (Desktop
-// Entry Specification: %f %F %u %U the file, %i the icon, %c the name, %k the entry's file, %% a
-// per cent sign, the others dropped); a line without a file code gets the file at its end. Null
-// when the line cannot be read.
-gchar **commandLine(GDesktopAppInfo *program, const std::string &path)
+// Entry Specification: %f %F the file, %u %U its URI, %i the icon, %c the name, %k the entry's file,
+// %% a per cent sign, the others dropped); a line without a file code gets the file at its end.
+// Null when the line cannot be read.
+gchar **commandLine(GDesktopAppInfo *program, const std::string &file, const std::string &uri)
 {
     g_autofree gchar *exec = g_desktop_app_info_get_string(program, "Exec");
     if (!exec)
         return nullptr;
-    g_autofree gchar *quotedPath = g_shell_quote(path.c_str());
-    // The file's URI, for %u and %U.
-    std::error_code ec;
-    const std::string absolute = fs::absolute(path, ec).string();
-    g_autofree gchar *uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
-    g_autofree gchar *quotedUri = g_shell_quote(uri ? uri : path.c_str());
+    g_autofree gchar *quotedFile = g_shell_quote(file.c_str());
+    g_autofree gchar *quotedUri = g_shell_quote(uri.c_str());
     std::string line;
     bool fileGiven = false;
     for (const char *p = exec; *p; ++p) {
@@ -162,7 +353,7 @@ gchar **commandLine(GDesktopAppInfo *program, const std::string &path)
         case 'U':
             // One file: the first file code takes it.
             if (!fileGiven)
-                line += (*p == 'f' || *p == 'F') ? quotedPath : quotedUri;
+                line += (*p == 'f' || *p == 'F') ? quotedFile : quotedUri;
             fileGiven = true;
             break;
         case 'i': {
@@ -192,7 +383,7 @@ gchar **commandLine(GDesktopAppInfo *program, const std::string &path)
         }
     }
     if (!fileGiven)
-        line += std::string(" ") + quotedPath;
+        line += std::string(" ") + quotedFile;
     gchar **argv = nullptr;
     if (!g_shell_parse_argv(line.c_str(), nullptr, &argv, nullptr))
         return nullptr;
@@ -315,27 +506,26 @@ std::string startFailure(const GError *error, const char *program)
     return latin1(error->message);
 }
 
-} // namespace
-
-std::string DocumentOpener::programFor(const std::string &path)
+// Run in the started program before its command: a session of its own, so that it outlives us
+// and the terminal we were started from, and what is typed there (Ctrl+C) does not reach it.
+void ownSession(gpointer)
 {
-    std::string why;
-    const std::string type = contentType(path, why);
-    if (type.empty())
-        return std::string();
-    g_autoptr(GAppInfo) program = programForType(type);
-    const char *id = program ? g_app_info_get_id(program) : nullptr;
-    return id ? std::string(id) : std::string();
+    ::setsid();
 }
 
-std::string DocumentOpener::open(const std::string &path, const std::string &kind)
+// Starts the program for the type with what it opens: file for the file field codes (and a line
+// without one), uri for the URI codes.
+std::string start(const std::string &type, const std::string &file, const std::string &uri,
+                  const std::string &kind)
 {
-    std::string why;
-    const std::string type = contentType(path, why);
-    if (type.empty())
-        return why;
-    g_autoptr(GAppInfo) found = programForType(type);
+    const std::vector<Entry> entries = installedEntries();
+    const Registrations registrations = registrationsFor(type);
+    Lookup lookup = programForType(type, entries, registrations);
+    g_autoptr(GAppInfo) found = lookup.program;
     if (!found) {
+        // A program is registered, and it cannot be started: that one is named, with the reason.
+        if (std::string why = registeredProblem(entries, registrations, lookup.unusable, kind); !why.empty())
+            return why;
         if (g_content_type_is_unknown(type.c_str()))
             return "No " + kind +
                    " can be chosen: the type of the file is not known (the shared MIME database, package "
@@ -347,11 +537,11 @@ std::string DocumentOpener::open(const std::string &path, const std::string &kin
     if (!G_IS_DESKTOP_APP_INFO(found))
         return program + " cannot be started: it has no desktop entry.";
     GDesktopAppInfo *entry = G_DESKTOP_APP_INFO(found);
-    g_auto(GStrv) argv = commandLine(entry, path);
+    g_auto(GStrv) argv = commandLine(entry, file, uri);
     if (!argv || !argv[0]) {
-        const char *file = g_desktop_app_info_get_filename(entry);
-        return program + " cannot be started: the command line of its desktop entry " + (file ? file : "") +
-               " cannot be read.";
+        const char *entryFile = g_desktop_app_info_get_filename(entry);
+        return program + " cannot be started: the command line of its desktop entry " +
+               (entryFile ? entryFile : "") + " cannot be read.";
     }
     if (g_desktop_app_info_get_boolean(entry, "Terminal")) {
         g_auto(GStrv) wrapped = inTerminal(argv);
@@ -363,11 +553,54 @@ std::string DocumentOpener::open(const std::string &path, const std::string &kin
     // Started detached: GLib's start goes through a child of its own that it reaps at once, so the
     // program is nobody's child here and no zombie is left; the start itself is reported, whether the
     // program was found and could be run. Standard input is empty, the output goes nowhere and its
-    // complaints go where ours go; none of our descriptors goes with it.
+    // complaints go where ours go; none of our other descriptors goes with it.
     g_autoptr(GError) error = nullptr;
     if (!g_spawn_async(folder && *folder ? folder : nullptr, argv, nullptr,
-                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), ownSession,
                        nullptr, nullptr, &error))
         return program + " (" + argv[0] + ") cannot be started: " + startFailure(error, argv[0]) + ".";
     return std::string();
+}
+
+// The path from the root, for a program that starts in a working folder of its own: a relative one
+// is taken from the current folder as the file system has it, the file keeping its own name (by
+// which its type is known). An absolute one stays as it is.
+std::string absolutePath(const std::string &path)
+{
+    const fs::path given(path);
+    if (given.is_absolute())
+        return path;
+    fs::path folder = given.parent_path();
+    fs::path name = given.filename();
+    if (name.empty() || name == "." || name == "..") {
+        folder = given;
+        name.clear();
+    }
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec)
+        return fs::absolute(given, ec).string();
+    return (name.empty() ? real : real / name).string();
+}
+
+} // namespace
+
+std::string DocumentOpener::open(const std::string &path, const std::string &kind)
+{
+    const std::string file = absolutePath(path);
+    std::string why;
+    const std::string type = contentType(file, why);
+    if (type.empty())
+        return why;
+    g_autofree gchar *uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    return start(type, file, uri ? uri : file, kind);
+}
+
+std::string DocumentOpener::openWebPage(const std::string &url, const std::string &kind)
+{
+    g_autofree gchar *scheme = g_uri_parse_scheme(url.c_str());
+    if (!scheme)
+        return "\"" + url + "\" is no web page.";
+    g_autofree gchar *lower = g_ascii_strdown(scheme, -1);
+    return start(std::string("x-scheme-handler/") + lower, url, url, kind);
 }

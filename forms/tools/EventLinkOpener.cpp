@@ -1,12 +1,14 @@
 #include "forms/tools/EventLinkOpener.h"
 
-#include <QDesktopServices>
+#include "forms/common/DocumentOpener.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -22,16 +24,18 @@ QtEventLinkOpener::~QtEventLinkOpener()
 
 bool QtEventLinkOpener::openLink(const EventLink &link, std::string &error)
 {
-    QUrl url;
+    std::string why;
     switch (link.kind) {
-    case EventLink::Kind::Web:
-        url = QUrl(QString::fromLatin1(link.url.c_str()), QUrl::StrictMode);
+    case EventLink::Kind::Web: {
+        const QUrl url(QString::fromLatin1(link.url.c_str()), QUrl::StrictMode);
         if (!url.isValid() ||
             (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
             error = "\"" + link.url + "\" is no web page.";
             return false;
         }
+        why = DocumentOpener::openWebPage(link.url, "web browser");
         break;
+    }
     case EventLink::Kind::Document: {
         if (m_copyFolder.empty()) {
             QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -43,15 +47,21 @@ bool QtEventLinkOpener::openLink(const EventLink &link, std::string &error)
         if (!link.copyChecked(m_copyFolder, copy, error))
             return false;
         m_copies.push_back(copy);
-        url = QUrl::fromLocalFile(QFile::decodeName(copy.c_str()));
+        why = DocumentOpener::open(copy, "document viewer");
+        if (!why.empty()) {
+            // Nothing has it open: the copy goes at once.
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
+            m_copies.erase(std::remove(m_copies.begin(), m_copies.end(), copy), m_copies.end());
+        }
         break;
     }
     default:
         error = link.reason;
         return false;
     }
-    if (QDesktopServices::openUrl(url))
+    if (why.empty())
         return true;
-    error = "\"" + link.url + "\" could not be opened.";
+    error = "\"" + link.url + "\" could not be opened.\n\n" + why;
     return false;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 // Opens what an event's "Click Here" link names, once the event viewer has checked and the
-// engineer confirmed it. The program opens it with the desktop's handler; tests record it.
+// engineer confirmed it. The program opens it with the desktop's program for it; tests record it.
 class EventLinkOpener {
 public:
     virtual ~EventLinkOpener() = default;
@@ -14,9 +14,11 @@ public:
     virtual bool openLink(const EventLink &link, std::string &error) = 0;
 };
 
-// Hands a web page to the desktop's browser, and a document as a private copy of the checked file
-// (EventLink::copyChecked) to the desktop's handler of its type. The copies lie in folders of
-// this user's own and go when the opener goes.
+// Starts the desktop's handler of web pages (http, https) with a web page, and the desktop's
+// program for a document's type with a private copy of the checked file (EventLink::copyChecked),
+// through DocumentOpener, as the main window opens its help files: at once, and when nothing was
+// started the error says why. The copies lie in folders of this user's own and go when the opener
+// goes, or at once when nothing opened them.
 class QtEventLinkOpener : public EventLinkOpener {
 public:
     QtEventLinkOpener();

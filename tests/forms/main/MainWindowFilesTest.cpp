@@ -2,6 +2,7 @@
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 #include "support/qt/MessageBoxGallery.h"
+#include "support/qt/PrivateDesktop.h"
 
 #include "comms/link/CommsDriver.h"
 #include "comms/link/IpSlaveLookup.h"
@@ -17,7 +18,6 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/Messages.h"
 #include "core/threads/DateTimestamp.h"
-#include "forms/common/DocumentOpener.h"
 #include "forms/script/TFormProgress.h"
 #include "modes/ModeMachine.h"
 #include "platform/ProgramFolder.h"
@@ -289,8 +289,9 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestAndAReplyToItIsAFi
         bool answered;
         QMessageBox::StandardButton answer;
     };
-    for (const Case c : {Case{"silent", false, QMessageBox::NoButton}, Case{"late reply, No", true, QMessageBox::No},
-                         Case{"late reply, Yes", true, QMessageBox::Yes}}) {
+    for (const Case c :
+         {Case{"silent", false, QMessageBox::NoButton}, Case{"late reply, No", true, QMessageBox::No},
+          Case{"late reply, Yes", true, QMessageBox::Yes}}) {
         SCOPED_TRACE(c.name);
         f.devices.clearReceived();
         if (c.answered)
@@ -805,83 +806,18 @@ TEST_F(MainWindowFiles, TheShippedReadmeAndManualOpenFromTheHelpMenuAndF1)
                                                 platform::programPath("Docs/Quarnel User Manual.pdf")}));
 }
 
-// A desktop of the test's own for the whole process: where the applications' desktop entries, their
-// registrations (mimeapps.list) and the list of file types lie. GIO reads these places
-// (XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS) once, at its first use in the
-// process, so they are set before it and stay; nothing of the machine's own desktop
-// (/usr/share/applications, ~/.config/mimeapps.list, its file types) is seen, and the cases give the
-// same result on any machine. Its file types are the two that the program opens, known by name.
-class PrivateDesktop {
-public:
-    static const PrivateDesktop &instance()
-    {
-        static const PrivateDesktop desktop;
-        return desktop;
-    }
-    PrivateDesktop(const PrivateDesktop &) = delete;
-    PrivateDesktop &operator=(const PrivateDesktop &) = delete;
-
-    fs::path applications() const { return m_root / "data" / "applications"; }
-    fs::path registrations() const { return m_root / "config" / "mimeapps.list"; }
-
-private:
-    PrivateDesktop()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quarnel-desktop-XXXXXX").string();
-        if (const char *made = ::mkdtemp(pattern.data()))
-            m_root = made;
-        for (const char *folder : {"data/applications", "data/mime", "data-dirs", "config", "config-dirs"})
-            fs::create_directories(m_root / folder);
-        std::ofstream(m_root / "data" / "mime" / "globs2")
-            << "50:application/pdf:*.pdf\n50:text/plain:*.txt\n";
-        ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (m_root / "data-dirs").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", (m_root / "config-dirs").c_str(), 1);
-    }
-    ~PrivateDesktop()
-    {
-        std::error_code ec;
-        if (!m_root.empty())
-            fs::remove_all(m_root, ec);
-    }
-    fs::path m_root;
-};
-
-// A program the desktop started, not a child of ours: whether it has ended, through a descriptor
-// of its own (readable once it has ended, reaped or not).
-class StartedProgram {
-public:
-    explicit StartedProgram(pid_t pid) : m_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~StartedProgram()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    StartedProgram(const StartedProgram &) = delete;
-    StartedProgram &operator=(const StartedProgram &) = delete;
-    bool ended() const
-    {
-        // Gone before it could be asked: reaped already.
-        if (m_fd < 0)
-            return errno == ESRCH;
-        pollfd p{m_fd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1;
-    }
-
-private:
-    int m_fd;
-};
-
 // F1, Help > ReadMe and File > Explorer open the manual, the readme and the program's folder with
 // the desktop's program for their type, from the applications' desktop entries: the default one
-// named in mimeapps.list, or one whose entry only lists the type. The file is opened once the
-// program has started, and a program that later ends with an error brings no box; a program that
-// needs a terminal runs in the terminal emulator. No program for the type, a program that cannot be
-// started (its interpreter missing), one that needs a terminal where there is no terminal emulator,
-// and a missing file bring the box at once: it is there when the key or the menu entry has been
-// handled, whatever the machine's load. A box with an error code ends with it, the reason on the
-// line before.
+// named in mimeapps.list, or one whose entry only lists the type and that mimeapps.list does not
+// remove from it. The file is opened once the program has started, given by its absolute path (an
+// entry's working folder does not change what it names), and a program that later ends with an
+// error brings no box; the program runs in a session of its own, with an empty standard input and
+// none of our descriptors; a program that needs a terminal runs in the terminal emulator. No program
+// for the type, a registered program that cannot be started (its program missing or not executable,
+// its command line unreadable, its interpreter missing), one that needs a terminal where there is no
+// terminal emulator, and a missing file bring the box at once: it is there when the key or the menu
+// entry has been handled, whatever the machine's load. A box with an error code ends with it, the
+// reason on the line before.
 //
 // Each case registers its own program, and the test waits until the desktop has seen it (GIO watches
 // the folders), as it sees an application installed while the program runs.
@@ -911,20 +847,33 @@ TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
         InTerminal,    // the viewer, in a terminal
         InEmulator,    // the viewer, in a terminal, with a terminal emulator on the path
         FileMissing,   // the viewer, and nothing at the path
+        Missing,       // an entry whose program is not there
+        NotExecutable, // an entry whose program may not be run
+        Unreadable,    // an entry whose command line cannot be read
     };
-    enum Registered { ByDefault, ByTypeOnly };
+    enum Registered {
+        ByDefault,      // mimeapps.list names it the type's default
+        ByTypeOnly,     // its entry lists the type
+        RemovedFromType // its entry lists the type, and mimeapps.list removes it from the type
+    };
     struct Case {
         Press press;
         Program program;
         Registered registered;
-        // The reason on the box, empty for none; {name} and {path} stand for the program's.
+        // The reason on the box, empty for none; {name}, {path} and {entry} stand for the program's.
         std::string reason;
+        // The program's folder is given relative to the current folder, and the entry starts its
+        // program in a working folder of its own.
+        bool relativeHome = false;
     };
     // A script that is there, whose interpreter is not: the box names which.
     const std::string notThere =
         "its interpreter /nonexistent/interpreter is not there (" + std::string(std::strerror(ENOENT)) + ").";
     const std::string noTerminal =
         " runs in a terminal, and no terminal emulator is installed (x-terminal-emulator, xterm or another).";
+    const std::string cannotRun = " {name} ({path}, desktop entry {entry}) cannot be started: ";
+    const std::string unreadable =
+        " {name} cannot be started: the command line of its desktop entry {entry} cannot be read.";
     const Case cases[] = {
         {F1, None, ByDefault,
          "No PDF viewer is installed: no program is registered for the type application/pdf."},
@@ -936,10 +885,25 @@ TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
         {F1, Viewer, ByTypeOnly, ""},
         {ReadMe, Viewer, ByTypeOnly, ""},
         {Explorer, Viewer, ByDefault, ""},
+        {F1, Viewer, ByDefault, "", true},
+        {ReadMe, Viewer, ByTypeOnly, "", true},
+        {Explorer, Viewer, ByDefault, "", true},
+        {F1, Viewer, RemovedFromType,
+         "No PDF viewer is installed: no program is registered for the type application/pdf."},
+        {Explorer, Viewer, RemovedFromType,
+         "No file manager is installed: no program is registered for the type inode/directory."},
         {F1, Uninterpreted, ByDefault, "The PDF viewer {name} ({path}) cannot be started: " + notThere},
         {ReadMe, Uninterpreted, ByTypeOnly, "The text viewer {name} ({path}) cannot be started: " + notThere},
         {Explorer, Uninterpreted, ByDefault,
          "The file manager {name} ({path}) cannot be started: " + notThere},
+        {F1, Missing, ByDefault, "The PDF viewer" + cannotRun + "it is not there."},
+        {ReadMe, Missing, ByTypeOnly, "The text viewer" + cannotRun + "it is not there."},
+        {Explorer, NotExecutable, ByDefault,
+         "The file manager" + cannotRun + "it is not executable (" + std::strerror(EACCES) + ")."},
+        {F1, NotExecutable, ByTypeOnly,
+         "The PDF viewer" + cannotRun + "it is not executable (" + std::strerror(EACCES) + ")."},
+        {F1, Unreadable, ByDefault, "The PDF viewer" + unreadable},
+        {ReadMe, Unreadable, ByTypeOnly, "The text viewer" + unreadable},
         {F1, InTerminal, ByDefault, "The PDF viewer {name}" + noTerminal},
         {ReadMe, InTerminal, ByTypeOnly, "The text viewer {name}" + noTerminal},
         {Explorer, InTerminal, ByDefault, "The file manager {name}" + noTerminal},
@@ -963,55 +927,62 @@ TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
     environment.set("PATH", bin.string());
     const fs::path programs = f.folder.path() / "programs";
     fs::create_directories(programs);
+    // Our standard input a pipe, and a descriptor of ours open without close-on-exec: neither may
+    // reach a program we start.
+    const InheritableDescriptors ours(f.folder.path() / "ours");
+    const pid_t ourSession = ::getsid(0);
     int number = 0;
     for (const Case &c : cases) {
         ++number;
         const std::string id = "quarnel-case" + std::to_string(number) + ".desktop";
         const std::string name = "Case " + std::to_string(number) + " Program";
         const fs::path program = programs / ("case" + std::to_string(number));
-        const fs::path given = programs / ("case" + std::to_string(number) + ".given");
-        const fs::path release = programs / ("case" + std::to_string(number) + ".release");
         const std::string type = c.press == F1       ? "application/pdf"
                                  : c.press == ReadMe ? "text/plain"
                                                      : "inode/directory";
-        const std::string target = c.press == F1       ? manual
-                                   : c.press == ReadMe ? readme
-                                                       : platform::programFolder();
+        std::optional<Environment> relativeHome;
+        if (c.relativeHome) {
+            relativeHome.emplace();
+            relativeHome->set("QUARNEL_HOME", fs::relative(f.folder.path(), fs::current_path()).string());
+            ASSERT_TRUE(fs::path(platform::programFolder()).is_relative());
+        }
+        const std::string target =
+            c.press == F1       ? platform::programPath(std::string("Docs/") + TFormMain::userManualFile)
+            : c.press == ReadMe ? platform::programPath("Readme.txt")
+                                : platform::programFolder();
         SCOPED_TRACE("case " + std::to_string(number) + ": " + type +
                      (c.reason.empty() ? "" : ": " + c.reason));
 
         // The case's program and its registration, in place of the last case's.
-        for (const auto &entry : fs::directory_iterator(desktop.applications()))
-            fs::remove(entry.path());
-        fs::remove(desktop.registrations());
+        desktop.clear();
+        std::optional<NotingProgram> viewer;
         if (c.program == Uninterpreted) {
             write(program.lexically_relative(f.folder.path()).string(), "#!/nonexistent/interpreter\n");
-        } else {
-            // It notes its process and what it was given (whole, by a rename), then waits until the
-            // test lets it go (boundedly, should the test end first) and ends with an error.
-            ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
-            write(program.lexically_relative(f.folder.path()).string(),
-                  "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$1\" > '" + given.string() + ".part'\n/bin/mv '" +
-                      given.string() + ".part' '" + given.string() + "'\n/usr/bin/timeout 60 /bin/cat '" +
-                      release.string() + "' > /dev/null\nexit 1\n");
+            fs::permissions(program, fs::perms::owner_all);
+        } else if (c.program != Missing) {
+            viewer.emplace(program);
+            if (c.program == NotExecutable)
+                fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
         }
-        fs::permissions(program, fs::perms::owner_all);
         if (c.program != None) {
             // Each press hands its program the file by another of the entry's field codes.
             const char *code = c.press == F1 ? "%f" : c.press == ReadMe ? "%F" : "%U";
-            write("entry.part",
-                  "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=\"" + program.string() + "\" " +
-                      code + "\nMimeType=" + type + ";\n" +
-                      (c.program == InTerminal || c.program == InEmulator ? "Terminal=true\n" : ""));
-            fs::rename(f.folder.path() / "entry.part", desktop.applications() / id);
-            if (c.registered == ByDefault) {
-                write("registrations.part", "[Default Applications]\n" + type + "=" + id + "\n");
-                fs::rename(f.folder.path() / "registrations.part", desktop.registrations());
-            }
+            desktop.install(
+                id, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=\"" + program.string() +
+                        (c.program == Unreadable ? " " : "\" ") + code + "\nMimeType=" + type + ";\n" +
+                        (c.program == InTerminal || c.program == InEmulator ? "Terminal=true\n" : "") +
+                        (c.relativeHome ? "Path=" + programs.string() + "\n" : ""));
+            if (c.registered == ByDefault)
+                desktop.registerAs("[Default Applications]\n" + type + "=" + id + "\n");
+            if (c.registered == RemovedFromType)
+                desktop.registerAs("[Removed Associations]\n" + type + "=" + id + ";\n");
         }
-        const std::string expected = c.program == None ? "" : id;
-        ASSERT_TRUE(f.pumpUntil([&] { return DocumentOpener::programFor(target) == expected; }))
-            << "the desktop's program for " << target << " is '" << DocumentOpener::programFor(target)
+        // The desktop's own default: this case's program, where it names one it can start.
+        const bool startable = c.program != None && c.program != Missing && c.program != NotExecutable &&
+                               c.program != Unreadable;
+        const std::string expected = startable && c.registered == ByDefault ? id : "";
+        ASSERT_TRUE(f.pumpUntil([&] { return PrivateDesktop::defaultFor(type) == expected; }))
+            << "the desktop's default for " << type << " is '" << PrivateDesktop::defaultFor(type)
             << "', not '" << expected << "'";
 
         // Debian's terminal emulator: it notes its option and runs the program given after it.
@@ -1052,14 +1023,16 @@ TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
             break;
         }
 
-        const bool opens = c.program == Viewer || c.program == InEmulator;
+        const bool opens =
+            (c.program == Viewer || c.program == InEmulator) && c.registered != RemovedFromType;
         if (!opens) {
             // The box is there as soon as the key or the entry has been handled.
             ASSERT_EQ(f.boxes.shown.size(), 1u);
             std::string reason = c.reason;
             for (const auto &[field, value] :
                  {std::pair<std::string, std::string>{"{name}", name},
-                  std::pair<std::string, std::string>{"{path}", program.string()}})
+                  std::pair<std::string, std::string>{"{path}", program.string()},
+                  std::pair<std::string, std::string>{"{entry}", (desktop.applications() / id).string()}})
                 if (const auto at = reason.find(field); at != std::string::npos)
                     reason.replace(at, field.size(), value);
             EXPECT_EQ(f.boxes.shown[0].text, c.press == F1       ? manualBox(reason)
@@ -1070,27 +1043,36 @@ TEST_F(MainWindowFiles, TheDesktopsProgramOpensTheHelpFilesOrABoxSaysWhyAtOnce)
                 saveBoxToGallery(f.boxes.shown[0], "box-005-no-pdf-viewer");
             if (c.press == ReadMe && c.program == InTerminal)
                 saveBoxToGallery(f.boxes.shown[0], "box-004-viewer-needs-a-terminal");
+            if (c.press == F1 && c.program == Missing)
+                saveBoxToGallery(f.boxes.shown[0], "box-005-pdf-viewer-not-there");
             if (c.program == FileMissing && c.press != Explorer)
-                write(fs::path(target).lexically_relative(f.folder.path()).string(), "back\n");
+                write(fs::path(target).lexically_relative(platform::programFolder()).string(), "back\n");
+            // Nothing was started behind the box.
+            EXPECT_FALSE(viewer && viewer->started());
             continue;
         }
 
-        // Started, with the file: nothing to say, now or when it ends with its error.
+        // Started, with the file by its path from the root: nothing to say, now or when it ends with
+        // its error.
         EXPECT_TRUE(f.boxes.shown.empty());
-        ASSERT_TRUE(f.pumpUntil([&] { return fs::exists(given); }));
-        const std::string notes = readFile(given);
-        const std::size_t lineEnd = notes.find('\n');
-        ASSERT_NE(lineEnd, std::string::npos) << notes;
-        EXPECT_EQ(notes.substr(lineEnd + 1), (c.press == Explorer ? "file://" + target : target) + "\n");
-        const StartedProgram started(static_cast<pid_t>(std::stol(notes.substr(0, lineEnd))));
+        ASSERT_TRUE(f.pumpUntil([&] { return viewer->started(); }));
+        const std::string absolute = fs::canonical(target).string();
+        EXPECT_EQ(viewer->argument(), c.press == Explorer ? "file://" + absolute : absolute);
+        const StartedProgram started(viewer->pid());
         EXPECT_FALSE(started.ended());
+        // In a session of its own, with an empty standard input and none of our descriptors.
+        EXPECT_NE(started.session(), ourSession);
+        EXPECT_EQ(started.session(), viewer->pid());
+        for (const auto &[fd, leadsTo] : started.descriptors()) {
+            EXPECT_NE(leadsTo, ours.marker().string()) << "descriptor " << fd;
+            if (fd == 0) {
+                EXPECT_EQ(leadsTo, "/dev/null");
+            }
+        }
         if (c.program == InEmulator) {
             EXPECT_EQ(readFile(emulatorOption), "-e\n");
         }
-        int letGo = -1;
-        ASSERT_TRUE(f.pumpUntil(
-            [&] { return (letGo = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }));
-        ::close(letGo);
+        ASSERT_TRUE(f.pumpUntil([&] { return viewer->letGo(); }));
         ASSERT_TRUE(f.pumpUntil([&] { return started.ended(); }));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

@@ -5,20 +5,24 @@
 #include "forms/tools/TEventGrid.h"
 #include "support/FileText.h"
 #include "support/TempProgramFolder.h"
+#include "support/qt/PrivateDesktop.h"
+#include "support/qt/PumpEvents.h"
 #include "support/qt/QtTestApp.h"
 #include "support/qt/ScriptedMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -350,10 +354,13 @@ TEST_F(EventformTest, ScriptTextIsShownAsTextAndLinksAreCheckedAndConfirmed)
     EXPECT_EQ(opener.opened.size(), 1u);
 }
 
-// The program's own opener gives the desktop a private copy of the document the engineer
-// confirmed, never the path the script named; a file swapped while the question was up is refused
-// with the reason, and nothing is opened.
-TEST_F(EventformTest, TheDesktopIsGivenAPrivateCopyOfTheCheckedDocument)
+// A confirmed link opens with the desktop's program for it, as the main window's help files do: a
+// document by the program for its type, given a private copy of the checked file, never the path
+// the script named; a web page by the desktop's handler of its scheme. The program runs in a session
+// of its own, with an empty standard input and none of our descriptors. When nothing was started the
+// window says why at once, and a copy that nothing opened goes at once; a file swapped while the
+// question was up is refused with the reason, and nothing is started. The copies go with the opener.
+TEST_F(EventformTest, ALinkOpensWithTheDesktopsProgramOrTheWindowSaysWhyAtOnce)
 {
     struct SwappingBox : ScriptedMessageBox {
         bool confirm(const std::string &text) override
@@ -364,32 +371,117 @@ TEST_F(EventformTest, TheDesktopIsGivenAPrivateCopyOfTheCheckedDocument)
         }
         std::function<void()> whileAsked;
     } asking;
-    QTextBrowser desktop; // stands in for the desktop's handler of files
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "setSource");
+    const PrivateDesktop &desktop = PrivateDesktop::instance();
     TempProgramFolder folder;
     const std::filesystem::path document = folder.path() / "result.txt";
     std::ofstream(document, std::ios::binary) << "checked";
+    const std::string documentUrl = "file://" + document.string();
+    const InheritableDescriptors ours(folder.path() / "ours");
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const std::filesystem::path copies =
+        QFile::encodeName(runtime.isEmpty() ? QDir::tempPath() : runtime).data();
+    const auto copiesMade = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(copies, ec))
+            count += entry.path().filename().string().rfind("quarnel-link-", 0) == 0;
+        return count;
+    };
+
+    enum Registered { Nothing, ByDefault, ByTypeOnly };
+    struct Case {
+        std::string target;
+        std::string type;
+        Registered registered;
+        // The box when nothing is started; empty when the program is.
+        std::string box;
+    };
+    const Case cases[] = {
+        {document.string(), "text/plain", ByDefault, ""},
+        {document.string(), "text/plain", Nothing,
+         "\"" + documentUrl +
+             "\" could not be opened.\n\nNo document viewer is installed: no program is registered for the "
+             "type text/plain."},
+        {"http://127.0.0.1/page?a=1", "x-scheme-handler/http", ByDefault, ""},
+        {"https://127.0.0.1/page", "x-scheme-handler/https", ByTypeOnly, ""},
+        {"https://127.0.0.1/page", "x-scheme-handler/https", Nothing,
+         "\"https://127.0.0.1/page\" could not be opened.\n\nNo web browser is installed: no program is "
+         "registered for the type x-scheme-handler/https."},
+    };
     std::string copy;
     {
         QtEventLinkOpener programOpener;
         TFormEvent viewer(&asking, &programOpener);
-        asking.answers = {true};
-        viewer.GridLinkClick(document.string());
-        copy = QFile::encodeName(desktop.source().toLocalFile()).toStdString();
-        EXPECT_NE(copy, document.string());
-        EXPECT_EQ(readFile(copy), "checked");
+        int number = 0;
+        for (const Case &c : cases) {
+            ++number;
+            SCOPED_TRACE("case " + std::to_string(number) + ": " + c.target);
+            const std::string id = "quarnel-link" + std::to_string(number) + ".desktop";
+            desktop.clear();
+            NotingProgram program(folder.path() / ("program" + std::to_string(number)));
+            if (c.registered != Nothing) {
+                desktop.install(id, "[Desktop Entry]\nType=Application\nName=Link " + std::to_string(number) +
+                                        "\nExec=" + program.path().string() + " %u\nMimeType=" + c.type +
+                                        ";\n");
+                if (c.registered == ByDefault)
+                    desktop.registerAs("[Default Applications]\n" + c.type + "=" + id + "\n");
+            }
+            const std::string expected = c.registered == ByDefault ? id : "";
+            ASSERT_TRUE(pumpEventsUntil([&] { return PrivateDesktop::defaultFor(c.type) == expected; }));
 
+            const int copiesBefore = copiesMade();
+            asking.shown.clear();
+            asking.answers = {true};
+            viewer.GridLinkClick(c.target);
+            ASSERT_EQ(asking.shown.size(), c.box.empty() ? 1u : 2u) << "the question, and a box at once";
+            if (!c.box.empty()) {
+                EXPECT_EQ(asking.shown[1].text, c.box);
+                EXPECT_EQ(asking.shown[1].icon, MessageBox::Icon::Warning);
+                EXPECT_EQ(copiesMade(), copiesBefore) << "a copy that nothing opened stays";
+                EXPECT_FALSE(program.started());
+                continue;
+            }
+            ASSERT_TRUE(pumpEventsUntil([&] { return program.started(); }));
+            const StartedProgram started(program.pid());
+            EXPECT_NE(started.session(), ::getsid(0));
+            for (const auto &[fd, leadsTo] : started.descriptors()) {
+                EXPECT_NE(leadsTo, ours.marker().string()) << "descriptor " << fd;
+                if (fd == 0) {
+                    EXPECT_EQ(leadsTo, "/dev/null");
+                }
+            }
+            if (c.target == document.string()) {
+                // The file's URI, of a copy of the checked file.
+                copy = QFile::encodeName(QUrl(QString::fromStdString(program.argument())).toLocalFile())
+                           .toStdString();
+                EXPECT_NE(copy, document.string());
+                EXPECT_EQ(readFile(copy), "checked");
+            } else {
+                EXPECT_EQ(program.argument(), c.target);
+            }
+            ASSERT_TRUE(pumpEventsUntil([&] { return program.letGo(); }));
+            ASSERT_TRUE(pumpEventsUntil([&] { return started.ended(); }));
+        }
+
+        // A document swapped for a program while the question is up.
+        desktop.clear();
+        NotingProgram program(folder.path() / "program-swapped");
+        desktop.install("quarnel-swapped.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Swapped\nExec=" + program.path().string() +
+                            " %f\nMimeType=text/plain;\n");
+        asking.shown.clear();
         asking.answers = {true};
         asking.whileAsked = [&] {
             std::filesystem::remove(document);
             std::ofstream(document, std::ios::binary) << "[Desktop Entry]\nExec=evil\n";
         };
         viewer.GridLinkClick(document.string());
-        EXPECT_EQ(QFile::encodeName(desktop.source().toLocalFile()).toStdString(), copy) << "opened again";
-        ASSERT_FALSE(asking.shown.empty());
+        ASSERT_EQ(asking.shown.size(), 2u);
         EXPECT_EQ(asking.shown.back().text, "'" + document.string() + "' is a program and is not opened.");
+        EXPECT_FALSE(program.started());
+        ASSERT_FALSE(copy.empty());
+        EXPECT_TRUE(std::filesystem::exists(copy));
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     // The copies go with the opener.
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
