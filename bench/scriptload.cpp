@@ -1,20 +1,25 @@
 // A 10 MB script opened from the File menu as the engineer opens one: one line of 10 MB, which is
-// refused with (215), 10 MB of short lines, and 10 MiB of empty lines (line feeds only, carriage
-// returns only). Measured: the time until the window holds the script and its errors and the viewer
-// has painted them, the longest stretch of it in which the window handled none of its events (a
-// zero timer ticks whenever it does), and the peak memory the open took (the process's peak
-// resident set over the open, less the resident set before it).
+// refused with (215), 10 MB of short lines, 10 MiB of empty lines (line feeds only, carriage
+// returns only) and 10 MiB of lines of blanks (a space on each, a space and a tab on each).
+// Measured: the time until the window holds the script and its errors and the viewer has painted
+// them, the longest stretch of it in which the window handled none of its events (a zero timer
+// ticks whenever it does), and the peak memory the open took (the process's peak resident set over
+// the open, less the resident set before it). Then a letter typed on the page of the line feeds
+// (10,485,761 lines): the time until the page has handled it and the viewer has painted again.
 // Goals: the one long line in no more time than the short lines; the empty lines in at most 3 x
-// the time and 2 x the peak memory of the short lines, measured side by side in the same run; no
-// stretch over 250 ms.
+// the time and 2 x the peak memory of the short lines, and the lines of blanks in at most 2 x that
+// peak memory, measured side by side in the same run; no stretch over 250 ms; a letter within
+// 250 ms.
 #include "support/qt/MainWindowFixture.h"
 
 #include "forms/script/TFormScript.h"
 #include "modes/ControlMatrix.h"
+#include "widgets/UniformRowView.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +39,7 @@ constexpr std::size_t scriptBytes = 10u * 1000 * 1000;
 constexpr std::size_t emptyLineCount = 10u * 1024 * 1024;
 constexpr double timeGoal = 3.0;
 constexpr double memoryGoal = 2.0;
+constexpr double keyGoalMs = 250;
 
 long statusKb(const char *field)
 {
@@ -154,22 +160,38 @@ void BM_Open10MBOfShortLines(benchmark::State &state)
 }
 BENCHMARK(BM_Open10MBOfShortLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The short lines, the line feeds and the carriage returns, one after the other in one window
-// (after a small script, so that none pays for the viewer's first page), side by side.
+// Lines of this text, as many as fit in 10 MiB.
+std::string repeatedLines(const std::string &line)
+{
+    std::string text;
+    text.reserve(emptyLineCount);
+    while (text.size() + line.size() <= emptyLineCount)
+        text += line;
+    return text;
+}
+
+// The short lines, the line feeds, the carriage returns and the two kinds of lines of blanks, one
+// after the other in one window (after a small script, so that none pays for the viewer's first
+// page), side by side.
 void BM_Open10MBOfEmptyLines(benchmark::State &state)
 {
     Window window;
     const std::string lines = shortLines();
     const std::string lineFeeds(emptyLineCount, '\n');
     const std::string carriageReturns(emptyLineCount, '\r');
+    const std::string spaces = repeatedLines(" \n");
+    const std::string spaceTabs = repeatedLines(" \t\n");
     window.open("REM warm-up\r\n@A := 1\r\n");
-    Opened shortOpen, lf, cr;
+    Opened shortOpen, lf, cr, space, spaceTab;
     for (auto _ : state) {
         shortOpen = window.open(lines);
         lf = window.open(lineFeeds);
         cr = window.open(carriageReturns);
+        space = window.open(spaces);
+        spaceTab = window.open(spaceTabs);
     }
-    const std::pair<std::string, const Opened *> opens[] = {{"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}};
+    const std::pair<std::string, const Opened *> opens[] = {
+        {"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}, {"space", &space}, {"spacetab", &spaceTab}};
     for (const auto &[name, open] : opens) {
         state.counters[name + "_ms"] = open->ms;
         state.counters[name + "_peak_MB"] = open->peakGrowthMB;
@@ -181,20 +203,58 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     }
     state.counters["goal_time_x"] = timeGoal;
     state.counters["goal_memory_x"] = memoryGoal;
-    state.counters["longest_unanswered_ms"] =
-        std::max({shortOpen.longestUnansweredMs, lf.longestUnansweredMs, cr.longestUnansweredMs});
+    double longest = 0;
+    for (const auto &open : opens)
+        longest = std::max(longest, open.second->longestUnansweredMs);
+    state.counters["longest_unanswered_ms"] = longest;
+    const auto withinMemory = [&](const Opened &open) {
+        return open.peakGrowthMB >= 0 && open.peakGrowthMB <= memoryGoal * shortOpen.peakGrowthMB;
+    };
     const bool met = lf.ms <= timeGoal * shortOpen.ms && cr.ms <= timeGoal * shortOpen.ms &&
-                     lf.peakGrowthMB >= 0 && cr.peakGrowthMB >= 0 &&
-                     lf.peakGrowthMB <= memoryGoal * shortOpen.peakGrowthMB &&
-                     cr.peakGrowthMB <= memoryGoal * shortOpen.peakGrowthMB;
+                     withinMemory(lf) && withinMemory(cr) && withinMemory(space) && withinMemory(spaceTab);
     double load = 0;
     ::getloadavg(&load, 1);
     state.counters["load_1min"] = load;
     state.SetLabel(
         std::string("goal: the empty lines within 3 x the time and 2 x the peak memory of the short "
-                    "lines: ") +
+                    "lines, the lines of blanks within 2 x their peak memory: ") +
         (met ? "met" : "MISSED"));
 }
 BENCHMARK(BM_Open10MBOfEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Letters typed on the page of 10 MiB of line feeds, each until the page has handled it and the
+// viewer has painted again.
+void BM_LetterKeyOnAPageOf10MLines(benchmark::State &state)
+{
+    Window window;
+    window.open(std::string(emptyLineCount, '\n'));
+    TFormScript &viewer = *window.program.window->FormScript;
+    UniformRowView *page = viewer.scriptTree(0);
+    if (!page || viewer.nodeCount(0) != static_cast<int>(emptyLineCount) + 1) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    viewer.ShowLine(0, 0);
+    page->setFocus();
+    double worst = 0;
+    for (auto _ : state)
+        for (const char letter : {'a', 'q', 'z', 's'}) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto key = static_cast<int>(Qt::Key_A) + (letter - 'a');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(letter)));
+            QCoreApplication::sendEvent(page, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(letter)));
+            QCoreApplication::sendEvent(page, &release);
+            QCoreApplication::processEvents();
+            viewer.grab();
+            worst = std::max(worst, static_cast<double>(clock.elapsed()));
+        }
+    state.counters["rows"] = viewer.nodeCount(0);
+    state.counters["worst_letter_ms"] = worst;
+    state.counters["goal_ms"] = keyGoalMs;
+    state.SetLabel(std::string("goal: a letter within 250 ms: ") + (worst <= keyGoalMs ? "met" : "MISSED"));
+}
+BENCHMARK(BM_LetterKeyOnAPageOf10MLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,15 +1,241 @@
 #include "widgets/UniformRowView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QEvent>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// One row as accessibility sees it: an item of the list and the one cell of its row. It holds the
+// view and the row's number and reads the rest when asked.
+class RowAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    RowAccessible(UniformRowView *view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->rowCount(); }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? index().data(Qt::DisplayRole).toString() : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect row = m_view->visualRect(index());
+        return row.translated(m_view->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = m_view->selectionMode() != QAbstractItemView::NoSelection;
+        state.focusable = true;
+        state.selected = isSelected();
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
+        state.invisible = !m_view->viewport()->rect().intersects(m_view->visualRect(index()));
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this)
+                                                       : nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        return isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(index());
+    }
+    int columnExtent() const override { return 1; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowExtent() const override { return 1; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int rowIndex() const override { return m_row; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+    const UniformRowView *view() const { return m_view; }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, 0, m_view->rootIndex()); }
+
+    QPointer<UniformRowView> m_view;
+    int m_row;
+};
+
+// The view as accessibility sees it: a list of its rows, and a table of one column. A row's
+// interface is made when it is first asked for and kept until its row may have moved.
+class ViewAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit ViewAccessible(UniformRowView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~ViewAccessible() override { forgetRowsFrom(0); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    int childCount() const override { return view()->rowCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= view()->rowCount())
+            return nullptr;
+        if (const auto found = m_rows.constFind(index); found != m_rows.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto *row = new RowAccessible(view(), index);
+        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *row = dynamic_cast<const RowAccessible *>(child);
+        return row && row->view() == view() && row->isValid() ? row->rowIndex() : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return column == 0 ? child(row) : nullptr;
+    }
+    int selectedCellCount() const override { return static_cast<int>(selectedRows().size()); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        for (const int row : selectedRows())
+            if (QAccessibleInterface *cell = child(row))
+                cells.append(cell);
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return view()->rowCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        // By the selection's ranges: one row at a time here.
+        QList<int> rows;
+        if (const QItemSelectionModel *selection = view()->selectionModel())
+            for (const QItemSelectionRange &range : selection->selection())
+                if (range.parent() == view()->rootIndex())
+                    for (int row = range.top(); row <= range.bottom(); ++row)
+                        rows.append(row);
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override
+    {
+        const QModelIndex index = rowIndex(row);
+        return index.isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(index);
+    }
+    bool selectRow(int row) override
+    {
+        const QModelIndex index = rowIndex(row);
+        if (!index.isValid() || !view()->selectionModel() ||
+            view()->selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        const auto command = view()->selectionMode() == QAbstractItemView::SingleSelection
+                                 ? QItemSelectionModel::ClearAndSelect
+                                 : QItemSelectionModel::Select;
+        view()->selectionModel()->select(index, command | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override
+    {
+        const QModelIndex index = rowIndex(row);
+        if (!index.isValid() || !view()->selectionModel())
+            return false;
+        view()->selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *event) override
+    {
+        // Rows added or removed move the rows after them; a reset moves them all.
+        switch (event->modelChangeType()) {
+        case QAccessibleTableModelChangeEvent::ModelReset:
+            forgetRowsFrom(0);
+            break;
+        case QAccessibleTableModelChangeEvent::RowsInserted:
+        case QAccessibleTableModelChangeEvent::RowsRemoved:
+            forgetRowsFrom(std::max(event->firstRow(), 0));
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    UniformRowView *view() const { return static_cast<UniformRowView *>(widget()); }
+    QModelIndex rowIndex(int row) const
+    {
+        return view()->model() && row >= 0 && row < view()->rowCount()
+                   ? view()->model()->index(row, 0, view()->rootIndex())
+                   : QModelIndex();
+    }
+    void forgetRowsFrom(int first)
+    {
+        for (auto at = m_rows.begin(); at != m_rows.end();) {
+            if (at.key() >= first) {
+                QAccessible::deleteAccessibleInterface(at.value());
+                at = m_rows.erase(at);
+            } else {
+                ++at;
+            }
+        }
+    }
+
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface *accessibleView(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(UniformRowView::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new ViewAccessible(static_cast<UniformRowView *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 UniformRowView::UniformRowView(QWidget *parent) : QAbstractItemView(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleView), true);
+    Q_UNUSED(accessible);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -281,6 +507,34 @@ void UniformRowView::rowsInserted(const QModelIndex &parent, int start, int end)
 void UniformRowView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+void UniformRowView::keyboardSearch(const QString &) {}
+
+void UniformRowView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void UniformRowView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    // One row at a time is selected: the first row of each change stands for it.
+    const std::pair<const QItemSelection *, QAccessible::Event> changes[] = {
+        {&deselected, QAccessible::SelectionRemove}, {&selected, QAccessible::SelectionAdd}};
+    for (const auto &[change, type] : changes)
+        if (!change->isEmpty() && change->first().isValid()) {
+            QAccessibleEvent event(this, type);
+            event.setChild(change->first().top());
+            QAccessible::updateAccessibility(&event);
+        }
 }
 
 void UniformRowView::changeEvent(QEvent *event)

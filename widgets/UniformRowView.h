@@ -7,8 +7,15 @@
 // again as rows come). It draws as a tree view without header, root or lines does: whole rows
 // through the item delegate, a text wider than the view cut at its right with "...", one row
 // selected at a time; it scrolls by rows. Selection, the current row, the keyboard and the mouse
-// are the item view's own.
+// are the item view's own, but for the search by typed letters, which the view does not do: it
+// would read every row's text on the window's thread at each key.
+//
+// Accessibility sees a list (the view's own class) whose items are the rows, one column each, with
+// their text and their selected and focused states, read from the model as asked: nothing is kept
+// for a row that nobody asked about.
 class UniformRowView : public QAbstractItemView {
+    Q_OBJECT
+
 public:
     explicit UniformRowView(QWidget *parent = nullptr);
 
@@ -24,6 +31,8 @@ public:
     int rowCount() const;
     // The row shown at the top.
     int firstShownRow() const;
+    // No search by typed letters (see above).
+    void keyboardSearch(const QString &search) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -37,6 +46,9 @@ protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
+    // Tell accessibility which row has the focus and which rows were selected or deselected.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     // Rows that fit whole in the viewport (at least one).

@@ -159,12 +159,18 @@ bool Processor::readScript(const std::string &path, int slot)
         return false;
     registerScript(ScriptFolder::split(path).name);
     {
-        // The texts take the file less its line breaks, which are not stored.
-        const std::size_t breaks =
-            static_cast<std::size_t>(std::count(m_scriptFile.begin(), m_scriptFile.end(), '\n') +
-                                     std::count(m_scriptFile.begin(), m_scriptFile.end(), '\r'));
+        // The lines are counted first, so that the store takes its room at once; the window goes
+        // on handling its events meanwhile, as while the lines are stored.
+        ScriptLines::Room room;
+        for (bool more = true; more;) {
+            std::string_view text;
+            readScriptLine(text, more);
+            room.add(text);
+            noteLoadWork(text.size() + 1);
+        }
+        m_scriptFileAt = 0;
         Lock lock(m_lock);
-        storeOf(slot).reserveText(m_scriptFile.size() - breaks);
+        storeOf(slot).reserve(room);
     }
     // The viewer is told of the lines read so far, all up to a line in one notification (sent: it
     // shows them before the next one comes), before the window handles its events, before a line's
@@ -211,11 +217,11 @@ bool Processor::readScript(const std::string &path, int slot)
 
 void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
 {
-    // The passes read the stored lines in place, and only the lines with text: an empty line holds
-    // no statement, label or error (the Parser meets its end at once and does nothing), so it is
+    // The passes read the lines that hold text, in place: an empty line or one of blanks holds no
+    // statement, label or error (the Parser meets its end at once and does nothing), so it is
     // neither pre-passed nor checked and stays not executable. A slot's lines stay as they are
-    // while it is checked (a sub-script that the pre-pass loads goes to a slot of its own), and an
-    // over-long line is not copied for every pass.
+    // while it is checked (a sub-script that the pre-pass loads goes to a slot of its own, and a
+    // line is only marked), and an over-long line is not copied for every pass.
     std::shared_ptr<ScriptLines> store;
     {
         Lock lock(m_lock);
@@ -225,39 +231,35 @@ void Processor::prepassAndCheck(int slot, bool &failed, int *ipDeclarationLine)
         return;
     const ScriptLines &lines = *store;
     const int lineCount = getLineCount(slot);
-    const int stored = lines.storedCount();
-    for (int k = 0; k < stored; ++k) {
-        const int i = lines.storedNumber(k);
-        const std::string_view text = lines.storedText(k);
+    for (const ScriptLines::TextLine line : lines.textLines()) {
         {
             Lock lock(m_lock);
-            m_currentLine = i;
+            m_currentLine = line.number;
         }
         const bool wasIp = isIpScript();
         try {
-            const bool executable = m_parser.prepass(text, *this);
+            const bool executable = m_parser.prepass(line.text, *this);
             Lock lock(m_lock);
-            store->setStoredExecutable(k, executable);
+            store->setExecutable(line.number, executable);
         } catch (const SyntaxException &e) {
-            addSyntaxError(i, e.getText(), slot);
+            addSyntaxError(line.number, e.getText(), slot);
             failed = true;
         }
         if (ipDeclarationLine && !wasIp && isIpScript() && *ipDeclarationLine == notFound)
-            *ipDeclarationLine = i;
-        noteLoadWork(text.size() + 1);
+            *ipDeclarationLine = line.number;
+        noteLoadWork(line.text.size() + 1);
     }
     if (lineCount > 0) {
         // Where the pass over every line ends.
         Lock lock(m_lock);
         m_currentLine = lineCount - 1;
     }
-    for (int k = 0; k < stored; ++k) {
-        const std::string_view text = lines.storedText(k);
-        if (!m_parser.checkSyntax(text, *this)) {
-            addSyntaxError(lines.storedNumber(k), m_parser.getSyntaxException().getText(), slot);
+    for (const ScriptLines::TextLine line : lines.textLines()) {
+        if (!m_parser.checkSyntax(line.text, *this)) {
+            addSyntaxError(line.number, m_parser.getSyntaxException().getText(), slot);
             failed = true;
         }
-        noteLoadWork(text.size() + 1);
+        noteLoadWork(line.text.size() + 1);
     }
     m_parser.deleteStatement();
 }
@@ -882,10 +884,9 @@ bool Processor::findNextLine(int start, int &slot, int &line)
     for (;;) {
         if (slot >= 0 && slot < MaximumScripts) {
             // Only a line with text (or one a terminal line marked) can be executable.
-            const ScriptLines &lines = linesOf(slot);
-            for (int k = lines.firstStoredFrom(std::max(start, 0)); k < lines.storedCount(); ++k)
-                if (lines.storedExecutable(k)) {
-                    line = lines.storedNumber(k);
+            for (const ScriptLines::TextLine next : linesOf(slot).textLines(start))
+                if (next.executable) {
+                    line = next.number;
                     return true;
                 }
         }

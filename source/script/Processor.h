@@ -55,7 +55,7 @@ public:
     static constexpr uint32_t StationStopMs = 5000;
 
     // One line of a script; the store keeps a script's lines compactly (ScriptLines), every line
-    // numbered by its 0-based index, an empty line only counted.
+    // numbered by its 0-based index and reached by that number alone.
     using Line = ScriptLine;
     struct Exception {
         int32_t line = 0;

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
-// Runs of many empty lines (CR only, LF only, CR LF, and the three mixed) between code lines: every
-// line is counted and numbered as the engineer counts lines, the code lines after the runs keep their
-// numbers, and the labels, errors, breakpoints and steps of those lines name the right lines.
+// Runs of many lines without a statement between code lines: empty lines (ended by CR only, LF
+// only, CR LF, and the three mixed) and lines of blanks. Every line is counted and numbered as the
+// engineer counts lines and keeps its text, the code lines after the runs keep their numbers, and
+// the labels, errors, breakpoints and steps of those lines name the right lines.
 
 namespace {
 
 using Ends = EmptyLinesScript::Ends;
+using Fill = EmptyLinesScript::Fill;
+using RunKind = EmptyLinesScript::Kind;
 
 // The lines the load announced for a slot: the line-loaded notifications are sent, each naming the
 // last line read so far, in rising order.
@@ -37,9 +40,9 @@ int lastParameter(const RecordingSink &sink, uint32_t message, bool first)
     return value;
 }
 
-EmptyLinesScript scriptWithRuns(Ends ends)
+EmptyLinesScript scriptWithRuns(const RunKind &kind)
 {
-    EmptyLinesScript script(ends);
+    EmptyLinesScript script(kind);
     script.code("@A := 1")
         .empty(100'000)
         .code("LABEL afterrun")
@@ -54,10 +57,10 @@ EmptyLinesScript scriptWithRuns(Ends ends)
 
 TEST(ProcessorEmptyLines, EveryLineOfTheRunsIsCountedAndTheCodeLinesKeepTheirNumbers)
 {
-    for (const Ends ends : EmptyLinesScript::allEnds) {
-        SCOPED_TRACE(EmptyLinesScript::name(ends));
+    for (const RunKind &kind : EmptyLinesScript::allKinds) {
+        SCOPED_TRACE(EmptyLinesScript::name(kind));
         ScriptHarness harness(Parser::SerialScriptMode, false);
-        const EmptyLinesScript script = scriptWithRuns(ends);
+        const EmptyLinesScript script = scriptWithRuns(kind);
         // The empty last line: the file ends with a break.
         ASSERT_EQ(script.lineCount(), 1 + 100'000 + 1 + 2 * 65'536 + 7 + 1 + 3 + 1 + 1 + 10 + 1);
         const std::string path = harness.write("runs.scr", {script.text()}, "");
@@ -72,9 +75,11 @@ TEST(ProcessorEmptyLines, EveryLineOfTheRunsIsCountedAndTheCodeLinesKeepTheirNum
             EXPECT_EQ(p.getLine(0, line).number, line);
             EXPECT_EQ(p.getLine(0, line).text, text);
         }
-        for (const int line : {1, 50'000, 100'000, script.lineOf("LABEL afterrun") + 1,
-                               script.lineOf("WAITSECS") - 1, script.lineCount() - 1}) {
-            EXPECT_EQ(p.getLineText(0, line), "") << line;
+        for (const int line :
+             {1, 2, 3, 4, 5, 6, 7, 8, 9, 50'000, 100'000, script.lineOf("LABEL afterrun") + 1,
+              script.lineOf("WAITSECS") - 1, script.lineCount() - 2, script.lineCount() - 1}) {
+            EXPECT_EQ(p.getLineText(0, line), script.textOf(line)) << line;
+            EXPECT_EQ(p.getLine(0, line).text, script.textOf(line)) << line;
             EXPECT_FALSE(p.isExecutableLine(0, line)) << line;
         }
         EXPECT_EQ(p.getLineText(0, script.lineCount()), "") << "past the end";
@@ -98,10 +103,10 @@ TEST(ProcessorEmptyLines, EveryLineOfTheRunsIsCountedAndTheCodeLinesKeepTheirNum
 
 TEST(ProcessorEmptyLines, ARunTimeErrorABreakpointAndAStepAfterTheRunsNameTheirLines)
 {
-    for (const Ends ends : EmptyLinesScript::allEnds) {
-        SCOPED_TRACE(EmptyLinesScript::name(ends));
+    for (const RunKind &kind : EmptyLinesScript::allKinds) {
+        SCOPED_TRACE(EmptyLinesScript::name(kind));
         ScriptHarness harness;
-        EmptyLinesScript script(ends);
+        EmptyLinesScript script(kind);
         script.code("DISPLAY \"first\"")
             .empty(70'000)
             .code("DISPLAY \"second\"")
@@ -133,14 +138,14 @@ TEST(ProcessorEmptyLines, ARunTimeErrorABreakpointAndAStepAfterTheRunsNameTheirL
     }
 }
 
-// A file of nothing but line breaks: one empty line for each and the one after the last; no
-// statement, no error.
+// A file of nothing but line breaks (and blanks): one line for each break and the one after the
+// last; no statement, no error.
 TEST(ProcessorEmptyLines, AFileOfOnlyLineBreaksIsThatManyEmptyLinesAndOneMore)
 {
-    for (const Ends ends : EmptyLinesScript::allEnds) {
-        SCOPED_TRACE(EmptyLinesScript::name(ends));
+    for (const RunKind &kind : EmptyLinesScript::allKinds) {
+        SCOPED_TRACE(EmptyLinesScript::name(kind));
         ScriptHarness harness(Parser::SerialScriptMode, false);
-        EmptyLinesScript script(ends);
+        EmptyLinesScript script(kind);
         script.empty(300'000);
         ASSERT_TRUE(harness.processor->openScript(harness.write("breaks.scr", {script.text()}, "")));
         Processor &p = *harness.processor;
@@ -151,20 +156,21 @@ TEST(ProcessorEmptyLines, AFileOfOnlyLineBreaksIsThatManyEmptyLinesAndOneMore)
         int line = -1;
         EXPECT_FALSE(p.findNextLine(0, slot, line));
         EXPECT_FALSE(p.isExecutableLine(0, 300'000));
-        EXPECT_EQ(p.getLineText(0, 299'999), "");
+        for (const int line : {0, 1, 2, 3, 299'998, 299'999, 300'000})
+            EXPECT_EQ(p.getLineText(0, line), script.textOf(line)) << line;
     }
 }
 
-// A sub-script of runs of empty lines: its lines, labels and errors are numbered in its own slot,
-// the calling line's in the main script's.
+// A sub-script of runs of empty and blank lines: its lines, labels and errors are numbered in its
+// own slot, the calling lines' in the main script's.
 TEST(ProcessorEmptyLines, ASubScriptOfRunsIsNumberedInItsOwnSlot)
 {
     ScriptHarness harness(Parser::SerialScriptMode, false);
-    EmptyLinesScript sub(Ends::Mixed);
+    EmptyLinesScript sub(Ends::Mixed, Fill::Changing);
     sub.empty(90'000).code("LABEL insub").empty(5).code("WAITSECS");
     harness.write("sub.scr", {sub.text()}, "");
-    EmptyLinesScript main(Ends::Lf);
-    main.empty(80'000).code("CALLSCRIPT \"sub.scr\"").empty(1);
+    EmptyLinesScript main(Ends::Lf, Fill::SpaceTab);
+    main.empty(80'000).code("CALLSCRIPT \"sub.scr\"").empty(1).code("CALLSCRIPT \"missing.scr\"");
     EXPECT_FALSE(harness.processor->openScript(harness.write("main.scr", {main.text()}, "")));
     Processor &p = *harness.processor;
     EXPECT_EQ(p.getLineCount(0), main.lineCount());
@@ -173,11 +179,15 @@ TEST(ProcessorEmptyLines, ASubScriptOfRunsIsNumberedInItsOwnSlot)
     int label = -1;
     ASSERT_TRUE(p.findLabelInScript(1, "insub", label));
     EXPECT_EQ(label, sub.lineOf("LABEL insub"));
-    EXPECT_EQ(harness.syntaxErrors(),
-              (std::vector<std::string>{std::to_string(sub.lineOf("WAITSECS")) + " " +
-                                            ScriptError::UnexpectedEndOfLine,
-                                        std::to_string(main.lineOf("CALLSCRIPT \"sub.scr\"")) + " " +
-                                            ScriptError::SubScriptFailedToLoad}));
+    EXPECT_EQ(
+        harness.syntaxErrors(),
+        (std::vector<std::string>{
+            std::to_string(sub.lineOf("WAITSECS")) + " " + ScriptError::UnexpectedEndOfLine,
+            std::to_string(main.lineOf("CALLSCRIPT \"sub.scr\"")) + " " + ScriptError::SubScriptFailedToLoad,
+            std::to_string(main.lineOf("CALLSCRIPT \"missing.scr\"")) + " " +
+                ScriptError::ScriptEmptyOrFailedToOpen,
+            std::to_string(main.lineOf("CALLSCRIPT \"missing.scr\"")) + " " +
+                ScriptError::SubScriptFailedToLoad}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "widgets/UniformRowView.h"
 #include "support/qt/QtTestApp.h"
 
+#include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -155,6 +157,100 @@ TEST(UniformRowView, RowsAddedAtTheEndAreThereAtOnce)
     EXPECT_EQ(view.indexAt(view.visualRect(model.index(499, 0)).center()).row(), 499);
     model.removeRows(100, 400);
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 100 - view.viewport()->height() / view.rowHeight());
+}
+
+// A page of millions of rows that counts how often a row's text is read.
+class CountingRows : public QAbstractListModel {
+public:
+    explicit CountingRows(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++reads;
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("%1: line").arg(index.row() + 1))
+                                       : QVariant();
+    }
+    mutable long long reads = 0;
+
+private:
+    int m_rows;
+};
+
+struct BigPage {
+    static constexpr int rows = 2'000'000;
+    bool app = (qtTestApp(), true);
+    CountingRows model{rows};
+    UniformRowView view;
+
+    BigPage()
+    {
+        view.setModel(&model);
+        view.resize(300, 300);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        view.setFocus();
+        view.setCurrentIndex(model.index(5, 0));
+        QApplication::processEvents();
+        view.grab();
+    }
+    // Drawing reads each row in sight a few times; a walk over the rows reads millions.
+    static constexpr long long fewReads = 10'000;
+};
+
+// The pages have no search by typed letters: a letter or digit reads no row beyond those drawn
+// and leaves the current row, where the search would have read every row's text to find "1..".
+TEST(UniformRowView, ATypedLetterOrDigitReadsNoRowsAndMovesNothing)
+{
+    BigPage page;
+    page.model.reads = 0;
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_1}) {
+        QTest::keyClick(&page.view, key);
+        page.view.grab();
+    }
+    EXPECT_LT(page.model.reads, BigPage::fewReads);
+    EXPECT_EQ(page.view.currentIndex().row(), 5);
+    QTest::keyClick(&page.view, Qt::Key_Down);
+    EXPECT_EQ(page.view.currentIndex().row(), 6) << "the keys that move keep working";
+}
+
+// Accessibility sees the view as a list of its rows, under its own class name, and reads a row's
+// text, place and state only when asked.
+TEST(UniformRowView, AccessibilitySeesAListOfTheRowsReadOnDemand)
+{
+    BigPage page;
+    page.model.reads = 0;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&page.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->object()->metaObject()->className(), "UniformRowView");
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), BigPage::rows);
+    ASSERT_NE(list->tableInterface(), nullptr);
+    EXPECT_EQ(list->tableInterface()->rowCount(), BigPage::rows);
+    EXPECT_EQ(list->tableInterface()->columnCount(), 1);
+
+    QAccessibleInterface *last = list->child(BigPage::rows - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->role(), QAccessible::ListItem);
+    EXPECT_EQ(last->text(QAccessible::Name), QStringLiteral("2000000: line"));
+    EXPECT_TRUE(last->state().invisible);
+    EXPECT_EQ(list->indexOfChild(last), BigPage::rows - 1);
+    EXPECT_EQ(list->tableInterface()->cellAt(BigPage::rows - 1, 0), last);
+    EXPECT_EQ(last->tableCellInterface()->rowIndex(), BigPage::rows - 1);
+    EXPECT_EQ(list->child(BigPage::rows), nullptr);
+
+    QAccessibleInterface *current = list->focusChild();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(QAccessible::Name), QStringLiteral("6: line"));
+    EXPECT_TRUE(current->state().focused);
+    EXPECT_TRUE(current->state().selected);
+    EXPECT_FALSE(current->state().invisible);
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{5});
+    const QRect place = current->rect();
+    EXPECT_EQ(list->childAt(place.center().x(), place.center().y()), current);
+    EXPECT_LT(page.model.reads, BigPage::fewReads);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "widgets/TextEditor.h"
 #include "widgets/UniformRowView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -99,15 +100,23 @@ TEST(Scriptform, TheSampleAndItsSubScriptGetAPageEachWithNumberedLines)
     EXPECT_EQ(f.viewer.nodeCount(0), static_cast<int>(readLines("sample.tsr").size()));
 }
 
-// Runs of many empty lines (CR only, LF only, CR LF, and mixed) between code lines: a node for
-// every line, each numbered as the engineer counts lines; the code lines after the runs show their own
-// numbers, their errors move the highlight to them, and a breakpoint is refused on an empty line.
+// A node as the viewer shows a line of the script: its number as the engineer counts lines, and
+// its text.
+QString shownLine(const EmptyLinesScript &script, int line)
+{
+    return QString::asprintf("%4d: ", line + 1) + QString::fromStdString(script.textOf(line));
+}
+
+// Runs of many empty lines (CR only, LF only, CR LF, and mixed) or lines of blanks between code
+// lines: a node for every line, each numbered as the engineer counts lines and showing what the
+// line holds; the code lines after the runs show their own numbers, their errors move the
+// highlight to them, and a breakpoint is refused on a line without a statement.
 TEST(Scriptform, RunsOfEmptyLinesGetANumberedNodeEachAndTheLinesAfterThemKeepTheirNumbers)
 {
-    for (const EmptyLinesScript::Ends ends : EmptyLinesScript::allEnds) {
-        SCOPED_TRACE(EmptyLinesScript::name(ends));
+    for (const EmptyLinesScript::Kind &kind : EmptyLinesScript::allKinds) {
+        SCOPED_TRACE(EmptyLinesScript::name(kind));
         ViewerFixture f;
-        EmptyLinesScript script(ends);
+        EmptyLinesScript script(kind);
         script.code("@A := 1")
             .empty(100'000)
             .code("LABEL afterrun")
@@ -121,14 +130,16 @@ TEST(Scriptform, RunsOfEmptyLinesGetANumberedNodeEachAndTheLinesAfterThemKeepThe
         const int code = script.lineOf("@B := 2");
         ASSERT_EQ(f.viewer.nodeCount(0), script.lineCount());
         EXPECT_EQ(f.node(0, 0), QStringLiteral("   1: @A := 1"));
-        EXPECT_EQ(f.node(0, 1), QStringLiteral("   2: "));
-        EXPECT_EQ(f.node(0, 9'999), QStringLiteral("10000: "));
         EXPECT_EQ(f.node(0, label), QString::number(label + 1) + QStringLiteral(": LABEL afterrun"));
-        EXPECT_EQ(f.node(0, label + 1), QString::number(label + 2) + QStringLiteral(": "));
         EXPECT_EQ(f.node(0, failing), QString::number(failing + 1) + QStringLiteral(": WAITSECS"));
         EXPECT_EQ(f.node(0, code), QString::number(code + 1) + QStringLiteral(": @B := 2"));
-        EXPECT_EQ(f.node(0, script.lineCount() - 1),
-                  QString::number(script.lineCount()) + QStringLiteral(": "));
+        for (const int line :
+             {1, 2, 3, 4, 5, 6, 7, 8, 9, 9'999, label + 1, failing - 1, script.lineCount() - 1})
+            EXPECT_EQ(f.node(0, line), shownLine(script, line)) << line;
+        if (kind.fill == EmptyLinesScript::Fill::Nothing) {
+            EXPECT_EQ(f.node(0, 1), QStringLiteral("   2: "));
+            EXPECT_EQ(f.node(0, 9'999), QStringLiteral("10000: "));
+        }
 
         // The line's syntax error, as the main window reports it, moves the highlight to it.
         int line = -1;
@@ -155,6 +166,37 @@ TEST(Scriptform, RunsOfEmptyLinesGetANumberedNodeEachAndTheLinesAfterThemKeepThe
         EXPECT_EQ(tree->indexAt(row.center()).row(), code);
         EXPECT_EQ(f.viewer.currentNode(0), code);
     }
+}
+
+// A page of many lines: a digit typed on it moves nothing (a search by typed letters would read
+// every line and jump to line 1000, the first whose number begins with 1), and accessibility sees
+// the page as a list of its lines under the view's own class name, each with the node's text.
+TEST(Scriptform, APageIgnoresTypedLettersAndShowsItsLinesToAccessibility)
+{
+    ViewerFixture f;
+    EmptyLinesScript script(EmptyLinesScript::Ends::Lf, EmptyLinesScript::Fill::Space);
+    script.code("@A := 1").empty(300'000).code("@B := 2");
+    ASSERT_TRUE(f.openText(script.text()));
+    const int code = script.lineOf("@B := 2");
+    f.viewer.show();
+    f.viewer.ShowLine(0, 0);
+    UniformRowView *tree = f.viewer.scriptTree(0);
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_A})
+        QTest::keyClick(tree, key);
+    EXPECT_EQ(f.viewer.currentNode(0), 0);
+
+    QAccessibleInterface *page = QAccessible::queryAccessibleInterface(tree);
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->object()->metaObject()->className(), "UniformRowView");
+    EXPECT_EQ(page->role(), QAccessible::List);
+    EXPECT_EQ(page->childCount(), script.lineCount());
+    for (const int line : {0, 1, code}) {
+        QAccessibleInterface *row = page->child(line);
+        ASSERT_NE(row, nullptr) << line;
+        EXPECT_EQ(row->text(QAccessible::Name), f.node(0, line)) << line;
+    }
+    EXPECT_EQ(page->child(1)->text(QAccessible::Name), QStringLiteral("   2:  "));
+    EXPECT_TRUE(page->child(0)->state().selected);
 }
 
 TEST(Scriptform, AScriptIndexThatJumpsGrowsThePagesToTheIndex)
