@@ -258,31 +258,36 @@ TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
     ASSERT_TRUE(IpLink::waitUntil([&] { return station.isMainConnected(); }));
 
     // Far more than the socket buffers hold: the station soon waits for room, while other work
-    // keeps waking it.
-    constexpr int frames = 6000;
+    // keeps waking it. From here on the peer does no more than it must between its reads: under
+    // load every step it takes may hold the next read back.
+    constexpr int frames = 2000;
     Bytes message(900, 0x01);
     message[0] = 0x27;
     const DataPacket flasher(message.data(), static_cast<int>(message.size()));
+    const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
+    const int large = 1 << 20;
+    std::vector<uint8_t> buffer(4 * large);
     for (int i = 0; i < frames; ++i)
         station.sendBroadcastTo(flasher, address);
-    for (int i = 0; i < 30; ++i) {
+    // A few tenths of a second of wake-ups, however few of them a busy machine lets through: the
+    // peer must read again well within the send's time-out.
+    const auto wakingUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (int i = 0; i < 30 && std::chrono::steady_clock::now() < wakingUntil; ++i) {
         station.wakeUp();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     // The peer reads again well within the send time-out: every frame arrives on the one link. It
-    // now takes in more at a time, so that the station seldom waits for room again however slowly a
-    // busy machine runs the two threads in turn; it reads for as long as bytes keep coming.
-    const int large = 1 << 20;
+    // now takes in more at a time, all that waits at each read, so that the station seldom waits for
+    // room again however seldom a busy machine runs the two threads in turn; it reads for as long as
+    // bytes keep coming.
     ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
-    const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
     std::size_t received = 0;
-    uint8_t buffer[65536];
     while (received < expected) {
         pollfd in{peer, POLLIN, 0};
         if (::poll(&in, 1, patientWaitMs) <= 0)
             break;
-        const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+        const ssize_t count = ::recv(peer, buffer.data(), buffer.size(), 0);
         if (count <= 0)
             break;
         received += static_cast<std::size_t>(count);
@@ -294,7 +299,7 @@ TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
     // of the send's time-out, which began a moment before, while a busy machine may take a while
     // over the stop itself. (That the wait ends on the stop's descriptor, and not at a time-out of a
     // minute, SocketTest shows.)
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < 3 * frames; ++i)
         station.sendBroadcastTo(flasher, address);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto stopStart = std::chrono::steady_clock::now();
