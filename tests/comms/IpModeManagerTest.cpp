@@ -81,8 +81,8 @@ const std::string s = "Set@" + sign, st = "Status@" + sign;
 // its length, fires there and shows in the log.
 Log runPastTheAbort(IpHarness &h)
 {
-    constexpr uint64_t quietMs = 2 * BasicModeDelays::vmsStatusReply;
-    for (int i = 0; i < 30; ++i) {
+    constexpr uint64_t quietMs = BasicModeDelays::vmsStatusReply + 1000;
+    for (int i = 0; i < 200; ++i) {
         const Log log = h.run(quietMs);
         if (std::find(log.begin(), log.end(), "abort") != log.end())
             break;
