@@ -75,6 +75,23 @@ void runCases(const std::vector<SequenceCase> &cases)
 
 const std::string s = "Set@" + sign, st = "Status@" + sign;
 
+// Runs through waits of any length until the case's abort, and on until nothing has happened for
+// longer than a progress box stays open, the only wait after an abort that no manager timer
+// measures. Then the clock jumps an hour: a manager timer that the abort left running, whatever
+// its length, fires there and shows in the log.
+Log runPastTheAbort(IpHarness &h)
+{
+    constexpr uint64_t quietMs = BasicModeDelays::vmsStatusReply + 1000;
+    for (int i = 0; i < 200; ++i) {
+        const Log log = h.run(quietMs);
+        if (std::find(log.begin(), log.end(), "abort") != log.end())
+            break;
+    }
+    h.clock.advanceMs(3600 * 1000);
+    h.driver.checkTimer();
+    return h.log();
+}
+
 } // namespace
 
 TEST(IpModeManager, RequestsGoToTheDeviceByItsAddressTextAndSetsWaitForItsOwnStatus)
@@ -344,7 +361,7 @@ TEST(IpModeManager, AbortEndsEveryStateIncludingTheStatusReplyWaits)
         IpHarness h;
         h.abortInState(c.state);
         c.start(h);
-        const Log log = h.run(30000);
+        const Log log = runPastTheAbort(h);
         const auto from = std::find(log.begin(), log.end(), "abort");
         ASSERT_NE(from, log.end());
         EXPECT_EQ(Log(from, log.end()), c.after);

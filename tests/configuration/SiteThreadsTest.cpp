@@ -123,6 +123,13 @@ TEST_F(SiteTest, DriversKeepDispatchingWhileTheGuiResetsReloadsAndClosesTheSite)
 
     std::atomic<bool> stop{false};
     std::atomic<int> dispatched{0};
+    // The drivers dispatch in bursts with a short rest between them: a thread that runs flat out is
+    // often stopped by a busy machine inside a transponder's lock, and the window thread, which
+    // needs that lock, then waits for the driver's next turn, round after round.
+    const auto rest = [](int i) {
+        if (i % 32 == 31)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
     auto serialDriver = [&] {
         const DataPacket frames[] = {serialFrame(0x10, 0x20, 0, 0x03),    serialFrame(0x10, 0x21, 0xFF, 0xFC),
                                      serialFrame(0x10, 0x23, 0x00, 0x03), serialFrame(0x11, 0x22, 0, 0),
@@ -132,30 +139,46 @@ TEST_F(SiteTest, DriversKeepDispatchingWhileTheGuiResetsReloadsAndClosesTheSite)
                 t->processRs485Message(&frames[i % 6], RS485, DateTimestamp());
                 ++dispatched;
             }
+            rest(i);
         }
     };
     auto ipStation = [&] {
         const DataPacket messages[] = {ipMessage({0x22, 0, 0}), ipMessage({0x26, 1, 0}),
                                        ipMessage({0x2A, 1, 9})};
-        for (int i = 0; !stop; ++i)
-            if (const std::shared_ptr<Transponder> t = transponderZero())
+        for (int i = 0; !stop; ++i) {
+            if (const std::shared_ptr<Transponder> t = transponderZero()) {
                 t->processIpMessage(station, &messages[i % 3], IP, DateTimestamp());
+                ++dispatched;
+            }
+            rest(i);
+        }
     };
     auto hdlcDriver = [&] {
         const ByteSequence messages[] = {{0, 2, CI_FAULT_REPORT, 3, 0x10, 3, 0x22, 1, 0, 0, 2, 0, 1},
                                          {0, 2, CI_DEVICE_STATUS_DATA, 0x10, 1, 2, 0x11, 3, 4},
                                          {255, 2, CI_UPDATE_TIME, 1, 2, 3}};
-        for (int i = 0; !stop; ++i)
-            if (const std::shared_ptr<LCC> lcc = cobs->getLCC(0))
+        for (int i = 0; !stop; ++i) {
+            if (const std::shared_ptr<LCC> lcc = cobs->getLCC(0)) {
                 lcc->processHDLCMessage(messages[i % 3], HDLC, DateTimestamp());
+                ++dispatched;
+            }
+            rest(i);
+        }
     };
     std::vector<std::thread> drivers;
     drivers.emplace_back(serialDriver);
     drivers.emplace_back(ipStation);
     drivers.emplace_back(hdlcDriver);
 
-    // The GUI thread: mode entries, reads of the status window, failed loads and closed sites.
+    // The GUI thread: mode entries, reads of the status window, failed loads and closed sites. Each
+    // round begins once a driver has dispatched since the last, so that on a busy machine too the
+    // drivers work between the rounds.
     for (int round = 0; round < 150; ++round) {
+        const int before = dispatched.load();
+        if (!waitUntil([&] { return dispatched.load() > before; })) {
+            ADD_FAILURE() << "no driver dispatched in round " << round;
+            break;
+        }
         cobs->reset();
         if (const std::shared_ptr<Transponder> t = transponderZero()) {
             std::string text;
@@ -182,7 +205,6 @@ TEST_F(SiteTest, DriversKeepDispatchingWhileTheGuiResetsReloadsAndClosesTheSite)
             break;
         }
         load();
-        std::this_thread::yield();
     }
     stop = true;
     for (std::thread &driver : drivers)

@@ -54,14 +54,19 @@ TEST_F(DeviceRobustnessTest, AnyMessageOnEitherLinkIsHandledSafely)
     addStatic<StaticEMI>(ADDRESS, "EMI442", 0);
     // Nothing to record here: the point is that nothing goes astray.
     Signaller::setSink(nullptr);
+    // Each message is a stretch of one pool of random bytes, begun at a new place each time.
     std::mt19937 random(12345);
+    std::vector<uint8_t> pool(1 << 16);
+    for (auto &b : pool)
+        b = static_cast<uint8_t>(random());
+    std::size_t at = 0;
     const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 16, 64, 255, 512, 513, 1022, DataPacket::capacity};
     for (auto &device : everyKind()) {
         for (int code = 0; code < 256; ++code) {
             for (int length : lengths) {
-                std::vector<uint8_t> bytes(length);
-                for (auto &b : bytes)
-                    b = static_cast<uint8_t>(random());
+                at = (at + 4099) % (pool.size() - DataPacket::capacity);
+                std::vector<uint8_t> bytes(pool.begin() + static_cast<std::ptrdiff_t>(at),
+                                           pool.begin() + static_cast<std::ptrdiff_t>(at) + length);
                 if (!bytes.empty())
                     bytes[0] = static_cast<uint8_t>(code);
                 // Commands first, so that the acknowledgements and results that follow have something to act

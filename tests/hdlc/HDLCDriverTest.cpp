@@ -28,7 +28,7 @@ protected:
     long long timedStop()
     {
         const auto begin = std::chrono::steady_clock::now();
-        EXPECT_TRUE(m_driver.stop(5000));
+        EXPECT_TRUE(m_driver.stop(static_cast<uint32_t>(promptMs)));
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
             .count();
     }
@@ -45,7 +45,7 @@ TEST_F(HDLCDriverTest, PollsTheEnabledStationsInTurn)
     ASSERT_TRUE(m_line.waitForConnected(5));
     ASSERT_TRUE(m_line.waitForConnected(6));
     ASSERT_TRUE(waitUntil([&] { return sentTo(5) >= 5 && sentTo(6) >= 5; }));
-    EXPECT_LT(timedStop(), promptStopMs);
+    EXPECT_LT(timedStop(), promptMs);
     const auto frames = m_line.received();
     // Every station gets one step before the other gets its next.
     for (std::size_t i = 2; i + 1 < frames.size(); ++i)
@@ -202,29 +202,38 @@ TEST_F(HDLCDriverTest, WithNothingEnabledTheBroadcastsWaitBoundedAndStopIsPrompt
         clock.advanceMs(HDLCDriver::minBroadcastPeriodMs);
         start();
         ASSERT_TRUE(waitUntil([&] { return SecondaryStation::broadcastCount() == queued; }));
-        EXPECT_LT(timedStop(), promptStopMs) << "stopped in its sleep until the next period";
+        EXPECT_LT(timedStop(), promptMs);
     }
     // Full: a further period's broadcast is neither queued nor logged.
     clock.advanceMs(HDLCDriver::minBroadcastPeriodMs);
     start();
     waitUntil([&] { return m_receiver.messages().size() > HDLCDriver::maxQueuedBroadcasts; }, 200);
-    EXPECT_LT(timedStop(), promptStopMs);
+    EXPECT_LT(timedStop(), promptMs);
     EXPECT_EQ(SecondaryStation::broadcastCount(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_receiver.messages().size(), HDLCDriver::maxQueuedBroadcasts);
     EXPECT_EQ(m_line.receivedCount(), 0u);
+
+    // A minute to the next broadcast: the stop ends that sleep rather than wait it out.
+    settings->setFlasherSyncBroadcastInterval(static_cast<int>(guardedWaitMs / 1000));
+    m_driver.applySettings();
+    SecondaryStation::clearBroadcasts();
+    clock.advanceMs(guardedWaitMs);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return SecondaryStation::broadcastCount() == 1; }));
+    EXPECT_LT(timedStop(), promptMs) << "stopped in its sleep until the next period";
 }
 
 TEST_F(HDLCDriverTest, StopIsPromptWhileAReplyIsAwaited)
 {
-    Configuration::getInstance()->setHDLCRxTimeout(5000);
+    Configuration::getInstance()->setHDLCRxTimeout(static_cast<int>(guardedWaitMs));
     m_device.open();
-    SecondaryStation::setDefaultReplyTimeout(5000);
+    SecondaryStation::setDefaultReplyTimeout(guardedWaitMs);
     m_line.setSilent(5, true);
     m_lookup.enable(5);
     start();
     ASSERT_TRUE(m_line.waitForReceived(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // well into the reply wait
-    EXPECT_LT(timedStop(), promptStopMs);
+    EXPECT_LT(timedStop(), promptMs);
 }
 
 // The monitor on the tap of a link the driver polls sees the requests and the replies.
@@ -268,7 +277,7 @@ TEST_F(HDLCDriverTest, NoPeriodicBroadcastWhenOffOrByTimeServer)
         start();
         clock.advanceMs(120'000);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_LT(timedStop(), promptStopMs);
+        EXPECT_LT(timedStop(), promptMs);
         EXPECT_TRUE(m_receiver.messages().empty());
         EXPECT_EQ(SecondaryStation::broadcastCount(), 0u);
     }

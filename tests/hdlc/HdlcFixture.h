@@ -57,10 +57,11 @@ private:
     std::vector<Message> m_messages;
 };
 
-// A stop that was not held up by a wait: Active::stop adds its own 20 ms pause, and a busy machine
-// much more; a stop that waited out a reply time-out (5 s in those tests) or the stop's own time-out
-// (5 s) would take at least twice this.
-constexpr long long promptStopMs = 2500;
+// What must not wait (a stop, the monitor's read) is measured against a wait that lasts a minute,
+// guardedWaitMs: had it waited that out, it would run into promptMs, the drivers' stop time-out,
+// which it keeps far within however busy the machine when nothing holds it up.
+constexpr uint32_t guardedWaitMs = 60000;
+constexpr long long promptMs = 5000;
 
 // A program folder of its own, fresh statistics and settings, and a recording main window.
 class HdlcFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "comms/hdlc/SccDevice.h"
 #include "comms/hdlc/TtyHdlcAdapter.h"
+#include "support/Patience.h"
 #include "support/PtyPair.h"
 #include "support/SdlcOutstation.h"
 #include "support/TtyAccess.h"
@@ -165,19 +166,25 @@ TEST_F(SccDeviceTest, AKeyedTransmitWaitsBetweenKeyAndRelease)
     EXPECT_EQ(keyed.adapter().configBlock()[102], 0x10);
 }
 
+// On a line of its own whose receive time-out lasts a minute, which the read must not wait out.
 TEST_F(SccDeviceTest, TheMonitorReadNeverWaits)
 {
+    Configuration::getInstance()->setHDLCRxTimeout(static_cast<int>(guardedWaitMs));
+    SdlcOutstation line(m_devices, "SeaMac1", "tap1");
+    SccDevice monitor{"tap1", 0, 0, handshakeMode, 0, 0, optionB};
+    ASSERT_TRUE(monitor.open());
+    ASSERT_TRUE(line.waitForTapPeer());
     SDLCFrame frame;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_device.receiveFramePassive(frame));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
-    m_line.sendToTap({0xFF, 0x00, 0x47});
-    ASSERT_TRUE(m_device.waitForFrame(1000));
-    EXPECT_TRUE(m_device.receiveFramePassive(frame));
+    EXPECT_FALSE(monitor.receiveFramePassive(frame));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(promptMs));
+    line.sendToTap({0xFF, 0x00, 0x47});
+    ASSERT_TRUE(monitor.waitForFrame(patientWaitMs));
+    EXPECT_TRUE(monitor.receiveFramePassive(frame));
     EXPECT_EQ(lineCount(0, HDLCStatistics::FramesReceived), 1u);
-    m_line.sendToTap({0x06, 0x73}, true);
-    ASSERT_TRUE(m_device.waitForFrame(1000));
-    EXPECT_FALSE(m_device.receiveFramePassive(frame));
+    line.sendToTap({0x06, 0x73}, true);
+    ASSERT_TRUE(monitor.waitForFrame(patientWaitMs));
+    EXPECT_FALSE(monitor.receiveFramePassive(frame));
     EXPECT_EQ(lineCount(0, HDLCStatistics::InvalidFrames), 1u);
 }
 

@@ -17,7 +17,7 @@ TEST_F(SecondaryStationTest, ANewStationIsIdleUntilEnabled)
     EXPECT_TRUE(established);
     EXPECT_FALSE(information);
     pollStep(5);
-    EXPECT_EQ(controls(5).back(), 0x11); // RR, N(R) 0
+    EXPECT_EQ(controls(5), (std::vector<uint8_t>{0x93, 0x11})); // then RR, N(R) 0
 }
 
 TEST_F(SecondaryStationTest, QueuedMessagesGoInSequenceAndRepliesAreTaken)
@@ -45,10 +45,13 @@ TEST_F(SecondaryStationTest, AnUnansweredIFrameIsTriedThreeTimesThenTheLinkDrops
 {
     m_lookup.enable(5);
     pollStep(5);
+    ASSERT_EQ(station(5).getLinkState(), SecondaryStation::CONNECTED);
     m_line.setSilent(5, true);
     station(5).queueMessage({5, 2, 0, 0, 0x20});
     station(5).queueMessage({5, 2, 0, 1, 0x20});
-    pollStep(5);
+    FakeClock clock;
+    pollStepOnTheClock(clock, 5);
+    ASSERT_TRUE(m_line.waitForReceived(4));
     const std::vector<uint8_t> sent = controls(5);
     EXPECT_EQ(sent, (std::vector<uint8_t>{0x93, 0x10, 0x10, 0x10}));
     EXPECT_EQ(station(5).getLinkState(), SecondaryStation::DISCONNECTED);

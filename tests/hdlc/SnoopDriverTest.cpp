@@ -67,13 +67,15 @@ TEST_F(SnoopDriverTest, FollowsBothDirectionsOfThePolledLinkAndStopsWithinAPass)
     m_line.sendToTap({0x06, 0x10, 0x06, 0x02, 0, 0, 0x20});
     m_line.sendToTap({0x06, 0x30, 0x02, 0x06, 0, 0, 0x21, 0x12, 0x34});
     m_line.sendToTap({0x06, 0x31}, true);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
-    while (m_receiver.received().size() < 2 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The two messages handed on and the spoilt frame after them counted.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_receiver.received().size() >= 2 &&
+               HDLCStatistics::getInstance()->getTotal(HDLCStatistics::InvalidFrames) >= 1;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30)); // idle again, waiting for the line
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_monitor.stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptStopMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptMs));
     const auto messages = m_receiver.received();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].bytes, (ByteSequence{6, 2, 0x21, 0x12, 0x34}));
@@ -95,7 +97,7 @@ TEST_F(SnoopDriverTest, AVanishedLineIsWaitedOnNotSpunOn)
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * SnoopDriver::idleWaitMs));
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(monitor.stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptStopMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(promptMs));
     // About one failed read per idle wait, not thousands.
     EXPECT_LE(HDLCStatistics::getInstance()->getTotal(HDLCStatistics::ReceiveFailures), 6u);
 

@@ -28,29 +28,41 @@ std::vector<Bytes> plainDatagrams(const MulticastListener &group)
     return result;
 }
 
-// A wall clock the test sets.
-struct FakeWallClock {
-    std::mutex mutex;
-    SystemTime now;
-
+// A wall clock the test sets. Its reads are counted: the thread's first one comes after it has
+// started and armed its timers, so that a move of the fake clock from then on is not lost on it.
+class FakeWallClock {
+public:
     void set(int minute, int second, int millisecond)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        now.year = 2026;
-        now.month = 12;
-        now.day = 14;
-        now.hour = 10;
-        now.minute = static_cast<uint16_t>(minute);
-        now.second = static_cast<uint16_t>(second);
-        now.millisecond = static_cast<uint16_t>(millisecond);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_now.year = 2026;
+        m_now.month = 12;
+        m_now.day = 14;
+        m_now.hour = 10;
+        m_now.minute = static_cast<uint16_t>(minute);
+        m_now.second = static_cast<uint16_t>(second);
+        m_now.millisecond = static_cast<uint16_t>(millisecond);
+    }
+    bool waitForFirstRead()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_read.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [&] { return m_reads > 0; });
     }
     IpClientDriver::WallClock reader()
     {
         return [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return now;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_reads;
+            m_read.notify_all();
+            return m_now;
         };
     }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_read;
+    SystemTime m_now;
+    int m_reads = 0;
 };
 
 // A wall clock that runs on with the steady clock from where the test set it, and that the test can
@@ -136,12 +148,16 @@ TEST(IpBroadcasterTest, PeriodicBroadcastsLeaveOncePerIntervalOnlyWithTheUdpMeth
     IpLink link(options);
     MulticastListener group(IpLink::multicastGroup, link.multicastPort);
     ASSERT_TRUE(group.isOpen());
+    FakeWallClock wall;
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
+    broadcaster.setWallClock(wall.reader());
     link.wakeOnAdvance.push_back([&] { broadcaster.wakeUp(); });
     broadcaster.start(0);
+    ASSERT_TRUE(wall.waitForFirstRead());
     settle();
     EXPECT_TRUE(group.datagrams().empty());
-    ASSERT_TRUE(link.advanceUntil(60000, [&] { return !group.datagrams().empty(); }));
+    link.advanceMs(60000);
+    ASSERT_TRUE(group.waitFor(1));
     settle();
     ASSERT_EQ(plainDatagrams(group), (std::vector<Bytes>{{0x27, 0x01, 0x00}}));
     EXPECT_EQ(IpLink::statistics().getCountByName(link.multicastAddress(), CommsStatistics::PacketsBroadcast),
@@ -170,7 +186,9 @@ TEST(IpBroadcasterTest, MinuteSynchronisedBroadcastLeavesOnceInTheWindowAroundEa
     IpClientDriver broadcaster(link.processor.get(), nullptr, nullptr);
     broadcaster.setWallClock(wall.reader());
     broadcaster.start(0);
-    ASSERT_TRUE(link.advanceUntil(1000, [&] { return !group.datagrams().empty(); }));
+    ASSERT_TRUE(wall.waitForFirstRead());
+    link.advanceMs(1000);
+    ASSERT_TRUE(group.waitFor(1));
 
     struct Step {
         int second;
@@ -225,16 +243,25 @@ TEST(IpBroadcasterTest, MinuteBroadcastLeavesInItsWindowAfterTheWallClockIsSetWh
         SCOPED_TRACE(std::to_string(c.stepMs) + " ms at " + std::to_string(c.startMs));
         // A thread that a busy machine holds past the window's 200 ms misses the minute whatever it
         // planned; the case is tried again then. A thread that slept through the step misses it
-        // every time.
+        // every time. A step that the busy machine let the test make only when the window was less
+        // than a second away is not the case: that try is let pass and made again.
         bool sent = false;
-        for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+        int tries = 0;
+        for (int attempt = 0; attempt < 10 && tries < 3 && !sent; ++attempt) {
             const std::size_t before = group.datagrams().size();
             wall.set(0, c.startMs / 1000, c.startMs % 1000);
             const int reads = wall.reads();
             broadcaster.wakeUp();
             ASSERT_TRUE(wall.waitForReads(reads)); // it has looked, and sleeps
             wall.step(c.stepMs);
-            ASSERT_LT(wall.nowMs() + 1000, 59000 + IpClientDriver::lateMillisecond) << "the step came too late";
+            if (wall.nowMs() + 1000 >= 59000 + IpClientDriver::lateMillisecond) {
+                const long long pastWindowMs = windowEndMs + 200 - wall.nowMs();
+                if (pastWindowMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pastWindowMs));
+                settle();
+                continue;
+            }
+            ++tries;
             // Until a while after the window: a broadcast missed now would come a minute later.
             const long long waitMs = windowEndMs + 1000 - wall.nowMs();
             sent = group.waitFor(before + 1, static_cast<int>(waitMs));
@@ -246,6 +273,7 @@ TEST(IpBroadcasterTest, MinuteBroadcastLeavesInItsWindowAfterTheWallClockIsSetWh
                 EXPECT_EQ(group.datagrams().size(), before + 1);
             }
         }
+        ASSERT_GT(tries, 0) << "the step never came a second before the window";
         EXPECT_TRUE(sent) << "no broadcast around the minute";
     }
     EXPECT_TRUE(broadcaster.stop(5000));
@@ -269,7 +297,10 @@ TEST(IpBroadcasterTest, SettingsChangeAndStopWakeTheSleepingBroadcaster)
     link.wakeOnAdvance.push_back([&] { broadcaster.wakeUp(); });
     broadcaster.start(0);
     // Once the first periodic broadcast has left, the thread sleeps 60 s by the clock it was given.
-    ASSERT_TRUE(link.advanceUntil(60000, [&] { return group.datagrams().size() == 1; }));
+    ASSERT_TRUE(wall.waitForFirstRead());
+    link.advanceMs(60000);
+    ASSERT_TRUE(group.waitFor(1));
+    EXPECT_EQ(group.datagrams().size(), 1u);
 
     // Minute-synchronised now, in the minute's window: due once the guard after the change has
     // passed. The clock moves without waking anyone.

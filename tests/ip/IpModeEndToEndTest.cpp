@@ -19,14 +19,15 @@ using Bytes = std::vector<uint8_t>;
 IpLink::Options fastTiming()
 {
     IpLink::Options options;
-    options.timing = "IPRetries=1\nIPReplyTimeout=500\nKeepAliveTimeout=0\nStatusReplyDelay=20\n"
+    options.timing = "IPRetries=1\nIPReplyTimeout=20000\nKeepAliveTimeout=0\nStatusReplyDelay=20\n"
                      "SetAllAspectsInterDelay=5\nVMSStatusReplyDelay=20\n";
     return options;
 }
 
 // The IP-mode manager bound to the station of one outstation of the simulator, which sends its
-// status of its own accord after a Set, a face or a multi-message. A run that missed that status
-// would wait 25 s for it; every wait here is far shorter.
+// status of its own accord after a Set, a face or a multi-message. The manager's delays are short
+// and the reply time-out long. A run that missed that status would wait 25 s for it at every Set:
+// the runs of several Sets would outlast the patient wait.
 class IpModeLink {
 public:
     IpModeLink() : link(fastTiming())
@@ -100,7 +101,7 @@ TEST(IpModeEndToEnd, SetAllAspectsOfATypeWithRedButNoAmberLanternsRunsToItsClosi
 {
     IpModeLink l;
     l.manager->startSetAllAspects(l.device(), "EMI444");
-    ASSERT_TRUE(l.waitForEnd(10000));
+    ASSERT_TRUE(l.waitForEnd());
     EXPECT_EQ(l.manager->getState(), 0u);
     const auto sets = l.received(0x20);
     // Its ten drive codes and the red lanterns, dim and then bright, and the closing blank Set.
@@ -115,7 +116,7 @@ TEST(IpModeEndToEnd, AFaceRunSetsEachFaceAndAsksItsStatus)
 {
     IpModeLink l;
     l.manager->startSetAllFaces(l.device(), "TR2095", 0, 14);
-    ASSERT_TRUE(l.waitForEnd(10000));
+    ASSERT_TRUE(l.waitForEnd());
     EXPECT_EQ(l.manager->getState(), 0u);
     const auto sets = l.received(0x20);
     ASSERT_EQ(sets.size(), 3u);

@@ -92,14 +92,16 @@ TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBac
 {
     struct Case {
         const char *name;
-        // What the peer does to the stream: garbage, half a frame then close, half a frame then silence.
+        // What the peer does to the stream: garbage, half a frame then close, a whole frame and half
+        // of the next then silence.
         int kind;
         int counter;
+        std::size_t logged;
     };
     const Case cases[] = {
-        {"length that no frame can have", 0, CommsStatistics::PacketsWithBadData},
-        {"connection closed mid-frame", 1, CommsStatistics::ShortPackets},
-        {"frame never completed", 2, CommsStatistics::ShortPackets},
+        {"length that no frame can have", 0, CommsStatistics::PacketsWithBadData, 1},
+        {"connection closed mid-frame", 1, CommsStatistics::ShortPackets, 1},
+        {"frame never completed", 2, CommsStatistics::ShortPackets, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,19 +110,25 @@ TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBac
         IpOutstation &outstation = *link.outstations[0];
         HalvernFrames halvern(HalvernFrames::builtLibrary());
         const Bytes frame = halvern.wrap(statusReply);
+        const Bytes half(frame.begin(), frame.begin() + 10);
         if (c.kind == 0)
             outstation.sendRaw({0x7F, 0xFF, 0xFF, 0xFF, 0x01, 0x02});
-        else
-            outstation.sendRaw(Bytes(frame.begin(), frame.begin() + 10));
-        if (c.kind == 1)
+        if (c.kind == 1) {
+            outstation.sendRaw(half);
             outstation.closeConnection();
+        }
         if (c.kind == 2) {
-            ASSERT_TRUE(link.advanceUntil(IpConnection::insufficientBytesMs + 1,
-                                          [&] { return !station->isMainConnected(); }));
+            // In one write, so in one read: once the whole frame is handed on, the rest waits in
+            // the buffer and its grace runs.
+            Bytes both = frame;
+            both.insert(both.end(), half.begin(), half.end());
+            outstation.sendRaw(both);
+            ASSERT_TRUE(link.manager().waitFor(Call::unsolicited));
+            link.advanceMs(IpConnection::insufficientBytesMs + 1);
         }
         ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
         EXPECT_EQ(countOf(link.address(), c.counter), 1u);
-        EXPECT_EQ(link.logger->getHistory().size(), 1u);
+        EXPECT_EQ(link.logger->getHistory().size(), c.logged);
 
         // Nothing happens until the back-off has run out; then the link comes back with an empty
         // buffer, so the next frame reads whole.
@@ -130,12 +138,15 @@ TEST(IpStreamTest, GarbledOrCutStreamIsLoggedDroppedAndConnectedAgainAfterTheBac
         link.advanceMs(1001);
         ASSERT_TRUE(outstation.waitForConnections(2));
         ASSERT_TRUE(IpLink::waitUntil([&] { return station->isMainConnected(); }));
+        const std::size_t before = link.manager().count(Call::unsolicited);
         outstation.sendPlain(statusReply);
-        ASSERT_TRUE(link.manager().waitFor(Call::unsolicited));
+        ASSERT_TRUE(link.manager().waitFor(Call::unsolicited, before + 1));
         EXPECT_EQ(link.manager().count(Call::replyFailed), 0u);
     }
 }
 
+// Each move of the fake clock comes once the station has armed what it waits for (passOf), so no
+// move is lost on a thread that a busy machine runs late, and none is made twice.
 TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndIsReportedAsItsSendAndReply)
 {
     IpLink link(withFakeClock("IPRetries=1\nIPReplyTimeout=300\nKeepAliveTimeout=1\n"));
@@ -143,7 +154,9 @@ TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndIsReportedAsItsSendAndReply)
     IpOutstation &outstation = *link.outstations[0];
 
     // The keep-alive's send and its reply reach the manager as a request's would.
-    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 1; }));
+    ASSERT_TRUE(link.passOf());
+    link.advanceMs(1001);
+    ASSERT_TRUE(outstation.waitForReceived(1));
     EXPECT_EQ(outstation.received().at(0), statusRequest);
     ASSERT_TRUE(link.manager().waitFor(Call::replyReceived));
     EXPECT_EQ(countOf(link.address(), CommsStatistics::PacketsReplyOK), 1u);
@@ -154,9 +167,16 @@ TEST(IpStreamTest, KeepAliveGoesOutOnAnIdleLinkAndIsReportedAsItsSendAndReply)
     // without a reply-failed call to the manager, which never asked.
     link.manager().clear();
     link.devices.setSilent(1, true);
-    ASSERT_TRUE(link.advanceUntil(1001, [&] { return outstation.received().size() >= 2; }));
-    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.received().size() >= 3; }));
-    ASSERT_TRUE(link.advanceUntil(301, [&] { return outstation.connectionsAccepted() >= 2; }));
+    ASSERT_TRUE(link.passOf());
+    link.advanceMs(1001);
+    ASSERT_TRUE(outstation.waitForReceived(2));
+    ASSERT_TRUE(link.passOf());
+    link.advanceMs(301);
+    ASSERT_TRUE(outstation.waitForReceived(3));
+    ASSERT_TRUE(link.passOf());
+    link.advanceMs(301);
+    ASSERT_TRUE(outstation.waitForConnections(2));
+    EXPECT_EQ(outstation.received().size(), 3u);
     EXPECT_EQ(countOf(link.address(), CommsStatistics::FailuresToReply), 2u);
     EXPECT_TRUE(IpLink::waitUntil([&] { return link.manager().count(Call::packetSent) == 2; }));
     EXPECT_EQ(link.manager().count(Call::replyFailed), 0u);
@@ -168,15 +188,17 @@ TEST(IpStreamTest, RefusedPeerIsTriedTwiceThenAfterEachBackOffUntilItListensAgai
     IpLink link(withFakeClock());
     IpSecondaryStation *station = link.addStation();
     IpOutstation &outstation = *link.outstations[0];
+    const std::size_t downs = link.sink->count(WM_IP_DISCONNECTED);
     outstation.refuse();
     outstation.closeConnection();
-    ASSERT_TRUE(IpLink::waitUntil([&] { return !station->isMainConnected(); }));
+    // The dropped link says so once its back-off runs.
+    ASSERT_TRUE(IpLink::waitUntil(
+        [&] { return !station->isMainConnected() && link.sink->count(WM_IP_DISCONNECTED) >= downs + 1; }));
 
     // Two refused attempts (each ends with a disconnected notice), then the next back-off; no request
     // was waiting, so no failure is heard.
-    const std::size_t downs = link.sink->count(WM_IP_DISCONNECTED);
-    ASSERT_TRUE(link.advanceUntil(IpConnection::backOffMs + 1,
-                                  [&] { return link.sink->count(WM_IP_DISCONNECTED) >= downs + 2; }));
+    link.advanceMs(IpConnection::backOffMs + 1);
+    ASSERT_TRUE(IpLink::waitUntil([&] { return link.sink->count(WM_IP_DISCONNECTED) >= downs + 3; }));
     ASSERT_TRUE(outstation.listen());
     link.advanceMs(IpConnection::backOffMs / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -192,8 +214,10 @@ TEST(IpStreamTest, StationWhoseConnectFailedIsNotSteppedUntilItIsConnectedAgain)
     IpLink link(withFakeClock());
     link.outstations[0]->refuse();
     IpSecondaryStation *station = link.addStation(0, false);
+    const std::size_t downs = link.sink->count(WM_IP_DISCONNECTED);
     station->connect();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The refused attempt and the station's closing of the connection it gave up each say so.
+    ASSERT_TRUE(IpLink::waitUntil([&] { return link.sink->count(WM_IP_DISCONNECTED) >= downs + 2; }));
     EXPECT_FALSE(station->isMainConnected());
     ASSERT_TRUE(link.outstations[0]->listen());
     link.advanceMs(IpConnection::backOffMs * 2);
@@ -234,31 +258,36 @@ TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
     ASSERT_TRUE(IpLink::waitUntil([&] { return station.isMainConnected(); }));
 
     // Far more than the socket buffers hold: the station soon waits for room, while other work
-    // keeps waking it.
-    constexpr int frames = 6000;
+    // keeps waking it. From here on the peer does no more than it must between its reads: under
+    // load every step it takes may hold the next read back.
+    constexpr int frames = 2000;
     Bytes message(900, 0x01);
     message[0] = 0x27;
     const DataPacket flasher(message.data(), static_cast<int>(message.size()));
+    const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
+    const int large = 1 << 20;
+    std::vector<uint8_t> buffer(4 * large);
     for (int i = 0; i < frames; ++i)
         station.sendBroadcastTo(flasher, address);
-    for (int i = 0; i < 30; ++i) {
+    // A few tenths of a second of wake-ups, however few of them a busy machine lets through: the
+    // peer must read again well within the send's time-out.
+    const auto wakingUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (int i = 0; i < 30 && std::chrono::steady_clock::now() < wakingUntil; ++i) {
         station.wakeUp();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     // The peer reads again well within the send time-out: every frame arrives on the one link. It
-    // now takes in more at a time, so that the station seldom waits for room again however slowly a
-    // busy machine runs the two threads in turn; it reads for as long as bytes keep coming.
-    const int large = 1 << 20;
+    // now takes in more at a time, all that waits at each read, so that the station seldom waits for
+    // room again however seldom a busy machine runs the two threads in turn; it reads for as long as
+    // bytes keep coming.
     ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
-    const std::size_t expected = frames * HalvernFrames(HalvernFrames::builtLibrary()).wrap(message).size();
     std::size_t received = 0;
-    uint8_t buffer[65536];
     while (received < expected) {
         pollfd in{peer, POLLIN, 0};
         if (::poll(&in, 1, patientWaitMs) <= 0)
             break;
-        const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+        const ssize_t count = ::recv(peer, buffer.data(), buffer.size(), 0);
         if (count <= 0)
             break;
         received += static_cast<std::size_t>(count);
@@ -266,14 +295,17 @@ TEST(IpStreamTest, FrameWaitingForRoomAtASlowReaderIsNotCutShortByOtherWork)
     EXPECT_EQ(received, expected);
     EXPECT_TRUE(station.isMainConnected());
 
-    // A stop still ends such a wait at once, long before the send's own time-out.
-    for (int i = 0; i < frames; ++i)
+    // A stop still ends such a wait at once: a stop that waited the send out would take the rest
+    // of the send's time-out, which began a moment before, while a busy machine may take a while
+    // over the stop itself. (That the wait ends on the stop's descriptor, and not at a time-out of a
+    // minute, SocketTest shows.)
+    for (int i = 0; i < 3 * frames; ++i)
         station.sendBroadcastTo(flasher, address);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto stopStart = std::chrono::steady_clock::now();
     EXPECT_TRUE(station.stop(5000));
     EXPECT_LT(std::chrono::steady_clock::now() - stopStart,
-              std::chrono::milliseconds(IpConnection::sendTimeoutMs / 2));
+              std::chrono::milliseconds(IpConnection::sendTimeoutMs * 3 / 4));
     ::close(peer);
     ::close(listener);
 }

@@ -4,9 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,4 +98,30 @@ TEST(SocketTest, ConnectToAPortWhereNothingListensFailsAtOnce)
     const Socket::ConnectProgress progress = other.beginConnect(loopback, port);
     EXPECT_TRUE(progress == Socket::ConnectProgress::failed ||
                 (progress == Socket::ConnectProgress::inProgress && !other.finishConnect()));
+}
+
+// A send waiting for room at a peer that reads nothing ends, having failed, as soon as its wake
+// descriptor becomes readable (a stop), not at its own time-out of a minute.
+TEST(SocketTest, SendWaitingForRoomEndsWhenWoken)
+{
+    Listener listener;
+    Socket client(Socket::kindTcp);
+    ASSERT_EQ(client.connect(loopback, listener.port, 1000), 0);
+    const int server = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(server, 0);
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    // Far more than the two sockets' buffers hold.
+    const std::vector<uint8_t> bytes(32 << 20);
+    std::thread stopper([wake] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const uint64_t one = 1;
+        EXPECT_EQ(::write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.sendAll(bytes.data(), static_cast<int>(bytes.size()), 60000, wake));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    stopper.join();
+    ::close(wake);
+    ::close(server);
 }

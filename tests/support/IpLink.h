@@ -43,7 +43,10 @@
 class IpLink {
 public:
     struct Options {
-        std::string timing = "IPRetries=0\nIPReplyTimeout=300\nKeepAliveTimeout=0\n";
+        // A reply time-out far beyond any delay that a busy machine puts on the outstation's
+        // answer, so that a request is never repeated or given up before its reply; a test about
+        // the time-out sets its own (or runs on the fake clock).
+        std::string timing = "IPRetries=0\nIPReplyTimeout=20000\nKeepAliveTimeout=0\n";
         std::string broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=off\nIPBroadcastMethod=udp\n";
         // The tester's program folder holds the Halvern library.
         bool halvern = true;
@@ -171,16 +174,19 @@ public:
             wake();
     }
 
-    // Moves the fake clock on by ms, again and again, until the condition holds: a thread may arm
-    // its timer only after the step that the test saw, and a move before that is lost on it.
-    bool advanceUntil(uint64_t ms, const std::function<bool()> &condition, int tries = patientWaitMs / 250)
+    // Returns once the thread of a station (of one address) has stepped its connection after this
+    // call, so that whatever it arms after an event the test saw (a keep-alive, a reply time-out)
+    // is armed before the test moves the fake clock. The manager timer, started to run out at
+    // once, is looked at after each step: the second expiry comes after a whole pass.
+    bool passOf(int station = 0)
     {
-        for (int i = 0; i < tries; ++i) {
-            advanceMs(ms);
-            if (waitUntil(condition, 250))
-                return true;
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t expired = manager(station).count(RecordingManager::Call::timerExpired);
+            stations.at(station)->startTimer(0);
+            if (!manager(station).waitFor(RecordingManager::Call::timerExpired, expired + 1))
+                return false;
         }
-        return false;
+        return true;
     }
 
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = patientWaitMs)

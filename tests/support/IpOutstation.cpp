@@ -124,11 +124,10 @@ void IpOutstation::setAccepting(bool accepting)
 
 void IpOutstation::refuse()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_listener >= 0)
-        ::close(m_listener);
-    m_listener = -1;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_refuseRequested = true;
     wake();
+    m_changed.wait_for(lock, std::chrono::milliseconds(patientWaitMs), [&] { return !m_refuseRequested; });
 }
 
 bool IpOutstation::listen()
@@ -251,6 +250,15 @@ void IpOutstation::run()
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop)
                 return;
+            if (m_refuseRequested) {
+                // Closed here, between waits: a listener that a wait of this thread still held
+                // would keep the port from listen().
+                if (m_listener >= 0)
+                    ::close(m_listener);
+                m_listener = -1;
+                m_refuseRequested = false;
+                m_changed.notify_all();
+            }
             if (m_closeRequested) {
                 m_closeRequested = false;
                 m_outputs.clear();
@@ -300,7 +308,11 @@ void IpOutstation::accept()
     }
     if (client < 0)
         return;
-    // A reconnect replaces the old connection, as a device serves one master.
+    // A reconnect replaces the old connection, as a device serves one master. What the tester sent
+    // on the old one before it left still reached the device, however late this thread reads it;
+    // the answers it would have had go nowhere.
+    while (m_client >= 0 && readInput(false)) {
+    }
     closeClient();
     m_client = client;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -309,14 +321,14 @@ void IpOutstation::accept()
     m_changed.notify_all();
 }
 
-void IpOutstation::readInput()
+bool IpOutstation::readInput(bool answering)
 {
     uint8_t chunk[4096];
     const ssize_t count = ::recv(m_client, chunk, sizeof chunk, MSG_DONTWAIT);
     if (count <= 0) {
         if (count == 0 || (errno != EAGAIN && errno != EINTR))
             closeClient();
-        return;
+        return false;
     }
     m_input.insert(m_input.end(), chunk, chunk + count);
     while (m_input.size() >= lengthField) {
@@ -325,25 +337,28 @@ void IpOutstation::readInput()
                                   static_cast<uint32_t>(m_input[2]) << 8 | m_input[3];
         if (declared > longestFrame) {
             m_input.clear();
-            return;
+            return true;
         }
         if (m_input.size() < declared + lengthField)
-            return;
+            return true;
         const Bytes frame(m_input.begin(), m_input.begin() + declared + lengthField);
         m_input.erase(m_input.begin(), m_input.begin() + declared + lengthField);
         Bytes plain;
         if (m_halvern.unwrap(frame, plain) && !plain.empty())
-            handleRequest(plain);
+            handleRequest(plain, answering);
     }
+    return true;
 }
 
-void IpOutstation::handleRequest(const Bytes &plain)
+void IpOutstation::handleRequest(const Bytes &plain, bool answering)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received.push_back(plain);
     }
     m_changed.notify_all();
+    if (!answering)
+        return;
     // The devices answer the five-byte form; the IP form is the control code and data bytes.
     const uint8_t data1 = plain.size() > 1 ? plain[1] : 0;
     const uint8_t data2 = plain.size() > 2 ? plain[2] : 0;

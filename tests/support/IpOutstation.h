@@ -39,7 +39,8 @@ public:
     void setSplitWrites(int pieces, int gapMs);
     // Connections are accepted (the default) or left waiting in the backlog.
     void setAccepting(bool accepting);
-    // Closes the listener: new connections are refused until listen() opens it again.
+    // Closes the listener: new connections are refused until listen() opens it again. The face's
+    // thread closes it, so that no wait of the thread still holds the port when this returns.
     void refuse();
     bool listen();
     // Closes the current connection, as a device that goes away.
@@ -68,8 +69,10 @@ private:
     bool openListener();
     void run();
     void accept();
-    void readInput();
-    void handleRequest(const Bytes &plain);
+    // Takes in what waits on the connection; false when nothing did (or it closed). Not answering,
+    // the requests are only recorded.
+    bool readInput(bool answering = true);
+    void handleRequest(const Bytes &plain, bool answering);
     void queueOutput(const Bytes &bytes, int delayMs);
     void writeDue();
     void closeClient();
@@ -91,12 +94,13 @@ private:
     int m_gapMs = 0;
     bool m_accepting = true;
     bool m_closeRequested = false;
+    bool m_refuseRequested = false;
     std::size_t m_accepted = 0;
     bool m_connected = false;
     bool m_stop = false;
 
     // Opened by the constructor before the thread starts, then read and changed only under the
-    // mutex (refuse, listen, the thread's poll and accept).
+    // mutex (listen, and the thread's close on refuse, its poll and accept).
     int m_listener = -1;
     // Face thread.
     int m_client = -1;

@@ -74,16 +74,14 @@ public:
     // Answers the oldest queued frame; false when none is queued.
     bool answerNext()
     {
-        Pending next;
-        Responder responder;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_pending.empty())
-                return false;
-            next = m_pending.front();
-            m_pending.pop_front();
-            responder = m_responder;
-        }
+        // Called once a fake millisecond by the harnesses: nothing is built while nothing waits.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_pending.empty())
+            return false;
+        const Pending next = m_pending.front();
+        m_pending.pop_front();
+        const Responder responder = m_responder;
+        lock.unlock();
         if (next.broadcast) {
             notifyBroadcastSent();
             return true;
