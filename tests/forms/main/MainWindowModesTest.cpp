@@ -111,7 +111,7 @@ protected:
         p.startScript(false);
     }
 
-    bool scriptEnded(int limitMs = 5000)
+    bool scriptEnded(int limitMs = patientWaitMs)
     {
         Processor &p = f.window->processor();
         return f.pumpUntil([&] { return !p.isRunning() && p.getState() == ProcessorState::Halted; }, limitMs);
@@ -302,11 +302,11 @@ TEST_F(MainWindowModes, TheTransponderListDrivesTheStatusAndStatisticsWindows)
         ASSERT_NE(devices[address], nullptr);
     }
     SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
-    line.addStation(5, lccNumber);
-    line.addStation(6, lccNumber);
+    for (uint8_t address : {4, 5, 6})
+        line.addStation(address, lccNumber);
     f.window->m_cobsLoaded = true;
     f.window->m_tprAddress = 6;
-    // 4 is polled but has no transponder in the site data: it gets no item.
+    // 4 is polled (and answers) but has no transponder in the site data: it gets no item.
     f.transponders.answer = TransponderChooser::Choice{lccNumber, {4, 5, 6}};
 
     press(CM::actF2, LinkChooser::LccTpr);
@@ -583,9 +583,6 @@ TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
 // Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
 TEST_F(MainWindowModes, ScriptModeRunsASampleScriptAgainstTheSimulator)
 {
-    // The device hears each request once only if no reply wait runs out: a loaded machine can
-    // outlast the fixture's short wait, and a repeated request would be counted.
-    Configuration::getInstance()->setSerialReplyTimeout(3000);
     chooseScript(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Script/StatusPoll.scr");
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(f.window->mode(), modeScript);

@@ -177,7 +177,7 @@ protected:
             pressed->trigger();
     }
 
-    bool idle(int limitMs = 3000)
+    bool idle(int limitMs = patientWaitMs)
     {
         return f.pumpUntil(
             [&] {
@@ -448,9 +448,6 @@ TEST_F(MainWindowRuns, ClearBlanksTheDeviceWithTheCrcTheModelExpects)
     configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
     configure(DeviceFactory::DeviceType::EMS, "EMS3x12", emsAddress);
     configure(DeviceFactory::DeviceType::MS3Normal, "MS3_2x16", ms3Address, "EMI442");
-    // Every frame is answered and counted once: a reply time-out far beyond what a busy machine
-    // holds a thread for keeps the driver from repeating one.
-    Configuration::getInstance()->setSerialReplyTimeout(2000);
     enterTpr();
     auto tpr = linksite::transponder();
     struct Row {
@@ -512,7 +509,7 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
     auto *driver = dynamic_cast<Rs485Driver *>(f.window->modes().driver());
     ASSERT_NE(driver, nullptr);
     ASSERT_TRUE(f.pumpUntil([&] { return driver->getRetries() == 2; }));
-    EXPECT_EQ(driver->getReplyTimeout(), 300u);
+    EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs));
 
     const std::pair<int, uint8_t> rows[] = {{0, 0x22}, {1, 0x30}};
     for (const auto &[item, control] : rows) {
@@ -525,7 +522,8 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
         ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(emiAddress, control) >= 3; })) << item;
         press('T');
         EXPECT_EQ(driver->getRetries(), 2) << item;
-        EXPECT_EQ(driver->getReplyTimeout(), 300u) << item;
+        EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs))
+            << item;
         ASSERT_TRUE(idle()) << item;
         expectControlsBack("fast poll");
         const std::size_t sent = f.devices.receivedCount();
@@ -568,7 +566,7 @@ TEST_F(MainWindowRuns, FastPollKeepsItsLinkSettingsWhenTheDriverAppliesItsSettin
     press('T');
     ASSERT_TRUE(idle());
     EXPECT_EQ(driver->getRetries(), 2);
-    EXPECT_EQ(driver->getReplyTimeout(), 300u);
+    EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs));
 }
 
 // LCC mode: the commands go on the polled link (H asks the transponder for its station status, E
