@@ -236,7 +236,11 @@ TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
     link.start();
 
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_TRUE(waitUntil([&] {
+        return link.manager->count(Call::replyReceived) + link.manager->count(Call::unsolicited) > 0;
+    }));
+    ASSERT_EQ(link.manager->count(Call::unsolicited), 0u) << "the reply was cut";
+    ASSERT_EQ(link.manager->count(Call::replyReceived), 1u);
     EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(5, 0x23, 0x00, 0x11));
 
     // A gap over the time-out after the third byte: a three-byte frame, then a two-byte one.
