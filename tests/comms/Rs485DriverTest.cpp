@@ -12,6 +12,7 @@
 #include "statistics/CommsStatistics.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialLine.h"
+#include "support/ForwardingSerialLine.h"
 #include "support/GatedSerialLine.h"
 
 #include <gtest/gtest.h>
@@ -742,10 +743,30 @@ TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
 }
 
+// The operating system's line, counting the waits of at least a minute under way on it.
+class MinuteWaitsSerialLine : public ForwardingSerialLine {
+public:
+    MinuteWaitsSerialLine(std::unique_ptr<platform::SerialLine> line, std::shared_ptr<std::atomic<int>> waiting)
+        : ForwardingSerialLine(std::move(line)), m_waiting(std::move(waiting))
+    {
+    }
+    bool waitReadable(uint32_t timeoutUs) override
+    {
+        const bool minute = timeoutUs >= 60'000'000u - 1'000'000u;
+        *m_waiting += minute;
+        const bool ready = ForwardingSerialLine::waitReadable(timeoutUs);
+        *m_waiting -= minute;
+        return ready;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_waiting;
+};
+
 // A stop wakes the driver out of whatever wait it is in. Every wait here lasts far longer than the
 // few seconds the stop may take: the fake line holds each wait until something wakes it, and on the
-// pty the driver is in the minute's pause that follows a frame (and its reply wait runs a minute
-// too). A stop that had to wait one out would not be done in time.
+// pty the stop comes while the driver is in the minute's pause that follows a frame. A stop that had
+// to wait one out would not be done in time.
 TEST(Rs485DriverTest, StopIsPromptInEveryState)
 {
     constexpr auto promptly = std::chrono::seconds(5);
@@ -768,8 +789,17 @@ TEST(Rs485DriverTest, StopIsPromptInEveryState)
         options.timing = "SerialRetries=5\nSerialReplyTimeout=60000\nInterCharacterTimeout=50\n"
                          "InterPacketDelay=60000\n";
         SerialLink link(options);
-        if (link.fake)
+        auto minuteWaits = std::make_shared<std::atomic<int>>(0);
+        if (link.fake) {
             link.fake->holdWaits(true);
+        } else {
+            link.manager.reset();
+            link.driver = std::make_unique<Rs485Driver>(
+                link.receiver.get(), &link.settingsEvent, nullptr,
+                std::make_unique<MinuteWaitsSerialLine>(platform::createPosixSerialLine(), minuteWaits));
+            link.manager = std::make_unique<RecordingManager>(link.driver.get());
+            link.manager->attachToDriver();
+        }
         link.start();
         // The waits begun before the last thing the driver was given to do: it waits again after it.
         std::size_t waitsBefore = 0;
@@ -786,6 +816,8 @@ TEST(Rs485DriverTest, StopIsPromptInEveryState)
         }
         if (link.fake) {
             ASSERT_TRUE(link.fake->waitForWaitAfter(waitsBefore)) << "the driver is not waiting";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return *minuteWaits > 0; })) << "the driver is not in its pause";
         }
         const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(link.driver->stop(patientWaitMs));
