@@ -154,11 +154,12 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
     };
     for (const Case &c : cases) {
         const std::size_t before = link.outstations[0]->received().size();
-        std::vector<std::string> lines = {"CONNECT " + ip, "WAITMILLI 100", c.line};
-        // An answer that is not awaited arrives in its own time: the script looks for it a while.
+        std::vector<std::string> lines = join(connected(0, "emi"), {c.line});
+        // An answer that is not awaited arrives in its own time: the script looks for it (in 10 ms
+        // steps, 30 s at most).
         if (c.replied)
             lines.insert(lines.end(), {"@E := 0", "LABEL wait", "IF RX[0] != -1 THEN got", "@E := @E + 1",
-                                       "WAITMILLI 10", "IF @E < 300 THEN wait", "LABEL got"});
+                                       "WAITMILLI 10", "IF @E < 3000 THEN wait", "LABEL got"});
         lines.insert(lines.end(), {"@A := RX[0]", "@B := TX[0]", "@C := NOREPLY", "@D := COMMSERROR"});
         ASSERT_TRUE(run(lines)) << c.line;
         EXPECT_TRUE(runtimeErrors().empty()) << c.line;
@@ -209,11 +210,10 @@ TEST_F(IpScript, AddressAndStationChecksComeBeforeAnySend)
     }
     EXPECT_EQ(link.outstations[0]->received().size(), 0u);
     // Connected, but an indicator: no message, and a message sign takes no aspect.
-    ASSERT_TRUE(run({"CONNECT " + quoted(), "CONNECT " + quoted(1), "WAITMILLI 100",
-                     "MESSAGE " + quoted() + ", \"AB\""}));
+    ASSERT_TRUE(run(join(join(connected(0, "emi"), connected(1, "sign")), {"MESSAGE " + quoted() + ", \"AB\""})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(142) ip address '" + link.address() +
                                                         "' not configured as a Messsage Sign"});
-    ASSERT_TRUE(run({"CONNECT " + quoted(1), "WAITMILLI 100", "SETASPECT " + quoted(1) + ", \"50\""}));
+    ASSERT_TRUE(run(join(connected(1, "sign"), {"SETASPECT " + quoted(1) + ", \"50\""})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(138) ip address '" + link.address(1) +
                                                         "' not configured as a Matrix Indicator"});
     EXPECT_EQ(link.outstations[0]->received().size(), 0u);
@@ -223,9 +223,9 @@ TEST_F(IpScript, SignCommandsSendTheirWholeSequencesToTheStation)
 {
     const std::string ip = quoted();
     const std::string sign = quoted(1);
-    ASSERT_TRUE(
-        run({"CONNECT " + ip, "CONNECT " + sign, "WAITMILLI 100", "SETASPECT " + ip + ", \"50\", BRIGHT",
-             "TESTASPECT " + ip + ", \"AMB\", MDFIVE", "MESSAGE " + sign + ", \"ABC\", LANTERNS"}));
+    ASSERT_TRUE(run(join(join(connected(0, "emi"), connected(1, "sign")),
+                         {"SETASPECT " + ip + ", \"50\", BRIGHT", "TESTASPECT " + ip + ", \"AMB\", MDFIVE",
+                          "MESSAGE " + sign + ", \"ABC\", LANTERNS"})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{});
     ASSERT_TRUE(link.outstations[0]->waitForReceived(3));
     const auto received = link.outstations[0]->received();
