@@ -21,6 +21,7 @@
 #include "configuration/Transponder.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogFolder.h"
+#include "core/log/LogEntry.h"
 #include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
@@ -40,6 +41,7 @@
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "statistics/HDLCStatistics.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
@@ -149,6 +151,9 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
     EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
+    // The frames the adapter wrote before the driver stopped reach the far end on its own thread.
+    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
+    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
@@ -620,6 +625,12 @@ TEST_F(MainWindowModes, LeavingDuringAScriptRunStopsTheRunFirst)
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_FALSE(f.window->processor().isRunning());
     EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
+    // The frames the driver wrote before it stopped (each logged as it went) reach the device on
+    // its own thread.
+    std::size_t written = 0;
+    for (const auto &entry : f.window->logger().getHistory())
+        written += entry->getDirection() == LogEntry::transmitted;
+    ASSERT_TRUE(waitUntil([&] { return f.devices.receivedCount() >= written; }));
     const std::size_t sent = f.devices.countReceived(scriptDevice, 0x22);
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), sent);

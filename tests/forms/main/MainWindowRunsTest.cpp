@@ -24,6 +24,7 @@
 #include "forms/settings/TFormBroadcasts.h"
 #include "modes/ModeMachine.h"
 #include "platform/IniFile.h"
+#include "statistics/HDLCStatistics.h"
 #include "widgets/IntegerField.h"
 
 #include <QAction>
@@ -621,6 +622,9 @@ TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
     f.window->ActionTExecute();
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_FALSE(f.window->m_busy);
+    // The frames the adapter wrote before the polling stopped reach the far end on its own thread.
+    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
+    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after ABORT";
