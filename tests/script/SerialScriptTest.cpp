@@ -331,7 +331,8 @@ TEST(SerialScriptFastSequence, ARunEndsWhenItsLastFrameHasLeftTheLine)
         const auto start = std::chrono::steady_clock::now();
         processor.start(0);
         processor.startScript(false);
-        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs));
+        ASSERT_TRUE(waitWhileProgressing([&] { return link.sink->count(WM_SCRIPT_ENDED) > 0; },
+                                         [&] { return link.devices.receivedCount(); }));
         EXPECT_GE(std::chrono::steady_clock::now() - start, lineTime);
         ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor.isRunning(); }));
         EXPECT_FALSE(processor.hasRuntimeErrors());
