@@ -153,7 +153,7 @@ TEST(ThreadSafeDeQue, EmptyQueueLeavesOutputUntouched)
     EXPECT_FALSE(queue.popFront());
     queue.pushBack(1);
     queue.pushBack(2);
-    EXPECT_EQ(queue.size(), 2u);
+    ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue.at(1), 2);
     EXPECT_TRUE(queue.front(out));
     EXPECT_EQ(out, 1);
