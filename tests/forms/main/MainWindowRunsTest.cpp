@@ -24,6 +24,7 @@
 #include "forms/settings/TFormBroadcasts.h"
 #include "modes/ModeMachine.h"
 #include "platform/IniFile.h"
+#include "statistics/CommsStatistics.h"
 #include "statistics/HDLCStatistics.h"
 #include "widgets/IntegerField.h"
 
@@ -178,12 +179,20 @@ protected:
             pressed->trigger();
     }
 
+    // The window is free and its manager idle, and every request written has had its outcome, its
+    // reply or its time-out (counted over all addresses, row 0): a request still outstanding when a
+    // run is aborted ends later, and the manager says so once more, which must reach the window
+    // before the next command or it would end that one.
     bool idle(int limitMs = patientWaitMs)
     {
+        const CommsStatistics &stats = *CommsStatistics::getInstance();
         return f.pumpUntil(
             [&] {
                 return !f.window->m_busy && f.window->modes().manager() &&
-                       f.window->modes().basicManager().getState() == 0;
+                       f.window->modes().basicManager().getState() == 0 &&
+                       stats.getCount(0, CommsStatistics::PacketsTxed) ==
+                           stats.getCount(0, CommsStatistics::PacketsReplyOK) +
+                               stats.getCount(0, CommsStatistics::FailuresToReply);
             },
             limitMs);
     }
