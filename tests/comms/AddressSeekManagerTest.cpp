@@ -1,3 +1,4 @@
+#include "support/FakeClock.h"
 #include "support/Patience.h"
 #include "support/RecordingSink.h"
 #include "support/SerialLink.h"
@@ -140,8 +141,26 @@ TEST_F(AddressSeekManagerTest, DriverCanBeGivenLater)
     EXPECT_EQ(driver.polled, (std::vector<uint8_t>{4}));
 }
 
+// Runs the fake clock on while the driver's last request went to an address other than the device's,
+// half a reply time-out at a time, until the seek has found the device: a silent address is passed
+// after its tries, while the device's own reply wait never runs out (a step taken just as its
+// request goes cannot end it alone), however late a loaded machine brings its answer.
+bool seekUntilFound(SerialLink &link, FakeClock &clock, uint8_t device, int replyTimeoutMs)
+{
+    return waitUntil([&] {
+        if (link.sink->count(WM_SEEK_FOUND) > 0)
+            return true;
+        DataPacket last;
+        link.driver->getLastSent(last);
+        if (last.getLength() > 0 && last[0] != device)
+            clock.advanceMs(static_cast<uint64_t>(replyTimeoutMs / 2 + 1));
+        return false;
+    });
+}
+
 TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrapping)
 {
+    constexpr int replyTimeoutMs = 250;
     struct Case {
         uint8_t start;
         uint8_t device;
@@ -149,9 +168,10 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
     } cases[] = {{1, 5, {1, 2, 3, 4, 5}}, {253, 2, {253, 254, 1, 2}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.start));
+        FakeClock clock;
         SerialLink::Options options;
-        options.timing =
-            "SerialRetries=2\nSerialReplyTimeout=250\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
+        options.timing = "SerialRetries=2\nSerialReplyTimeout=" + std::to_string(replyTimeoutMs) +
+                         "\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
         SerialLink link(options);
         OutstationSimulator::Device device;
         device.address = c.device;
@@ -162,7 +182,7 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
         // As the main window does for a seek: one retry per address.
         link.driver->setRetries(1);
         seek.start(c.start);
-        ASSERT_TRUE(link.sink->waitFor(WM_SEEK_FOUND, patientWaitMs));
+        ASSERT_TRUE(seekUntilFound(link, clock, c.device, replyTimeoutMs));
         for (const auto &m : link.sink->messages())
             if (m.message == WM_SEEK_FOUND) {
                 EXPECT_EQ(m.wParam, c.device);
@@ -183,8 +203,8 @@ TEST(AddressSeekOverSerialTest, FindsTheDeviceSteppingPastSilentAddressesAndWrap
 TEST(AddressSeekOverSerialTest, AStoppedSeekWhoseRequestIsAnsweredEndsWithFound)
 {
     SerialLink::Options options;
-    options.timing =
-        "SerialRetries=0\nSerialReplyTimeout=2000\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=" + std::to_string(SerialLink::replyTimeoutMs) +
+                     "\nInterCharacterTimeout=30\nInterPacketDelay=2\n";
     SerialLink link(options);
     link.devices.addDevice({.address = 7});
     AddressSeekManager seek(link.driver.get(), ltRS485);

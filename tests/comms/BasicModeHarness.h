@@ -11,12 +11,14 @@
 #include "support/ScriptedCommsDriver.h"
 #include "support/TempProgramFolder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,10 @@ public:
     void sendOwnStatus(int afterMs) { m_ownStatusMs = afterMs; }
 
     // Runs until nothing has happened for idleMs of fake time, or for at most forMs; returns the
-    // log.
+    // log. With nothing to do the fake clock goes straight on to the next moment anything can
+    // happen (the manager timer's end, the device's own status, the box's end, a limit): what a
+    // millisecond at a time would reach at the same moment, without the work of every millisecond
+    // in between.
     std::vector<std::string> run(uint64_t idleMs = 20000, uint64_t forMs = UINT64_MAX)
     {
         uint64_t idle = 0;
@@ -267,9 +272,10 @@ public:
                 manager->onVmsProgressDone();
                 continue;
             }
-            clock.advanceMs(1);
+            const uint64_t step = quietSpan(idleMs - idle, forMs == UINT64_MAX ? UINT64_MAX : start + forMs - now());
+            clock.advanceMs(step);
             driver.checkTimer();
-            idle = size() == before ? idle + 1 : 0;
+            idle = size() == before ? idle + step : 0;
         }
         return log();
     }
@@ -293,6 +299,20 @@ public:
 
 private:
     uint64_t now() const { return const_cast<FakeClock &>(clock).nowNanoseconds() / 1000000; }
+
+    // How far the clock may go before anything can happen, within the given limits; at least 1 ms.
+    uint64_t quietSpan(uint64_t idleLeft, uint64_t runLeft)
+    {
+        uint64_t span = std::min(idleLeft, runLeft);
+        const auto until = [&](uint64_t at) { span = std::min(span, at > now() ? at - now() : 0); };
+        if (const std::optional<uint32_t> left = driver.managerTimerRemaining())
+            span = std::min<uint64_t>(span, *left);
+        if (m_ownStatusAt != 0)
+            until(m_ownStatusAt);
+        if (m_boxOpen)
+            until(m_boxDeadline);
+        return std::max<uint64_t>(span, 1);
+    }
 
     size_t size()
     {

@@ -416,8 +416,9 @@ struct SiteSnapshot {
 TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistics)
 {
     SerialLink::Options options;
-    options.timing = "SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
-                     "StatusReplyDelay=20\n";
+    options.timing = "SerialRetries=1\nSerialReplyTimeout=" + std::to_string(SerialLink::replyTimeoutMs) +
+                     "\nInterCharacterTimeout=" + std::to_string(SerialLink::interCharacterTimeoutMs) +
+                     "\nInterPacketDelay=2\nStatusReplyDelay=20\n";
     std::string recordFile;
     SiteSnapshot live;
     std::filesystem::path kept;
@@ -443,6 +444,8 @@ TEST(ReplayRoundTrip, ARecordedLiveRunReplaysToTheSameDeviceMessagesAndStatistic
         ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.sink->clear();
         link.devices.setSilent(9, true);
+        // Nothing answers now: the request runs out its tries quickly.
+        link.driver->setReplyTimeout(150);
         manager.sendStatusRequest(9);
         ASSERT_TRUE(link.sink->waitFor(WM_SEQUENCE_ENDED, patientWaitMs));
         link.driver->stop(5000);

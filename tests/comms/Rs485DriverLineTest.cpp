@@ -1,4 +1,5 @@
 // The driver over a fake line: what a pty cannot show (line errors, the RTS line).
+#include "support/FakeClock.h"
 #include "support/Patience.h"
 #include "support/SerialLink.h"
 
@@ -25,16 +26,23 @@ Bytes frame(uint8_t a, uint8_t c, uint8_t d1, uint8_t d2)
     return OutstationSimulator::frame(a, c, d1, d2);
 }
 
-SerialLink::Options
-fakeOptions(const std::string &serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n")
+const char *const rs485Line = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
+
+// The link's long reply time-out unless a test that waits one out gives a short one.
+SerialLink::Options fakeOptions(const std::string &serial = rs485Line,
+                                int replyTimeoutMs = SerialLink::replyTimeoutMs)
 {
     SerialLink::Options options;
     options.fakeLine = true;
     options.serial = serial;
-    options.timing =
-        "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=" + std::to_string(replyTimeoutMs) +
+                     "\nInterCharacterTimeout=10\nInterPacketDelay=2\n";
     return options;
 }
+
+// A reply wait that a test waits out on a FakeClock, moved on once the frames that are not the reply
+// have come.
+constexpr int shortReplyTimeoutMs = 150;
 
 } // namespace
 
@@ -55,7 +63,8 @@ TEST(Rs485DriverLineTest, FramesWithLineErrorsCountUnderTheirFirstErrorAndAreNev
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SerialLink link(fakeOptions());
+        FakeClock clock;
+        SerialLink link(fakeOptions(rs485Line, shortReplyTimeoutMs));
         COBS::getInstance()->addLCC(0, "UNKNOWN");
         COBS::getInstance()->getLCC(0)->addTransponder(0, "UNKNOWN");
         link.fake->setResponder([&](const std::vector<uint8_t> &written) {
@@ -68,6 +77,7 @@ TEST(Rs485DriverLineTest, FramesWithLineErrorsCountUnderTheirFirstErrorAndAreNev
         link.start();
         link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
         ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+        clock.advanceMs(shortReplyTimeoutMs);
         ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
         EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
         EXPECT_TRUE(link.driver->hadLineError());
@@ -155,7 +165,7 @@ TEST(Rs485DriverLineTest, Rs485LineSettingsAndRtsAroundEachTransmission)
 // receiver here, so that nothing but the spacing stands between the two writes.)
 TEST(Rs485DriverLineTest, TransmissionsStartTheSpacingApartEvenWhenAWriteIsHeldUp)
 {
-    SerialLink link(fakeOptions("CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n"));
+    SerialLink link(fakeOptions());
     auto line = std::make_unique<FakeSerialLine>();
     FakeSerialLine &fake = *line;
     link.manager.reset();
@@ -194,8 +204,7 @@ TEST(Rs485DriverLineTest, Rs232LeavesRtsAlone)
 TEST(Rs485DriverLineTest, ModemLinkDropsNoiseBeforeTheAddress)
 {
     SerialLink::Options options = fakeOptions("CommsMode=MODEM\nBaudRate=9600\nParity=EVEN\nStopBits=1\n");
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay="
-                     "2\nModemLinkTimeout=40\n";
+    options.timing += "ModemLinkTimeout=40\n";
     SerialLink link(options);
     link.fake->setResponder([](const std::vector<uint8_t> &written) {
         std::vector<FakeSerialLine::Incoming> answer = {{0x00, 0}, {0x7E, 0}};
@@ -230,7 +239,8 @@ TEST(Rs485DriverLineTest, AnAnswerTheMomentTheRequestHasLeftIsTheReplyEveryTime)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SerialLink link(fakeOptions());
+        FakeClock clock;
+        SerialLink link(fakeOptions(rs485Line, shortReplyTimeoutMs));
         link.fake->setEchoes(c.echoes && c.echoCut < 0);
         link.fake->setResponder([&](const std::vector<uint8_t> &written) {
             std::vector<FakeSerialLine::Incoming> answer;
@@ -246,6 +256,10 @@ TEST(Rs485DriverLineTest, AnAnswerTheMomentTheRequestHasLeftIsTheReplyEveryTime)
         const int rounds = c.answers ? exchanges : 1;
         for (int i = 0; i < rounds; ++i) {
             link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+            if (!c.answers) {
+                ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+                clock.advanceMs(shortReplyTimeoutMs);
+            }
             ASSERT_TRUE(link.manager->waitFor(c.answers ? Call::replyReceived : Call::replyFailed, i + 1))
                 << "exchange " << i;
         }
@@ -270,8 +284,8 @@ TEST(Rs485DriverLineTest, TheInterPacketDelayCountsFromTheLastByteOnTheLine)
 {
     constexpr auto delay = std::chrono::milliseconds(1000);
     SerialLink::Options options = fakeOptions();
-    options.timing = "SerialRetries=0\nSerialReplyTimeout=2000\nInterCharacterTimeout=10\nInterPacketDelay=" +
-                     std::to_string(delay.count()) + "\n";
+    options.timing = "SerialRetries=0\nSerialReplyTimeout=" + std::to_string(SerialLink::replyTimeoutMs) +
+                     "\nInterCharacterTimeout=10\nInterPacketDelay=" + std::to_string(delay.count()) + "\n";
     SerialLink link(options);
     link.fake->setResponder([](const std::vector<uint8_t> &written) {
         std::vector<FakeSerialLine::Incoming> answer;

@@ -12,6 +12,7 @@
 #include "statistics/CommsStatistics.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialLine.h"
+#include "support/ForwardingSerialLine.h"
 #include "support/GatedSerialLine.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,23 @@ SerialLink::Options withTiming(const std::string &timing)
     SerialLink::Options options;
     options.timing = timing;
     return options;
+}
+
+// Waits until every pass the driver began before the call has ended and the devices have taken in
+// every frame written until then: two frames that need no answer, to an address where nothing
+// answers, go out one after the other (a pass takes one request), and the second reaches the
+// devices behind everything written before it. The manager hears of both as sent.
+constexpr uint8_t nobody = 99;
+bool driverAndLineCaughtUp(SerialLink &link)
+{
+    const std::size_t sent = link.manager->count(Call::packetSent);
+    const std::size_t heard = link.devices.countReceived(nobody, 0x20);
+    link.manager->sendFrame(frame(nobody, 0x20, 0, 0), false);
+    if (!link.manager->waitFor(Call::packetSent, sent + 1))
+        return false;
+    link.manager->sendFrame(frame(nobody, 0x20, 0, 0), false);
+    return link.manager->waitFor(Call::packetSent, sent + 2) &&
+           waitUntil([&] { return link.devices.countReceived(nobody, 0x20) == heard + 2; });
 }
 
 bool siteHasMessage(uint8_t address, uint8_t code)
@@ -109,9 +127,8 @@ TEST(Rs485DriverTiming, BitsPerCharacterCountStartParityAndStopBits)
 
 TEST(Rs485DriverTest, StatusRequestIsAnsweredCountedLoggedAndSeenBySiteModel)
 {
-    // A reply wait that a loaded machine cannot outlast: the request goes out exactly once.
-    SerialLink link(withTiming(
-        "SerialRetries=2\nSerialReplyTimeout=2000\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+    // The link's reply wait, which a loaded machine cannot outlast: the request goes out once.
+    SerialLink link;
     link.devices.addDevice(emi(5, 0x40, 0x00)); // lamp failure reported
     DynamicEMI *device = link.addEmi(5);
     ASSERT_FALSE(device->isLampFailure());
@@ -167,9 +184,10 @@ TEST(Rs485DriverTest, UnansweredRequestGoesOutOncePlusRetriesAndFailsOnce)
         link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
         ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
         settle(80); // a further repeat or failure would show by now
+        ASSERT_TRUE(driverAndLineCaughtUp(link));
         EXPECT_EQ(link.devices.countReceived(12, 0x22), static_cast<std::size_t>(1 + retries));
         EXPECT_EQ(link.manager->count(Call::replyFailed), 1u);
-        EXPECT_EQ(link.manager->count(Call::packetSent), static_cast<std::size_t>(1 + retries));
+        EXPECT_EQ(link.manager->count(Call::packetSent), static_cast<std::size_t>(3 + retries));
         Stats &stats = SerialLink::statistics();
         EXPECT_EQ(stats.getCount(12, Stats::FailuresToReply), 1u);
         EXPECT_EQ(stats.getCount(12, Stats::PacketsTxed), static_cast<uint64_t>(1 + retries));
@@ -179,6 +197,9 @@ TEST(Rs485DriverTest, UnansweredRequestGoesOutOncePlusRetriesAndFailsOnce)
 
 TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
 {
+    // The reply time-out runs out when the test says so, once: the repeat's answer is awaited for
+    // as long as it takes.
+    FakeClock clock;
     SerialLink link;
     link.devices.addDevice(emi(5));
     OutstationSimulator::Shaping lost;
@@ -186,6 +207,10 @@ TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
     link.devices.queueShaping(lost);
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+    // The manager hears of the request once the reply wait has begun.
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+    ASSERT_TRUE(link.devices.waitForReceived(1));
+    clock.advanceMs(SerialLink::replyTimeoutMs);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
     EXPECT_EQ(link.devices.countReceived(5, 0x22), 2u);
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
@@ -196,21 +221,27 @@ TEST(Rs485DriverTest, ReplyToARepeatIsCountedAtItsAttempt)
 
 TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
 {
-    // Gaps far under and far over the time-out: a busy machine that holds the device's thread or
-    // the driver's for a while neither cuts the first frame nor joins the pieces of the second.
+    // The configured time-out, far over the 6 ms a driver would use without it: gaps ten times
+    // that stay within one frame, and a gap three times the setting ends one. A busy machine that
+    // holds the device's thread or the driver's for a while neither cuts the first frame nor joins
+    // the pieces of the second.
     SerialLink link(withTiming(
-        "SerialRetries=0\nSerialReplyTimeout=3000\nInterCharacterTimeout=200\nInterPacketDelay=2\n"));
+        "SerialRetries=0\nSerialReplyTimeout=60000\nInterCharacterTimeout=1000\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5, 0x00, 0x11));
     OutstationSimulator::Shaping under;
-    under.gapsUs = {2000, 2000, 2000, 2000};
+    under.gapsUs = {60000, 60000, 60000, 60000};
     OutstationSimulator::Shaping over;
-    over.gapsUs = {0, 0, 1000000};
+    over.gapsUs = {0, 0, 3000000};
     link.devices.queueShaping(under);
     link.devices.queueShaping(over);
     link.start();
 
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-    ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
+    ASSERT_TRUE(waitUntil([&] {
+        return link.manager->count(Call::replyReceived) + link.manager->count(Call::unsolicited) > 0;
+    }));
+    ASSERT_EQ(link.manager->count(Call::unsolicited), 0u) << "the reply was cut";
+    ASSERT_EQ(link.manager->count(Call::replyReceived), 1u);
     EXPECT_EQ(bytesOf(link.manager->packets(Call::replyReceived)[0]), frame(5, 0x23, 0x00, 0x11));
 
     // A gap over the time-out after the third byte: a three-byte frame, then a two-byte one.
@@ -222,7 +253,6 @@ TEST(Rs485DriverTest, InterCharacterTimeoutCutsFrames)
     EXPECT_EQ(bytesOf(pieces[0]), Bytes(whole.begin(), whole.begin() + 3));
     EXPECT_EQ(bytesOf(pieces[1]), Bytes(whole.begin() + 3, whole.end()));
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::ShortPackets), 1u);
-    ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
 }
 
@@ -241,6 +271,9 @@ TEST(Rs485DriverTest, BadFramesAreCountedLoggedPassedOnAndKeptFromTheSiteModel)
                           {"short", shortFrame, Stats::ShortPackets}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The reply wait ends only when the test says so: the bad frame surely comes within it.
+        FakeClock clock;
+        // The device writes each frame whole: the short one is ended by a gap the line cannot close.
         SerialLink link(withTiming(
             "SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=50\nInterPacketDelay=2\n"));
         link.devices.addDevice(emi(5, 0x40, 0));
@@ -250,6 +283,8 @@ TEST(Rs485DriverTest, BadFramesAreCountedLoggedPassedOnAndKeptFromTheSiteModel)
         link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
         ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
         // Not the reply: the time-out runs on.
+        EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+        clock.advanceMs(300);
         ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
         EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
         Stats &stats = SerialLink::statistics();
@@ -276,8 +311,7 @@ TEST(Rs485DriverTest, IllegalControlCodeIsCountedAndPassedOn)
 
 TEST(Rs485DriverTest, UnsolicitedFrameWhileAReplyIsAwaited)
 {
-    SerialLink link(withTiming(
-        "SerialRetries=0\nSerialReplyTimeout=300\nInterCharacterTimeout=20\nInterPacketDelay=2\n"));
+    SerialLink link;
     link.devices.addDevice(emi(5));
     OutstationSimulator::Shaping late;
     late.delayMs = 60;
@@ -304,7 +338,8 @@ TEST(Rs485DriverTest, PeriodicBroadcastIsHeldBackWhileAReplyIsAwaited)
     SerialLink link(options);
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-    ASSERT_TRUE(link.devices.waitForReceived(1));
+    // Heard of once the reply wait has begun.
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
 
     clock.advanceMs(3000); // three periods fall due while the reply is awaited
     settle(60);
@@ -317,9 +352,10 @@ TEST(Rs485DriverTest, PeriodicBroadcastIsHeldBackWhileAReplyIsAwaited)
     EXPECT_EQ(link.devices.countReceived(255, 0x27), 1u) << "one of each kind at most";
     const auto frames = link.devices.received();
     EXPECT_EQ(frames.back().bytes, frame(255, 0x27, 0, 0));
+    // Counted and logged once written: the devices may have it first.
+    ASSERT_TRUE(waitUntil([&] { return link.logged(LogEntry::transmitted) == 2; }));
     EXPECT_EQ(SerialLink::statistics().getCount(255, Stats::PacketsBroadcast), 1u);
     EXPECT_EQ(link.manager->count(Call::broadcastSent), 0u) << "periodic broadcasts are not the manager's";
-    EXPECT_EQ(link.logged(LogEntry::transmitted), 2u);
 
     clock.advanceMs(1000);
     ASSERT_TRUE(waitUntil([&] { return link.devices.countReceived(255, 0x27) == 2; }));
@@ -339,8 +375,12 @@ TEST(Rs485DriverTest, ManagerBroadcastGoesOutWithoutAwaitingAReply)
 
 TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
 {
-    SerialLink link(withTiming(
-        "SerialRetries=2\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    // The reply time-out runs out when the test says so, once: every other answer is awaited for
+    // as long as it takes.
+    FakeClock clock;
+    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=150\nInterCharacterTimeout=" +
+                               std::to_string(SerialLink::interCharacterTimeoutMs) +
+                               "\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(9));
     OutstationSimulator::Shaping lost;
     lost.drop = true;
@@ -348,6 +388,8 @@ TEST(Rs485DriverTest, LostMultiMessagePartSendsTheRestartFrame)
     link.start();
 
     link.manager->sendFrame(frame(9, 0x2B, 0x41, 0x42), true);
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
+    clock.advanceMs(150);
     ASSERT_TRUE(link.manager->waitFor(Call::replyReceived));
     // The part went once; then the restart frame, whose acknowledgement is the reply.
     EXPECT_EQ(link.devices.countReceived(9, 0x2B), 1u);
@@ -413,8 +455,10 @@ bool waitForNotices(const RecordingSink &sink, std::size_t n, int timeoutMs = pa
 // applied.
 TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
 {
-    SerialLink link(withTiming(
-        "SerialRetries=1\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    SerialLink link(
+        withTiming("SerialRetries=1\nSerialReplyTimeout=" + std::to_string(SerialLink::replyTimeoutMs) +
+                   "\nInterCharacterTimeout=" + std::to_string(SerialLink::interCharacterTimeoutMs) +
+                   "\nInterPacketDelay=2\n"));
     link.devices.addDevice(emi(5));
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
@@ -425,8 +469,11 @@ TEST(Rs485DriverTest, APortThatComesBackIsOpenedAgainAndSaysSo)
     ASSERT_TRUE(waitForNotices(*link.sink, 1));
     const std::size_t loggedBefore = link.logged(LogEntry::transmitted);
     link.manager->clear();
+    // Nothing can answer now: the exchange runs out its tries quickly.
+    link.driver->setReplyTimeout(150);
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
     ASSERT_TRUE(link.manager->waitFor(Call::replyFailed));
+    link.driver->setReplyTimeout(SerialLink::replyTimeoutMs);
     EXPECT_EQ(link.logged(LogEntry::transmitted), loggedBefore) << "nothing was written";
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::PacketsTxed), 1u);
     EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
@@ -642,6 +689,7 @@ TEST(Rs485DriverTest, TriesAndReplyTimeoutGivenHoldAgainstAnEarlierSettingsPass)
         link.manager->clear();
         link.manager->sendFrame(frame(12, 0x22, 0, 0), true);
         EXPECT_TRUE(link.manager->waitFor(Call::replyFailed));
+        EXPECT_TRUE(driverAndLineCaughtUp(link));
         return link.devices.countReceived(12, 0x22);
     };
 
@@ -674,51 +722,107 @@ TEST(Rs485DriverTest, TriesAndReplyTimeoutGivenHoldAgainstAnEarlierSettingsPass)
     EXPECT_EQ(sendsOfASilentRequest(), 3u);
 }
 
+// The settings are applied inside the reply wait whatever the load: the wait runs out only when the
+// clock is moved on, well after that; then the driver has passes to look at it.
 TEST(Rs485DriverTest, AppliedSettingsGiveUpTheAwaitedReplySilently)
 {
-    SerialLink link(withTiming(
-        "SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=10\nInterPacketDelay=2\n"));
+    FakeClock clock;
+    SerialLink link(withTiming("SerialRetries=0\nSerialReplyTimeout=150\nInterCharacterTimeout=" +
+                               std::to_string(SerialLink::interCharacterTimeoutMs) +
+                               "\nInterPacketDelay=2\n"));
     link.start();
     link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
-    ASSERT_TRUE(link.devices.waitForReceived(1));
+    ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
     const uint64_t generation = link.manager->applyDriverSettings();
     ASSERT_TRUE(link.settingsEvent.wait(generation, patientWaitMs));
-    settle(250);
+    clock.advanceMs(10000);
+    ASSERT_TRUE(driverAndLineCaughtUp(link));
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
+    EXPECT_EQ(link.devices.countReceived(5, 0x22), 1u) << "given up, yet sent again";
+    EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
 }
 
+// The operating system's line, counting the waits of at least a minute under way on it.
+class MinuteWaitsSerialLine : public ForwardingSerialLine {
+public:
+    MinuteWaitsSerialLine(std::unique_ptr<platform::SerialLine> line, std::shared_ptr<std::atomic<int>> waiting)
+        : ForwardingSerialLine(std::move(line)), m_waiting(std::move(waiting))
+    {
+    }
+    bool waitReadable(uint32_t timeoutUs) override
+    {
+        const bool minute = timeoutUs >= 60'000'000u - 1'000'000u;
+        *m_waiting += minute;
+        const bool ready = ForwardingSerialLine::waitReadable(timeoutUs);
+        *m_waiting -= minute;
+        return ready;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_waiting;
+};
+
+// A stop wakes the driver out of whatever wait it is in. Every wait here lasts far longer than the
+// few seconds the stop may take: the fake line holds each wait until something wakes it, and on the
+// pty the stop comes while the driver is in the minute's pause that follows a frame. A stop that had
+// to wait one out would not be done in time.
 TEST(Rs485DriverTest, StopIsPromptInEveryState)
 {
+    constexpr auto promptly = std::chrono::seconds(5);
     struct Case {
         const char *name;
-        int interPacketDelay;
-        bool awaitReply;
+        bool pty;
         bool portGone;
-    } cases[] = {{"idle", 3000, false, false},
-                 {"awaiting a reply", 2, true, false},
-                 {"port gone", 3000, false, true},
-                 {"port gone, awaiting a reply", 2, true, true}};
+        bool sendFirst;
+        bool awaitReply;
+    } cases[] = {{"idle", false, false, false, false},
+                 {"awaiting a reply", false, false, true, true},
+                 {"port gone", false, true, false, false},
+                 {"port gone, awaiting a reply", false, true, true, true},
+                 {"pausing after a frame, on a pty", true, false, true, false},
+                 {"awaiting a reply, on a pty", true, false, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // Long waits, so that only a wake on the stop request can make the stop quick.
-        SerialLink link(withTiming("SerialRetries=5\nSerialReplyTimeout=20000\nInterCharacterTimeout=50\n"
-                                   "InterPacketDelay=" +
-                                   std::to_string(c.interPacketDelay) + "\n"));
-        link.driver->start(0);
-        settle(20);
+        SerialLink::Options options;
+        options.fakeLine = !c.pty;
+        options.timing = "SerialRetries=5\nSerialReplyTimeout=60000\nInterCharacterTimeout=50\n"
+                         "InterPacketDelay=60000\n";
+        SerialLink link(options);
+        auto minuteWaits = std::make_shared<std::atomic<int>>(0);
+        if (link.fake) {
+            link.fake->holdWaits(true);
+        } else {
+            link.manager.reset();
+            link.driver = std::make_unique<Rs485Driver>(
+                link.receiver.get(), &link.settingsEvent, nullptr,
+                std::make_unique<MinuteWaitsSerialLine>(platform::createPosixSerialLine(), minuteWaits));
+            link.manager = std::make_unique<RecordingManager>(link.driver.get());
+            link.manager->attachToDriver();
+        }
+        link.start();
+        // The waits begun before the last thing the driver was given to do: it waits again after it.
+        std::size_t waitsBefore = 0;
         if (c.portGone) {
-            link.outstation->closePort();
+            waitsBefore = link.fake->waitsBegun();
+            link.fake->setOpenable(false, ENOENT);
+            link.fake->vanish();
             ASSERT_TRUE(link.sink->waitFor(WM_SERIAL_PORT_STATE));
         }
-        if (c.awaitReply) {
-            link.manager->sendFrame(frame(5, 0x22, 0, 0), true);
+        if (c.sendFirst) {
+            waitsBefore = link.fake ? link.fake->waitsBegun() : 0;
+            link.manager->sendFrame(frame(5, 0x22, 0, 0), c.awaitReply);
             ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
         }
+        if (link.fake) {
+            ASSERT_TRUE(link.fake->waitForWaitAfter(waitsBefore)) << "the driver is not waiting";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return *minuteWaits > 0; })) << "the driver is not in its pause";
+        }
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_TRUE(link.driver->stop(5000));
+        EXPECT_TRUE(link.driver->stop(patientWaitMs));
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_LT(took, promptly);
         EXPECT_FALSE(link.driver->isRunning());
     }
 }
@@ -732,7 +836,10 @@ TEST(Rs485DriverTest, SettingsWaiterIsReleasedOnlyByItsOwnApplication)
     EXPECT_TRUE(event.wait(first, 0));
     EXPECT_FALSE(event.wait(second, 30));
     event.abandon(second);
-    EXPECT_FALSE(event.wait(second, 5000)) << "an abandoned generation does not wait out its time";
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(event.wait(second, 60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5))
+        << "an abandoned generation waits out its time";
     const uint64_t third = event.request();
     std::thread applier([&] {
         settle(20);
@@ -767,8 +874,9 @@ TEST(Rs485DriverTest, SettingsWaitWakesWhenItsWorkerIsStopped)
     waiter.start(0);
     settle(20);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waiter.stop(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(waiter.stop(patientWaitMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+        << "the minute was waited out";
     EXPECT_EQ(waiter.result.load(), 0);
 }
 
@@ -780,8 +888,9 @@ TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
     constexpr int exchanges = 300;
     SerialLink::Options options;
     options.serial = "CommsMode=RS232\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
-    options.timing =
-        "SerialRetries=2\nSerialReplyTimeout=2000\nInterCharacterTimeout=20\nInterPacketDelay=0\n";
+    options.timing = "SerialRetries=2\nSerialReplyTimeout=" + std::to_string(SerialLink::replyTimeoutMs) +
+                     "\nInterCharacterTimeout=" + std::to_string(SerialLink::interCharacterTimeoutMs) +
+                     "\nInterPacketDelay=0\n";
     SerialLink link(options);
     link.devices.addDevice({.address = 5});
     link.devices.setTurnaroundMs(0);
@@ -798,12 +907,13 @@ TEST(Rs485DriverTest, ADeviceThatAnswersAtOnceIsHeardEveryTime)
 }
 
 // Withdrawn requests leave nothing behind: one handed over but not yet taken never goes out and is
-// never reported; an exchange under way ends without a word, neither repeated nor failed, and its
-// late answer arrives as an unsolicited frame; what is handed over afterwards goes out as usual.
+// never reported; an exchange under way ends without a word, neither repeated nor failed, also once
+// its reply time-out has passed, and its late answer arrives as an unsolicited frame; what is handed
+// over afterwards goes out as usual. The reply time-out runs out only when the test moves the clock.
 TEST(Rs485DriverWithdrawTest, WithdrawnRequestsNeitherGoOutNorAreReported)
 {
-    SerialLink link(withTiming("SerialRetries=2\nSerialReplyTimeout=3000\nInterCharacterTimeout=20\n"
-                               "InterPacketDelay=2\n"));
+    FakeClock clock;
+    SerialLink link;
     link.devices.addDevice(emi(5));
     link.manager->sendFrame(frame(5, 0x22, 0, 1), true);
     link.driver->withdrawRequests();
@@ -814,19 +924,24 @@ TEST(Rs485DriverWithdrawTest, WithdrawnRequestsNeitherGoOutNorAreReported)
     EXPECT_EQ(link.devices.received()[0].bytes, frame(5, 0x22, 0, 2));
     EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
 
-    // The device answers well after the withdrawal.
-    link.devices.setTurnaroundMs(500);
+    // The device answers after the withdrawal, and after the reply time-out.
+    OutstationSimulator::Shaping held;
+    held.drop = true;
+    link.devices.queueShaping(held);
     link.manager->clear();
     link.manager->sendFrame(frame(5, 0x22, 0, 3), true);
     ASSERT_TRUE(link.manager->waitFor(Call::packetSent));
     link.driver->withdrawRequests();
+    clock.advanceMs(SerialLink::replyTimeoutMs);
+    link.outstation->sendUnsolicited(frame(5, 0x23, 0, 0));
     ASSERT_TRUE(link.manager->waitFor(Call::unsolicited));
+    ASSERT_TRUE(driverAndLineCaughtUp(link));
     EXPECT_EQ(link.manager->count(Call::replyReceived), 0u);
     EXPECT_EQ(link.manager->count(Call::replyFailed), 0u);
-    EXPECT_EQ(link.manager->count(Call::packetSent), 1u);
+    EXPECT_EQ(link.manager->count(Call::packetSent), 3u) << "the request and the two that follow it";
     EXPECT_EQ(link.devices.countReceived(5, 0x22), 2u) << "the withdrawn exchange was repeated";
+    EXPECT_EQ(SerialLink::statistics().getCount(5, Stats::FailuresToReply), 0u);
 
-    link.devices.setTurnaroundMs(7);
     link.manager->sendFrame(frame(5, 0x22, 0, 4), true);
     EXPECT_TRUE(link.manager->waitFor(Call::replyReceived));
 }

@@ -1,5 +1,6 @@
 #include "core/settings/Messages.h"
 #include "support/LogDescriptions.h"
+#include "support/Patience.h"
 
 #include "LogTestSupport.h"
 
@@ -253,7 +254,7 @@ TEST_F(LogDisplayerTest, ProducersKeepLoggingWhileARefreshFillsTheList)
     bool progressed = false;
     m_view.beforeAddLines = [&](size_t) {
         const int start = produced;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientWaitMs);
         while (produced < start + 50 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         progressed = produced >= start + 50;

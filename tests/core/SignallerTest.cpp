@@ -4,6 +4,7 @@
 #include "core/threads/Active.h"
 #include "core/threads/CurrentWorker.h"
 
+#include "support/Patience.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -284,11 +285,11 @@ TEST_F(SignallerTest, SendFromAWorkerGivesUpWhenTheWorkerIsStopped)
     Signaller::setSink(sink);
     PromptingWorker worker;
     ASSERT_TRUE(worker.start(0));
-    for (int i = 0; i < 2000 && sink->waiting == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return sink->waiting > 0; }));
     ASSERT_EQ(sink->waiting, 1);
 
-    EXPECT_TRUE(worker.stop(2000));
+    // Unanswered, the send would wait for ever: only the stop ends it.
+    EXPECT_TRUE(worker.stop(patientWaitMs));
     EXPECT_EQ(worker.sendsReturned, 2);
     EXPECT_EQ(sink->waiting, 1) << "no new send once the stop was requested";
     EXPECT_FALSE(sink->answered);

@@ -68,7 +68,7 @@ TEST(Active, StartTwiceIsRefusedAndStopEndsAPollingWorker)
     ASSERT_TRUE(worker.start(0));
     EXPECT_TRUE(worker.isRunning());
     EXPECT_FALSE(worker.start(0));
-    EXPECT_TRUE(worker.stop(5000));
+    EXPECT_TRUE(worker.stop(patientWaitMs));
     EXPECT_FALSE(worker.isRunning());
     EXPECT_TRUE(worker.isFinished());
     EXPECT_EQ(worker.getThreadId(), 0u);
@@ -139,7 +139,7 @@ TEST(EventManager, WaitWakesWhenAnotherThreadSignals)
         events.setEvent(1);
     });
     int index = -1;
-    EXPECT_TRUE(events.wait(2000, index));
+    EXPECT_TRUE(events.wait(patientWaitMs, index));
     EXPECT_EQ(index, 1);
     signaller.join();
 }
@@ -153,7 +153,7 @@ TEST(ThreadSafeDeQue, EmptyQueueLeavesOutputUntouched)
     EXPECT_FALSE(queue.popFront());
     queue.pushBack(1);
     queue.pushBack(2);
-    EXPECT_EQ(queue.size(), 2u);
+    ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue.at(1), 2);
     EXPECT_TRUE(queue.front(out));
     EXPECT_EQ(out, 1);

@@ -10,6 +10,7 @@
 #include "comms/link/IpClientDriver.h"
 #include "comms/link/Replayer.h"
 #include "comms/manager/BasicModeManager.h"
+#include "core/log/LogEntry.h"
 #include "core/settings/Messages.h"
 #include "modes/ModeMachine.h"
 
@@ -45,8 +46,9 @@ protected:
     static SerialLink::Options options()
     {
         SerialLink::Options o;
-        o.timing = "SerialRetries=2\nSerialReplyTimeout=400\nInterCharacterTimeout=20\nInterPacketDelay=2\n"
-                   "StatusReplyDelay=20\nSetAllAspectsInterDelay=50\n";
+        // The adapter of LCC mode waits for its echo and its replies as patiently as the serial link.
+        o.timing +=
+            "StatusReplyDelay=20\nSetAllAspectsInterDelay=50\nHDLCRxTimeout=5000\nHDLCTxTimeout=5000\n";
         return o;
     }
 
@@ -91,11 +93,14 @@ TEST_F(ModeMachineTest, LeavingMidRunAbortsTheRunBeforeTheDriverGoes)
 
     machine->leave();
     EXPECT_EQ(machine->basicManager().getState(), 0u);
-    const auto sent = link.devices.countReceived(9, 0x20);
+    // What the driver wrote before it went reaches the device.
+    const std::size_t written = link.logged(LogEntry::transmitted);
+    ASSERT_TRUE(waitUntil([&] { return link.devices.receivedCount() == written; }));
     // Anything the manager would still do goes nowhere (and touches no deleted driver).
     machine->basicManager().sendStatusRequest(9);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(link.devices.countReceived(9, 0x20), sent);
+    EXPECT_EQ(link.devices.receivedCount(), written);
+    EXPECT_EQ(link.logged(LogEntry::transmitted), written);
 
     // The next mode starts clean.
     ASSERT_TRUE(machine->enter(modeTpr, error));

@@ -152,7 +152,7 @@ TEST_F(StatisticsWindowStateTest, AttemptRowsAreBoundedByTheCountersKept)
     state.rowReleased(State::pageComStats, pages::successesRow);
     const StatisticsPage page = state.fill(State::pageComStats);
     EXPECT_EQ(state.attemptCount(), 20);
-    EXPECT_EQ(page.size(), 33u);
+    ASSERT_EQ(page.size(), 33u);
     EXPECT_EQ(page[24].caption, "            Attempt 20");
 }
 
@@ -174,7 +174,7 @@ TEST_F(StatisticsWindowStateTest, IllegalControlBytesAreListedBelowTheirRowAndTh
     stats->reset();
     page = pages::comms({}, 3, open);
     EXPECT_FALSE(open.illegal);
-    EXPECT_EQ(page.size(), 13u);
+    ASSERT_EQ(page.size(), 13u);
     EXPECT_EQ(page[12].caption, " Illegal Control Byte     +");
 }
 

@@ -192,8 +192,9 @@ TEST(PosixSerialLineTest, WaitsEndOnDataTimeOrInterrupt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         line->interrupt();
     });
+    // A wait of two minutes, which only the interrupt can end within the test's patience.
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(line->waitReadable(10'000'000));
+    EXPECT_FALSE(line->waitReadable(120'000'000));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(patientWaitMs));
     waker.join();
 

@@ -1,3 +1,4 @@
+#include "support/Patience.h"
 #include "support/TempProgramFolder.h"
 
 #include "platform/ProcessStart.h"
@@ -13,11 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool waitForFile(const fs::path &path)
+// Waits until the started program has written something into the file.
+bool waitForWritten(const fs::path &path)
 {
-    for (int i = 0; i < 200 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
+    return waitUntil([&] {
+        std::error_code error;
+        return fs::file_size(path, error) > 0 && !error;
+    });
 }
 
 TEST(ProcessStartTest, StartsTheProgramInItsWorkingFolderWithoutWaiting)
@@ -29,8 +32,7 @@ TEST(ProcessStartTest, StartsTheProgramInItsWorkingFolderWithoutWaiting)
     fs::permissions(program, fs::perms::owner_all);
 
     ASSERT_TRUE(platform::startProgram(program.string(), folder.path().string()));
-    ASSERT_TRUE(waitForFile(folder.path() / "started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitForWritten(folder.path() / "started"));
     std::ifstream written(folder.path() / "started");
     int arguments = -1;
     written >> arguments;

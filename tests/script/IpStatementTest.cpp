@@ -2,6 +2,7 @@
 #include "support/IpLink.h"
 #include "support/Patience.h"
 #include "support/ScriptedCommsDriver.h"
+#include "support/SkippingClock.h"
 
 #include "comms/link/IpSlaveLookup.h"
 #include "comms/link/SettingsEvent.h"
@@ -29,6 +30,9 @@ protected:
     {
         IpLink::Options options;
         options.outstations = 2;
+        // The devices answer: a reply wait that a loaded machine cannot outlast, so that a late
+        // answer is never taken for a lost one (the station would close its connection on it).
+        options.timing = "IPRetries=0\nIPReplyTimeout=" + std::to_string(replyTimeoutMs) + "\nKeepAliveTimeout=0\n";
         return options;
     }
 
@@ -62,8 +66,11 @@ protected:
         manager.reset();
     }
 
-    // Opens the lines (after TESTER IP, with @S the outstation's address text) and runs them.
-    bool run(std::vector<std::string> lines)
+    static constexpr int replyTimeoutMs = 10000;
+
+    // Opens the lines (after TESTER IP, with @S the outstation's address text) and runs them,
+    // calling whileRunning until they end.
+    bool run(std::vector<std::string> lines, const std::function<void()> &whileRunning = {})
     {
         lines.insert(lines.begin(), "TESTER IP");
         const auto path = link.folder.path() / "ip.scr";
@@ -73,10 +80,17 @@ protected:
         out.close();
         if (!processor->openScript(path.string()))
             return false;
+        const std::size_t ended = link.sink->count(WM_SCRIPT_ENDED);
         processor->reset();
         processor->start(0);
         processor->startScript(false);
-        return link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs) &&
+        return waitUntil([&] {
+                   if (link.sink->count(WM_SCRIPT_ENDED) > ended)
+                       return true;
+                   if (whileRunning)
+                       whileRunning();
+                   return false;
+               }) &&
                IpLink::waitUntil([&] { return !processor->isRunning(); });
     }
 
@@ -113,6 +127,8 @@ protected:
         return texts;
     }
 
+    // Before the link and after it: its time-outs run on this clock from the start to the end.
+    SkippingClock clock;
     IpLink link;
     IpSlaveLookup slaves;
     IpSecondaryStation *station = nullptr;
@@ -131,6 +147,10 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
         std::string line;
         Bytes received;
         bool replied;
+        // The answer is not the reply (it does not match the request): the exchange goes on to its
+        // time-out, which the clock skips once the answer is in (the station, which sleeps until
+        // its next deadline, is woken to see it).
+        bool outlastsItsAnswer = false;
     };
     const std::string ip = quoted();
     const Case cases[] = {
@@ -150,17 +170,24 @@ TEST_F(IpScript, RawKeywordsReachTheDeviceAsUnwrappedMessages)
         {"DEVREQ " + ip + " ?", {0x30, 0x00, 0x00}, true},
         {"DEVREP " + ip + ", 1, 1", {0x31, 0x01, 0x01}, false},
         {"PACKET " + ip + ", 22h, 0, 0 ?", {0x22, 0x00, 0x00}, true},
-        {"BYTESEQ " + ip + ", 22h, 0, 0, 7 ?", {0x22, 0x00, 0x00, 0x07}, true},
+        {"BYTESEQ " + ip + ", 22h, 0, 0, 7 ?", {0x22, 0x00, 0x00, 0x07}, true, true},
     };
     for (const Case &c : cases) {
         const std::size_t before = link.outstations[0]->received().size();
-        std::vector<std::string> lines = {"CONNECT " + ip, "WAITMILLI 100", c.line};
-        // An answer that is not awaited arrives in its own time: the script looks for it a while.
+        std::vector<std::string> lines = join(connected(0, "emi"), {c.line});
+        // An answer that is not awaited arrives in its own time: the script looks for it (in 10 ms
+        // steps, 30 s at most).
         if (c.replied)
             lines.insert(lines.end(), {"@E := 0", "LABEL wait", "IF RX[0] != -1 THEN got", "@E := @E + 1",
-                                       "WAITMILLI 10", "IF @E < 300 THEN wait", "LABEL got"});
+                                       "WAITMILLI 10", "IF @E < 3000 THEN wait", "LABEL got"});
         lines.insert(lines.end(), {"@A := RX[0]", "@B := TX[0]", "@C := NOREPLY", "@D := COMMSERROR"});
-        ASSERT_TRUE(run(lines)) << c.line;
+        const auto skipOnceAnswered = [&] {
+            if (c.outlastsItsAnswer && processor->getRxByte(0) != -1) {
+                clock.skipMs(replyTimeoutMs);
+                station->wakeUp();
+            }
+        };
+        ASSERT_TRUE(run(lines, skipOnceAnswered)) << c.line;
         EXPECT_TRUE(runtimeErrors().empty()) << c.line;
         ASSERT_TRUE(link.outstations[0]->waitForReceived(before + 1)) << c.line;
         EXPECT_EQ(link.outstations[0]->received().at(before), c.received) << c.line;
@@ -209,11 +236,10 @@ TEST_F(IpScript, AddressAndStationChecksComeBeforeAnySend)
     }
     EXPECT_EQ(link.outstations[0]->received().size(), 0u);
     // Connected, but an indicator: no message, and a message sign takes no aspect.
-    ASSERT_TRUE(run({"CONNECT " + quoted(), "CONNECT " + quoted(1), "WAITMILLI 100",
-                     "MESSAGE " + quoted() + ", \"AB\""}));
+    ASSERT_TRUE(run(join(join(connected(0, "emi"), connected(1, "sign")), {"MESSAGE " + quoted() + ", \"AB\""})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(142) ip address '" + link.address() +
                                                         "' not configured as a Messsage Sign"});
-    ASSERT_TRUE(run({"CONNECT " + quoted(1), "WAITMILLI 100", "SETASPECT " + quoted(1) + ", \"50\""}));
+    ASSERT_TRUE(run(join(connected(1, "sign"), {"SETASPECT " + quoted(1) + ", \"50\""})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{"(138) ip address '" + link.address(1) +
                                                         "' not configured as a Matrix Indicator"});
     EXPECT_EQ(link.outstations[0]->received().size(), 0u);
@@ -223,9 +249,9 @@ TEST_F(IpScript, SignCommandsSendTheirWholeSequencesToTheStation)
 {
     const std::string ip = quoted();
     const std::string sign = quoted(1);
-    ASSERT_TRUE(
-        run({"CONNECT " + ip, "CONNECT " + sign, "WAITMILLI 100", "SETASPECT " + ip + ", \"50\", BRIGHT",
-             "TESTASPECT " + ip + ", \"AMB\", MDFIVE", "MESSAGE " + sign + ", \"ABC\", LANTERNS"}));
+    ASSERT_TRUE(run(join(join(connected(0, "emi"), connected(1, "sign")),
+                         {"SETASPECT " + ip + ", \"50\", BRIGHT", "TESTASPECT " + ip + ", \"AMB\", MDFIVE",
+                          "MESSAGE " + sign + ", \"ABC\", LANTERNS"})));
     EXPECT_EQ(runtimeErrors(), std::vector<std::string>{});
     ASSERT_TRUE(link.outstations[0]->waitForReceived(3));
     const auto received = link.outstations[0]->received();

@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "support/FakeClock.h"
 #include "support/Patience.h"
 
 #include "comms/link/IpSecondaryStation.h"
@@ -109,13 +110,15 @@ TEST(ProcessorRun, AScriptWithoutStatementsEndsAtOnce)
 
 TEST(ProcessorRun, PauseHoldsBetweenLinesAfterTheWait)
 {
+    // The wait ends only when the clock is moved on: the pause request surely comes while it runs.
+    FakeClock clock;
     ScriptHarness harness;
-    // The wait is long enough that the pause request surely comes while it runs.
     ASSERT_TRUE(harness.open({"WAITMILLI 500", "DISPLAY \"after\""}));
     harness.run();
     ASSERT_TRUE(
         ScriptHarness::waitUntil([&] { return harness.processor->getState() == ProcessorState::Wait; }));
     harness.processor->setPauseRequest(true);
+    clock.advanceMs(500);
     ASSERT_TRUE(
         ScriptHarness::waitUntil([&] { return harness.processor->getState() == ProcessorState::LineDone; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -32,8 +32,8 @@ TEST(ProcessorStress, ExchangesHaltsAndLateCallbacks)
         harness.processor->reset();
         ASSERT_TRUE(harness.processor->start(0));
         harness.processor->startScript(false);
-        ASSERT_TRUE(ScriptHarness::waitUntil(
-            [&] { return harness.driver.sentFrames().size() >= before + exchangesPerRound; }, patientWaitMs));
+        const auto sent = [&] { return harness.driver.sentFrames().size(); };
+        ASSERT_TRUE(waitWhileProgressing([&] { return sent() >= before + exchangesPerRound; }, sent));
         std::atomic<bool> done{false};
         std::thread late([&] {
             while (!done) {

@@ -1,5 +1,6 @@
 #include "ScriptHarness.h"
 #include "ScriptLogFiles.h"
+#include "support/FakeClock.h"
 #include "support/Patience.h"
 #include "support/SerialLink.h"
 
@@ -140,6 +141,9 @@ TEST_F(SerialScript, DeviceReportSampleCountsRecordsAndReportsItsPolls)
 TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
 {
     link.devices.setSilent(10, true);
+    // Nothing answers: a short reply wait, run out three times.
+    Configuration::getInstance()->setSerialReplyTimeout(50);
+    ASSERT_TRUE(link.settingsEvent.wait(link.driver->applySettingsAndSignal(), patientWaitMs));
     std::filesystem::path path = link.folder.path() / "silent.scr";
     {
         std::ofstream out(path, std::ios::binary);
@@ -148,14 +152,18 @@ TEST_F(SerialScript, ASilentDeviceEndsEachExchangeAfterTheRetries)
     ASSERT_TRUE(processor->openScript(path.string()));
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(displayed(), std::vector<std::string>{"went on"});
-    // The settings' two retries: three attempts.
-    EXPECT_EQ(link.devices.countReceived(10, 0x22), 3u);
+    // The settings' two retries: three attempts, counted as they were written; the device takes
+    // them in on its own thread.
+    EXPECT_EQ(SerialLink::statistics().getCount(10, CommsStatistics::PacketsTxed), 3u);
+    EXPECT_TRUE(waitUntil([&] { return link.devices.countReceived(10, 0x22) == 3; }));
 }
 
 // The line statements reopen the real driver's port before the next line runs, and the end of
-// the run puts the settings saved at its start back on the line.
+// the run puts the settings saved at its start back on the line. The run's last wait lasts until the
+// test moves the clock on.
 TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
 {
+    FakeClock clock;
     ASSERT_EQ(link.outstation->lineSpeed(), B115200);
     std::filesystem::path script = link.folder.path() / "line.scr";
     {
@@ -176,6 +184,7 @@ TEST_F(SerialScript, LineSettingsChangeThePortUntilTheRunEnds)
     const Configuration &c = *Configuration::getInstance();
     EXPECT_EQ(c.getParity(), 1);
     EXPECT_EQ(c.getDataBits(), 7);
+    clock.advanceMs(300);
     ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(processor->getVariable(0), 0x23);
@@ -210,16 +219,19 @@ TEST_F(SerialScript, SettingStatementsRefuseValuesOutsideTheirLists)
     }
 }
 
-// Broadcast settings, retries and the reply time-out last for the run only.
+// Broadcast settings, retries and the reply time-out last for the run only. The clock moves only as
+// the test moves it: on in steps of the script's reply time-out until the run waits at its last
+// line, where it stays until the test ends the wait.
 TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
 {
+    FakeClock clock;
     link.devices.setSilent(10, true);
     std::filesystem::path script = link.folder.path() / "timing.scr";
     {
         std::ofstream out(script, std::ios::binary);
         out << "FLASHERBROADCAST -5, BRIGHT\r\nLUMINANCEBROADCAST 60, 255\r\nRETRY 0\r\nREPLYTIMEOUT 30\r\n"
                "INTERCHARTIMEOUT 15\r\nINTERPACKETTIMEOUT 3\r\nSTOPBITS TWOSTOPBITS\r\nSTATREQ 12o ?\r\n"
-               "WAITMILLI 300\r\n";
+               "WAITMILLI 50000\r\n";
     }
     const Configuration &c = *Configuration::getInstance();
     const int interval = c.getFlasherSyncBroadcastInterval();
@@ -228,8 +240,12 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     processor->reset();
     processor->start(0);
     processor->startScript(false);
-    ASSERT_TRUE(ScriptHarness::waitUntil([&] { return processor->getState() == ProcessorState::Wait; },
-                                         patientWaitMs));
+    ASSERT_TRUE(waitUntil([&] {
+        if (processor->getState() == ProcessorState::Wait)
+            return true;
+        clock.advanceMs(30);
+        return false;
+    }));
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), -5);
     EXPECT_EQ(c.getFlasherSyncBroadcastDimBright(), 1);
@@ -239,14 +255,17 @@ TEST_F(SerialScript, BroadcastAndTimingSettingsLastForTheRun)
     EXPECT_EQ(c.getInterCharacterTimeout(), 15);
     EXPECT_EQ(c.getInterPacketDelay(), 3);
     EXPECT_EQ(c.getStopBits(), 2);
-    // RETRY 0: one attempt instead of the settings' three.
-    EXPECT_EQ(link.devices.countReceived(10, 0x22), 1u);
+    // RETRY 0: one attempt instead of the settings' three, counted as it was written; the device
+    // takes it in on its own thread.
+    EXPECT_EQ(SerialLink::statistics().getCount(10, CommsStatistics::PacketsTxed), 1u);
+    EXPECT_TRUE(waitUntil([&] { return link.devices.countReceived(10, 0x22) == 1; }));
+    clock.advanceMs(50000);
     ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor->isRunning(); }, patientWaitMs));
     EXPECT_FALSE(processor->hasRuntimeErrors());
     EXPECT_EQ(c.getFlasherSyncBroadcast(), 1);
     EXPECT_EQ(c.getFlasherSyncBroadcastInterval(), interval);
-    EXPECT_EQ(c.getSerialReplyTimeout(), 250);
-    EXPECT_EQ(c.getInterCharacterTimeout(), 20);
+    EXPECT_EQ(c.getSerialReplyTimeout(), SerialLink::replyTimeoutMs);
+    EXPECT_EQ(c.getInterCharacterTimeout(), SerialLink::interCharacterTimeoutMs);
     EXPECT_EQ(c.getStopBits(), stopBits);
 }
 
@@ -312,7 +331,8 @@ TEST(SerialScriptFastSequence, ARunEndsWhenItsLastFrameHasLeftTheLine)
         const auto start = std::chrono::steady_clock::now();
         processor.start(0);
         processor.startScript(false);
-        ASSERT_TRUE(link.sink->waitFor(WM_SCRIPT_ENDED, patientWaitMs));
+        ASSERT_TRUE(waitWhileProgressing([&] { return link.sink->count(WM_SCRIPT_ENDED) > 0; },
+                                         [&] { return link.devices.receivedCount(); }));
         EXPECT_GE(std::chrono::steady_clock::now() - start, lineTime);
         ASSERT_TRUE(ScriptHarness::waitUntil([&] { return !processor.isRunning(); }));
         EXPECT_FALSE(processor.hasRuntimeErrors());

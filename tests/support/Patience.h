@@ -19,3 +19,24 @@ template <typename Condition> bool waitUntil(Condition done, int timeoutMs = pat
     }
     return true;
 }
+
+// Waits until the condition holds at the end of a long run of events (frames, exchanges): the
+// patience runs from the last change of progress(), so a run that a busy machine makes slow is
+// waited for as long as each of its events comes within the patience.
+template <typename Condition, typename Progress>
+bool waitWhileProgressing(Condition done, Progress progress, int timeoutMs = patientWaitMs)
+{
+    auto last = progress();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto current = progress(); current != last) {
+            last = current;
+            end = now + std::chrono::milliseconds(timeoutMs);
+        } else if (now > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return !m_pending.empty();
+    }
+    // How long until the manager timer runs out (0 once it has); nothing while it is stopped.
+    std::optional<uint32_t> managerTimerRemaining()
+    {
+        if (!isTimerRunning())
+            return std::nullopt;
+        return getTimerRemaining();
     }
 
     // Answers the oldest queued frame; false when none is queued.

@@ -37,12 +37,19 @@
 class SerialLink {
 public:
     static constexpr int port = 7;
+    // The time-outs of a link whose devices answer: far beyond how long a loaded machine holds a
+    // thread, so that a late reply is never taken for a lost one (and sent again), nor a frame cut
+    // while its bytes are on their way. They cost nothing while the answers come. A test about a
+    // time-out sets its own, or runs on a FakeClock.
+    static constexpr int replyTimeoutMs = 10000;
+    static constexpr int interCharacterTimeoutMs = 1000;
 
     struct Options {
         // Extra ini lines for [Serial], [Timing] and [Broadcasts]; the defaults suit a fast test.
         std::string serial = "CommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n";
-        std::string timing =
-            "SerialRetries=2\nSerialReplyTimeout=250\nInterCharacterTimeout=20\nInterPacketDelay=2\n";
+        std::string timing = "SerialRetries=2\nSerialReplyTimeout=" + std::to_string(replyTimeoutMs) +
+                             "\nInterCharacterTimeout=" + std::to_string(interCharacterTimeoutMs) +
+                             "\nInterPacketDelay=2\n";
         std::string broadcasts = "FlasherSyncBroadcast=off\nLuminanceBroadcast=off\n";
         // Empty: the simulator's link; otherwise the path port 7 maps to.
         std::string portPath;

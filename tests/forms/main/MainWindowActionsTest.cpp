@@ -845,6 +845,8 @@ TEST_F(MainWindowActions, ThePanelButtonsAndTheirKeysOpenWhatTheyName)
     EXPECT_TRUE(QTest::qWaitFor([&] { return modalSeen("Sign Configuration"); }, patientWaitMs));
 
     // TPR: N opens the sign configuration for the address, S starts the seek and stops it again.
+    // Nothing answers on the line: the seek's outstanding request ends after a short reply wait.
+    Configuration::getInstance()->setSerialReplyTimeout(200);
     enterTpr();
     modals.clear();
     press(Qt::Key_N);

@@ -1,4 +1,5 @@
 #include "support/Patience.h"
+#include "support/SkippingClock.h"
 #include "support/qt/Gallery.h"
 #include "support/qt/MainWindowFixture.h"
 #include "support/qt/MessageBoxGallery.h"
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -165,6 +167,24 @@ protected:
         ADD_FAILURE() << "no button shows " << seek()->text().toStdString();
     }
     CommsDriver *driver() { return f.window->modes().driver(); }
+    // Pumps the window's events until `done`, moving the clock on while the driver's last request
+    // went to an address where no device answers, half a reply time-out at a time: a silent address
+    // is passed without waiting its time-out out, while a device's own reply wait, which one step
+    // taken just as its request goes cannot end alone, lasts however long a loaded machine takes to
+    // bring the answer.
+    template <typename Done> bool seekUntil(Done done, const std::vector<uint8_t> &devices = {})
+    {
+        return f.pumpUntil([&] {
+            if (done())
+                return true;
+            DataPacket last;
+            if (CommsDriver *d = driver())
+                d->getLastSent(last);
+            if (last.getLength() > 0 && std::find(devices.begin(), devices.end(), last[0]) == devices.end())
+                clock.skipMs(MainWindowFixture::replyTimeoutMs / 2 + 1);
+            return false;
+        });
+    }
     bool listenerIsTheManager() { return driver() && driver()->getListener() == f.window->modes().manager(); }
     std::vector<uint8_t> statusRequestsSent()
     {
@@ -199,6 +219,8 @@ protected:
         f.window->m_actions[CM::actOpenLccData]->trigger();
     }
 
+    // Before the window and after it: its time-outs run on this clock from the start to the end.
+    SkippingClock clock;
     MainWindowFixture f;
     std::vector<TFormMain::FileDialogRequest> requests;
     std::deque<std::string> dialogAnswers;
@@ -240,7 +262,7 @@ TEST_F(MainWindowFiles, SeekFindsTheNextDeviceAndNoMakesItTheDeviceOnDisplay)
         EXPECT_FALSE(actionEnabled(a)) << a;
     EXPECT_FALSE(f.window->m_commandActions[1]->isEnabled());
 
-    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
+    ASSERT_TRUE(seekUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, {15}));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "SEEK SUCCESSFUL!");
     EXPECT_EQ(boxes.seen[0].text, "Device found at address 017 (0x0F)\n\nDo you want to continue searching?");
@@ -268,8 +290,8 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
     boxes.answers = {QMessageBox::Yes, QMessageBox::Cancel};
 
     f.window->m_actions[CM::actSeek]->trigger();
-    ASSERT_TRUE(
-        f.pumpUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, patientWaitMs));
+    // The devices at 3 and 5 are found in turn; 4 is passed.
+    ASSERT_TRUE(seekUntil([&] { return boxes.seen.size() == 2 && !f.window->seekRunning(); }, {3, 5}));
     EXPECT_EQ(boxes.seen[0].text.substr(0, 34), "Device found at address 003 (0x03)");
     EXPECT_EQ(boxes.seen[1].text.substr(0, 34), "Device found at address 005 (0x05)");
     EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{3, 4, 5}));
@@ -316,7 +338,7 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestAndAReplyToItIsAFi
         EXPECT_FALSE(seek()->isEnabled());
 
         if (!c.answered) {
-            ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+            ASSERT_TRUE(seekUntil([&] { return listenerIsTheManager(); }));
             QTest::qWait(400);
             EXPECT_TRUE(boxes.seen.empty());
             EXPECT_EQ(statusRequestsSent(), std::vector<uint8_t>{41});
@@ -344,7 +366,7 @@ TEST_F(MainWindowFiles, StoppedSeekEndsAtItsOutstandingRequestAndAReplyToItIsAFi
             EXPECT_EQ(statusRequestsSent()[1], 42);
             clickSeek();
             EXPECT_FALSE(f.window->seekRunning());
-            ASSERT_TRUE(f.pumpUntil([&] { return listenerIsTheManager(); }, patientWaitMs));
+            ASSERT_TRUE(seekUntil([&] { return listenerIsTheManager(); }));
             EXPECT_EQ(boxes.seen.size(), 1u);
             EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 40);
         }
@@ -370,7 +392,7 @@ TEST_F(MainWindowFiles, SeekAsksEachAddressOnceWhenTheDriverAppliesItsSettingsAf
     boxes.answers = {QMessageBox::Cancel};
     clickSeek();
     f.serialGate->release();
-    ASSERT_TRUE(f.pumpUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, patientWaitMs));
+    ASSERT_TRUE(seekUntil([&] { return !boxes.seen.empty() && !f.window->seekRunning(); }, {15}));
     EXPECT_EQ(statusRequestsSent(), (std::vector<uint8_t>{14, 15}));
     EXPECT_TRUE(listenerIsTheManager());
 }

@@ -21,6 +21,7 @@
 #include "configuration/Transponder.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogFolder.h"
+#include "core/log/LogEntry.h"
 #include "core/log/Logger.h"
 #include "core/settings/Messages.h"
 #include "devices/DynamicEMI.h"
@@ -40,6 +41,7 @@
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "statistics/HDLCStatistics.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
@@ -111,7 +113,7 @@ protected:
         p.startScript(false);
     }
 
-    bool scriptEnded(int limitMs = 5000)
+    bool scriptEnded(int limitMs = patientWaitMs)
     {
         Processor &p = f.window->processor();
         return f.pumpUntil([&] { return !p.isRunning() && p.getState() == ProcessorState::Halted; }, limitMs);
@@ -149,6 +151,9 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
     EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
+    // The frames the adapter wrote before the driver stopped reach the far end on its own thread.
+    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
+    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";
@@ -302,11 +307,11 @@ TEST_F(MainWindowModes, TheTransponderListDrivesTheStatusAndStatisticsWindows)
         ASSERT_NE(devices[address], nullptr);
     }
     SdlcOutstation line(f.devices, SccDevice::defaultDeviceName);
-    line.addStation(5, lccNumber);
-    line.addStation(6, lccNumber);
+    for (uint8_t address : {4, 5, 6})
+        line.addStation(address, lccNumber);
     f.window->m_cobsLoaded = true;
     f.window->m_tprAddress = 6;
-    // 4 is polled but has no transponder in the site data: it gets no item.
+    // 4 is polled (and answers) but has no transponder in the site data: it gets no item.
     f.transponders.answer = TransponderChooser::Choice{lccNumber, {4, 5, 6}};
 
     press(CM::actF2, LinkChooser::LccTpr);
@@ -583,9 +588,6 @@ TEST_F(MainWindowModes, IpScriptModeSendsThroughTheStationOnDisplay)
 // Script mode runs the chosen sample against the simulator over the RS485 driver on the pty.
 TEST_F(MainWindowModes, ScriptModeRunsASampleScriptAgainstTheSimulator)
 {
-    // The device hears each request once only if no reply wait runs out: a loaded machine can
-    // outlast the fixture's short wait, and a repeated request would be counted.
-    Configuration::getInstance()->setSerialReplyTimeout(3000);
     chooseScript(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/Data/Script/StatusPoll.scr");
     press(CM::actF6, LinkChooser::TprSign);
     ASSERT_EQ(f.window->mode(), modeScript);
@@ -623,6 +625,12 @@ TEST_F(MainWindowModes, LeavingDuringAScriptRunStopsTheRunFirst)
     EXPECT_EQ(f.window->mode(), modeOff);
     EXPECT_FALSE(f.window->processor().isRunning());
     EXPECT_NE(dynamic_cast<Replayer *>(f.window->modes().driver()), nullptr);
+    // The frames the driver wrote before it stopped (each logged as it went) reach the device on
+    // its own thread.
+    std::size_t written = 0;
+    for (const auto &entry : f.window->logger().getHistory())
+        written += entry->getDirection() == LogEntry::transmitted;
+    ASSERT_TRUE(waitUntil([&] { return f.devices.receivedCount() >= written; }));
     const std::size_t sent = f.devices.countReceived(scriptDevice, 0x22);
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(f.devices.countReceived(scriptDevice, 0x22), sent);

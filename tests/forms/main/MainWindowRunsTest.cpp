@@ -24,6 +24,7 @@
 #include "forms/settings/TFormBroadcasts.h"
 #include "modes/ModeMachine.h"
 #include "platform/IniFile.h"
+#include "statistics/HDLCStatistics.h"
 #include "widgets/IntegerField.h"
 
 #include <QAction>
@@ -177,7 +178,7 @@ protected:
             pressed->trigger();
     }
 
-    bool idle(int limitMs = 3000)
+    bool idle(int limitMs = patientWaitMs)
     {
         return f.pumpUntil(
             [&] {
@@ -186,6 +187,13 @@ protected:
             },
             limitMs);
     }
+
+    // A request left outstanding by ABORT (or sent again, now that the link has its tries back)
+    // ends whenever its answer or time-out comes, and the manager then says once more that the
+    // sequence has ended: on a busy machine that word can come during the next command and end it.
+    // The request is withdrawn, after which nothing more is said of it; what was said before is
+    // handled by the events pumped next.
+    void withdrawWhatAbortLeft() { f.window->modes().driver()->withdrawRequests(); }
 
     // The window as it was before the command: the command buttons and address fields usable.
     void expectControlsBack(const std::string &what)
@@ -334,6 +342,7 @@ TEST_F(MainWindowRuns, RunsWalkTheirStepsAndAbortEndsThem)
         ASSERT_TRUE(idle()) << r.what;
         expectControlsBack(r.what);
         const std::size_t sent = f.devices.receivedCount();
+        withdrawWhatAbortLeft();
         f.pumpUntil([] { return false; }, 150);
         EXPECT_LE(f.devices.receivedCount(), sent + 1) << r.what << ": the run went on after ABORT";
         if (r.address == emsAddress) {
@@ -448,9 +457,6 @@ TEST_F(MainWindowRuns, ClearBlanksTheDeviceWithTheCrcTheModelExpects)
     configure(DeviceFactory::DeviceType::EMI, "EMI447", emiAddress);
     configure(DeviceFactory::DeviceType::EMS, "EMS3x12", emsAddress);
     configure(DeviceFactory::DeviceType::MS3Normal, "MS3_2x16", ms3Address, "EMI442");
-    // Every frame is answered and counted once: a reply time-out far beyond what a busy machine
-    // holds a thread for keeps the driver from repeating one.
-    Configuration::getInstance()->setSerialReplyTimeout(2000);
     enterTpr();
     auto tpr = linksite::transponder();
     struct Row {
@@ -512,7 +518,7 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
     auto *driver = dynamic_cast<Rs485Driver *>(f.window->modes().driver());
     ASSERT_NE(driver, nullptr);
     ASSERT_TRUE(f.pumpUntil([&] { return driver->getRetries() == 2; }));
-    EXPECT_EQ(driver->getReplyTimeout(), 300u);
+    EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs));
 
     const std::pair<int, uint8_t> rows[] = {{0, 0x22}, {1, 0x30}};
     for (const auto &[item, control] : rows) {
@@ -525,10 +531,12 @@ TEST_F(MainWindowRuns, FastPollThenAbortRestoresTheLinksSettings)
         ASSERT_TRUE(f.pumpUntil([&] { return f.devices.countReceived(emiAddress, control) >= 3; })) << item;
         press('T');
         EXPECT_EQ(driver->getRetries(), 2) << item;
-        EXPECT_EQ(driver->getReplyTimeout(), 300u) << item;
+        EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs))
+            << item;
         ASSERT_TRUE(idle()) << item;
         expectControlsBack("fast poll");
         const std::size_t sent = f.devices.receivedCount();
+        withdrawWhatAbortLeft();
         f.pumpUntil([] { return false; }, 100);
         EXPECT_LE(f.devices.receivedCount(), sent + 1) << "the poll went on after ABORT";
     }
@@ -568,7 +576,7 @@ TEST_F(MainWindowRuns, FastPollKeepsItsLinkSettingsWhenTheDriverAppliesItsSettin
     press('T');
     ASSERT_TRUE(idle());
     EXPECT_EQ(driver->getRetries(), 2);
-    EXPECT_EQ(driver->getReplyTimeout(), 300u);
+    EXPECT_EQ(driver->getReplyTimeout(), static_cast<uint32_t>(MainWindowFixture::replyTimeoutMs));
 }
 
 // LCC mode: the commands go on the polled link (H asks the transponder for its station status, E
@@ -623,6 +631,9 @@ TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
     f.window->ActionTExecute();
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_FALSE(f.window->m_busy);
+    // The frames the adapter wrote before the polling stopped reach the far end on its own thread.
+    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
+    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after ABORT";

@@ -105,9 +105,6 @@ protected:
     void SetUp() override
     {
         f.window->FormCreate();
-        // The device hears each request once only if no reply wait runs out on a loaded machine
-        // (after the start-up, which reads the settings file).
-        Configuration::getInstance()->setSerialReplyTimeout(3000);
         f.boxes.shown.clear();
         f.devices.addDevice({.address = scriptDevice});
     }
@@ -994,7 +991,7 @@ TEST_F(MainWindowScript, ARunStartedAtOnceAfterAHaltSendsEveryFrameOfItsOwn)
         ASSERT_TRUE(f.pumpUntil([&] { return !w.m_scriptRunning; }));
         EXPECT_EQ(w.processor().getVariable(1), 0)
             << "frame " << w.processor().getVariable(1) << " went on with the sent notice of another frame";
-        f.pumpUntil([&] { return numbersSince(before).size() >= 5; }, 2000);
+        f.pumpUntil([&] { return numbersSince(before).size() >= 5; });
         ASSERT_EQ(numbersSince(before), (std::vector<int>{1, 2, 3, 4, 5}));
     }
 }

@@ -206,7 +206,7 @@ protected:
 
     bool sequenceEnds()
     {
-        return f.pumpUntil([&] { return !f.window->m_busy; }, 5000);
+        return f.pumpUntil([&] { return !f.window->m_busy; });
     }
 
     std::vector<Bytes> framesTo(uint8_t address)
@@ -218,14 +218,26 @@ protected:
         return frames;
     }
 
-    // The frames sent to the address after the first `from`, each repeat of a frame (the driver's,
-    // when a reply on a busy machine comes after the time-out) counted once.
+    // The frames sent to the address after the first `from`. A frame like the one before it is
+    // taken for the driver's repeat, and left out, only when it came long after it: the driver
+    // repeats a request only once its reply time-out has run out, and the link's is far longer than
+    // a busy machine delays a reply. A command that sends its request twice shows it twice.
     std::vector<Bytes> requestsTo(uint8_t address, std::size_t from)
     {
-        std::vector<Bytes> frames = framesTo(address);
-        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())));
-        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-        return frames;
+        const auto repeatAfter =
+            std::chrono::milliseconds(Configuration::getInstance()->getSerialReplyTimeout()) / 2;
+        std::vector<OutstationSimulator::Frame> frames;
+        for (const auto &r : f.devices.received())
+            if (!r.bytes.empty() && r.bytes[0] == address)
+                frames.push_back(r);
+        std::vector<Bytes> requests;
+        for (std::size_t i = std::min(from, frames.size()); i < frames.size(); ++i) {
+            const bool repeat = i > from && frames[i].bytes == frames[i - 1].bytes &&
+                                frames[i].at - frames[i - 1].at >= repeatAfter;
+            if (!repeat)
+                requests.push_back(frames[i].bytes);
+        }
+        return requests;
     }
 
     bool windowReleased()
@@ -246,9 +258,6 @@ TEST_F(MainWindowSet, TprEmiCommandsPutTheirFramesOnTheLineAndTheRepliesComeBack
 {
     configure(entry(DeviceFactory::DeviceType::EMI, sfEMI, "EMI442", emiAddress),
               OutstationSimulator::DeviceKind::emi);
-    // Every request is answered: a reply time-out far beyond what a busy machine holds a thread for
-    // keeps the driver from repeating one (a repeat would still count once below).
-    Configuration::getInstance()->setSerialReplyTimeout(2000);
     enterTpr();
     showDevice(emiAddress);
     ASSERT_EQ(f.window->m_deviceKind, sfEMI);
@@ -445,8 +454,6 @@ TEST_F(MainWindowSet, Ms3ChoosesItsPartForStatusTestAndSet)
     OutstationSimulator::Device emi;
     emi.address = ms3Address + 1;
     f.devices.addDevice(emi);
-    // A late reply is still a reply.
-    Configuration::getInstance()->setSerialReplyTimeout(3000);
     enterTpr();
     showDevice(ms3Address);
     ASSERT_EQ(f.window->m_deviceKind, sfMS3);

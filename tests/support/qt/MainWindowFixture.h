@@ -119,6 +119,13 @@ protected:
 class MainWindowFixture {
 public:
     static constexpr int port = 7;
+    // The time-outs of the links, whose devices answer: far beyond how long a loaded machine holds
+    // a thread, so that a late reply is never taken for a lost one (and the request sent again),
+    // nor a frame cut while its bytes are on their way. They cost nothing while the answers come;
+    // a test about a time-out sets its own.
+    static constexpr int replyTimeoutMs = 10000;
+    static constexpr int interCharacterTimeoutMs = 1000;
+    static constexpr int hdlcTimeoutMs = 5000;
 
     explicit MainWindowFixture(bool installCatalogue = true, const std::string &extraIni = {})
     {
@@ -129,8 +136,10 @@ public:
         outstation = std::make_unique<SerialOutstation>(devices, folder.path());
         std::ofstream ini(folder.path() / Configuration::fileName, std::ios::binary);
         ini << "[Serial]\nPort=" << port << "\nCommsMode=RS485\nBaudRate=115200\nParity=EVEN\nStopBits=1\n"
-            << "[Timing]\nSerialRetries=2\nSerialReplyTimeout=300\nInterCharacterTimeout="
-               "20\nInterPacketDelay=2\n"
+            << "[Timing]\nSerialRetries=2\nSerialReplyTimeout=" << replyTimeoutMs
+            << "\nInterCharacterTimeout=" << interCharacterTimeoutMs
+            << "\nInterPacketDelay=2\nHDLCRxTimeout=" << hdlcTimeoutMs << "\nHDLCTxTimeout=" << hdlcTimeoutMs
+            << "\n"
             << "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
             << extraIni << "[Ports]\nCOM" << port << "=" << outstation->linkPath() << "\n";
         ini.close();
