@@ -317,7 +317,9 @@ TEST_F(IpScript, ConnectDisconnectAndIsConnectedFollowTheStation)
     EXPECT_EQ(processor->getVariable(1), 1);
     EXPECT_EQ(processor->getVariable(2), 0);
     EXPECT_EQ(processor->getVariable(3), 0);
-    EXPECT_GE(link.outstations[0]->connectionsAccepted(), 1u);
+    // The station's connect completes once the kernel has queued it; the outstation's thread takes
+    // it from its listener in its own time.
+    EXPECT_TRUE(link.outstations[0]->waitForConnections(1));
 }
 
 TEST_F(IpScript, WaitUsrTakesUnaskedStatusRepliesInOrderAndClearUsrDropsThem)
