@@ -188,25 +188,22 @@ int listsType(const char *const *listed, const std::string &type)
     return match;
 }
 
-// The program for a type, or, where there is none, the installed entries that list it but that
-// the desktop does not take as programs (their program missing, say), for the reason.
+// The installed program for a type, or, where there is none, the installed entries that list it but
+// that the desktop does not take as programs (their program missing, say), for the reason.
 struct Lookup {
     GAppInfo *program = nullptr;
     std::vector<Entry> unusable;
 };
 
-// The desktop's default application for the type (GIO reads the desktop entries and their
-// registrations once and watches their folders). Where the registrations name none, as where no
-// index mimeinfo.cache was made (desktop-file-utils not installed), the first installed application
-// whose entry lists the type, else the first that lists a type it is a kind of, as xdg-open also
-// falls back; never one that takes any file at all (application/octet-stream), and never one that
-// a mimeapps.list removes from the type. Each entry is read from its file as it is now.
-Lookup programForType(const std::string &type, const std::vector<Entry> &entries,
-                      const Registrations &registrations)
+// Where the registrations name no default application for the type, as where no index
+// mimeinfo.cache was made (desktop-file-utils not installed): the first installed application whose
+// entry lists the type, else the first that lists a type it is a kind of, as xdg-open also falls
+// back; never one that takes any file at all (application/octet-stream), and never one that a
+// mimeapps.list removes from the type. Each entry is read from its file as it is now.
+Lookup installedProgramFor(const std::string &type, const std::vector<Entry> &entries,
+                           const Registrations &registrations)
 {
     Lookup lookup;
-    if ((lookup.program = g_app_info_get_default_for_type(type.c_str(), FALSE)))
-        return lookup;
     GAppInfo *wider = nullptr;
     std::vector<Entry> unusableWider;
     for (const Entry &entry : entries) {
@@ -518,19 +515,26 @@ void ownSession(gpointer)
 std::string start(const std::string &type, const std::string &file, const std::string &uri,
                   const std::string &kind)
 {
-    const std::vector<Entry> entries = installedEntries();
-    const Registrations registrations = registrationsFor(type);
-    Lookup lookup = programForType(type, entries, registrations);
-    g_autoptr(GAppInfo) found = lookup.program;
+    // The desktop's default application for the type (GIO reads the desktop entries and their
+    // registrations once and watches their folders). The entries' folders and the registrations
+    // are read here only when it names none.
+    g_autoptr(GAppInfo) found = g_app_info_get_default_for_type(type.c_str(), FALSE);
     if (!found) {
-        // A program is registered, and it cannot be started: that one is named, with the reason.
-        if (std::string why = registeredProblem(entries, registrations, lookup.unusable, kind); !why.empty())
-            return why;
-        if (g_content_type_is_unknown(type.c_str()))
-            return "No " + kind +
-                   " can be chosen: the type of the file is not known (the shared MIME database, package "
-                   "shared-mime-info, is missing).";
-        return "No " + kind + " is installed: no program is registered for the type " + type + ".";
+        const std::vector<Entry> entries = installedEntries();
+        const Registrations registrations = registrationsFor(type);
+        Lookup lookup = installedProgramFor(type, entries, registrations);
+        found = lookup.program;
+        if (!found) {
+            // A program is registered, and it cannot be started: that one is named, with the reason.
+            if (std::string why = registeredProblem(entries, registrations, lookup.unusable, kind);
+                !why.empty())
+                return why;
+            if (g_content_type_is_unknown(type.c_str()))
+                return "No " + kind +
+                       " can be chosen: the type of the file is not known (the shared MIME database, "
+                       "package shared-mime-info, is missing).";
+            return "No " + kind + " is installed: no program is registered for the type " + type + ".";
+        }
     }
     const std::string program = "The " + kind + " " + latin1(g_app_info_get_name(found));
     // Every program the desktop lists for a type on this platform has a desktop entry.

@@ -8,18 +8,26 @@
 #include <QString>
 #include <QUrl>
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+namespace {
+
+// A copy lies alone in a private folder of its own, which goes with it.
+void removeCopy(const std::string &copy)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
+}
+
+} // namespace
 
 QtEventLinkOpener::QtEventLinkOpener() = default;
 
 QtEventLinkOpener::~QtEventLinkOpener()
 {
-    for (const std::string &copy : m_copies) {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
-    }
+    for (const std::string &copy : m_copies)
+        removeCopy(copy);
 }
 
 bool QtEventLinkOpener::openLink(const EventLink &link, std::string &error)
@@ -46,14 +54,12 @@ bool QtEventLinkOpener::openLink(const EventLink &link, std::string &error)
         std::string copy;
         if (!link.copyChecked(m_copyFolder, copy, error))
             return false;
-        m_copies.push_back(copy);
         why = DocumentOpener::open(copy, "document viewer");
-        if (!why.empty()) {
-            // Nothing has it open: the copy goes at once.
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
-            m_copies.erase(std::remove(m_copies.begin(), m_copies.end(), copy), m_copies.end());
-        }
+        // Nothing has it open when nothing was started: the copy goes at once.
+        if (why.empty())
+            m_copies.push_back(copy);
+        else
+            removeCopy(copy);
         break;
     }
     default:

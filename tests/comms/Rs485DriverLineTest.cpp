@@ -168,10 +168,7 @@ TEST(Rs485DriverLineTest, TransmissionsStartTheSpacingApartEvenWhenAWriteIsHeldU
     SerialLink link(fakeOptions());
     auto line = std::make_unique<FakeSerialLine>();
     FakeSerialLine &fake = *line;
-    link.manager.reset();
-    link.driver = std::make_unique<Rs485Driver>(nullptr, &link.settingsEvent, nullptr, std::move(line));
-    link.manager = std::make_unique<RecordingManager>(link.driver.get());
-    link.manager->attachToDriver();
+    link.replaceDriver(std::move(line), false);
     // The second request is handed over while the first write is held up.
     int writes = 0;
     fake.setWriteObserver([&] {

@@ -677,12 +677,7 @@ TEST(Rs485DriverTest, TriesAndReplyTimeoutGivenHoldAgainstAnEarlierSettingsPass)
                                "InterPacketDelay=2\n"));
     // The driver again, over a line whose opening holds the driver thread inside its settings pass.
     auto gate = std::make_shared<SerialLineGate>();
-    link.manager.reset();
-    link.driver = std::make_unique<Rs485Driver>(
-        link.receiver.get(), &link.settingsEvent, nullptr,
-        std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate));
-    link.manager = std::make_unique<RecordingManager>(link.driver.get());
-    link.manager->attachToDriver();
+    link.replaceDriver(std::make_unique<GatedSerialLine>(platform::createPosixSerialLine(), gate));
     Rs485Driver &driver = *link.driver;
     const auto sendsOfASilentRequest = [&] {
         link.devices.clearReceived();
@@ -793,12 +788,8 @@ TEST(Rs485DriverTest, StopIsPromptInEveryState)
         if (link.fake) {
             link.fake->holdWaits(true);
         } else {
-            link.manager.reset();
-            link.driver = std::make_unique<Rs485Driver>(
-                link.receiver.get(), &link.settingsEvent, nullptr,
+            link.replaceDriver(
                 std::make_unique<MinuteWaitsSerialLine>(platform::createPosixSerialLine(), minuteWaits));
-            link.manager = std::make_unique<RecordingManager>(link.driver.get());
-            link.manager->attachToDriver();
         }
         link.start();
         // The waits begun before the last thing the driver was given to do: it waits again after it.

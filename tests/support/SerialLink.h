@@ -83,9 +83,7 @@ public:
             line = std::move(fakeOwned);
         }
         receiver = std::make_unique<TrafficReceiver>(logger.get());
-        driver = std::make_unique<Rs485Driver>(receiver.get(), &settingsEvent, nullptr, std::move(line));
-        manager = std::make_unique<RecordingManager>(driver.get());
-        manager->attachToDriver();
+        replaceDriver(std::move(line));
     }
 
     ~SerialLink()
@@ -103,6 +101,17 @@ public:
 
     SerialLink(const SerialLink &) = delete;
     SerialLink &operator=(const SerialLink &) = delete;
+
+    // A driver (and its manager) over the given line (null: the operating system's port), which
+    // hands what it receives to the receiver, or to none; before start(), in place of the one made.
+    void replaceDriver(std::unique_ptr<platform::SerialLine> line, bool toReceiver = true)
+    {
+        manager.reset();
+        driver = std::make_unique<Rs485Driver>(toReceiver ? receiver.get() : nullptr, &settingsEvent, nullptr,
+                                               std::move(line));
+        manager = std::make_unique<RecordingManager>(driver.get());
+        manager->attachToDriver();
+    }
 
     // Starts the driver and waits until it has applied its settings (the port is open).
     void start(int priority = 0)
