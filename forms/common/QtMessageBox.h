@@ -20,6 +20,12 @@ public:
     bool askYesNo(const std::string &text) override;
     void showWarning(const std::string &text) override;
 
+    // From now on nobody may be there (the program ends on a signal): no box is shown, what it would
+    // say goes to standard error, and every question is answered No.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    bool isUnattended() const { return m_unattended; }
+
 private:
     QWidget *m_parent;
+    bool m_unattended = false;
 };

@@ -153,6 +153,10 @@ bool TFormMain::ipLink() const
 
 void TFormMain::showBox(const std::string &text, int icon)
 {
+    if (m_unattended) {
+        MessageBox::writeToStandardError(text);
+        return;
+    }
     if (m_services.boxes)
         m_services.boxes->show(text, static_cast<MessageBox::Icon>(icon));
 }

@@ -154,6 +154,14 @@ public:
     // The last try for log entries that wait for a LOG file that cannot be written: what can be
     // neither written nor told of in its file is told to the engineer in a box.
     void reportUnwrittenLogs();
+    // From now on nobody may be there to answer (the program ends on a signal): no question is
+    // asked, and what a box would say goes to standard error.
+    void SetUnattended() { m_unattended = true; }
+    bool isUnattended() const { return m_unattended; }
+    // The end as File > Exit makes it once its question is answered Yes, without the question: the
+    // link brought to rest and the waiting log entries given their last try. A changed
+    // configuration is not saved without the engineer's word.
+    void EndUnattended();
     void FormDestroy();
     void Exit1Click();
 
@@ -810,6 +818,7 @@ private:
     bool m_shown = false;
     bool m_windowBuilt = false;
     bool m_destroyed = false;
+    bool m_unattended = false;
     // What the serial port had to say, kept in the status bar (empty: nothing); whether a box was
     // shown for it in this mode.
     QString m_portNotice;

@@ -33,8 +33,9 @@ bool TFormMain::FormCloseQuery()
     // The link comes to rest first, whatever the answer.
     if (mode() != modeOff)
         LeaveMode();
-    // A configuration changed since its last save is offered for saving first.
-    const bool close = ConfirmExit();
+    // A configuration changed since its last save is offered for saving first; nobody is asked
+    // when nobody may be there.
+    const bool close = m_unattended || ConfirmExit();
     if (!close)
         UpdateControls();
     else
@@ -62,6 +63,13 @@ void TFormMain::reportUnwrittenLogs()
         showBox(std::to_string(lost.count) + " log entries could not be written and are lost.\r\n\r\n" +
                     lost.error,
                 static_cast<int>(MessageBox::Icon::Error));
+}
+
+void TFormMain::EndUnattended()
+{
+    SetUnattended();
+    if (!m_destroyed)
+        FormCloseQuery();
 }
 
 void TFormMain::Exit1Click()

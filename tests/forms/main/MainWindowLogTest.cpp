@@ -765,6 +765,40 @@ TEST_F(MainWindowLog, UnwrittenEntriesAreToldBeforeTheWindowCloses)
     EXPECT_TRUE(f.boxes.shown.empty());
 }
 
+// The end that a signal asks for: nobody may be there, so nothing is asked and no box is shown; the
+// entries that cannot be written are told on standard error, and the link is brought to rest.
+TEST_F(MainWindowLog, AnUnattendedEndAsksNothingAndTellsTheLossOnStandardError)
+{
+    TFormMain &w = *f.window;
+    f.links.answers = {LinkChooser::TprSign};
+    w.ActionF2Execute();
+    ASSERT_EQ(w.mode(), modeTpr);
+    w.logger().newLogFileName(modeOff);
+    std::filesystem::remove_all(LogFolder::path());
+    std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
+    const uint8_t bytes[] = {0x09, 0x22, 0x00, 0x00, 0x2B};
+    for (int i = 0; i < 3; ++i)
+        w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
+                                  DataPacket(bytes, 5), DateTimestamp());
+    const std::size_t waiting = w.logger().getWaitingCount();
+    ASSERT_GT(waiting, 0u);
+    f.boxes.shown.clear();
+
+    testing::internal::CaptureStderr();
+    w.EndUnattended();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown.front().text;
+    EXPECT_EQ(w.mode(), modeOff);
+    EXPECT_EQ(w.logger().getWaitingCount(), 0u);
+    EXPECT_NE(
+        told.find("quarnel: " + std::to_string(waiting) + " log entries could not be written and are lost. "),
+        std::string::npos)
+        << told;
+    f.boxes.shown.clear();
+    w.FormDestroy();
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
 // The file being recorded, opened for replay: its recording stops, so the replay does not append
 // what it plays to the file it reads and reaches the end.
 TEST_F(MainWindowLog, ReplayingTheFileBeingRecordedEnds)
