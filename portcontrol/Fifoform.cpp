@@ -166,7 +166,8 @@ void TFormPellvane::ListBox1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
-    m_settings = PortSettings(m_tree.readPort(item->text().toLatin1().toStdString()));
+    const std::string port = item->text().toLatin1().toStdString();
+    m_settings = PortSettings(m_tree.readPort(port), m_setForNow.contains(port));
     enableSettings(true);
     switch (m_settings.reading().kind) {
     case PortKind::StandardUart:
@@ -273,12 +274,19 @@ void TFormPellvane::ButtonSetClick()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
-    const SetFailures failures = m_settings.apply(item->text().toLatin1().toStdString(), m_tree, m_ioctl);
+    const std::string port = item->text().toLatin1().toStdString();
+    const SetFailures failures = m_settings.apply(port, m_tree, m_ioctl);
     // Whether the settings were kept is the window's to say; a setting the port refused gets a box.
-    if (failures.notKept.empty())
+    // A port set for now no longer holds what its rule keeps; one that every write reached and whose
+    // rule keeps what it holds does again.
+    if (failures.notKept.empty()) {
         showRulesProblem();
-    else
+        if (failures.writes.empty())
+            m_setForNow.erase(port);
+    } else {
         LabelKeptSettings->setText(QString::fromStdString(failures.notKept));
+        m_setForNow.insert(port);
+    }
     if (!failures.writes.empty()) {
         std::string text;
         for (const std::string &failure : failures.writes)

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -66,5 +68,8 @@ private:
     UartIoctl &m_ioctl;
     PortMessages &m_messages;
     PortSettings m_settings;
+    // The ports that a Set gave values their rule could not keep: until a Set leaves one at its rule's
+    // values, it shows what it holds, not what the rule keeps.
+    std::set<std::string> m_setForNow;
     bool m_shown = false;
 };

@@ -54,7 +54,10 @@ std::string notKeptText(const std::string &port, const std::string &reason)
 
 } // namespace
 
-PortSettings::PortSettings(PortReading reading) : m_reading(std::move(reading)) {}
+PortSettings::PortSettings(PortReading reading, bool setForNow)
+    : m_reading(std::move(reading)), m_setForNow(setForNow)
+{
+}
 
 int PortSettings::firstPosition(PortSetting setting)
 {
@@ -90,6 +93,8 @@ std::optional<int> PortSettings::stored(PortSetting setting) const
 
 std::optional<int> PortSettings::kept(PortSetting setting) const
 {
+    if (m_setForNow)
+        return std::nullopt;
     switch (setting) {
     case PortSetting::ReceiveTrigger:
         return m_reading.kept.receiveTrigger;

@@ -31,7 +31,9 @@ struct PortWrite {
 // read) is shown as it is and never replaced or kept unless the user changes it.
 class PortSettings {
 public:
-    explicit PortSettings(PortReading reading = {});
+    // `setForNow`: a Set gave the port values that its rule could not keep, so the rule's values no
+    // longer stand for the port's: it shows what it holds, and a Set writes only what the user changed.
+    explicit PortSettings(PortReading reading = {}, bool setForNow = false);
 
     const PortReading &reading() const { return m_reading; }
 
@@ -61,11 +63,13 @@ public:
 
 private:
     std::optional<int> stored(PortSetting setting) const;
+    // The rule's value where it stands for the port's setting.
     std::optional<int> kept(PortSetting setting) const;
     // What is shown while nothing is chosen: the kept value, else the port's.
     std::optional<int> unchosen(PortSetting setting) const;
 
     PortReading m_reading;
+    bool m_setForNow = false;
     std::optional<bool> m_fifoInUse;
     std::array<std::optional<int>, kPortSettingCount> m_chosen; // by PortSetting
 };

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
@@ -301,6 +302,113 @@ TEST_F(FifoformTest, ALinkedRulesFileIsReadAndTheWindowSaysWhyASetIsNotKept)
               "The settings kept for the ports' next starts are not used: " + rulesFile().string() +
                   " is a link to /dev/null, which turns it off.");
     EXPECT_EQ(window->Label3->text(), "14"); // what the port holds
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+// A Set through a linked rules file sets the port for now and keeps nothing. The window then shows
+// what the port holds, not what the rule keeps: after the Set, when the port is chosen again, and
+// after another port; a further Set puts none of the rule's values back.
+struct RefusedKeep {
+    const char *name;
+    const char *port; // the other kind of port is beside it
+    bool toDevNull;   // else the link leads to a rules file that keeps a value for each port
+    const char *shownFirst;
+    const char *held; // what the port holds after a Set at the slider's end
+    int heldPosition;
+};
+
+// Named in ctest's list by its row.
+void PrintTo(const RefusedKeep &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FifoformRefusedKeep : public FifoformTest, public ::testing::WithParamInterface<RefusedKeep> {};
+
+TEST_P(FifoformRefusedKeep, ThePortShowsWhatItHoldsAfterASetThatWasNotKept)
+{
+    const RefusedKeep &c = GetParam();
+    const std::string byId = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    sysfs.addUart("ttyS0", "16", "8");
+    sysfs.addUsb("ttyUSB0", "ftdi_sio", "16\n");
+    sysfs.addById(byId, "ttyUSB0");
+    const std::string rules =
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n"
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", SYMLINK==\"serial/by-id/" +
+        byId + "\", ATTR{device/latency_timer}=\"1\"\n";
+    const std::filesystem::path target = c.toDevNull ? "/dev/null" : folder.path() / "site.rules";
+    if (!c.toDevNull)
+        FakeSysfsTree::write(target, rules);
+    std::filesystem::create_symlink(target, rulesFile());
+    const std::string port = c.port;
+    const bool uart = port == "ttyS0";
+    const std::filesystem::path portFile =
+        uart ? sysfs.ttyFolder(port) / "rx_trig_bytes" : sysfs.latencyFile(port);
+    TFormPellvane &form = show();
+    select(QString::fromStdString(port));
+    EXPECT_EQ(form.Label3->text().toStdString(), c.shownFirst);
+
+    form.TrackBarRxBuffer->setFocus();
+    QTest::keyClick(form.TrackBarRxBuffer, Qt::Key_End);
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    const std::string why = c.toDevNull ? " is a link to /dev/null, which turns it off."
+                                        : " is a link, which Pellvane does not write through.";
+    const std::string notKept =
+        port + ": the settings were not kept for the next start: " + rulesFile().string() + why;
+    const auto expectHeld = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(FakeSysfsTree::read(portFile), c.held + std::string("\n"));
+        EXPECT_EQ(form.Label3->text().toStdString(), c.held);
+        EXPECT_EQ(form.TrackBarRxBuffer->value(), c.heldPosition);
+        EXPECT_EQ(form.LabelKeptSettings->text().toStdString(), notKept);
+    };
+    expectHeld("after the Set");
+    form.ListBox1Click(); // a click on the port in the list
+    expectHeld("chosen again");
+    select(uart ? "ttyUSB0" : "ttyS0");
+    select(QString::fromStdString(port));
+    expectHeld("after another port");
+    QTest::mouseClick(form.ButtonSet, Qt::LeftButton);
+    expectHeld("after a further Set");
+
+    EXPECT_TRUE(ioctl.calls.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(rulesFile()));
+    if (!c.toDevNull) {
+        EXPECT_EQ(FakeSysfsTree::read(target), rules);
+    }
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FifoformRefusedKeep,
+    ::testing::Values(RefusedKeep{"ReceiveTriggerLinkedToAFile", "ttyS0", false, "4", "14", 3},
+                      RefusedKeep{"ReceiveTriggerLinkedToDevNull", "ttyS0", true, "8", "14", 3},
+                      RefusedKeep{"LatencyTimerLinkedToAFile", "ttyUSB0", false, "1", "255", 255},
+                      RefusedKeep{"LatencyTimerLinkedToDevNull", "ttyUSB0", true, "16", "255", 255}),
+    [](const ::testing::TestParamInfo<RefusedKeep> &info) { return std::string(info.param.name); });
+
+// Once a Set leaves the port at what its rule keeps, the port shows the rule's values again.
+TEST_F(FifoformTest, ASetThatTheRuleKeepsShowsTheRulesValuesAgain)
+{
+    sysfs.addUart("ttyS0", "16", "8");
+    FakeSysfsTree::write(
+        folder.path() / "site.rules",
+        "ACTION==\"add\", SUBSYSTEM==\"tty\", KERNEL==\"ttyS0\", ATTR{rx_trig_bytes}=\"4\"\n");
+    std::filesystem::create_symlink(folder.path() / "site.rules", rulesFile());
+    TFormPellvane &form = show();
+    form.TrackBarRxBuffer->setValue(3);
+    form.ButtonSet->click();
+    ASSERT_EQ(form.Label3->text().toStdString(), "14");
+    ASSERT_NE(form.LabelKeptSettings->text().toStdString(), "");
+
+    form.TrackBarRxBuffer->setValue(1);
+    form.ButtonSet->click();
+    EXPECT_EQ(FakeSysfsTree::read(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes"), "4\n");
+    EXPECT_EQ(form.LabelKeptSettings->text(), "");
+    // Changed meanwhile by other means, the port shows its rule's value, as any port with a rule does.
+    FakeSysfsTree::write(sysfs.ttyFolder("ttyS0") / "rx_trig_bytes", "8");
+    form.ListBox1Click();
+    EXPECT_EQ(form.Label3->text().toStdString(), "4");
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
 }
 

@@ -191,6 +191,7 @@ TEST(PortSettings, ASetKeepsWhatIsShownWhereARuleCanSetIt)
         std::optional<int> shownReceive;
         std::vector<PortWrite> writes;
         KeptValues kept;
+        bool setForNow = false;
     };
     const Case cases[] = {
         {"unchanged port: its value is kept", uart, {}, 8, {}, {8, none}},
@@ -233,9 +234,19 @@ TEST(PortSettings, ASetKeepsWhatIsShownWhereARuleCanSetIt)
          {{S::LatencyTimer, 1}},
          {none, 1}},
         {"unsupported", PortReading{}, {}, none, {}, nothing},
+        // Set for now, the port's values stand: a Set writes nothing back and keeps what it holds.
+        {"set for now: the port's value", uartKept4, {}, 8, {}, {8, none}, true},
+        {"set for now, chosen back to the rule's",
+         uartKept4,
+         {position(S::ReceiveTrigger, 1)},
+         4,
+         {{S::ReceiveTrigger, 4}},
+         {4, none},
+         true},
+        {"set for now: the port's latency", converterKept2, {}, none, {}, {none, 16}, true},
     };
     for (const Case &c : cases) {
-        PortSettings settings(c.reading);
+        PortSettings settings(c.reading, c.setForNow);
         for (const Choose &choose : c.choices)
             choose(settings);
         EXPECT_EQ(settings.shown(S::ReceiveTrigger), c.shownReceive) << c.what;
