@@ -125,6 +125,22 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Three sent frames logged while a file stands where the LOG folder should be: they wait.
+    void logWithoutALogFolder()
+    {
+        f.window->logger().newLogFileName(modeOff);
+        std::filesystem::remove_all(LogFolder::path());
+        std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
+        for (int i = 0; i < 3; ++i)
+            logStatusRequest();
+    }
+    void logStatusRequest()
+    {
+        const uint8_t bytes[] = {0x09, 0x22, 0x00, 0x00, 0x2B};
+        f.window->logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
+                                          DataPacket(bytes, 5), DateTimestamp());
+    }
+
     // TPR mode with the EMI at 9 on display and n status requests answered.
     void exchangeInTpr(int requests)
     {
@@ -735,13 +751,7 @@ TEST_F(MainWindowLog, AFifoOrAHugeFileIsNotReplayed)
 TEST_F(MainWindowLog, UnwrittenEntriesAreToldBeforeTheWindowCloses)
 {
     TFormMain &w = *f.window;
-    w.logger().newLogFileName(modeOff);
-    std::filesystem::remove_all(LogFolder::path());
-    std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
-    const uint8_t bytes[] = {0x09, 0x22, 0x00, 0x00, 0x2B};
-    for (int i = 0; i < 3; ++i)
-        w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
-                                  DataPacket(bytes, 5), DateTimestamp());
+    logWithoutALogFolder();
     ASSERT_GT(w.logger().getWaitingCount(), 0u);
     const std::size_t waiting = w.logger().getWaitingCount();
     f.boxes.shown.clear();
@@ -758,8 +768,7 @@ TEST_F(MainWindowLog, UnwrittenEntriesAreToldBeforeTheWindowCloses)
 
     // With the folder back, what waits at the end is simply written: no box.
     std::filesystem::remove(LogFolder::path());
-    w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
-                              DataPacket(bytes, 5), DateTimestamp());
+    logStatusRequest();
     f.boxes.shown.clear();
     w.FormDestroy();
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -773,13 +782,7 @@ TEST_F(MainWindowLog, AnUnattendedEndAsksNothingAndTellsTheLossOnStandardError)
     f.links.answers = {LinkChooser::TprSign};
     w.ActionF2Execute();
     ASSERT_EQ(w.mode(), modeTpr);
-    w.logger().newLogFileName(modeOff);
-    std::filesystem::remove_all(LogFolder::path());
-    std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
-    const uint8_t bytes[] = {0x09, 0x22, 0x00, 0x00, 0x2B};
-    for (int i = 0; i < 3; ++i)
-        w.logger().logTransmitted(ltRS485, DeviceDescription::serial(0, "EMI447", "EMI447", 0),
-                                  DataPacket(bytes, 5), DateTimestamp());
+    logWithoutALogFolder();
     const std::size_t waiting = w.logger().getWaitingCount();
     ASSERT_GT(waiting, 0u);
     f.boxes.shown.clear();
