@@ -65,7 +65,8 @@ bool restartPeak()
 struct Opened {
     double ms = 0;
     double longestUnansweredMs = 0;
-    double peakGrowthMB = -1; // -1: the peak could not be restarted
+    double peakGrowthMB = -1;
+    std::string failure; // why there are no figures
 };
 
 // The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr.
@@ -89,13 +90,23 @@ public:
     // Opens the text as the script from the File menu, until the viewer has painted it.
     Opened open(const std::string &text)
     {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        Opened result;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) {
+            result.failure = "cannot write " + path.string();
+            return result;
+        }
         TFormMain &w = *program.window;
         // The script opened before goes first (File > Close Script), so that an open has neither
         // its memory nor its clearing away.
         w.m_actions[ControlMatrix::actCloseScript]->trigger();
         QCoreApplication::processEvents();
-        const bool peak = restartPeak();
+        if (!restartPeak()) {
+            result.failure = "cannot restart the peak resident set (/proc/self/clear_refs)";
+            return result;
+        }
         const long before = statusKb("VmRSS");
         ticker.start();
         clock.start();
@@ -105,13 +116,15 @@ public:
         // The errors that the load posted, and the viewer painted with them.
         QCoreApplication::processEvents();
         w.FormScript->grab();
-        Opened result;
         result.ms = static_cast<double>(clock.elapsed());
         longest = std::max(longest, clock.elapsed() - last);
         ticker.stop();
         result.longestUnansweredMs = static_cast<double>(longest);
-        if (peak)
-            result.peakGrowthMB = static_cast<double>(statusKb("VmHWM") - before) / 1024.0;
+        const long peak = statusKb("VmHWM");
+        if (before < 0 || peak < 0)
+            result.failure = "cannot read the resident set from /proc/self/status";
+        else
+            result.peakGrowthMB = static_cast<double>(peak - before) / 1024.0;
         return result;
     }
 
@@ -132,6 +145,10 @@ void openThroughTheWindow(benchmark::State &state, const std::string &text)
     double peak = 0;
     for (auto _ : state) {
         const Opened opened = window.open(text);
+        if (!opened.failure.empty()) {
+            state.SkipWithError(opened.failure.c_str());
+            return;
+        }
         worst = std::max(worst, opened.longestUnansweredMs);
         peak = std::max(peak, opened.peakGrowthMB);
     }
@@ -181,7 +198,10 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     const std::string carriageReturns(emptyLineCount, '\r');
     const std::string spaces = repeatedLines(" \n");
     const std::string spaceTabs = repeatedLines(" \t\n");
-    window.open("REM warm-up\r\n@A := 1\r\n");
+    if (const Opened warmUp = window.open("REM warm-up\r\n@A := 1\r\n"); !warmUp.failure.empty()) {
+        state.SkipWithError(warmUp.failure.c_str());
+        return;
+    }
     Opened shortOpen, lf, cr, space, spaceTab;
     for (auto _ : state) {
         shortOpen = window.open(lines);
@@ -192,6 +212,11 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     }
     const std::pair<std::string, const Opened *> opens[] = {
         {"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}, {"space", &space}, {"spacetab", &spaceTab}};
+    for (const auto &[name, open] : opens)
+        if (!open->failure.empty()) {
+            state.SkipWithError((name + ": " + open->failure).c_str());
+            return;
+        }
     for (const auto &[name, open] : opens) {
         state.counters[name + "_ms"] = open->ms;
         state.counters[name + "_peak_MB"] = open->peakGrowthMB;
@@ -227,7 +252,10 @@ BENCHMARK(BM_Open10MBOfEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_LetterKeyOnAPageOf10MLines(benchmark::State &state)
 {
     Window window;
-    window.open(std::string(emptyLineCount, '\n'));
+    if (const Opened opened = window.open(std::string(emptyLineCount, '\n')); !opened.failure.empty()) {
+        state.SkipWithError(opened.failure.c_str());
+        return;
+    }
     TFormScript &viewer = *window.program.window->FormScript;
     UniformRowView *page = viewer.scriptTree(0);
     if (!page || viewer.nodeCount(0) != static_cast<int>(emptyLineCount) + 1) {
