@@ -109,16 +109,17 @@ bool waitForEnd(Replayer &replayer)
     return true;
 }
 
-// The replay ended and took every record of the file, else the benchmark's error.
-bool replayedWhole(benchmark::State &state, bool ended, int records, const RecordFile &file)
+// The replay ended and delivered every frame of the file, else the benchmark's error.
+bool replayedWhole(benchmark::State &state, bool ended, uint64_t delivered, const RecordFile &file)
 {
+    const auto records = static_cast<uint64_t>(file.records);
     if (!ended)
         state.SkipWithError("the replay did not begin or did not end within a minute");
-    else if (records != file.records)
-        state.SkipWithError(("the replay took " + std::to_string(records) + " of the file's " +
-                             std::to_string(file.records) + " records")
+    else if (delivered != records)
+        state.SkipWithError(("the replay delivered " + std::to_string(delivered) + " of the file's " +
+                             std::to_string(records) + " frames")
                                 .c_str());
-    return ended && records == file.records;
+    return ended && delivered == records;
 }
 
 void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
@@ -143,7 +144,7 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         state.counters["records"] = replayer.getRecordNumber();
         replayer.stop(5000);
-        if (!replayedWhole(state, ended, replayer.getRecordNumber(), file))
+        if (!replayedWhole(state, ended, logger.getEntryCount(), file))
             break;
         if (const std::string why = logger.getWriteErrorText(); !why.empty()) {
             state.SkipWithError(("the log file was not written: " + why).c_str());
@@ -183,7 +184,7 @@ void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
         replayer.start(0);
         const bool ended = waitForEnd(replayer);
         replayer.stop(5000);
-        if (!replayedWhole(state, ended, replayer.getRecordNumber(), file))
+        if (!replayedWhole(state, ended, receiver.at.size(), file))
             break;
         if (receiver.at.size() < 2) {
             state.SkipWithError("fewer than two frames reached the receiver: no gap to time");

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -62,12 +63,38 @@ bool restartPeak()
     return static_cast<bool>(refs);
 }
 
+// The line breaks of the text (a carriage return and a line feed together are one).
+std::size_t lineBreaks(const std::string &text)
+{
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++breaks;
+    return breaks;
+}
+
 struct Opened {
     double ms = 0;
     double longestUnansweredMs = 0;
     double peakGrowthMB = -1;
+    int rows = 0; // the viewer's rows
     std::string failure; // why there are no figures
 };
+
+// An open that left the viewer without the script timed nothing of it: the benchmark's error.
+bool holdsScript(benchmark::State &state, const std::string &name, const Opened &opened, std::size_t breaks)
+{
+    if (!opened.failure.empty()) {
+        state.SkipWithError((name + opened.failure).c_str());
+        return false;
+    }
+    if (opened.rows > 0 && static_cast<std::size_t>(opened.rows) >= breaks)
+        return true;
+    state.SkipWithError((name + "the viewer holds " + std::to_string(opened.rows) + " rows of a script of " +
+                         std::to_string(breaks) + " line breaks")
+                            .c_str());
+    return false;
+}
 
 // The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr.
 class Window {
@@ -121,6 +148,7 @@ public:
         ticker.stop();
         result.longestUnansweredMs = static_cast<double>(longest);
         const long peak = statusKb("VmHWM");
+        result.rows = w.FormScript->nodeCount(0);
         if (before < 0 || peak < 0)
             result.failure = "cannot read the resident set from /proc/self/status";
         else
@@ -143,12 +171,11 @@ void openThroughTheWindow(benchmark::State &state, const std::string &text)
     Window window;
     double worst = 0;
     double peak = 0;
+    const std::size_t breaks = lineBreaks(text);
     for (auto _ : state) {
         const Opened opened = window.open(text);
-        if (!opened.failure.empty()) {
-            state.SkipWithError(opened.failure.c_str());
+        if (!holdsScript(state, "", opened, breaks))
             return;
-        }
         worst = std::max(worst, opened.longestUnansweredMs);
         peak = std::max(peak, opened.peakGrowthMB);
     }
@@ -198,10 +225,9 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     const std::string carriageReturns(emptyLineCount, '\r');
     const std::string spaces = repeatedLines(" \n");
     const std::string spaceTabs = repeatedLines(" \t\n");
-    if (const Opened warmUp = window.open("REM warm-up\r\n@A := 1\r\n"); !warmUp.failure.empty()) {
-        state.SkipWithError(warmUp.failure.c_str());
+    const std::string warmUpText = "REM warm-up\r\n@A := 1\r\n";
+    if (!holdsScript(state, "warm-up: ", window.open(warmUpText), lineBreaks(warmUpText)))
         return;
-    }
     Opened shortOpen, lf, cr, space, spaceTab;
     for (auto _ : state) {
         shortOpen = window.open(lines);
@@ -212,11 +238,10 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     }
     const std::pair<std::string, const Opened *> opens[] = {
         {"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}, {"space", &space}, {"spacetab", &spaceTab}};
-    for (const auto &[name, open] : opens)
-        if (!open->failure.empty()) {
-            state.SkipWithError((name + ": " + open->failure).c_str());
+    const std::string *texts[] = {&lines, &lineFeeds, &carriageReturns, &spaces, &spaceTabs};
+    for (std::size_t i = 0; i < std::size(opens); ++i)
+        if (!holdsScript(state, opens[i].first + ": ", *opens[i].second, lineBreaks(*texts[i])))
             return;
-        }
     for (const auto &[name, open] : opens) {
         state.counters[name + "_ms"] = open->ms;
         state.counters[name + "_peak_MB"] = open->peakGrowthMB;
