@@ -48,12 +48,15 @@ std::string electronicAddress(int lcc, int transponder, int device)
 struct Files {
     Files()
     {
-        folder = std::filesystem::temp_directory_path() / ("quarnel-bench-" + std::to_string(::getpid()));
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
+        // A folder of its own: a name that another user's run left behind could not be written.
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            problem = "cannot make a temporary folder in " + std::filesystem::temp_directory_path().string();
+        else
+            folder = pattern;
         ::setenv("QUARNEL_HOME", folder.c_str(), 1);
         const std::string catalogue = std::string(QUARNEL_BIN_DIR) + "/quarnel.csv";
-        if (!ConfigurationManager::getInstance()->load(catalogue))
+        if (!ConfigurationManager::getInstance()->load(catalogue) && problem.empty())
             problem = "the shipped catalogue " + catalogue + " did not load";
 
         std::string dat = "10, 442, 3\n1, 00, 1\n2, 0A, 2\n3, 4B, 3\n1E, 1\n5, 6\n";
@@ -101,7 +104,8 @@ struct Files {
     ~Files()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
     void write(const std::string &name, const std::string &text)
     {

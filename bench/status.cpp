@@ -22,17 +22,43 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
 constexpr int treeTransponders = 50;
 constexpr int devicesPerTransponder = 254;
 
+// A folder of this run's own for the benchmark's catalogue, removed at exit: a name shared in the
+// temporary folder would be another user's file, which this run cannot write, after a run as that
+// user.
+const std::filesystem::path &catalogueFolder()
+{
+    static const struct Folder {
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+        std::filesystem::path path;
+    } folder;
+    return folder.path;
+}
+
 // A catalogue whose matrix indicator fills all 24 rows of the aspect grid; false when it did not
 // load.
 bool loadCatalogue()
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench-status.csv";
+    if (catalogueFolder().empty())
+        return false;
+    const std::filesystem::path path = catalogueFolder() / "bench-status.csv";
     std::ofstream file(path);
     file << "MatrixIndicator, EMI442, 1, yes, yes, no, no\n";
     for (int i = 0; i < 24; ++i)
