@@ -139,10 +139,7 @@ void BM_FloodingIpPeer(benchmark::State &state)
     const int rate = static_cast<int>(state.range(0));
     XDisplay display(false);
     if (!onDisplay || !display.ok()) {
-        const char *name = std::getenv("DISPLAY");
-        const std::string why = name && *name ? "cannot connect to the X display " + std::string(name)
-                                              : std::string("needs an X display, and DISPLAY is not set");
-        state.SkipWithError((why + " (scripts/bench runs the window benchmarks under Xvfb)").c_str());
+        state.SkipWithError(XDisplay::missingText().c_str());
         return;
     }
     for (auto _ : state) {

@@ -114,10 +114,7 @@ bool haveDisplay(benchmark::State &state, const XDisplay &display)
 {
     if (display.ok())
         return true;
-    const char *name = std::getenv("DISPLAY");
-    const std::string why = name && *name ? "cannot connect to the X display " + std::string(name)
-                                          : std::string("needs an X display, and DISPLAY is not set");
-    state.SkipWithError((why + " (scripts/bench runs the window benchmarks under Xvfb)").c_str());
+    state.SkipWithError(XDisplay::missingText().c_str());
     return false;
 }
 
