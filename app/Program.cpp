@@ -91,12 +91,14 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     case SingleInstance::Outcome::Acquired:
         break;
     case SingleInstance::Outcome::HeldElsewhere:
+        std::fprintf(stderr, "quarnel: another copy is running as this user (it holds %s)\n",
+                     instance.path().c_str());
         if (!TerminationSignals::received())
             QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
                                      QStringLiteral("Quarnel is already running!"));
         return 0;
     case SingleInstance::Outcome::Failed: {
-        // Without the lock (a home that cannot be written) the program still starts.
+        // Without the lock (neither the user's home nor HOME can hold it) the program still starts.
         const std::string notice = instance.startsWithoutLockText();
         std::fprintf(stderr, "quarnel: %s\n", notice.c_str());
         if (!TerminationSignals::received())

@@ -45,6 +45,33 @@ bool makeFolder(const std::string &folder, std::string &error)
     return true;
 }
 
+// The lock file in the user's home; when no private folder can be had there, under the session's
+// HOME (an absolute path only). Empty, with folderError naming why each failed, when neither holds it.
+std::string lockPathInEither(const std::string &userHome, const std::string &sessionHome,
+                             std::string &folderError)
+{
+    std::string path = SingleInstance::lockPathIn(userHome, folderError);
+    if (!path.empty())
+        return path;
+    if (sessionHome.empty()) {
+        folderError += "; HOME is not set";
+        return {};
+    }
+    if (sessionHome[0] != '/') {
+        folderError += "; HOME (" + sessionHome + ") is not an absolute path";
+        return {};
+    }
+    if (sessionHome == userHome)
+        return {};
+    std::string sessionError;
+    path = SingleInstance::lockPathIn(sessionHome, sessionError);
+    if (path.empty())
+        folderError += "; nor under HOME: " + sessionError;
+    else
+        folderError.clear();
+    return path;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(std::string lockPath, std::string folderError)
@@ -54,13 +81,21 @@ SingleInstance::SingleInstance(std::string lockPath, std::string folderError)
 
 SingleInstance::SingleInstance()
 {
-    m_path = lockPathIn(userHome(), m_folderError);
+    const char *session = std::getenv("HOME");
+    m_path = lockPathInEither(userHome(), session ? session : "", m_folderError);
 }
 
 SingleInstance SingleInstance::inHome(const std::string &home)
 {
     std::string folderError;
     std::string path = lockPathIn(home, folderError);
+    return SingleInstance(std::move(path), std::move(folderError));
+}
+
+SingleInstance SingleInstance::inHomes(const std::string &userHome, const std::string &sessionHome)
+{
+    std::string folderError;
+    std::string path = lockPathInEither(userHome, sessionHome, folderError);
     return SingleInstance(std::move(path), std::move(folderError));
 }
 

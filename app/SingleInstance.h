@@ -4,8 +4,11 @@
 // One running copy per user: an exclusive lock on a file in a folder that only this user can
 // create files in, the user's own ~/.cache/quarnel, named for the user id. The home is the one the
 // password database gives the user, so it is the same file in every session of the user, whatever
-// home, runtime or cache folder the session's environment names. The lock goes with the process,
-// so a copy that crashed never blocks the next start.
+// home, runtime or cache folder the session's environment names. Only when no such folder can be
+// had there (the home is missing, cannot be written or is not this user's, as root's home is to
+// the root of a user namespace) is the folder made under the home that HOME names; when neither
+// holds one, the program starts without a lock. The lock goes with the process, so a copy that
+// crashed never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome {
@@ -18,6 +21,9 @@ public:
     SingleInstance();
     // The lock of a user whose home is the folder given.
     static SingleInstance inHome(const std::string &home);
+    // The lock of a user whose home in the password database is userHome and whose session's HOME
+    // is sessionHome (empty: not set); under sessionHome only when userHome cannot hold it.
+    static SingleInstance inHomes(const std::string &userHome, const std::string &sessionHome);
     // The lock file given.
     static SingleInstance at(const std::string &lockPath);
     ~SingleInstance();

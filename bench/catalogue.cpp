@@ -56,12 +56,13 @@ public:
             if (!fields.empty() && !fields[0].empty())
                 records.push_back(fields);
         }
+        if (records.empty())
+            return;
         std::string pattern = (fs::temp_directory_path() / "catalogue-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             return;
         m_folder = pattern;
-        m_path = (m_folder / "quarnel.csv").string();
-        std::ofstream out(m_path, std::ios::binary);
+        std::ofstream out((m_folder / "quarnel.csv").string(), std::ios::binary);
         for (int k = 0; k < copies; ++k) {
             out << "; copy " << k << "\r\n";
             for (auto fields : records) {
@@ -77,6 +78,9 @@ public:
                 ++m_lines;
             }
         }
+        out.close();
+        if (out)
+            m_path = (m_folder / "quarnel.csv").string();
     }
     ~LargeCatalogue()
     {
@@ -102,7 +106,8 @@ const LargeCatalogue &catalogue()
 void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
 {
     if (catalogue().path().empty()) {
-        state.SkipWithError("quarnel.csv is not laid out in the program folder");
+        state.SkipWithError("no large catalogue: quarnel.csv is not laid out in the program folder, holds no "
+                            "records, or the copy could not be written");
         return;
     }
     ConfigurationManager *manager = ConfigurationManager::getInstance();
@@ -128,7 +133,13 @@ void BM_LookupsOnTenTimesShipped(benchmark::State &state)
         state.SkipWithError("the large catalogue did not load");
         return;
     }
-    const int indicator = manager->findMatrixIndicator("EMI447_9")->getId();
+    const auto found = manager->findMatrixIndicator("EMI447_9");
+    if (!found) {
+        ConfigurationManager::destroyInstance();
+        state.SkipWithError("the large catalogue has no matrix indicator EMI447_9");
+        return;
+    }
+    const int indicator = found->getId();
     for (auto _ : state) {
         benchmark::DoNotOptimize(manager->getSignFamily("EMI94xx_9"));
         benchmark::DoNotOptimize(manager->getAspectByDriveCode(indicator, 27));

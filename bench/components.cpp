@@ -46,10 +46,30 @@ Lookups &lookups()
     return shared;
 }
 
+// Whether the pictures have their character map and glyph font: without them they paint blank
+// cells, and the figures would be of that.
+bool haveLookups(benchmark::State &state)
+{
+    const Lookups &shared = lookups();
+    if (shared.map.GetBS4730MapFile().empty()) {
+        state.SkipWithError(("no character map in " + (binDir / "bs4730.fnt").string()).c_str());
+        return false;
+    }
+    if (shared.font.GetMS4FontFile().empty() || !shared.font.LoadErrors().empty()) {
+        const std::string why = shared.font.LoadErrors().empty() ? "it is not there or not a font"
+                                                                 : shared.font.LoadErrors().front();
+        state.SkipWithError(
+            ("the MS4 font " + (binDir / "MS4Font.ini").string() + " did not load: " + why).c_str());
+        return false;
+    }
+    return true;
+}
+
 // The message sign at the forms' values (488 x 184), one line rebuilt and the window repainted.
 void BM_EMSRebuildAndPaint(benchmark::State &state)
 {
-    lookups(); // the application first
+    if (!haveLookups(state)) // which makes the application first
+        return;
     QWidget host;
     host.resize(600, 300);
     auto *ems = new TEMSMimic(&host);
@@ -71,7 +91,8 @@ BENCHMARK(BM_EMSRebuildAndPaint)->Unit(benchmark::kMicrosecond);
 // The MS4 picture at the forms' size (252 x 188): four lines of glyphs and the lanterns.
 void BM_MS4Paint(benchmark::State &state)
 {
-    lookups(); // the application first
+    if (!haveLookups(state)) // which makes the application first
+        return;
     QWidget host;
     host.resize(400, 300);
     auto *ms4 = new TMS4Mimic(&host);
@@ -100,7 +121,8 @@ double processCpuSeconds()
 // Ten pictures of the four kinds, lanterns flashing on their own timers, shown in a window.
 void BM_TenPicturesFlashing(benchmark::State &state)
 {
-    lookups(); // the application first
+    if (!haveLookups(state)) // which makes the application first
+        return;
     QWidget host;
     host.resize(1400, 900);
     std::vector<TMimicFrame *> pictures;

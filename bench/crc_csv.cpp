@@ -76,6 +76,9 @@ public:
                 out << "EMS," << i << ",MS" << i % 97 << ", 3 ,18,Y,N ;note\r\n";
         }
         m_size = static_cast<int64_t>(out.tellp());
+        out.close();
+        if (fd < 0 || !out)
+            m_size = 0;
     }
     ~CsvFile() { std::remove(m_path.c_str()); }
     const std::string &path() const { return m_path; }
@@ -89,15 +92,24 @@ private:
 void BM_CsvParserLines(benchmark::State &state)
 {
     static const CsvFile file;
+    if (file.size() <= 0) {
+        state.SkipWithError(("cannot write the CSV file " + file.path()).c_str());
+        return;
+    }
     int64_t fields = 0;
     for (auto _ : state) {
         CsvParser parser(file.path(), ';', ',');
         parser.rewind();
         std::string field;
         bool endOfLine = false;
+        const int64_t before = fields;
         while (parser.getNextField(field, endOfLine))
             ++fields;
         benchmark::DoNotOptimize(field);
+        if (fields == before) {
+            state.SkipWithError(("the CSV reader read no field of " + file.path()).c_str());
+            break;
+        }
     }
     benchmark::DoNotOptimize(fields);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CsvFile::lines);

@@ -43,7 +43,14 @@ void BM_EventViewerFullRebuild(benchmark::State &state)
         window.EventUpdated(last);
         QApplication::processEvents();
     }
-    state.counters["rows"] = window.GridOfMode(modeScript)->model().rowCount();
+    const int rows = window.GridOfMode(modeScript)->model().rowCount();
+    state.counters["rows"] = rows;
+    // The largest grid has every event and every sub-event a row; fewer were not rebuilt.
+    const auto stored = EventListManager::maxEventsPerMode * (1 + EventLog::maxSubEvents);
+    if (static_cast<std::size_t>(rows) != stored)
+        state.SkipWithError(("the grid holds " + std::to_string(rows) + " rows, not the " +
+                             std::to_string(stored) + " stored")
+                                .c_str());
     EventListManager::destroyInstance();
     state.SetLabel("goal: under 100 ms");
 }

@@ -56,11 +56,14 @@ constexpr int probeIntervalMs = 100;
 constexpr int probeKey = Qt::Key_ScrollLock;
 constexpr uint32_t probeKeySym = 0xFF14;
 
-// The window benchmarks' application is made on first use; here it is to be on the X display.
+// The window benchmarks' application is made on first use; here it is to be on the X display, when
+// there is one to reach (Qt ends a program at once that it cannot connect to a display for; the
+// benchmark then reports that it has none).
 const bool onDisplay = [] {
-    if (std::getenv("DISPLAY"))
+    const XDisplay display(false);
+    if (display.ok())
         qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
-    return true;
+    return display.ok();
 }();
 
 long rssKb()
@@ -134,6 +137,11 @@ void runUntil(Clock::time_point end)
 void BM_FloodingIpPeer(benchmark::State &state)
 {
     const int rate = static_cast<int>(state.range(0));
+    XDisplay display(false);
+    if (!onDisplay || !display.ok()) {
+        state.SkipWithError(XDisplay::missingText().c_str());
+        return;
+    }
     for (auto _ : state) {
         // The device's descriptions outlive the site that refers to them.
         std::unique_ptr<StaticEMI> description;
@@ -173,11 +181,6 @@ void BM_FloodingIpPeer(benchmark::State &state)
         w.ActionF9Execute();
         KeyProbe probe;
         qApp->installEventFilter(&probe);
-        XDisplay display(false);
-        if (!onDisplay || !display.ok()) {
-            state.SkipWithError("needs an X display (scripts/bench runs the window benchmarks under Xvfb)");
-            return;
-        }
         const uint32_t windowId = static_cast<uint32_t>(w.winId());
 
         // Idle: connected, the status window up, the device answered once.
@@ -189,9 +192,15 @@ void BM_FloodingIpPeer(benchmark::State &state)
 
         // The peer: Status Replies at the rate, sent every millisecond in the numbers due.
         const Bytes frame = HalvernFrames(HalvernFrames::builtLibrary()).wrap({0x23, 0x00, 0x05});
+        if (frame.empty()) {
+            qApp->removeEventFilter(&probe);
+            state.SkipWithError("the Halvern library made no frame to send");
+            return;
+        }
         std::atomic<long long> sent{0};
         std::atomic<long> peakKb{idleKb};
         std::atomic<bool> stop{false};
+        std::atomic<bool> noKey{false};
         const Clock::time_point start = Clock::now();
         const Clock::time_point floodEnd = start + std::chrono::seconds(floodSeconds);
         const Clock::time_point end = floodEnd + std::chrono::seconds(afterSeconds);
@@ -217,7 +226,12 @@ void BM_FloodingIpPeer(benchmark::State &state)
                     std::lock_guard<std::mutex> lock(probe.mutex);
                     probe.posted.push_back(Clock::now());
                 }
-                display.pressKey(windowId, probeKeySym);
+                if (!display.pressKey(windowId, probeKeySym)) {
+                    std::lock_guard<std::mutex> lock(probe.mutex);
+                    probe.posted.pop_back();
+                    noKey = true;
+                    break;
+                }
                 peakKb = std::max(peakKb.load(), rssKb());
                 std::this_thread::sleep_for(std::chrono::milliseconds(probeIntervalMs));
             }
@@ -230,6 +244,16 @@ void BM_FloodingIpPeer(benchmark::State &state)
         runUntil(Clock::now() + std::chrono::milliseconds(500));
         const Clock::time_point now = Clock::now();
 
+        qApp->removeEventFilter(&probe);
+        if (noKey) {
+            state.SkipWithError("the display's keyboard has no Scroll Lock key to press");
+            return;
+        }
+        if (probe.answered.empty()) {
+            state.SkipWithError(
+                "no key pressed in the window reached the program, during the flood or after it");
+            return;
+        }
         const Latencies during = waits(probe, start, floodEnd, now);
         const Latencies after = waits(probe, floodEnd, end, now);
         state.counters["rate_per_s"] = rate;
@@ -245,7 +269,6 @@ void BM_FloodingIpPeer(benchmark::State &state)
         state.counters["rss_idle_MB"] = idleKb / 1024.0;
         state.counters["rss_rise_MB"] = (peakKb.load() - idleKb) / 1024.0;
         state.counters["notices_dropped"] = static_cast<double>(program.sink->droppedCount());
-        qApp->removeEventFilter(&probe);
         w.m_actions[ControlMatrix::actF7]->trigger();
     }
 }

@@ -36,6 +36,11 @@ void BM_ModeSwitchOffTprOff(benchmark::State &state)
         program.links.answers = {LinkChooser::TprSign};
         program.window->ActionF2Execute();
         program.window->FormWarning->hide();
+        // A switch that stayed in OFF would be timed as a very quick one.
+        if (program.window->mode() != modeTpr) {
+            state.SkipWithError("TPR mode was not entered");
+            break;
+        }
         program.window->ActionF7Execute();
     }
     if (program.window->mode() != modeOff)
@@ -61,8 +66,10 @@ void BM_ModeSwitchOtherLinks(benchmark::State &state)
         program.links.answers = {lcc ? LinkChooser::LccTpr : LinkChooser::TprSign};
         lcc ? program.window->ActionF2Execute() : program.window->ActionF6Execute();
         program.window->FormWarning->hide();
-        if (program.window->mode() != (lcc ? modeLcc : modeScript))
+        if (program.window->mode() != (lcc ? modeLcc : modeScript)) {
             state.SkipWithError("the mode was not entered");
+            break;
+        }
         program.window->ActionF7Execute();
     }
     state.SetLabel("goal: under 300 ms a switch");
@@ -108,6 +115,10 @@ void BM_NotificationLatencyUnderBurst(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         worker.join();
         QCoreApplication::processEvents();
+        if (handled == 0) {
+            state.SkipWithError("no notification reached the GUI thread within 10 s");
+            break;
+        }
         std::vector<double> sorted = latencyUs;
         lost = static_cast<int>(std::count(sorted.begin(), sorted.end(), -1.0));
         std::sort(sorted.begin(), sorted.end());

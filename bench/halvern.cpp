@@ -65,14 +65,16 @@ struct Reference {
         EVP_MD_CTX_free(context);
         EVP_MD_free(md5);
     }
-    void digest(const std::vector<uint8_t> &data)
+    // False when OpenSSL made no digest (it has no MD5 to give, e.g. in FIPS mode).
+    bool digest(const std::vector<uint8_t> &data)
     {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int outLength = 0;
-        EVP_DigestInit_ex(context, md5, nullptr);
-        EVP_DigestUpdate(context, data.data(), data.size());
-        EVP_DigestFinal_ex(context, out, &outLength);
+        const bool made = md5 && context && EVP_DigestInit_ex(context, md5, nullptr) == 1 &&
+                          EVP_DigestUpdate(context, data.data(), data.size()) == 1 &&
+                          EVP_DigestFinal_ex(context, out, &outLength) == 1;
         benchmark::DoNotOptimize(out);
+        return made;
     }
     EVP_MD *md5;
     EVP_MD_CTX *context;
@@ -87,7 +89,8 @@ double threadCpuSeconds()
 }
 
 // The engine's speed as a fraction of the reference's, each timed on this thread's CPU clock in
-// turns of the same number of digests, so that both meet the same load.
+// turns of the same number of digests, so that both meet the same load; 0 when either took no time
+// to be seen.
 double fractionOfReference(MD5Engine &engine, Reference &reference, const std::vector<uint8_t> &data)
 {
     const int perTurn = std::max(1, static_cast<int>((4u << 20) / data.size()));
@@ -116,7 +119,16 @@ void md5Engine(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 #ifdef QUARNEL_BENCH_OPENSSL
     Reference reference;
-    state.counters["of_reference"] = fractionOfReference(engine, reference, data);
+    if (!reference.digest(data)) {
+        state.SkipWithError("OpenSSL gives no MD5 digest to compare with");
+        return;
+    }
+    const double fraction = fractionOfReference(engine, reference, data);
+    if (!(fraction > 0)) {
+        state.SkipWithError("the CPU clock saw no time in the engine's or the reference's digests");
+        return;
+    }
+    state.counters["of_reference"] = fraction;
     state.SetLabel("goal: at least 0.95 of the reference MD5 (of_reference)");
 #else
     state.SetLabel("goal: at least 0.95 of the reference MD5 (OpenSSL not found: not compared)");
@@ -128,6 +140,10 @@ void md5Reference(benchmark::State &state)
 {
     const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
     Reference reference;
+    if (!reference.digest(data)) {
+        state.SkipWithError("OpenSSL gives no MD5 digest");
+        return;
+    }
     for (auto _ : state)
         reference.digest(data);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));

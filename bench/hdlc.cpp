@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -99,7 +100,7 @@ struct PollingRig : Rig {
         lookup.connectAll();
         driver.start(0);
         for (int i = 0; i < stations; ++i)
-            line.waitForConnected(static_cast<uint8_t>(firstStation + i));
+            connected += line.waitForConnected(static_cast<uint8_t>(firstStation + i)) ? 1 : 0;
     }
     ~PollingRig()
     {
@@ -109,7 +110,17 @@ struct PollingRig : Rig {
     TPRProcessor processor{receiver, frameLog};
     SlaveLookup lookup;
     HDLCDriver driver{receiver, lookup};
+    int connected = 0;
 };
+
+// A rig whose adapter did not open measures nothing.
+bool rigOpened(benchmark::State &state, const Rig &rig)
+{
+    if (rig.opened)
+        return true;
+    state.SkipWithError("the emulated adapter did not open");
+    return false;
+}
 
 // The monitor on a saturated link: polls and answers in turn at the argument's frames a second
 // (140 to 240 fill a 9600 bit/s line, depending on the frames' lengths; more stand for a faster
@@ -119,8 +130,12 @@ void BM_MonitorSaturatedLink(benchmark::State &state)
 {
     const int framesPerSecond = static_cast<int>(state.range(0));
     MonitorRig rig;
-    if (!rig.opened || !rig.line.waitForTapPeer())
-        state.SkipWithError("no adapter");
+    if (!rigOpened(state, rig))
+        return;
+    if (!rig.line.waitForTapPeer()) {
+        state.SkipWithError("the monitor's tap did not connect to the line");
+        return;
+    }
     rig.line.setTapBufferBytes(tapBufferBytes);
     for (auto _ : state) {
         const uint64_t processedBefore = rig.monitor.getFrameCount();
@@ -164,6 +179,12 @@ BENCHMARK(BM_MonitorSaturatedLink)
 void BM_MonitorIdleCpu(benchmark::State &state)
 {
     MonitorRig rig;
+    if (!rigOpened(state, rig))
+        return;
+    if (!rig.line.waitForTapPeer()) {
+        state.SkipWithError("the monitor's tap did not connect to the line");
+        return;
+    }
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
@@ -176,6 +197,8 @@ BENCHMARK(BM_MonitorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 void BM_PollingDriverIdleCpu(benchmark::State &state)
 {
     PollingRig rig(0);
+    if (!rigOpened(state, rig))
+        return;
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
@@ -189,12 +212,24 @@ BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchma
 void BM_PollCycleTenStations(benchmark::State &state)
 {
     PollingRig rig(stationCount);
+    if (!rigOpened(state, rig))
+        return;
+    if (rig.connected != stationCount) {
+        state.SkipWithError(("only " + std::to_string(rig.connected) + " of " + std::to_string(stationCount) +
+                             " stations connected")
+                                .c_str());
+        return;
+    }
     for (auto _ : state) {
         const std::size_t before = rig.line.receivedCount();
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double polls = static_cast<double>(rig.line.receivedCount() - before);
+        if (polls == 0) {
+            state.SkipWithError("no station was polled");
+            break;
+        }
         state.counters["polls_per_second"] = polls / seconds;
         state.counters["cycle_per_station_ms"] = 1000.0 * seconds * stationCount / polls;
         state.SetIterationTime(seconds);

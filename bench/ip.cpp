@@ -66,6 +66,26 @@ public:
     std::atomic<uint64_t> failures{0};
 };
 
+// A link whose outstations are not listening, or a station that did not connect, measures nothing
+// of what the benchmark is about.
+bool listening(benchmark::State &state, const IpLink &link)
+{
+    for (const auto &outstation : link.outstations)
+        if (outstation->port() == 0) {
+            state.SkipWithError("an outstation is not listening on loopback");
+            return false;
+        }
+    return true;
+}
+
+bool connected(benchmark::State &state, IpSecondaryStation *station)
+{
+    if (station->isMainConnected())
+        return true;
+    state.SkipWithError("the station did not connect to its outstation");
+    return false;
+}
+
 IpLink::Options quiet(int outstations)
 {
     IpLink::Options options;
@@ -157,6 +177,8 @@ void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
+        if (!listening(state, link))
+            break;
         PhaseCost floor, secondLoop, stations;
         {
             const auto before = threadRunNs();
@@ -180,6 +202,13 @@ void BM_IdleStationsProcessCpu(benchmark::State &state)
         int connected = 0;
         for (auto &station : link.stations)
             connected += station->isMainConnected();
+        // Stations that keep trying to connect are not idle.
+        if (connected != idleStations) {
+            state.SkipWithError(("only " + std::to_string(connected) + " of " + std::to_string(idleStations) +
+                                 " stations were connected")
+                                    .c_str());
+            break;
+        }
         state.counters["floor_cpu_percent"] = floor.processPercent;
         state.counters["one_second_loop_cpu_percent"] = secondLoop.processPercent;
         state.counters["stations_cpu_percent"] = stations.processPercent;
@@ -196,7 +225,11 @@ BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(bench
 void BM_RequestToReplyLatency(benchmark::State &state)
 {
     IpLink link(quiet(1));
+    if (!listening(state, link))
+        return;
     IpSecondaryStation *station = link.addStation();
+    if (!connected(state, station))
+        return;
     CountingManager manager(station);
     manager.attachToDriver();
     const DataPacket request(statusRequest.data(), 3);
@@ -229,7 +262,11 @@ void BM_FloodedConnection(benchmark::State &state)
     const int frames = static_cast<int>(state.range(0));
     for (auto _ : state) {
         IpLink link(quiet(1));
+        if (!listening(state, link))
+            break;
         IpSecondaryStation *station = link.addStation();
+        if (!connected(state, station))
+            break;
         CountingManager manager(station);
         manager.attachToDriver();
         // The test sink keeps every notice; the program's window takes them and keeps none.

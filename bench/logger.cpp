@@ -65,8 +65,10 @@ public:
     ~TempHome()
     {
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
     }
+    bool made() const { return !m_path.empty(); }
 
 private:
     std::string m_path;
@@ -105,6 +107,21 @@ struct Rig {
         logger.logReceived(ltRS485, emi, statusReply(i), DateTimestamp(12, 0, 0, 0), LineErrors{}, false);
     }
 };
+
+// The rig's program folder made and its log file written: entries that did not reach the file cost
+// less than those that did.
+bool rigSound(benchmark::State &state, const Rig &rig)
+{
+    if (!rig.home.made()) {
+        state.SkipWithError("cannot make a temporary program folder");
+        return false;
+    }
+    if (const std::string why = rig.logger.getWriteErrorText(); !why.empty()) {
+        state.SkipWithError(("the log file was not written: " + why).c_str());
+        return false;
+    }
+    return true;
+}
 
 void reportLatencies(benchmark::State &state, std::vector<double> &us)
 {
@@ -147,6 +164,7 @@ void BM_LogEntryAlone(benchmark::State &state)
     timedLogging(state, rig);
     stop = true;
     gui.join();
+    rigSound(state, rig);
     state.SetLabel("goal: none set (cost per entry: median and 99th percentile)");
 }
 BENCHMARK(BM_LogEntryAlone)->Iterations(200000);
@@ -167,6 +185,7 @@ void BM_LogEntryDuringRefresh(benchmark::State &state)
     timedLogging(state, rig);
     stop = true;
     gui.join();
+    rigSound(state, rig);
     state.counters["refreshes"] = refreshes.load();
     state.SetLabel("goal: none set (cost per entry: median and 99th percentile)");
 }
@@ -176,8 +195,13 @@ BENCHMARK(BM_LogEntryDuringRefresh)->Iterations(200000);
 void BM_Refresh2000Lines(benchmark::State &state)
 {
     Rig rig;
+    if (!rigSound(state, rig))
+        return;
     for (auto _ : state)
         rig.logger.refreshDisplay();
+    rig.displayer.drainPending();
+    if (rig.view.getLineCount() == 0)
+        state.SkipWithError("the refresh put no line in the display");
     state.SetLabel("goal: none set (the refresh as the GUI thread pays it)");
 }
 BENCHMARK(BM_Refresh2000Lines)->Unit(benchmark::kMillisecond);

@@ -25,10 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Five records in each millisecond: at real time the replayer delivers 5,000 a second.
+// Five records in each millisecond: at real time the replayer delivers 5,000 a second. Empty when
+// the file could not be written.
 std::string writeBurstLog(int records)
 {
-    std::filesystem::create_directories(LogFolder::path());
+    std::error_code error;
+    std::filesystem::create_directories(LogFolder::path(), error);
     const std::string path = LogFolder::path() + "/5BYTE_bench(1).LOG";
     std::ofstream file(path, std::ios::binary);
     for (int i = 0; i < records; ++i) {
@@ -39,7 +41,8 @@ std::string writeBurstLog(int records)
                       ms / 1000 % 60, ms % 1000, tx ? "TX" : "RX", tx ? "22" : "23", tx ? "2B" : "2A");
         file << line;
     }
-    return path;
+    file.close();
+    return file ? path : std::string();
 }
 
 void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
@@ -50,6 +53,10 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
     program.window->show();
     TFormMain &w = *program.window;
     const std::string path = writeBurstLog(records);
+    if (path.empty()) {
+        state.SkipWithError(("cannot write a record file in " + LogFolder::path()).c_str());
+        return;
+    }
     // The window's first paint is not part of the figure.
     const Clock::time_point settled = Clock::now() + std::chrono::milliseconds(300);
     while (Clock::now() < settled)
@@ -72,6 +79,7 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
             worst = std::max(worst, gap);
             last = now;
         });
+        const uint64_t loggedBefore = w.logger().getEntryCount();
         const Clock::time_point start = Clock::now();
         w.ActionReplayPlay->trigger();
         last = Clock::now();
@@ -81,8 +89,17 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         turns.stop();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (w.m_replaying)
+        if (w.m_replaying) {
             state.SkipWithError("the replay did not end");
+            break;
+        }
+        // A replay that stopped short would give a rate of the records it never delivered.
+        if (const uint64_t logged = w.logger().getEntryCount() - loggedBefore; logged < records) {
+            state.SkipWithError(("the replay delivered " + std::to_string(logged) + " of " +
+                                 std::to_string(records) + " records")
+                                    .c_str());
+            break;
+        }
         worstGapMs = std::max(worstGapMs, worst);
         rate = records / seconds;
         QCoreApplication::processEvents();
@@ -105,6 +122,10 @@ void BM_LogListRefill2000(benchmark::State &state)
     program.window->show();
     TFormMain &w = *program.window;
     const std::string path = writeBurstLog(static_cast<int>(Logger::maxHistory));
+    if (path.empty()) {
+        state.SkipWithError(("cannot write a record file in " + LogFolder::path()).c_str());
+        return;
+    }
     w.OpenLogDialog = [&](const std::string &) { return path; };
     w.ActionFileOpenLog->trigger();
     w.ActionReplayPlay->trigger();
@@ -112,8 +133,10 @@ void BM_LogListRefill2000(benchmark::State &state)
     while (w.m_replaying && Clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    if (w.logger().getHistory().size() != Logger::maxHistory)
+    if (w.logger().getHistory().size() != Logger::maxHistory) {
         state.SkipWithError("the history is not full");
+        return;
+    }
     for (auto _ : state) {
         w.ActionRefreshLogs->trigger();
         QCoreApplication::processEvents();

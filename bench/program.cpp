@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,10 +74,16 @@ class Installed {
 public:
     explicit Installed(const std::string &settings = {})
     {
-        ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
-        if (!settings.empty()) {
-            std::ofstream ini(folder.path() / "quarnel.ini", std::ios::binary | std::ios::trunc);
+        problem = ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
+        if (problem.empty() && !runtime.made())
+            problem = "cannot make a runtime folder in " + std::filesystem::temp_directory_path().string();
+        if (problem.empty() && !settings.empty()) {
+            const std::filesystem::path path = folder.path() / "quarnel.ini";
+            std::ofstream ini(path, std::ios::binary | std::ios::trunc);
             ini << settings;
+            ini.close();
+            if (!ini)
+                problem = "cannot write " + path.string();
         }
     }
     std::string program() const { return (folder.path() / "quarnel").string(); }
@@ -86,17 +93,44 @@ public:
         result.push_back("QT_QPA_PLATFORM=xcb");
         return result;
     }
+    // Where the program's standard error goes.
+    std::string errorFile() const { return (folder.path() / "stderr.txt").string(); }
 
     TempProgramFolder folder;
     RuntimeFolder runtime;
+    // Why the folder is not ready; empty when it is.
+    std::string problem;
 };
+
+bool haveFolder(benchmark::State &state, const Installed &installed)
+{
+    if (installed.problem.empty())
+        return true;
+    state.SkipWithError(installed.problem.c_str());
+    return false;
+}
 
 bool haveDisplay(benchmark::State &state, const XDisplay &display)
 {
     if (display.ok())
         return true;
-    state.SkipWithError("needs an X display (scripts/bench runs the window benchmarks under Xvfb)");
+    state.SkipWithError(XDisplay::missingText().c_str());
     return false;
+}
+
+// The program's next window change that the test accepts, waiting until the deadline; none, and
+// at once, when the program has ended.
+template <typename Accept>
+std::optional<XDisplay::Change> waitForWindow(XDisplay &display, ProgramRun &run, Clock::time_point deadline,
+                                              Accept accept)
+{
+    for (;;) {
+        const auto slice = std::min(deadline, Clock::now() + std::chrono::seconds(1));
+        if (std::optional<XDisplay::Change> change = display.waitFor(run.pid, slice, accept))
+            return change;
+        if (Clock::now() >= deadline || !run.running())
+            return std::nullopt;
+    }
 }
 
 // The empty program's environment: its own runtime and home folder, as the program has.
@@ -107,16 +141,32 @@ std::vector<std::string> emptyEnvironment(const RuntimeFolder &runtime)
     return result;
 }
 
-// The empty program's window mapped, from exec; -1 when it never came.
-double emptyProgramWindowMs(XDisplay &display)
+// Starts the empty program: when its window came on screen, or none, with failure saying why.
+std::optional<Clock::time_point> startEmpty(XDisplay &display, ProgramRun &empty,
+                                            const RuntimeFolder &runtime, std::string &failure)
 {
-    ProgramRun empty;
+    if (!runtime.made()) {
+        failure = "cannot make a runtime folder for it";
+        return std::nullopt;
+    }
+    if (!empty.start(emptyProgram(), emptyEnvironment(runtime), runtime.path() + "/stderr.txt")) {
+        failure = empty.startError;
+        return std::nullopt;
+    }
+    if (const auto mapped = waitForWindow(display, empty, empty.started + std::chrono::seconds(startSeconds),
+                                          [](const XDisplay::Change &c) { return c.mapped; }))
+        return mapped->at;
+    failure = "no window within " + std::to_string(startSeconds) + " s of exec" + empty.account();
+    return std::nullopt;
+}
+
+// The empty program's window mapped, from exec; -1, with failure saying why, when it never came.
+double emptyProgramWindowMs(XDisplay &display, std::string &failure)
+{
     RuntimeFolder runtime;
-    if (!empty.start(emptyProgram(), emptyEnvironment(runtime)))
-        return -1;
-    const auto mapped = display.waitFor(empty.pid, empty.started + std::chrono::seconds(startSeconds),
-                                        [](const XDisplay::Change &c) { return c.mapped; });
-    return mapped ? ms(empty.started, mapped->at) : -1;
+    ProgramRun empty;
+    const auto mapped = startEmpty(display, empty, runtime, failure);
+    return mapped ? ms(empty.started, *mapped) : -1;
 }
 
 struct StartUp {
@@ -124,30 +174,43 @@ struct StartUp {
     double splashGoneMs = -1; // exec to the splash taken down after its last pause
     double readyMs = -1;      // exec to the main window on screen
     uint32_t window = 0;
+    std::string failure; // why there is no ready window
 };
 
 // Starts the program and follows its windows until the main window is on screen.
 StartUp startProgram(XDisplay &display, ProgramRun &run, const Installed &installed)
 {
     StartUp result;
-    if (!run.start(installed.program(), installed.environment()))
+    if (!run.start(installed.program(), installed.environment(), installed.errorFile())) {
+        result.failure = run.startError;
         return result;
+    }
     const auto deadline = run.started + std::chrono::seconds(startSeconds);
+    const std::string within = " within " + std::to_string(startSeconds) + " s of exec";
     const auto splash =
-        display.waitFor(run.pid, deadline, [](const XDisplay::Change &c) { return c.mapped; });
-    if (!splash)
+        waitForWindow(display, run, deadline, [](const XDisplay::Change &c) { return c.mapped; });
+    if (!splash) {
+        result.failure = "no window of the program came up" + within + run.account();
         return result;
+    }
     result.splashMs = ms(run.started, splash->at);
-    const auto gone = display.waitFor(run.pid, deadline, [&](const XDisplay::Change &c) {
+    const auto gone = waitForWindow(display, run, deadline, [&](const XDisplay::Change &c) {
         return !c.mapped && c.window == splash->window;
     });
-    if (!gone)
+    if (!gone) {
+        // A box in the splash's place stays until it is answered.
+        result.failure = "its first window (\"" + splash->title + "\") was not taken down" + within +
+                         ", as the splash is" + run.account();
         return result;
+    }
     result.splashGoneMs = ms(run.started, gone->at);
-    const auto ready = display.waitFor(
-        run.pid, deadline, [&](const XDisplay::Change &c) { return c.mapped && c.window != splash->window; });
-    if (!ready)
+    const auto ready = waitForWindow(display, run, deadline, [&](const XDisplay::Change &c) {
+        return c.mapped && c.window != splash->window;
+    });
+    if (!ready) {
+        result.failure = "no window came after the splash" + within + run.account();
         return result;
+    }
     result.readyMs = ms(run.started, ready->at);
     result.window = ready->window;
     return result;
@@ -163,15 +226,22 @@ void BM_StartUpToReadyWindow(benchmark::State &state)
     if (!haveDisplay(state, display))
         return;
     Installed installed;
+    if (!haveFolder(state, installed))
+        return;
     std::vector<double> splash, ready, afterSplash, work, empty, overFloor, loads;
     for (auto _ : state) {
         loads.push_back(loadAverage());
-        empty.push_back(emptyProgramWindowMs(display));
+        std::string failure;
+        empty.push_back(emptyProgramWindowMs(display, failure));
+        if (empty.back() < 0) {
+            state.SkipWithError(("the empty program's window did not come up: " + failure).c_str());
+            return;
+        }
         ProgramRun run;
         const StartUp up = startProgram(display, run, installed);
         run.stop();
         if (up.readyMs < 0) {
-            state.SkipWithError("the main window did not come up");
+            state.SkipWithError(("the main window did not come up: " + up.failure).c_str());
             return;
         }
         splash.push_back(up.splashMs);
@@ -204,6 +274,7 @@ struct Idle {
     double floorPercent = -1;
     double programWakeups = -1;
     double floorWakeups = -1;
+    std::string failure; // why there are no figures
 };
 
 class WakeupCount {
@@ -249,18 +320,24 @@ Idle measureIdle(ProgramRun &program, ProgramRun &empty)
     const double emptyAfter = empty.cpuNs();
     const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     Idle idle;
+    // A process that ended has no more wake-ups or CPU time to count: its figures would flatter it.
+    if (!program.running()) {
+        idle.failure = "the program ended in the idle minute" + program.account();
+        return idle;
+    }
+    if (!empty.running()) {
+        idle.failure = "the empty program ended in the idle minute" + empty.account();
+        return idle;
+    }
+    if (programBefore < 0 || programAfter < 0 || emptyBefore < 0 || emptyAfter < 0) {
+        idle.failure = "a process's CPU time could not be read";
+        return idle;
+    }
     idle.programPercent = 100.0 * (programAfter - programBefore) / wallNs;
     idle.floorPercent = 100.0 * (emptyAfter - emptyBefore) / wallNs;
     idle.programWakeups = programWakeups.total() * 1e9 / wallNs;
     idle.floorWakeups = emptyWakeups.total() * 1e9 / wallNs;
     return idle;
-}
-
-bool startEmpty(XDisplay &display, ProgramRun &empty, const RuntimeFolder &runtime)
-{
-    return empty.start(emptyProgram(), emptyEnvironment(runtime)) &&
-           display.waitFor(empty.pid, empty.started + std::chrono::seconds(startSeconds),
-                           [](const XDisplay::Change &c) { return c.mapped; });
 }
 
 // The program and the empty program, both up side by side.
@@ -269,20 +346,31 @@ struct SideBySide {
     bool start(benchmark::State &state, XDisplay &display, const Installed &installed)
     {
         up = startProgram(display, program, installed);
-        if (up.readyMs >= 0 && startEmpty(display, empty, emptyRuntime))
-            return true;
-        state.SkipWithError("a window did not come up");
-        return false;
+        if (up.readyMs < 0) {
+            state.SkipWithError(("the main window did not come up: " + up.failure).c_str());
+            return false;
+        }
+        std::string failure;
+        if (!startEmpty(display, empty, emptyRuntime, failure)) {
+            state.SkipWithError(("the empty program's window did not come up: " + failure).c_str());
+            return false;
+        }
+        return true;
     }
 
+    RuntimeFolder emptyRuntime;
     ProgramRun program;
     ProgramRun empty;
-    RuntimeFolder emptyRuntime;
     StartUp up;
 };
 
+// The figures, or the error when there are none.
 void report(benchmark::State &state, const std::string &mode, const Idle &idle, double load)
 {
+    if (!idle.failure.empty()) {
+        state.SkipWithError(idle.failure.c_str());
+        return;
+    }
     state.counters[mode + "_cpu_percent"] = idle.programPercent;
     state.counters[mode + "_wakeups_per_s"] = idle.programWakeups;
     state.counters["floor_empty_program_cpu_percent"] = idle.floorPercent;
@@ -300,6 +388,8 @@ void BM_IdleOffMode(benchmark::State &state)
     if (!haveDisplay(state, display))
         return;
     Installed installed;
+    if (!haveFolder(state, installed))
+        return;
     for (auto _ : state) {
         const double load = loadAverage();
         SideBySide runs;
@@ -351,28 +441,37 @@ bool holdsFile(pid_t pid, const std::string &path)
 }
 
 // A link chosen by the keys a user presses: F2, Up (moves the tick to the link above) as often as
-// asked, Return in the link question, and a key to close the mode's warning. True when the warning
-// came and went.
-bool chooseLinkByKeys(XDisplay &display, const ProgramRun &program, uint32_t mainWindow, int ups)
+// asked, Return in the link question, and a key to close the mode's warning. Empty when the warning
+// came and went; else what did not happen.
+std::string chooseLinkByKeys(XDisplay &display, ProgramRun &program, uint32_t mainWindow, int ups)
 {
     const auto deadline = Clock::now() + std::chrono::seconds(startSeconds);
+    const std::string within = " within " + std::to_string(startSeconds) + " s";
     const auto mappedNew = [&](const XDisplay::Change &c) { return c.mapped && c.window != mainWindow; };
+    const auto press = [&](uint32_t window, uint32_t key, const char *name) {
+        return display.pressKey(window, key) ? std::string()
+                                             : std::string("the display's keyboard has no ") + name + " key";
+    };
     display.focus(mainWindow);
-    display.pressKey(mainWindow, keyF2);
-    const auto question = display.waitFor(program.pid, deadline, mappedNew);
+    if (std::string why = press(mainWindow, keyF2, "F2"); !why.empty())
+        return why;
+    const auto question = waitForWindow(display, program, deadline, mappedNew);
     if (!question)
-        return false;
+        return "no link question came on F2" + within + program.account();
     for (int i = 0; i < ups; ++i)
-        display.pressKey(question->window, keyUp);
-    display.pressKey(question->window, keyReturn);
-    const auto warning = display.waitFor(program.pid, deadline, mappedNew);
+        if (std::string why = press(question->window, keyUp, "Up"); !why.empty())
+            return why;
+    if (std::string why = press(question->window, keyReturn, "Return"); !why.empty())
+        return why;
+    const auto warning = waitForWindow(display, program, deadline, mappedNew);
     if (!warning)
-        return false;
-    display.pressKey(warning->window, keyEscape);
-    return display
-        .waitFor(program.pid, deadline,
-                 [&](const XDisplay::Change &c) { return !c.mapped && c.window == warning->window; })
-        .has_value();
+        return "no warning came on choosing the link" + within + program.account();
+    if (std::string why = press(warning->window, keyEscape, "Escape"); !why.empty())
+        return why;
+    if (!waitForWindow(display, program, deadline,
+                       [&](const XDisplay::Change &c) { return !c.mapped && c.window == warning->window; }))
+        return "the mode's warning did not go on Escape" + within + program.account();
+    return {};
 }
 
 // TPR mode entered by its keys (the question ticks the IP link for a program whose window shows IP;
@@ -388,17 +487,26 @@ void BM_IdleTprMode(benchmark::State &state)
                         "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
                         "[Ports]\nCOM7=" +
                         line.path + "\n");
+    if (line.path.empty()) {
+        state.SkipWithError("cannot open a pty for the quiet line");
+        return;
+    }
+    if (!haveFolder(state, installed))
+        return;
     for (auto _ : state) {
         const double load = loadAverage();
         SideBySide runs;
         if (!runs.start(state, display, installed))
             return;
-        if (!chooseLinkByKeys(display, runs.program, runs.up.window, 1)) {
-            state.SkipWithError("TPR mode was not entered by its keys");
+        if (const std::string why = chooseLinkByKeys(display, runs.program, runs.up.window, 1);
+            !why.empty()) {
+            state.SkipWithError(("TPR mode was not entered by its keys: " + why).c_str());
             return;
         }
         if (!holdsFile(runs.program.pid, line.path)) {
-            state.SkipWithError("the program entered a mode that does not hold the quiet line");
+            state.SkipWithError(
+                ("the program entered a mode that does not hold the quiet line" + runs.program.account())
+                    .c_str());
             return;
         }
         report(state, "tpr_mode", measureIdle(runs.program, runs.empty), load);
@@ -424,16 +532,23 @@ void BM_IdleIpMode(benchmark::State &state)
         return;
     }
     Installed installed;
+    if (!haveFolder(state, installed))
+        return;
     for (auto _ : state) {
         const double load = loadAverage();
         SideBySide runs;
         if (!runs.start(state, display, installed))
             return;
-        if (!chooseLinkByKeys(display, runs.program, runs.up.window, 0)) {
-            state.SkipWithError("IP mode was not entered by its keys");
+        if (const std::string why = chooseLinkByKeys(display, runs.program, runs.up.window, 0);
+            !why.empty()) {
+            state.SkipWithError(("IP mode was not entered by its keys: " + why).c_str());
             return;
         }
         const Idle idle = measureIdle(runs.program, runs.empty);
+        if (!idle.failure.empty()) {
+            state.SkipWithError(idle.failure.c_str());
+            return;
+        }
         if (group.datagrams().empty()) {
             state.SkipWithError("no broadcast within the minute: the program was not in IP mode");
             return;

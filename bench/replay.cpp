@@ -44,9 +44,15 @@ std::string line(int ms, const char *direction, uint8_t address, uint8_t control
     return std::string(text, static_cast<size_t>(length));
 }
 
+struct RecordFile {
+    std::string path; // empty when it could not be written
+    int records = 0;
+};
+
 // Status requests and their replies to a few EMIs, gapMs apart, until the file holds `bytes`.
-std::string writeRecordFile(const TempProgramFolder &folder, long long bytes, int frames, int gapMs)
+RecordFile writeRecordFile(const TempProgramFolder &folder, long long bytes, int frames, int gapMs)
 {
+    RecordFile file;
     const std::string path = (folder.path() / "5BYTE_2026_01_01_00_00_00(1).LOG").string();
     std::ofstream out(path, std::ios::binary);
     long long written = 0;
@@ -57,8 +63,20 @@ std::string writeRecordFile(const TempProgramFolder &folder, long long bytes, in
                                      : line(i * gapMs, "RX", address, 0x23, 0, static_cast<uint8_t>(i % 4));
         out << text;
         written += static_cast<long long>(text.size());
+        ++file.records;
     }
-    return path;
+    out.close();
+    if (out)
+        file.path = path;
+    return file;
+}
+
+bool written(benchmark::State &state, const RecordFile &file)
+{
+    if (!file.path.empty())
+        return true;
+    state.SkipWithError("cannot write the record file");
+    return false;
 }
 
 // The site of the replay: EMIs at the addresses the file uses.
@@ -79,16 +97,37 @@ struct ReplaySite {
     std::vector<std::unique_ptr<DynamicEMI>> dynamics;
 };
 
-void waitForEnd(Replayer &replayer)
+// False when the replay did not begin, or did not end, within a minute (the file did not open).
+bool waitForEnd(Replayer &replayer)
 {
-    while (replayer.getRecordNumber() == 0 || replayer.isOpen())
+    const auto end = Clock::now() + std::chrono::minutes(1);
+    while (replayer.getRecordNumber() == 0 || replayer.isOpen()) {
+        if (Clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The replay ended and delivered every frame of the file, else the benchmark's error.
+bool replayedWhole(benchmark::State &state, bool ended, uint64_t delivered, const RecordFile &file)
+{
+    const auto records = static_cast<uint64_t>(file.records);
+    if (!ended)
+        state.SkipWithError("the replay did not begin or did not end within a minute");
+    else if (delivered != records)
+        state.SkipWithError(("the replay delivered " + std::to_string(delivered) + " of the file's " +
+                             std::to_string(records) + " frames")
+                                .c_str());
+    return ended && delivered == records;
 }
 
 void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
 {
     TempProgramFolder folder;
-    const std::string file = writeRecordFile(folder, twoMegabytes, 0, 1);
+    const RecordFile file = writeRecordFile(folder, twoMegabytes, 0, 1);
+    if (!written(state, file))
+        return;
     for (auto _ : state) {
         ReplaySite site;
         Logger logger(nullptr, nullptr, std::make_shared<Nmcs2FrameDescriber>());
@@ -99,12 +138,18 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
         Replayer replayer(&receiver, nullptr);
         replayer.setReplaySpeed(1e9);
         const auto begin = Clock::now();
-        replayer.startReplay(file);
+        replayer.startReplay(file.path);
         replayer.start(0);
-        waitForEnd(replayer);
+        const bool ended = waitForEnd(replayer);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         state.counters["records"] = replayer.getRecordNumber();
         replayer.stop(5000);
+        if (!replayedWhole(state, ended, logger.getEntryCount(), file))
+            break;
+        if (const std::string why = logger.getWriteErrorText(); !why.empty()) {
+            state.SkipWithError(("the log file was not written: " + why).c_str());
+            break;
+        }
     }
     state.SetLabel("goal: under 1 s");
 }
@@ -127,16 +172,24 @@ public:
 void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
 {
     TempProgramFolder folder;
-    const std::string file = writeRecordFile(folder, 0, timedFrames, timedGapMs);
+    const RecordFile file = writeRecordFile(folder, 0, timedFrames, timedGapMs);
+    if (!written(state, file))
+        return;
     for (auto _ : state) {
         ReplaySite site;
         TimingReceiver receiver;
         receiver.at.reserve(timedFrames);
         Replayer replayer(&receiver, nullptr);
-        replayer.startReplay(file);
+        replayer.startReplay(file.path);
         replayer.start(0);
-        waitForEnd(replayer);
+        const bool ended = waitForEnd(replayer);
         replayer.stop(5000);
+        if (!replayedWhole(state, ended, receiver.at.size(), file))
+            break;
+        if (receiver.at.size() < 2) {
+            state.SkipWithError("fewer than two frames reached the receiver: no gap to time");
+            break;
+        }
         std::vector<double> errors;
         for (size_t i = 1; i < receiver.at.size(); ++i) {
             const double gap =

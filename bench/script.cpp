@@ -130,10 +130,17 @@ void BM_FastSequenceLinesPerSecond(benchmark::State &state)
         processor.start(0);
         const auto start = Clock::now();
         processor.startScript(false);
-        if (!waitForEnd(processor, 60000))
+        if (!waitForEnd(processor, 60000)) {
             state.SkipWithError("the run did not end");
+            break;
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
+        // A run that stopped at an error ran fewer lines than the figure counts.
+        if (processor.hasRuntimeErrors()) {
+            state.SkipWithError("the script stopped at an error");
+            break;
+        }
     }
     stop = true;
     answering.join();
@@ -263,6 +270,10 @@ void BM_FrameGapOnPty(benchmark::State &state)
 {
     constexpr int frames = 500;
     FrameTap tap;
+    if (tap.path().empty()) {
+        state.SkipWithError("cannot open a pty");
+        return;
+    }
     SerialLink::Options options;
     options.portPath = tap.path();
     options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
@@ -283,7 +294,10 @@ void BM_FrameGapOnPty(benchmark::State &state)
     const std::filesystem::path path = link.folder.path() / "gap.scr";
     writeScript(path, {"FASTSEQ 1", "LABEL loop", "STATREQ 12o", "@A := @A + 1",
                        "IF @A < " + std::to_string(frames) + " THEN loop"});
-    link.start();
+    if (!link.start()) {
+        state.SkipWithError("the driver did not open the pty");
+        return;
+    }
     if (!processor.openScript(path.string()))
         state.SkipWithError("the script did not load");
     std::vector<double> gapsUs, farGapsUs;
@@ -296,8 +310,14 @@ void BM_FrameGapOnPty(benchmark::State &state)
         processor.reset();
         processor.start(0);
         processor.startScript(false);
-        if (!waitForEnd(processor, 60000))
+        if (!waitForEnd(processor, 60000)) {
             state.SkipWithError("the run did not end");
+            break;
+        }
+        if (processor.hasRuntimeErrors()) {
+            state.SkipWithError("the script stopped at an error");
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto arrivals = tap.take();
         arrived += arrivals.size();
@@ -322,6 +342,8 @@ void BM_FrameGapOnPty(benchmark::State &state)
             state.counters[name + "_max_us"] = gaps.back();
         }
     };
+    if (gapsUs.empty() && !state.error_occurred())
+        state.SkipWithError("fewer than two frames were written: no gap to time");
     report(gapsUs, "gap");
     report(farGapsUs, "far_gap");
     state.counters["frames_written"] = static_cast<double>(written);

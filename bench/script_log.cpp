@@ -33,6 +33,12 @@ void BM_ScriptLogLine(benchmark::State &state)
         processor.writeLogLine(line);
         microseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    // A line that did not reach the file costs less than one that did.
+    if (const std::string why = processor.getLogWriteErrorText(); !why.empty()) {
+        state.SkipWithError(("the script log was not written: " + why).c_str());
+        Configuration::destroyInstance();
+        return;
+    }
     std::sort(microseconds.begin(), microseconds.end());
     state.counters["median_us"] = microseconds[microseconds.size() / 2];
     state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
@@ -68,11 +74,23 @@ void BM_ThousandLineReportScript(benchmark::State &state)
         processor.start(0);
         const auto start = Clock::now();
         processor.startScript(false);
-        while (processor.isRunning() || processor.getState() != ProcessorState::Halted)
+        const auto end = start + std::chrono::minutes(1);
+        while ((processor.isRunning() || processor.getState() != ProcessorState::Halted) &&
+               Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (processor.hasRuntimeErrors())
+        if (Clock::now() >= end) {
+            state.SkipWithError("the script did not end within a minute");
+            break;
+        }
+        if (processor.hasRuntimeErrors()) {
             state.SkipWithError("the script failed");
+            break;
+        }
+        if (const std::string why = processor.getLogWriteErrorText(); !why.empty()) {
+            state.SkipWithError(("the script log was not written: " + why).c_str());
+            break;
+        }
     }
     processor.stop(5000);
     Configuration::destroyInstance();

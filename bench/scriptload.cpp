@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -62,11 +63,38 @@ bool restartPeak()
     return static_cast<bool>(refs);
 }
 
+// The line breaks of the text (a carriage return and a line feed together are one).
+std::size_t lineBreaks(const std::string &text)
+{
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++breaks;
+    return breaks;
+}
+
 struct Opened {
     double ms = 0;
     double longestUnansweredMs = 0;
-    double peakGrowthMB = -1; // -1: the peak could not be restarted
+    double peakGrowthMB = -1;
+    int rows = 0; // the viewer's rows
+    std::string failure; // why there are no figures
 };
+
+// An open that left the viewer without the script timed nothing of it: the benchmark's error.
+bool holdsScript(benchmark::State &state, const std::string &name, const Opened &opened, std::size_t breaks)
+{
+    if (!opened.failure.empty()) {
+        state.SkipWithError((name + opened.failure).c_str());
+        return false;
+    }
+    if (opened.rows > 0 && static_cast<std::size_t>(opened.rows) >= breaks)
+        return true;
+    state.SkipWithError((name + "the viewer holds " + std::to_string(opened.rows) + " rows of a script of " +
+                         std::to_string(breaks) + " line breaks")
+                            .c_str());
+    return false;
+}
 
 // The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr.
 class Window {
@@ -89,13 +117,23 @@ public:
     // Opens the text as the script from the File menu, until the viewer has painted it.
     Opened open(const std::string &text)
     {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        Opened result;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) {
+            result.failure = "cannot write " + path.string();
+            return result;
+        }
         TFormMain &w = *program.window;
         // The script opened before goes first (File > Close Script), so that an open has neither
         // its memory nor its clearing away.
         w.m_actions[ControlMatrix::actCloseScript]->trigger();
         QCoreApplication::processEvents();
-        const bool peak = restartPeak();
+        if (!restartPeak()) {
+            result.failure = "cannot restart the peak resident set (/proc/self/clear_refs)";
+            return result;
+        }
         const long before = statusKb("VmRSS");
         ticker.start();
         clock.start();
@@ -105,13 +143,16 @@ public:
         // The errors that the load posted, and the viewer painted with them.
         QCoreApplication::processEvents();
         w.FormScript->grab();
-        Opened result;
         result.ms = static_cast<double>(clock.elapsed());
         longest = std::max(longest, clock.elapsed() - last);
         ticker.stop();
         result.longestUnansweredMs = static_cast<double>(longest);
-        if (peak)
-            result.peakGrowthMB = static_cast<double>(statusKb("VmHWM") - before) / 1024.0;
+        const long peak = statusKb("VmHWM");
+        result.rows = w.FormScript->nodeCount(0);
+        if (before < 0 || peak < 0)
+            result.failure = "cannot read the resident set from /proc/self/status";
+        else
+            result.peakGrowthMB = static_cast<double>(peak - before) / 1024.0;
         return result;
     }
 
@@ -130,8 +171,11 @@ void openThroughTheWindow(benchmark::State &state, const std::string &text)
     Window window;
     double worst = 0;
     double peak = 0;
+    const std::size_t breaks = lineBreaks(text);
     for (auto _ : state) {
         const Opened opened = window.open(text);
+        if (!holdsScript(state, "", opened, breaks))
+            return;
         worst = std::max(worst, opened.longestUnansweredMs);
         peak = std::max(peak, opened.peakGrowthMB);
     }
@@ -181,7 +225,9 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     const std::string carriageReturns(emptyLineCount, '\r');
     const std::string spaces = repeatedLines(" \n");
     const std::string spaceTabs = repeatedLines(" \t\n");
-    window.open("REM warm-up\r\n@A := 1\r\n");
+    const std::string warmUpText = "REM warm-up\r\n@A := 1\r\n";
+    if (!holdsScript(state, "warm-up: ", window.open(warmUpText), lineBreaks(warmUpText)))
+        return;
     Opened shortOpen, lf, cr, space, spaceTab;
     for (auto _ : state) {
         shortOpen = window.open(lines);
@@ -192,6 +238,10 @@ void BM_Open10MBOfEmptyLines(benchmark::State &state)
     }
     const std::pair<std::string, const Opened *> opens[] = {
         {"short", &shortOpen}, {"lf", &lf}, {"cr", &cr}, {"space", &space}, {"spacetab", &spaceTab}};
+    const std::string *texts[] = {&lines, &lineFeeds, &carriageReturns, &spaces, &spaceTabs};
+    for (std::size_t i = 0; i < std::size(opens); ++i)
+        if (!holdsScript(state, opens[i].first + ": ", *opens[i].second, lineBreaks(*texts[i])))
+            return;
     for (const auto &[name, open] : opens) {
         state.counters[name + "_ms"] = open->ms;
         state.counters[name + "_peak_MB"] = open->peakGrowthMB;
@@ -227,7 +277,10 @@ BENCHMARK(BM_Open10MBOfEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_LetterKeyOnAPageOf10MLines(benchmark::State &state)
 {
     Window window;
-    window.open(std::string(emptyLineCount, '\n'));
+    if (const Opened opened = window.open(std::string(emptyLineCount, '\n')); !opened.failure.empty()) {
+        state.SkipWithError(opened.failure.c_str());
+        return;
+    }
     TFormScript &viewer = *window.program.window->FormScript;
     UniformRowView *page = viewer.scriptTree(0);
     if (!page || viewer.nodeCount(0) != static_cast<int>(emptyLineCount) + 1) {

@@ -25,14 +25,21 @@ void BM_LoadScriptIntoViewer(benchmark::State &state)
     for (auto _ : state) {
         viewer.ClearScripts();
         harness.sink->clear();
-        if (!harness.processor->openScript(path))
+        if (!harness.processor->openScript(path)) {
             state.SkipWithError("the script did not load");
+            break;
+        }
         for (const auto &m : harness.sink->messages())
             if (m.message == WM_SCRIPT_LINE_LOADED)
                 viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         viewer.ShowLine(0, 0);
         benchmark::DoNotOptimize(viewer.nodeCount(0));
     }
+    // A viewer that was told of no line had nothing to add.
+    if (!state.error_occurred() && viewer.nodeCount(0) < static_cast<int>(lines.size()))
+        state.SkipWithError(("the viewer holds " + std::to_string(viewer.nodeCount(0)) + " of the script's " +
+                             std::to_string(lines.size()) + " lines")
+                                .c_str());
     state.SetLabel("goal: under 500 ms");
 }
 BENCHMARK(BM_LoadScriptIntoViewer)->Unit(benchmark::kMillisecond)->Iterations(5);

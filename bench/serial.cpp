@@ -37,13 +37,29 @@ constexpr int measureSeconds = 10;
 constexpr int commsThreadPriority = 2;
 
 // Time one thread of this process has run on a CPU, in microseconds (the scheduler's own count,
-// finer than the tick-based times of its stat file).
+// finer than the tick-based times of its stat file); -1 when it cannot be read (no such thread).
 double threadCpuUs(uint32_t tid)
 {
     std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
     double runNs = 0;
-    schedstat >> runNs;
+    if (!(schedstat >> runNs))
+        return -1;
     return runNs / 1000.0;
+}
+
+// The driver started with its port open, and its thread's CPU time there to read; else the
+// benchmark's error.
+bool driverUp(benchmark::State &state, SerialLink &link, bool started)
+{
+    if (!started) {
+        state.SkipWithError("the driver did not apply its settings (the port did not open)");
+        return false;
+    }
+    if (threadCpuUs(link.driver->getThreadId()) < 0) {
+        state.SkipWithError("the driver thread's CPU time cannot be read");
+        return false;
+    }
+    return true;
 }
 
 SerialLink::Options options(int baud)
@@ -69,7 +85,8 @@ void BM_DriverThreadCpu(benchmark::State &state)
         OutstationSimulator::Device device;
         device.address = 5;
         link.devices.addDevice(device);
-        link.start(commsThreadPriority);
+        if (!driverUp(state, link, link.start(commsThreadPriority)))
+            break;
         const uint32_t tid = link.driver->getThreadId();
         const double cpuStart = threadCpuUs(tid);
         const auto start = Clock::now();
@@ -85,7 +102,17 @@ void BM_DriverThreadCpu(benchmark::State &state)
                 std::this_thread::sleep_until(end);
             }
         }
-        const double cpu = threadCpuUs(tid) - cpuStart;
+        const double cpuEnd = threadCpuUs(tid);
+        if (cpuEnd < 0) {
+            state.SkipWithError("the driver thread ended in the measurement");
+            break;
+        }
+        // Requests that all failed measure a driver that never heard its device.
+        if (rate > 0 && link.manager->count(Call::replyReceived) == 0) {
+            state.SkipWithError("no request was answered");
+            break;
+        }
+        const double cpu = cpuEnd - cpuStart;
         const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.SetLabel(rate == 0 ? "goal: under 1 % of a core idle"
@@ -158,6 +185,8 @@ public:
         while (tid.load() == 0)
             std::this_thread::yield();
     }
+    // Whether it waits on its quiet line (which it could open) and its wake-up descriptor.
+    bool watching() const { return m_line >= 0 && m_wake >= 0; }
     ~BarePollLoop()
     {
         m_stop = true;
@@ -184,11 +213,20 @@ void BM_DriverIdleBesideBarePoll(benchmark::State &state)
     constexpr int idleSeconds = 30;
     for (auto _ : state) {
         QuietLine driverLine, floorLine;
+        if (driverLine.path.empty() || floorLine.path.empty()) {
+            state.SkipWithError("cannot open a pty for a quiet line");
+            break;
+        }
         SerialLink::Options o = options(9600);
         o.portPath = driverLine.path;
         SerialLink link(o);
-        link.start(commsThreadPriority);
+        if (!driverUp(state, link, link.start(commsThreadPriority)))
+            break;
         BarePollLoop bare(floorLine.path);
+        if (!bare.watching()) {
+            state.SkipWithError("the bare loop cannot open its quiet line");
+            break;
+        }
         // Past the start-up of both.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const uint32_t driverTid = link.driver->getThreadId();
@@ -198,8 +236,18 @@ void BM_DriverIdleBesideBarePoll(benchmark::State &state)
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const double wallUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        const double driverCpu = threadCpuUs(driverTid) - driverCpu0;
-        const double floorCpu = threadCpuUs(floorTid) - floorCpu0;
+        const double driverCpu1 = threadCpuUs(driverTid), floorCpu1 = threadCpuUs(floorTid);
+        if (driverCpu0 < 0 || floorCpu0 < 0 || driverCpu1 < 0 || floorCpu1 < 0) {
+            state.SkipWithError("a thread's CPU time cannot be read (the thread ended)");
+            break;
+        }
+        const double driverCpu = driverCpu1 - driverCpu0;
+        const double floorCpu = floorCpu1 - floorCpu0;
+        if (floorCpu <= 0) {
+            state.SkipWithError(
+                "the bare loop's thread was seen to use no CPU time: no floor to compare with");
+            break;
+        }
         const double driverWakes = voluntarySwitches(driverTid) - driverWakes0;
         const double floorWakes = voluntarySwitches(floorTid) - floorWakes0;
         state.counters["driver_cpu_percent"] = 100.0 * driverCpu / wallUs;
@@ -225,7 +273,10 @@ void BM_ClosedPortAnswers(benchmark::State &state)
     SerialLink::Options o = options(9600);
     o.portPath = "/nonexistent/quarnel-bench-tty";
     SerialLink link(o);
-    link.start(commsThreadPriority);
+    if (!link.start(commsThreadPriority)) {
+        state.SkipWithError("the driver did not apply its settings");
+        return;
+    }
     std::mt19937 phases(41);
     std::uniform_int_distribution<int> phaseUs(0, 1'200'000);
     std::vector<double> notice, handOver, failureBeyondTimeouts;
@@ -240,8 +291,12 @@ void BM_ClosedPortAnswers(benchmark::State &state)
         const std::size_t before = notices();
         auto asked = Clock::now();
         link.manager->sendFrame(statusRequest(5), false);
-        while (notices() == before)
+        while (notices() == before && Clock::now() - asked < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (notices() == before) {
+            state.SkipWithError("no notice that nothing was sent, within 30 s");
+            break;
+        }
         notice.push_back(us(asked));
 
         std::this_thread::sleep_for(std::chrono::microseconds(phaseUs(phases)));
@@ -332,7 +387,10 @@ void BM_ReplyLatency(benchmark::State &state)
     // The time the request itself takes on the line.
     const double lineTimeUs = 5.0 * Rs485Driver::bitsPerCharacter(8, 2, 0) * 1e6 / baud;
     link.devices.setTurnaroundMs(7);
-    link.start(commsThreadPriority);
+    if (!link.start(commsThreadPriority)) {
+        state.SkipWithError("the driver did not apply its settings (the port did not open)");
+        return;
+    }
     std::mt19937 phases(39);
     std::uniform_int_distribution<int> phaseUs(0, 250000);
     std::vector<double> requestToReply, driverPart, requestSide, quietRequestSide, replySide, beyondLineTime;

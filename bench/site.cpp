@@ -69,9 +69,11 @@ bool loadShippedCatalogue()
     return loaded;
 }
 
-// Every address of the transponder taken by a device of the kind; returns how many devices.
+// Every address of the transponder taken by a device of the kind; returns how many devices were
+// made (fewer than the addresses when the catalogue lacks the kind's type).
 int fill(Transponder &transponder, const Kind &kind)
 {
+    int made = 0;
     const bool twoPart = DeviceFactory::isTwoPart(kind.type);
     const int signs = twoPart ? addressCount / 2 : addressCount;
     for (int i = 0; i < signs; ++i) {
@@ -84,9 +86,21 @@ int fill(Transponder &transponder, const Kind &kind)
             entry.emiMnemonic = kind.indicator;
             entry.emiAddress = static_cast<uint8_t>(signs + i + 1);
         }
-        DeviceFactory::create(transponder, entry);
+        made += DeviceFactory::create(transponder, entry) ? 1 : 0;
     }
-    return signs;
+    return made;
+}
+
+// Whether every address was given its device: the figures are of a full transponder.
+bool filled(benchmark::State &state, const Kind &kind, int devices)
+{
+    const int addresses = DeviceFactory::isTwoPart(kind.type) ? addressCount / 2 : addressCount;
+    if (devices == addresses)
+        return true;
+    state.SkipWithError(("only " + std::to_string(devices) + " of " + std::to_string(addresses) + " " +
+                         kind.mnemonic + " devices were made")
+                            .c_str());
+    return false;
 }
 
 // Traffic from every address: a few kinds of message each.
@@ -124,6 +138,8 @@ void BM_TransponderMemory(benchmark::State &state)
                 std::make_unique<Transponder>(nullptr, static_cast<uint8_t>(i), "UNKNOWN"));
             devices = k < kindCount ? fill(*transponders.back(), kinds[k]) : 0;
         }
+        if (k < kindCount && !filled(state, kinds[k], devices))
+            return;
         const size_t afterMade = heapInUse();
         for (auto &transponder : transponders)
             traffic(*transponder);
@@ -161,6 +177,8 @@ void BM_TransponderReset(benchmark::State &state)
     const int k = static_cast<int>(state.range(0));
     Transponder transponder(nullptr, 0, "UNKNOWN");
     const int devices = k < kindCount ? fill(transponder, kinds[k]) : 0;
+    if (k < kindCount && !filled(state, kinds[k], devices))
+        return;
     traffic(transponder);
     for (auto _ : state)
         transponder.reset();

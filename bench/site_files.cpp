@@ -48,10 +48,16 @@ std::string electronicAddress(int lcc, int transponder, int device)
 struct Files {
     Files()
     {
-        folder = std::filesystem::temp_directory_path() / ("quarnel-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
+        // A folder of its own: a name that another user's run left behind could not be written.
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            problem = "cannot make a temporary folder in " + std::filesystem::temp_directory_path().string();
+        else
+            folder = pattern;
         ::setenv("QUARNEL_HOME", folder.c_str(), 1);
-        ConfigurationManager::getInstance()->load(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv");
+        const std::string catalogue = std::string(QUARNEL_BIN_DIR) + "/quarnel.csv";
+        if (!ConfigurationManager::getInstance()->load(catalogue) && problem.empty())
+            problem = "the shipped catalogue " + catalogue + " did not load";
 
         std::string dat = "10, 442, 3\n1, 00, 1\n2, 0A, 2\n3, 4B, 3\n1E, 1\n5, 6\n";
         std::string addressRows;
@@ -98,21 +104,36 @@ struct Files {
     ~Files()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
-    void write(const std::string &name, const std::string &text) const
+    void write(const std::string &name, const std::string &text)
     {
-        std::ofstream(folder / name, std::ios::binary) << text;
+        std::ofstream file(folder / name, std::ios::binary);
+        file << text;
+        file.close();
+        if (!file && problem.empty())
+            problem = "cannot write " + (folder / name).string();
     }
     std::string path(const char *name) const { return (folder / name).string(); }
 
     std::filesystem::path folder;
+    // Why the files are not ready; empty when they are.
+    std::string problem;
 };
 
 const Files &files()
 {
     static const Files made;
     return made;
+}
+
+bool haveFiles(benchmark::State &state)
+{
+    if (files().problem.empty())
+        return true;
+    state.SkipWithError(files().problem.c_str());
+    return false;
 }
 
 bool loadSite()
@@ -147,7 +168,8 @@ void fillMessageTables()
 
 void BM_LoadLargeSite(benchmark::State &state)
 {
-    files();
+    if (!haveFiles(state))
+        return;
     size_t heap = 0;
     size_t withMessages = 0;
     for (auto _ : state) {
@@ -175,7 +197,8 @@ BENCHMARK(BM_LoadLargeSite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadConfiguration254(benchmark::State &state)
 {
-    files();
+    if (!haveFiles(state))
+        return;
     ConfigurationManager::getInstance()->setTesterCatalogueSelected(true);
     size_t heap = 0;
     for (auto _ : state) {
@@ -200,7 +223,8 @@ BENCHMARK(BM_LoadConfiguration254)->Unit(benchmark::kMillisecond);
 
 void BM_SaveConfiguration254(benchmark::State &state)
 {
-    files();
+    if (!haveFiles(state))
+        return;
     ConfigurationManager::getInstance()->setTesterCatalogueSelected(true);
     CsvParser parser(files().path("large.cfg"), ';', ',');
     std::string message;
@@ -208,7 +232,12 @@ void BM_SaveConfiguration254(benchmark::State &state)
         state.SkipWithError(message.c_str());
         return;
     }
-    const auto transponder = COBS::getInstance()->getLCC(0)->getTransponder(0);
+    const auto lcc = COBS::getInstance()->getLCC(0);
+    const auto transponder = lcc ? lcc->getTransponder(0) : nullptr;
+    if (!transponder) {
+        state.SkipWithError("the configuration made no transponder 0 of LCC 0 to save");
+        return;
+    }
     for (auto _ : state) {
         if (!transponder->saveConfiguration(files().path("saved.cfg"), message)) {
             state.SkipWithError(message.c_str());

@@ -58,8 +58,12 @@ void BM_StatisticsWindowTick(benchmark::State &state)
 {
     qtTestApp();
     TempProgramFolder folder;
-    folder.install(std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv", "quarnel.csv");
-    ConfigurationManager::getInstance()->load((folder.path() / "quarnel.csv").string());
+    const std::string catalogue = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv";
+    if (!folder.install(catalogue, "quarnel.csv") ||
+        !ConfigurationManager::getInstance()->load((folder.path() / "quarnel.csv").string())) {
+        state.SkipWithError(("the catalogue " + catalogue + " did not load").c_str());
+        return;
+    }
     Configuration::getInstance()->setSerialRetries(CommsStatistics::attemptCount - 1);
     fillEveryCounter();
     TFormStatistics window(nullptr);

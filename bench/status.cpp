@@ -22,16 +22,43 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
 constexpr int treeTransponders = 50;
 constexpr int devicesPerTransponder = 254;
 
-// A catalogue whose matrix indicator fills all 24 rows of the aspect grid.
-void loadCatalogue()
+// A folder of this run's own for the benchmark's catalogue, removed at exit: a name shared in the
+// temporary folder would be another user's file, which this run cannot write, after a run as that
+// user.
+const std::filesystem::path &catalogueFolder()
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench-status.csv";
+    static const struct Folder {
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+        std::filesystem::path path;
+    } folder;
+    return folder.path;
+}
+
+// A catalogue whose matrix indicator fills all 24 rows of the aspect grid; false when it did not
+// load.
+bool loadCatalogue()
+{
+    if (catalogueFolder().empty())
+        return false;
+    const std::filesystem::path path = catalogueFolder() / "bench-status.csv";
     std::ofstream file(path);
     file << "MatrixIndicator, EMI442, 1, yes, yes, no, no\n";
     for (int i = 0; i < 24; ++i)
@@ -40,7 +67,7 @@ void loadCatalogue()
         file << "AspectDriveCode, EMI442, A" << i << ", " << i << ", no, no\n";
     file << "MessageSign, EMS3x18, 2, 3, 18, no, no, 3, no, no\n";
     file.close();
-    ConfigurationManager::getInstance()->load(path.string());
+    return file && ConfigurationManager::getInstance()->load(path.string());
 }
 
 DataPacket frame(uint8_t address, uint8_t code, uint8_t data1, uint8_t data2)
@@ -65,7 +92,7 @@ struct DeviceSite {
     DeviceSite()
     {
         qtTestApp();
-        loadCatalogue();
+        loaded = loadCatalogue();
         COBS::getInstance()->addLCC(0, "UNKNOWN");
         COBS::getInstance()->getLCC(0)->addTransponder(0, "UNKNOWN");
         transponder = COBS::getInstance()->getLCC(0)->getTransponder(0);
@@ -85,6 +112,17 @@ struct DeviceSite {
         COBS::destroyInstance();
         ConfigurationManager::destroyInstance();
     }
+    // The devices on display made, of the catalogue's types; else the benchmark's error.
+    bool ready(benchmark::State &state) const
+    {
+        if (loaded && emi && ems)
+            return true;
+        state.SkipWithError(loaded ? "the EMI and the EMS were not made"
+                                   : "the benchmark's catalogue did not load");
+        return false;
+    }
+
+    bool loaded = false;
     std::shared_ptr<Transponder> transponder;
     DynamicSign *emi = nullptr;
     DynamicSign *ems = nullptr;
@@ -94,6 +132,8 @@ struct DeviceSite {
 void BM_StatusTickEmi(benchmark::State &state)
 {
     DeviceSite site;
+    if (!site.ready(state))
+        return;
     site.window->SetAddress(1);
     const auto *emi = dynamic_cast<const DynamicEMI *>(site.emi);
     site.window->show();
@@ -111,6 +151,8 @@ BENCHMARK(BM_StatusTickEmi)->Unit(benchmark::kMillisecond);
 void BM_StatusTickEms(benchmark::State &state)
 {
     DeviceSite site;
+    if (!site.ready(state))
+        return;
     site.window->SetAddress(2);
     const auto *ems = dynamic_cast<const DynamicEMS *>(site.ems);
     site.window->show();
@@ -130,7 +172,7 @@ struct TreeSite {
     TreeSite()
     {
         qtTestApp();
-        loadCatalogue();
+        loaded = loadCatalogue();
         COBS::getInstance()->addLCC(1, "LCC1");
         lcc = COBS::getInstance()->getLCC(1);
         for (int t = 1; t <= treeTransponders; ++t) {
@@ -152,6 +194,15 @@ struct TreeSite {
         COBS::destroyInstance();
         ConfigurationManager::destroyInstance();
     }
+    bool ready(benchmark::State &state) const
+    {
+        if (loaded)
+            return true;
+        state.SkipWithError("the benchmark's catalogue did not load");
+        return false;
+    }
+
+    bool loaded = false;
     std::shared_ptr<LCC> lcc;
     uint8_t polled[treeTransponders] = {};
     std::unique_ptr<TFormStatus> window;
@@ -160,6 +211,8 @@ struct TreeSite {
 void BM_LccTreeRebuild(benchmark::State &state)
 {
     TreeSite site;
+    if (!site.ready(state))
+        return;
     for (auto _ : state)
         site.window->BuildLccTree(site.lcc.get());
     state.SetLabel("goal: under 50 ms");
@@ -169,6 +222,8 @@ BENCHMARK(BM_LccTreeRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_LccTreeTick(benchmark::State &state)
 {
     TreeSite site;
+    if (!site.ready(state))
+        return;
     for (auto _ : state) {
         for (uint8_t address : site.polled)
             site.window->UpdateTransponderNodes(site.lcc->getTransponder(address).get());

@@ -58,6 +58,15 @@ public:
 
     bool ok() const { return m_connection != nullptr; }
 
+    // Why a benchmark has no display to measure on, for its error.
+    static std::string missingText()
+    {
+        const char *name = std::getenv("DISPLAY");
+        return (name && *name ? "cannot connect to the X display " + std::string(name)
+                              : std::string("needs an X display, and DISPLAY is not set")) +
+               " (scripts/bench runs the window benchmarks under Xvfb)";
+    }
+
     // The next top-level window mapped or unmapped, waiting until the deadline.
     std::optional<Change> next(Clock::time_point deadline)
     {

@@ -383,16 +383,70 @@ TEST(SingleInstance, TheHomeComesFromThePasswordDatabaseNotFromHome)
     EXPECT_EQ(SingleInstance::userHome(), home);
     EXPECT_EQ(first, second);
     EXPECT_EQ(firstError, secondError);
-    EXPECT_EQ(firstCopy.path(), first);
-    EXPECT_EQ(secondCopy.path(), first);
-    // A home this test may not write (the root of a user namespace) has no lock, and says which.
     if (first.empty()) {
+        // A home this test may not write (root's, seen from the root of a user namespace) has no
+        // lock and says which; each copy then takes the lock under the HOME it was started with.
         EXPECT_NE(firstError.find(home), std::string::npos) << firstError;
+        EXPECT_EQ(firstCopy.path(), user.privateFolder + user.name);
+        EXPECT_EQ(secondCopy.path(), (user.cache / ".cache" / "quarnel").string() + user.name);
     } else {
         EXPECT_EQ(first.rfind(home + "/.cache/quarnel/", 0), 0u) << first;
+        EXPECT_EQ(firstCopy.path(), first);
+        EXPECT_EQ(secondCopy.path(), first);
+        EXPECT_TRUE(std::filesystem::is_empty(user.home)) << "nothing is made in the home HOME names";
+        EXPECT_TRUE(std::filesystem::is_empty(user.cache));
     }
-    EXPECT_TRUE(std::filesystem::is_empty(user.home)) << "nothing is made in the home HOME names";
-    EXPECT_TRUE(std::filesystem::is_empty(user.cache));
+}
+
+// Seen from a user namespace whose root the user is, the password database gives root's home,
+// where the user cannot make the lock: the program showed its warning box before its window. A
+// home that cannot hold the lock now gives way to the home HOME names, an absolute one only; a home
+// that can hold it keeps it whatever HOME says; when both fail the error names both reasons.
+TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
+{
+    namespace fs = std::filesystem;
+    LockHome user;
+    const fs::path gone = user.base / "gone";
+    const fs::path shared = user.base / "shared";
+    fs::create_directories(shared / ".cache" / "quarnel");
+    fs::permissions(shared / ".cache" / "quarnel", fs::perms::all, fs::perm_options::replace);
+    const std::string session = user.cache.string();
+    const std::string sessionLock = (user.cache / ".cache" / "quarnel").string() + user.name;
+    const std::string goneWhy =
+        "cannot create the lock: " + (gone / ".cache").string() + ": No such file or directory";
+    const std::string sharedWhy = (shared / ".cache" / "quarnel").string() + " can be written by other users";
+    struct Case {
+        const char *what;
+        std::string userHome;
+        std::string sessionHome;
+        std::string lock; // empty: none, with the error
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a home that can hold it", user.home.string(), session, user.privateFolder + user.name, ""},
+        {"a home that is not there", gone.string(), session, sessionLock, ""},
+        {"a home whose folder others may write to", shared.string(), session, sessionLock, ""},
+        {"HOME that cannot hold it either", gone.string(), shared.string(), "",
+         goneWhy + "; nor under HOME: " + sharedWhy},
+        {"HOME not set", gone.string(), "", "", goneWhy + "; HOME is not set"},
+        {"a relative HOME", gone.string(), "home", "", goneWhy + "; HOME (home) is not an absolute path"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstance instance = SingleInstance::inHomes(c.userHome, c.sessionHome);
+        if (c.lock.empty()) {
+            EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed) << instance.path();
+            EXPECT_EQ(instance.error(), c.error);
+        } else {
+            EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired) << instance.error();
+            EXPECT_EQ(instance.path(), c.lock);
+        }
+        if (c.userHome == user.home.string()) {
+            EXPECT_TRUE(fs::is_empty(user.cache)) << "nothing is made under HOME";
+        }
+    }
+    EXPECT_EQ(fs::status(shared / ".cache" / "quarnel").permissions() & fs::perms::all, fs::perms::all)
+        << "a folder others may write to is left as it is";
 }
 
 // Two copies of one user, each taking the lock as the program does: whichever starts second is

@@ -113,12 +113,15 @@ public:
         manager->attachToDriver();
     }
 
-    // Starts the driver and waits until it has applied its settings (the port is open).
-    void start(int priority = 0)
+    // Starts the driver and waits until it has applied its settings (the port is open); false, a
+    // failure of the test, when it did not.
+    bool start(int priority = 0)
     {
         driver->start(priority);
-        if (!settingsEvent.wait(driver->applySettingsAndSignal(), patientWaitMs))
-            ADD_FAILURE() << "the driver did not apply its settings";
+        if (settingsEvent.wait(driver->applySettingsAndSignal(), patientWaitMs))
+            return true;
+        ADD_FAILURE() << "the driver did not apply its settings";
+        return false;
     }
 
     // An EMI configured at an address of transponder 0 of LCC 0, as a configuration file makes it.
