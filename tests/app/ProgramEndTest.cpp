@@ -30,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int port = 7;
+// A whole program starts and ends here, its splash, catalogue and pictures included, and threads
+// stop at its end: a loaded machine running the sanitizers may take far longer than for one event.
+constexpr int programWaitMs = 4 * patientWaitMs;
 
 // The program folder as the build lays it out, without the build's programs, and settings of the
 // test's own: serial port 7 on the pty given, no broadcasts.
@@ -101,16 +104,18 @@ public:
     // Waits (bounded) until the program has written the line; false when it did not, or ended.
     bool waitForLine(const std::string &line)
     {
-        return waitUntil([&] {
-                   pollfd ready{m_output, POLLIN, 0};
-                   if (::poll(&ready, 1, 0) == 1) {
-                       char bytes[256];
-                       const ssize_t count = ::read(m_output, bytes, sizeof bytes);
-                       if (count > 0)
-                           m_seen.append(bytes, static_cast<size_t>(count));
-                   }
-                   return m_seen.find(line + "\n") != std::string::npos || !alive();
-               }) &&
+        return waitUntil(
+                   [&] {
+                       pollfd ready{m_output, POLLIN, 0};
+                       if (::poll(&ready, 1, 0) == 1) {
+                           char bytes[256];
+                           const ssize_t count = ::read(m_output, bytes, sizeof bytes);
+                           if (count > 0)
+                               m_seen.append(bytes, static_cast<size_t>(count));
+                       }
+                       return m_seen.find(line + "\n") != std::string::npos || !alive();
+                   },
+                   programWaitMs) &&
                m_seen.find(line + "\n") != std::string::npos;
     }
 
@@ -136,7 +141,7 @@ public:
     int waitForEnd()
     {
         int status = -1;
-        const bool ended = waitUntil([&] { return !alive(&status); });
+        const bool ended = waitUntil([&] { return !alive(&status); }, programWaitMs);
         return ended ? status : -1;
     }
 
@@ -231,7 +236,7 @@ TEST_F(ProgramEnd, EachEndingSignalEndsItAsExitDoes)
         ASSERT_TRUE(
             program.start({"--lock", lock(), "--mode", "tpr", "--changed", "--link", document.string()}));
         ASSERT_TRUE(program.waitForLine("running")) << program.errors();
-        ASSERT_TRUE(waitUntil([&] { return viewer.started(); })) << program.errors();
+        ASSERT_TRUE(waitUntil([&] { return viewer.started(); }, programWaitMs)) << program.errors();
         const std::string copy = viewer.argument().substr(std::string("file://").size());
         EXPECT_TRUE(fs::exists(copy)) << copy;
         EXPECT_TRUE(waitUntil([&] { return ttyaccess::exclusive(pty.near()) == 1; }))
@@ -300,7 +305,8 @@ TEST_F(ProgramEnd, ASecondSigtermDuringTheEndEndsItAtOnce)
     ASSERT_TRUE(program.start({"--lock", lock(), "--mode", "tpr", "--hang-on-end"}));
     ASSERT_TRUE(program.waitForLine("running")) << program.errors();
     program.send(SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return program.errors().find("leaving the mode") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil([&] { return program.errors().find("leaving the mode") != std::string::npos; },
+                          programWaitMs));
     program.send(SIGHUP);
     program.send(SIGTERM);
     const int status = program.waitForEnd();
