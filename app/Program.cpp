@@ -175,7 +175,6 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         if (TerminationSignals::received()) {
             if (hooks.whenEndingOnSignal)
                 hooks.whenEndingOnSignal();
-            main.SetUnattended();
             main.EndUnattended();
             result = 0;
         }

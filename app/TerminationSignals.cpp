@@ -14,17 +14,17 @@ constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // What the handler shares with the program: written only by the handler, read anywhere.
 int s_pipe[2] = {-1, -1};
-std::atomic<int> s_first{0};
+std::atomic<bool> s_received{false};
 // How many SIGTERM and SIGINT have come.
 std::atomic<int> s_insisting{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler may only use lock-free atomics");
 
 // Runs on whatever thread the signal lands on: only calls that are safe in a handler.
 void onEndingSignal(int number)
 {
     const int savedErrno = errno;
-    int none = 0;
-    s_first.compare_exchange_strong(none, number);
+    s_received = true;
     if (number != SIGHUP && s_insisting.fetch_add(1) > 0) {
         // The second: the signal's own action ends the process, once this handler has returned.
         struct sigaction plain {};
@@ -95,12 +95,7 @@ void TerminationSignals::watch(std::function<void(int)> onSignal)
 
 bool TerminationSignals::received()
 {
-    return s_first.load() != 0;
-}
-
-int TerminationSignals::first()
-{
-    return s_first.load();
+    return s_received.load();
 }
 
 void TerminationSignals::readPipe()

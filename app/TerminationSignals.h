@@ -26,8 +26,6 @@ public:
     // Whether one of the signals has come, read at once from the handler's note (the event loop may
     // not have seen it yet).
     static bool received();
-    // The first of them that came; 0 when none has.
-    static int first();
 
 private:
     void readPipe();

@@ -157,7 +157,6 @@ public:
     // From now on nobody may be there to answer (the program ends on a signal): no question is
     // asked, and what a box would say goes to standard error.
     void SetUnattended() { m_unattended = true; }
-    bool isUnattended() const { return m_unattended; }
     // The end as File > Exit makes it once its question is answered Yes, without the question: the
     // link brought to rest and the waiting log entries given their last try. A changed
     // configuration is not saved without the engineer's word.

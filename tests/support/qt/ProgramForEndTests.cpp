@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
