@@ -2,6 +2,7 @@
 
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
+#include "app/StandardDescriptors.h"
 #include "app/TerminationSignals.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
@@ -14,16 +15,13 @@
 #include "widgets/Fonts.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -41,23 +39,14 @@ const char *signalName(int number)
     }
 }
 
-// Every question and dialog that waits for an answer is cancelled, as Escape would, and every menu
-// shut: each local loop then returns to the code that opened it, which takes the answer as No.
-void cancelWhatWaitsForAnAnswer()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(window);
-            dialog && dialog->isVisible() && dialog->isModal())
-            dialog->reject();
-    for (int menus = 0; menus < 16 && QApplication::activePopupWidget(); ++menus)
-        QApplication::activePopupWidget()->close();
-}
-
 } // namespace
 
 int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
 {
-    // First of all: a signal from now on ends the program in order, not half-way through its start.
+    // Before anything opens a descriptor: what is meant for standard error never reaches a file or
+    // pipe of ours.
+    openClosedStandardDescriptors();
+    // Then: a signal from now on ends the program in order, not half-way through its start.
     TerminationSignals endSignals;
     auto fontConfiguration = std::make_unique<fonts::ConfigurationReadAhead>();
     QApplication application(argc, argv);
@@ -69,22 +58,29 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         std::fprintf(stderr, "quarnel: the Tahoma-metric face (Debian package fonts-wine) is not installed; "
                              "window captions may be cut\n");
 
-    QtMessageBox boxes;
-    QPointer<TFormMain> window;
     // A signal ends the program as File > Exit does once its question is answered Yes. No one may be
     // there to answer anything: what a box would say goes to standard error, every local loop
-    // returns, and the main loop ends; the end itself runs once it has (below).
+    // returns (a question is answered No), and the main loop ends; the end itself runs once it has
+    // (below).
+    QtMessageBox boxes;
+    bool ending = false;
     endSignals.watch([&](int number) {
-        if (!boxes.isUnattended())
-            std::fprintf(
-                stderr, "quarnel: %s: leaving the mode and ending; a second SIGTERM or SIGINT ends at once\n",
-                signalName(number));
-        boxes.setUnattended(true);
-        if (window)
-            window->SetUnattended();
-        cancelWhatWaitsForAnAnswer();
+        if (ending)
+            return;
+        ending = true;
+        std::fprintf(stderr,
+                     "quarnel: %s: leaving the mode and ending; a second SIGTERM or SIGINT ends at once\n",
+                     signalName(number));
+        boxes.setUnattended();
         QCoreApplication::exit(0);
     });
+    // Whether a signal has come; when one has, its first steps are taken now, outside any loop.
+    const auto endedBySignal = [&endSignals] {
+        if (!TerminationSignals::received())
+            return false;
+        endSignals.dispatchPending();
+        return true;
+    };
 
     SingleInstance instance = hooks.lockPath.empty() ? SingleInstance() : SingleInstance::at(hooks.lockPath);
     switch (instance.acquire()) {
@@ -93,7 +89,7 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     case SingleInstance::Outcome::HeldElsewhere:
         std::fprintf(stderr, "quarnel: another copy is running as this user (it holds %s)\n",
                      instance.path().c_str());
-        if (!TerminationSignals::received())
+        if (!endedBySignal())
             QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
                                      QStringLiteral("Quarnel is already running!"));
         return 0;
@@ -101,21 +97,24 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         // Without the lock (neither the user's home nor HOME can hold it) the program still starts.
         const std::string notice = instance.startsWithoutLockText();
         std::fprintf(stderr, "quarnel: %s\n", notice.c_str());
-        if (!TerminationSignals::received())
+        if (!endedBySignal())
             QMessageBox::warning(nullptr, QStringLiteral("Quarnel"), QString::fromLocal8Bit(notice.c_str()));
         break;
     }
     }
+    // A signal that came meanwhile is acted on first: the box below then only writes its text.
+    endedBySignal();
     // A settings file that is there but cannot be read leaves every setting at its default.
     if (const std::string why = Configuration::getInstance()->getLoadError(); !why.empty())
         boxes.show("The settings file cannot be read: " + why + "\n\nThe default settings are used.",
                    MessageBox::Icon::Warning);
     // Ended before anything of the window was made: there is nothing to end but the lock.
-    if (TerminationSignals::received())
+    if (endedBySignal())
         return 0;
     // A peer that goes away mid-send must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 
+    QPointer<TFormMain> window;
     auto sink = std::make_shared<QtNotificationSink>(
         [&window](uint32_t message, intptr_t wParam, intptr_t lParam, uint64_t epoch) -> intptr_t {
             return window ? window->Dispatch(message, wParam, lParam, epoch) : 0;
@@ -151,13 +150,14 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.splashFirst = true;
     services.windowsInReadyPause = true;
-    // A pause of the splash: the display's events are handled within it. Once a signal has asked
-    // for the end, the splash does not hold it up.
-    services.sleepMs = [](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // A pause of the splash: the display's events are handled within it. A signal ends it, and once
+    // one has come, the splash does not hold up the end.
+    services.sleepMs = [&](int ms) {
         QCoreApplication::processEvents();
-        if (!TerminationSignals::received())
-            std::this_thread::sleep_until(end);
+        if (hooks.whenPausing)
+            hooks.whenPausing();
+        if (TerminationSignals::waitFor(ms))
+            endedBySignal();
     };
     int result = 0;
     {
@@ -169,13 +169,15 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         main.show();
         if (hooks.whenRunning)
             QTimer::singleShot(0, &main, [&main, &hooks] { hooks.whenRunning(main); });
+        if (hooks.whenStarted)
+            hooks.whenStarted();
         // A signal that came during the start has ended every loop there was; this one is not begun.
-        if (!TerminationSignals::received())
+        if (!endedBySignal())
             result = application.exec();
         if (TerminationSignals::received()) {
             if (hooks.whenEndingOnSignal)
                 hooks.whenEndingOnSignal();
-            main.EndUnattended();
+            main.endUnattended();
             result = 0;
         }
         // The workers stop before the window's objects go; nothing reaches the window after this.

@@ -10,6 +10,10 @@ struct ProgramHooks {
     std::string lockPath;
     // Called when the main window has been made, before its start-up (the splash) runs.
     std::function<void()> whenStarting;
+    // Called in each of the splash's pauses, once the display's events are handled, before it waits.
+    std::function<void()> whenPausing;
+    // Called when the start-up has run, before the main loop begins.
+    std::function<void()> whenStarted;
     // Called once, on the window's thread, when the main loop has begun.
     std::function<void(TFormMain &)> whenRunning;
     // Called when the end that a signal asked for begins, before the mode is left.

@@ -4,15 +4,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// What the handler shares with the program: written only by the handler, read anywhere.
+// What the handler shares with the program: written only by the handler, read anywhere. The pipe
+// is made once and never closed, so that no later file takes its descriptors.
 int s_pipe[2] = {-1, -1};
 std::atomic<bool> s_received{false};
 // How many SIGTERM and SIGINT have come.
@@ -24,7 +29,6 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 void onEndingSignal(int number)
 {
     const int savedErrno = errno;
-    s_received = true;
     if (number != SIGHUP && s_insisting.fetch_add(1) > 0) {
         // The second: the signal's own action ends the process, once this handler has returned.
         struct sigaction plain {};
@@ -37,6 +41,8 @@ void onEndingSignal(int number)
         // A full pipe already holds a signal the event loop has yet to read.
         (void)!::write(s_pipe[1], &byte, 1);
     }
+    // Noted after the write: whoever sees the note finds the number in the pipe.
+    s_received = true;
     errno = savedErrno;
 }
 
@@ -44,10 +50,12 @@ void onEndingSignal(int number)
 
 TerminationSignals::TerminationSignals()
 {
-    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (s_pipe[0] < 0 && ::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         s_pipe[0] = s_pipe[1] = -1;
         return;
     }
+    sigset_t ending;
+    sigemptyset(&ending);
     for (const int number : endingSignals) {
         struct sigaction previous {};
         ::sigaction(number, nullptr, &previous);
@@ -55,33 +63,23 @@ TerminationSignals::TerminationSignals()
         // ignored.
         if (previous.sa_handler == SIG_IGN)
             continue;
+        sigaddset(&ending, number);
+        if (previous.sa_handler == onEndingSignal)
+            continue;
         struct sigaction handler {};
         handler.sa_handler = onEndingSignal;
         sigemptyset(&handler.sa_mask);
-        // The threads' reads and writes go on; their waits with a time-out handle an interruption.
+        // Reads and writes go on; every wait with a time-out goes on with the time it has left.
         handler.sa_flags = SA_RESTART;
         ::sigaction(number, &handler, nullptr);
     }
+    // A mask inherited from whoever started the program would keep the signals from ever coming.
+    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     m_notifier.reset();
-    for (const int number : endingSignals) {
-        struct sigaction current {};
-        ::sigaction(number, nullptr, &current);
-        if (current.sa_handler != onEndingSignal)
-            continue;
-        struct sigaction plain {};
-        plain.sa_handler = SIG_DFL;
-        sigemptyset(&plain.sa_mask);
-        ::sigaction(number, &plain, nullptr);
-    }
-    for (int &end : s_pipe) {
-        if (end >= 0)
-            ::close(end);
-        end = -1;
-    }
 }
 
 void TerminationSignals::watch(std::function<void(int)> onSignal)
@@ -90,20 +88,42 @@ void TerminationSignals::watch(std::function<void(int)> onSignal)
     if (s_pipe[0] < 0 || m_notifier)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readPipe(); });
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { dispatchPending(); });
 }
 
-bool TerminationSignals::received()
+void TerminationSignals::dispatchPending()
 {
-    return s_received.load();
-}
-
-void TerminationSignals::readPipe()
-{
+    if (s_pipe[0] < 0)
+        return;
     unsigned char numbers[16];
     ssize_t count = 0;
     while ((count = ::read(s_pipe[0], numbers, sizeof numbers)) > 0)
         for (ssize_t i = 0; i < count; ++i)
             if (m_onSignal)
                 m_onSignal(numbers[i]);
+}
+
+bool TerminationSignals::waitFor(int ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!received()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (s_pipe[0] < 0) {
+            std::this_thread::sleep_for(left);
+            continue;
+        }
+        pollfd pipe{s_pipe[0], POLLIN, 0};
+        // A signal interrupts the wait, or is in the pipe already.
+        if (::poll(&pipe, 1, static_cast<int>(left.count())) > 0)
+            return true;
+    }
+    return true;
+}
+
+bool TerminationSignals::received()
+{
+    return s_received.load();
 }

@@ -31,36 +31,26 @@ int ask(QWidget *parent, const std::string &text, QMessageBox::Icon icon,
 
 } // namespace
 
-void QtMessageBox::show(const std::string &text, Icon icon)
+void QtMessageBox::showBox(const std::string &text, Icon icon)
 {
-    if (m_unattended) {
-        writeToStandardError(text);
-        return;
-    }
     ask(m_parent, text, qtIcon(icon), QMessageBox::Ok);
 }
 
 // The questions before an exit, a reset, a clear or an overwrite are confirmation boxes.
-bool QtMessageBox::confirm(const std::string &text)
+bool QtMessageBox::askQuestion(const std::string &text)
 {
-    if (m_unattended)
-        return false;
     return ask(m_parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                QString::fromLatin1(confirmCaption)) == QMessageBox::Yes;
 }
 
-bool QtMessageBox::confirmWarning(const std::string &text)
+bool QtMessageBox::askWarning(const std::string &text)
 {
-    if (m_unattended)
-        return false;
     return ask(m_parent, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtMessageBox::askYesNo(const std::string &text)
 {
-    if (m_unattended)
-        return false;
-    return ask(m_parent, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return confirmWarning(text);
 }
 
 void QtMessageBox::showWarning(const std::string &text)

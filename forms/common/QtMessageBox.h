@@ -13,19 +13,14 @@ public:
 
     explicit QtMessageBox(QWidget *parent = nullptr) : m_parent(parent) {}
 
-    void show(const std::string &text, Icon icon) override;
-    bool confirm(const std::string &text) override;
-    bool confirmWarning(const std::string &text) override;
-
     bool askYesNo(const std::string &text) override;
     void showWarning(const std::string &text) override;
 
-    // From now on nobody may be there (the program ends on a signal): no box is shown, what it would
-    // say goes to standard error, and every question is answered No.
-    void setUnattended(bool unattended) { m_unattended = unattended; }
-    bool isUnattended() const { return m_unattended; }
+protected:
+    void showBox(const std::string &text, Icon icon) override;
+    bool askQuestion(const std::string &text) override;
+    bool askWarning(const std::string &text) override;
 
 private:
     QWidget *m_parent;
-    bool m_unattended = false;
 };

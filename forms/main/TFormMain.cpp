@@ -23,6 +23,7 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/Validation.h"
 #include "forms/common/MessageBox.h"
+#include "forms/common/QtMessageBox.h"
 #include "forms/main/TFormWarning.h"
 #include "forms/main/TSplashDialog.h"
 #include "modes/ModeMachine.h"
@@ -58,6 +59,10 @@ TFormMain::TFormMain(const Services &services, QWidget *parent)
 {
     if (!m_services.sleepMs)
         m_services.sleepMs = [](int) {};
+    if (!m_services.boxes) {
+        m_ownBoxes = std::make_unique<QtMessageBox>(this);
+        m_services.boxes = m_ownBoxes.get();
+    }
     // The settings are read first: the drivers and the controls go by them.
     Configuration::getInstance();
     m_driverEvent = std::make_unique<SettingsEvent>();
@@ -153,12 +158,7 @@ bool TFormMain::ipLink() const
 
 void TFormMain::showBox(const std::string &text, int icon)
 {
-    if (m_unattended) {
-        MessageBox::writeToStandardError(text);
-        return;
-    }
-    if (m_services.boxes)
-        m_services.boxes->show(text, static_cast<MessageBox::Icon>(icon));
+    m_services.boxes->show(text, static_cast<MessageBox::Icon>(icon));
 }
 
 void TFormMain::setSplashStatus(const char *text)

@@ -154,13 +154,11 @@ public:
     // The last try for log entries that wait for a LOG file that cannot be written: what can be
     // neither written nor told of in its file is told to the engineer in a box.
     void reportUnwrittenLogs();
-    // From now on nobody may be there to answer (the program ends on a signal): no question is
-    // asked, and what a box would say goes to standard error.
-    void SetUnattended() { m_unattended = true; }
-    // The end as File > Exit makes it once its question is answered Yes, without the question: the
-    // link brought to rest and the waiting log entries given their last try. A changed
-    // configuration is not saved without the engineer's word.
-    void EndUnattended();
+    // The end as File > Exit makes it once its question is answered Yes, when nobody may be there
+    // to answer (the program ends on a signal): from now on no question is asked and what a box
+    // would say goes to standard error; the link is brought to rest and the waiting log entries
+    // get their last try. A changed configuration is not saved without the engineer's word.
+    void endUnattended();
     void FormDestroy();
     void Exit1Click();
 
@@ -817,7 +815,6 @@ private:
     bool m_shown = false;
     bool m_windowBuilt = false;
     bool m_destroyed = false;
-    bool m_unattended = false;
     // What the serial port had to say, kept in the status bar (empty: nothing); whether a box was
     // shown for it in this mode.
     QString m_portNotice;

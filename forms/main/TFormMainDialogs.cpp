@@ -4,7 +4,6 @@
 #include "components/TBS4730LookUp.h"
 #include "components/TMS4FontLookUp.h"
 #include "components/TPictogramLookup.h"
-#include "forms/common/QtMessageBox.h"
 #include "forms/script/TFormManualAdvance.h"
 #include "forms/script/TFormSelect.h"
 #include "forms/signs/TFormAspects.h"
@@ -22,10 +21,6 @@
 // command. They are handed the window's lookups, which outlive them.
 void TFormMain::CreateSetDialogs()
 {
-    if (!m_services.boxes) {
-        m_ownBoxes = std::make_unique<QtMessageBox>(this);
-        m_services.boxes = m_ownBoxes.get();
-    }
     MessageBox &boxes = *m_services.boxes;
     FormAspects = new TFormAspects(this, AspectLookUp.get(), &boxes);
     FormEMI94xxAspects = new TFormEMI94xxAspects(this, AspectLookUp.get(), &boxes);

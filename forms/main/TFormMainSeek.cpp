@@ -4,6 +4,7 @@
 #include "comms/manager/AddressSeekManager.h"
 #include "core/log/LinkType.h"
 #include "core/settings/Configuration.h"
+#include "forms/common/MessageBox.h"
 #include "modes/ModeMachine.h"
 #include "widgets/IntegerField.h"
 
@@ -38,7 +39,14 @@ int TFormMain::askSeekBox(const char *caption, const std::string &text, bool que
                     this);
     if (question)
         box.setDefaultButton(QMessageBox::No);
-    return box.exec();
+    // Nobody may be there (the program ends on a signal): what the box says is written, and a
+    // question is cancelled.
+    MessageBox &boxes = *m_services.boxes;
+    const int answer = boxes.isUnattended() ? int(QMessageBox::Cancel) : box.exec();
+    if (!boxes.isUnattended())
+        return answer;
+    MessageBox::writeToStandardError(text);
+    return question ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
 }
 
 void TFormMain::startSeekAddress(int address)

@@ -35,7 +35,7 @@ bool TFormMain::FormCloseQuery()
         LeaveMode();
     // A configuration changed since its last save is offered for saving first; nobody is asked
     // when nobody may be there.
-    const bool close = m_unattended || ConfirmExit();
+    const bool close = m_services.boxes->isUnattended() || ConfirmExit();
     if (!close)
         UpdateControls();
     else
@@ -46,28 +46,30 @@ bool TFormMain::FormCloseQuery()
 void TFormMain::reportUnwrittenLogs()
 {
     RotatingLogFile::Unwritten lost;
-    const auto add = [&lost](const RotatingLogFile::Unwritten &left) {
-        lost.count += left.count;
-        if (!left.error.empty())
-            lost.error = left.error;
-    };
     if (m_logger)
-        add(m_logger->finish());
+        lost.add(m_logger->finish());
     if (m_ipPacketLogger)
-        add(m_ipPacketLogger->finish());
+        lost.add(m_ipPacketLogger->finish());
     if (m_sdlcLogger)
-        add(m_sdlcLogger->finish());
+        lost.add(m_sdlcLogger->finish());
     if (m_processor)
-        add(m_processor->finishLog());
-    if (lost.count > 0)
-        showBox(std::to_string(lost.count) + " log entries could not be written and are lost.\r\n\r\n" +
-                    lost.error,
-                static_cast<int>(MessageBox::Icon::Error));
+        lost.add(m_processor->finishLog());
+    const long long count = lost.count();
+    if (count == 0)
+        return;
+    // Each file with its own count and reason: the folders, and so the reasons, may differ.
+    std::string text = count == 1 ? "1 log entry could not be written and is lost."
+                                  : std::to_string(count) + " log entries could not be written and are lost.";
+    text += "\r\n";
+    for (const RotatingLogFile::Unwritten::File &file : lost.files)
+        text += "\r\n" + file.name + ": " + std::to_string(file.count) +
+                (file.count == 1 ? " entry" : " entries") + " (" + file.error + ")";
+    showBox(text, static_cast<int>(MessageBox::Icon::Error));
 }
 
-void TFormMain::EndUnattended()
+void TFormMain::endUnattended()
 {
-    SetUnattended();
+    m_services.boxes->setUnattended();
     if (!m_destroyed)
         FormCloseQuery();
 }

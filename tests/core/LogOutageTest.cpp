@@ -230,7 +230,8 @@ TEST_F(LogOutageTest, AtTheEndWhatCannotBeWrittenIsToldInItsFileOrCounted)
         for (int i = 1; i <= 5; ++i)
             EXPECT_FALSE(file.write(entry + "\n", at(i)).written);
         const RotatingLogFile::Unwritten left = file.finish();
-        EXPECT_EQ(left.count, 0);
+        EXPECT_EQ(left.count(), 0);
+        EXPECT_TRUE(left.files.empty());
         EXPECT_FALSE(file.hasWaiting());
     }
     EXPECT_EQ(
@@ -238,14 +239,21 @@ TEST_F(LogOutageTest, AtTheEndWhatCannotBeWrittenIsToldInItsFileOrCounted)
         "first line\r\n 5 entries could not be written and are lost, from 10:00:01.250 to 10:00:05.250\r\n");
 
     // The traffic logger's two files, neither of which can be written.
-    m_logger.newLogFileName(0);
-    m_logger.setRecording(true);
+    const std::string logName = m_logger.newLogFileName(0);
+    const std::string recordName = m_logger.setRecording(true);
     blockLogFolder(logFolder());
     for (int i = 0; i < 3; ++i)
         logSerialTx(runFrame(i), runTime(i));
+    // Each file is told with its own count and reason.
     const RotatingLogFile::Unwritten left = m_logger.finish();
-    EXPECT_EQ(left.count, 6);
-    EXPECT_NE(left.error.find("Cannot"), std::string::npos) << left.error;
+    EXPECT_EQ(left.count(), 6);
+    ASSERT_EQ(left.files.size(), 2u);
+    EXPECT_EQ(left.files[0].name, logName);
+    EXPECT_EQ(left.files[1].name, recordName);
+    for (const RotatingLogFile::Unwritten::File &lost : left.files) {
+        EXPECT_EQ(lost.count, 3) << lost.name;
+        EXPECT_NE(lost.error.find("Cannot"), std::string::npos) << lost.error;
+    }
     EXPECT_EQ(m_logger.getWaitingCount(), 0u);
 }
 

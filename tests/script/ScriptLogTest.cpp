@@ -215,8 +215,9 @@ TEST(ScriptLog, LinesThatCannotBeWrittenWaitForTheirFile)
     ASSERT_TRUE(harness.open({"LOG \"e\"", "LOG \"f\""}));
     ASSERT_TRUE(harness.runToEnd());
     const RotatingLogFile::Unwritten unwritten = processor.finishLog();
-    EXPECT_EQ(unwritten.count, 2);
-    EXPECT_NE(unwritten.error, "");
+    EXPECT_EQ(unwritten.count(), 2);
+    ASSERT_EQ(unwritten.files.size(), 1u);
+    EXPECT_NE(unwritten.files[0].error, "");
     EXPECT_EQ(processor.getLogWaitingCount(), 0u);
     std::filesystem::remove(harness.logFolder());
 }

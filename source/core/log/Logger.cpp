@@ -326,12 +326,8 @@ RotatingLogFile::Unwritten Logger::finish()
 {
     Lock lock(m_lock);
     RotatingLogFile::Unwritten unwritten;
-    for (RotatingLogFile *file : {&m_logFile, &m_recordFile}) {
-        const RotatingLogFile::Unwritten left = file->finish();
-        unwritten.count += left.count;
-        if (!left.error.empty())
-            unwritten.error = left.error;
-    }
+    for (RotatingLogFile *file : {&m_logFile, &m_recordFile})
+        unwritten.add(file->finish());
     m_logFileFailed = false;
     m_recordFileFailed = false;
     return unwritten;

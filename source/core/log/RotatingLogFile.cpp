@@ -138,22 +138,42 @@ void RotatingLogFile::keep(const std::string &text, const DateTimestamp &time)
     ++batch.lost;
 }
 
+long long RotatingLogFile::Unwritten::count() const
+{
+    long long total = 0;
+    for (const File &file : files)
+        total += file.count;
+    return total;
+}
+
+void RotatingLogFile::Unwritten::add(const std::string &name, long long count, const std::string &error)
+{
+    for (File &file : files)
+        if (file.name == name) {
+            file.count += count;
+            file.error = error;
+            return;
+        }
+    files.push_back({name, count, error});
+}
+
+void RotatingLogFile::Unwritten::add(const Unwritten &other)
+{
+    for (const File &file : other.files)
+        add(file.name, file.count, file.error);
+}
+
 RotatingLogFile::Unwritten RotatingLogFile::finish()
 {
     Unwritten unwritten;
     const Outcome outcome = flush();
-    unwritten.error = outcome.error;
     for (Batch &batch : m_batches) {
         const long long count = static_cast<long long>(batch.texts.size()) + batch.lost;
         std::string error;
-        if (LogFolder::append(batch.name, lostLine(count, batch.first, batch.last), error) < 0) {
-            unwritten.count += count;
-            unwritten.error = error;
-        }
+        if (LogFolder::append(batch.name, lostLine(count, batch.first, batch.last), error) < 0)
+            unwritten.add(batch.name, count, error.empty() ? outcome.error : error);
     }
     m_batches.clear();
     m_waiting = 0;
-    if (unwritten.count == 0)
-        unwritten.error.clear();
     return unwritten;
 }

@@ -33,10 +33,20 @@ public:
         std::string error;
     };
 
-    // What the last try at the end could not put in any file.
+    // What the last try at the end could not put in any file: for each file, how many of its
+    // entries are lost and why.
     struct Unwritten {
-        long long count = 0;
-        std::string error;
+        struct File {
+            std::string name;
+            long long count = 0;
+            std::string error;
+        };
+        std::vector<File> files;
+
+        long long count() const;
+        // A file already named adds to its count and keeps the latest reason.
+        void add(const std::string &name, long long count, const std::string &error);
+        void add(const Unwritten &other);
     };
 
     // The name of a file's next part, from its name and part number; the number is advanced.

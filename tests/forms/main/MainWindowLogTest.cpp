@@ -129,10 +129,14 @@ protected:
     void logWithoutALogFolder()
     {
         f.window->logger().newLogFileName(modeOff);
-        std::filesystem::remove_all(LogFolder::path());
-        std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
+        blockLogFolder();
         for (int i = 0; i < 3; ++i)
             logStatusRequest();
+    }
+    static void blockLogFolder()
+    {
+        std::filesystem::remove_all(LogFolder::path());
+        std::ofstream(LogFolder::path()) << "a file where the LOG folder should be";
     }
     void logStatusRequest()
     {
@@ -775,31 +779,54 @@ TEST_F(MainWindowLog, UnwrittenEntriesAreToldBeforeTheWindowCloses)
 }
 
 // The end that a signal asks for: nobody may be there, so nothing is asked and no box is shown; the
-// entries that cannot be written are told on standard error, and the link is brought to rest.
+// entries that cannot be written are told on standard error, each file with its count and reason,
+// and the link is brought to rest.
 TEST_F(MainWindowLog, AnUnattendedEndAsksNothingAndTellsTheLossOnStandardError)
 {
     TFormMain &w = *f.window;
     f.links.answers = {LinkChooser::TprSign};
     w.ActionF2Execute();
     ASSERT_EQ(w.mode(), modeTpr);
-    logWithoutALogFolder();
-    const std::size_t waiting = w.logger().getWaitingCount();
-    ASSERT_GT(waiting, 0u);
+    w.ActionReplayRecord->trigger();
+    ASSERT_TRUE(w.logger().isRecording());
+    const std::string recordName = w.logger().getRecordFileName();
+    const std::string logName = w.logger().newLogFileName(modeTpr);
+    blockLogFolder();
+    for (int i = 0; i < 3; ++i)
+        logStatusRequest();
+    ASSERT_EQ(w.logger().getWaitingCount(), 6u);
     f.boxes.shown.clear();
 
     testing::internal::CaptureStderr();
-    w.EndUnattended();
+    w.endUnattended();
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown.front().text;
     EXPECT_EQ(w.mode(), modeOff);
     EXPECT_EQ(w.logger().getWaitingCount(), 0u);
-    EXPECT_NE(
-        told.find("quarnel: " + std::to_string(waiting) + " log entries could not be written and are lost. "),
-        std::string::npos)
+    EXPECT_NE(told.find("quarnel: 6 log entries could not be written and are lost. "), std::string::npos)
         << told;
+    for (const std::string &name : {logName, recordName})
+        EXPECT_NE(told.find(name + ": 3 entries (Cannot "), std::string::npos) << name << "\n" << told;
     f.boxes.shown.clear();
     w.FormDestroy();
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// One entry lost is told as one.
+TEST_F(MainWindowLog, OneLostEntryIsToldAsOne)
+{
+    TFormMain &w = *f.window;
+    const std::string logName = w.logger().newLogFileName(modeOff);
+    blockLogFolder();
+    logStatusRequest();
+    f.boxes.shown.clear();
+    w.FormDestroy();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text.rfind("1 log entry could not be written and is lost.\r\n\r\n" + logName +
+                                              ": 1 entry (Cannot ",
+                                          0),
+              0u)
+        << f.boxes.shown[0].text;
 }
 
 // The file being recorded, opened for replay: its recording stops, so the replay does not append

@@ -363,11 +363,11 @@ TEST_F(EventformTest, ScriptTextIsShownAsTextAndLinksAreCheckedAndConfirmed)
 TEST_F(EventformTest, ALinkOpensWithTheDesktopsProgramOrTheWindowSaysWhyAtOnce)
 {
     struct SwappingBox : ScriptedMessageBox {
-        bool confirm(const std::string &text) override
+        bool askQuestion(const std::string &text) override
         {
             if (whileAsked)
                 whileAsked();
-            return ScriptedMessageBox::confirm(text);
+            return ScriptedMessageBox::askQuestion(text);
         }
         std::function<void()> whileAsked;
     } asking;

@@ -13,12 +13,13 @@ public:
         Icon icon;
     };
 
-    void show(const std::string &text, Icon icon) override { shown.push_back({text, icon}); }
-    bool confirm(const std::string &text) override { return answer(text, Icon::Question); }
-    bool confirmWarning(const std::string &text) override { return answer(text, Icon::Warning); }
-
     std::vector<Shown> shown;
     std::deque<bool> answers;
+
+protected:
+    void showBox(const std::string &text, Icon icon) override { shown.push_back({text, icon}); }
+    bool askQuestion(const std::string &text) override { return answer(text, Icon::Question); }
+    bool askWarning(const std::string &text) override { return answer(text, Icon::Warning); }
 
 private:
     bool answer(const std::string &text, Icon icon)
