@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,13 +212,28 @@ public:
         const std::set<int> caught = signalsOf("SigCgt");
         return std::all_of(numbers.begin(), numbers.end(), [&](int n) { return caught.count(n) > 0; });
     }
+    // Whether the program's main thread waits in poll, as it does in an event loop, such as a box's.
+    bool waitsForEvents() const
+    {
+        std::ifstream call("/proc/" + std::to_string(m_pid) + "/syscall");
+        long number = -1;
+        call >> number;
+#ifdef SYS_poll
+        if (number == SYS_poll)
+            return true;
+#endif
+        return number == SYS_ppoll;
+    }
     // Sends the signal and waits (bounded) until the process has taken it, or has ended.
     bool deliver(int number)
     {
         send(number);
         return waitUntil([&] { return !alive() || signalsOf("ShdPnd").count(number) == 0; }, programWaitMs);
     }
-    void send(int number) const { ::kill(m_pid, number); }
+    void send(int number) const
+    {
+        ::kill(m_pid, number);
+    }
     void closeInput()
     {
         ::close(m_input);
@@ -248,7 +264,10 @@ public:
         return false;
     }
 
-    std::string errors() const { return readFile(m_errors); }
+    std::string errors() const
+    {
+        return readFile(m_errors);
+    }
 
 private:
     fs::path m_folder;
@@ -382,20 +401,21 @@ TEST_F(ProgramEnd, SigtermInIpModeWithADialogOpenEndsIt)
 }
 
 // A signal at any moment of the start ends the program with 0, and says so on standard error: with
-// the handlers just in place (the settings file unreadable, so that its box may stand, and not),
-// with the main window made but its start-up not begun, in a pause of the splash, and with the
-// start-up done but the main loop not begun. What the settings box would say is on standard error
-// too, whether the signal came before the box or while it stood.
+// the handlers just in place (the settings file unreadable, so that its box is to come, and not),
+// while the settings box stands, with the main window made but its start-up not begun, in a pause
+// of the splash, and with the start-up done but the main loop not begun. What the settings box
+// would say is on standard error too, whether the signal came before the box or while it stood.
 TEST_F(ProgramEnd, ASignalWhileItStartsEndsItAndSaysSo)
 {
     struct Case {
-        const char *moment; // the --hold-at moment; empty: the handlers just in place
+        // The --hold-at moment; "": the handlers just in place; "box": the settings box stands.
+        const char *moment;
         bool unreadableSettings;
         int number;
     };
     const Case cases[] = {
-        {"", false, SIGINT},        {"", true, SIGTERM},         {"starting", false, SIGHUP},
-        {"pausing", false, SIGINT}, {"started", false, SIGTERM},
+        {"", false, SIGINT},         {"", true, SIGTERM},        {"box", true, SIGINT},
+        {"starting", false, SIGHUP}, {"pausing", false, SIGINT}, {"started", false, SIGTERM},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.moment) + (c.unreadableSettings ? " unreadable settings " : " ") +
@@ -407,10 +427,14 @@ TEST_F(ProgramEnd, ASignalWhileItStartsEndsItAndSaysSo)
             writeSettings(folder.path(), pty->path());
         EndingProgram program(folder.path());
         std::vector<std::string> arguments{"--lock", lock()};
-        if (*c.moment) {
-            arguments.insert(arguments.end(), {"--hold-at", c.moment});
+        const std::string moment = c.moment;
+        if (moment == "box") {
             ASSERT_TRUE(program.start({arguments}));
-            ASSERT_TRUE(program.waitForLine(c.moment)) << program.errors();
+            ASSERT_TRUE(waitUntil([&] { return program.waitsForEvents(); })) << program.errors();
+        } else if (!moment.empty()) {
+            arguments.insert(arguments.end(), {"--hold-at", moment});
+            ASSERT_TRUE(program.start({arguments}));
+            ASSERT_TRUE(program.waitForLine(moment)) << program.errors();
         } else {
             ASSERT_TRUE(program.start({arguments}));
             ASSERT_TRUE(waitUntil([&] {
