@@ -79,10 +79,10 @@ SingleInstance::SingleInstance(std::string lockPath, std::string folderError)
 {
 }
 
-SingleInstance::SingleInstance()
+SingleInstance::SingleInstance(const std::string &databaseHome)
 {
     const char *session = std::getenv("HOME");
-    m_path = lockPathInEither(userHome(), session ? session : "", m_folderError);
+    m_path = lockPathInEither(userHome(databaseHome), session ? session : "", m_folderError);
 }
 
 SingleInstance SingleInstance::inHome(const std::string &home)
@@ -109,12 +109,19 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-std::string SingleInstance::userHome()
+std::string SingleInstance::passwordDatabaseHome()
+{
+    if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir)
+        return user->pw_dir;
+    return {};
+}
+
+std::string SingleInstance::userHome(const std::string &databaseHome)
 {
     // A session's HOME may name another folder (a login that sets its own, a job started with
     // another): two copies of one user would then take two locks.
-    if (const passwd *user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
-        return user->pw_dir;
+    if (!databaseHome.empty() && databaseHome[0] == '/')
+        return databaseHome;
     return absoluteEnvironment("HOME");
 }
 
@@ -130,6 +137,12 @@ std::string SingleInstance::lockPathIn(const std::string &home, std::string &fol
     }
     const std::string cache = home + "/.cache";
     if (!makeFolder(cache, folderError))
+        return {};
+    // Whoever can change .cache (its owner, the owner of the folder a link leads to, anyone when
+    // others may write it, as in a HOME shared like /tmp) could move the lock folder away and let a
+    // second copy start, or have it made in a folder of theirs.
+    folderError = privacyProblem(cache);
+    if (!folderError.empty())
         return {};
     const std::string folder = cache + "/quarnel";
     if (!makeFolder(folder, folderError))

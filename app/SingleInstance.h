@@ -2,13 +2,15 @@
 #include <string>
 
 // One running copy per user: an exclusive lock on a file in a folder that only this user can
-// create files in, the user's own ~/.cache/quarnel, named for the user id. The home is the one the
-// password database gives the user, so it is the same file in every session of the user, whatever
-// home, runtime or cache folder the session's environment names. Only when no such folder can be
-// had there (the home is missing, cannot be written or is not this user's, as root's home is to
-// the root of a user namespace) is the folder made under the home that HOME names; when neither
-// holds one, the program starts without a lock. The lock goes with the process, so a copy that
-// crashed never blocks the next start.
+// create files in, the user's own ~/.cache/quarnel, named for the user id; both .cache and quarnel
+// must be real folders (not links) of this user that no one else may write. The home is the one
+// the password database gives the user, so it is the same file in every session of the user,
+// whatever home, runtime or cache folder the session's environment names. Only when no such
+// folder can be had there (the home is missing, cannot be written or is not this user's, as root's
+// home is to the root of a user namespace) is the folder made under the home that HOME names: one
+// copy per HOME then, as sessions with other HOMEs take other locks. When neither holds one, the
+// program starts without a lock. The lock goes with the process, so a copy that crashed never
+// blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome {
@@ -17,8 +19,9 @@ public:
         Failed,        // the lock could not be made; error() says why
     };
 
-    // The lock of this user.
-    SingleInstance();
+    // The lock of this user, whose home the password database gives as databaseHome (empty: it
+    // gives none); tests name a home of their own.
+    explicit SingleInstance(const std::string &databaseHome = passwordDatabaseHome());
     // The lock of a user whose home is the folder given.
     static SingleInstance inHome(const std::string &home);
     // The lock of a user whose home in the password database is userHome and whose session's HOME
@@ -38,9 +41,11 @@ public:
     // What the program says when the lock failed and it starts without it.
     std::string startsWithoutLockText() const;
 
-    // This user's home folder as the password database gives it (HOME only when the database
-    // has none); empty when there is none.
-    static std::string userHome();
+    // This user's home folder as the password database gives it; empty when it gives none.
+    static std::string passwordDatabaseHome();
+    // The home of a user whose home the password database gives as databaseHome: that one when
+    // it is an absolute path, else the one HOME names (absolute only); empty when there is none.
+    static std::string userHome(const std::string &databaseHome = passwordDatabaseHome());
     // The lock file of a user whose home is given; empty, with folderError saying why, when no
     // private folder can be had there.
     static std::string lockPathIn(const std::string &home, std::string &folderError);

@@ -21,9 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -363,38 +365,50 @@ TEST(SingleInstance, TheLockIsTheSameWhateverTheSessionNames)
 }
 
 // One user with two HOME values ran two copies: the lock was found from HOME. The user's home now
-// comes from the password database, whatever HOME says, so both sessions find the same lock.
+// comes from the password database, whatever HOME says, so both sessions find the same lock. The
+// test names the database's answer, a home of its own, and so makes nothing in the home of
+// whoever runs it.
 TEST(SingleInstance, TheHomeComesFromThePasswordDatabaseNotFromHome)
 {
+    namespace fs = std::filesystem;
     LockHome user;
     const passwd *entry = ::getpwuid(::getuid());
     ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/') << "this user has no home in the database";
-    const std::string home = entry->pw_dir;
-    ASSERT_NE(home, user.home.string());
-    std::string firstError;
-    std::string secondError;
-    const std::string first = SingleInstance::lockPathIn(SingleInstance::userHome(), firstError);
-    SingleInstance firstCopy;
+    ASSERT_NE(std::string(entry->pw_dir), user.home.string());
+    // HOME names the test's folder here, not the database's home.
+    EXPECT_EQ(SingleInstance::passwordDatabaseHome(), entry->pw_dir);
+    EXPECT_EQ(SingleInstance::userHome(), entry->pw_dir);
+
+    const std::string database = user.home.string();
+    const fs::path otherHome = user.base / "other";
+    fs::create_directories(otherHome);
+    SingleInstance first(database);
+    ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired) << first.error();
+    EXPECT_EQ(first.path(), user.privateFolder + user.name);
+    const std::optional<std::string> sessions[] = {user.cache.string(), otherHome.string(), std::nullopt};
+    for (const std::optional<std::string> &session : sessions) {
+        SCOPED_TRACE(session.value_or("HOME not set"));
+        if (session)
+            user.environment.set("HOME", *session);
+        else
+            user.environment.unset("HOME");
+        EXPECT_EQ(SingleInstance::userHome(database), database);
+        SingleInstance second(database);
+        EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldElsewhere)
+            << second.path() << second.error();
+        EXPECT_EQ(second.path(), first.path());
+    }
+    EXPECT_TRUE(fs::is_empty(user.cache)) << "nothing is made in the home HOME names";
+    EXPECT_TRUE(fs::is_empty(otherHome));
+
+    // Only when the database gives no home (or not an absolute one) is HOME's taken.
     user.environment.set("HOME", user.cache.string());
-    EXPECT_EQ(SingleInstance::userHome(), home);
-    const std::string second = SingleInstance::lockPathIn(SingleInstance::userHome(), secondError);
-    SingleInstance secondCopy;
-    user.environment.unset("HOME");
-    EXPECT_EQ(SingleInstance::userHome(), home);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(firstError, secondError);
-    if (first.empty()) {
-        // A home this test may not write (root's, seen from the root of a user namespace) has no
-        // lock and says which; each copy then takes the lock under the HOME it was started with.
-        EXPECT_NE(firstError.find(home), std::string::npos) << firstError;
-        EXPECT_EQ(firstCopy.path(), user.privateFolder + user.name);
-        EXPECT_EQ(secondCopy.path(), (user.cache / ".cache" / "quarnel").string() + user.name);
-    } else {
-        EXPECT_EQ(first.rfind(home + "/.cache/quarnel/", 0), 0u) << first;
-        EXPECT_EQ(firstCopy.path(), first);
-        EXPECT_EQ(secondCopy.path(), first);
-        EXPECT_TRUE(std::filesystem::is_empty(user.home)) << "nothing is made in the home HOME names";
-        EXPECT_TRUE(std::filesystem::is_empty(user.cache));
+    for (const std::string none : {"", "home"}) {
+        SCOPED_TRACE("the database gives \"" + none + "\"");
+        EXPECT_EQ(SingleInstance::userHome(none), user.cache.string());
+        SingleInstance fromHome(none);
+        EXPECT_EQ(fromHome.acquire(), SingleInstance::Outcome::Acquired) << fromHome.error();
+        EXPECT_EQ(fromHome.path(), (user.cache / ".cache" / "quarnel").string() + user.name);
     }
 }
 
@@ -409,6 +423,7 @@ TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
     const fs::path gone = user.base / "gone";
     const fs::path shared = user.base / "shared";
     fs::create_directories(shared / ".cache" / "quarnel");
+    fs::permissions(shared / ".cache", fs::perms::owner_all, fs::perm_options::replace);
     fs::permissions(shared / ".cache" / "quarnel", fs::perms::all, fs::perm_options::replace);
     const std::string session = user.cache.string();
     const std::string sessionLock = (user.cache / ".cache" / "quarnel").string() + user.name;
@@ -449,6 +464,92 @@ TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
         << "a folder others may write to is left as it is";
 }
 
+// In a HOME shared like /tmp, only the lock's own folder was checked and .cache taken as found:
+// another user who owned .cache could move the lock folder away and let a second copy start, or
+// make .cache a link to a folder of theirs, where the lock folder was then made. A .cache that is
+// not a real folder of this user, or that others may write, is now refused as the lock folder is,
+// before anything is made in it; a user's home refused so gives way to HOME.
+TEST(SingleInstance, ACacheFolderOthersCouldChangeIsRefused)
+{
+    namespace fs = std::filesystem;
+    LockHome user;
+    const bool root = ::getuid() == 0;
+    struct Case {
+        const char *what;
+        std::function<bool(const fs::path &cache)> make; // false: cannot be made here
+        std::string why;
+        fs::path inside; // where nothing may be made; empty: .cache itself
+    };
+    const fs::path mine = user.base / "mine";
+    const Case cases[] = {
+        {"a link to a folder of this user's",
+         [&](const fs::path &cache) {
+             fs::create_directory(mine);
+             fs::permissions(mine, fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory_symlink(mine, cache);
+             return true;
+         },
+         " is not a folder", mine},
+        {"a folder anyone may write, like /tmp (1777)",
+         [](const fs::path &cache) {
+             fs::create_directory(cache);
+             fs::permissions(cache, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+             return true;
+         },
+         " can be written by other users",
+         {}},
+        {"a folder anyone may write (0777)",
+         [](const fs::path &cache) {
+             fs::create_directory(cache);
+             fs::permissions(cache, fs::perms::all, fs::perm_options::replace);
+             return true;
+         },
+         " can be written by other users",
+         {}},
+        {"another user's folder",
+         [&](const fs::path &cache) {
+             constexpr uid_t anotherUser = 4242;
+             fs::create_directory(cache);
+             fs::permissions(cache,
+                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             // Only root can give a folder away, and only root could then still make the lock folder in it.
+             return root && ::chown(cache.c_str(), anotherUser, static_cast<gid_t>(-1)) == 0;
+         },
+         " belongs to another user",
+         {}},
+    };
+    std::vector<std::pair<fs::path, std::string>> refused; // each home and its reason
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = user.base / ("home-" + std::to_string(refused.size()));
+        fs::create_directory(home);
+        fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path cache = home / ".cache";
+        if (!c.make(cache)) {
+            std::cout << "not run (needs root): " << c.what << "\n";
+            fs::remove_all(home);
+            continue;
+        }
+        const std::string why = cache.string() + c.why;
+        SingleInstance instance = SingleInstance::inHome(home.string());
+        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed) << instance.path();
+        EXPECT_EQ(instance.error(), "cannot create the lock: " + why);
+        EXPECT_TRUE(fs::is_empty(c.inside.empty() ? cache : c.inside)) << "nothing is made in it";
+
+        SingleInstance fallback = SingleInstance::inHomes(home.string(), user.home.string());
+        EXPECT_EQ(fallback.acquire(), SingleInstance::Outcome::Acquired) << fallback.error();
+        EXPECT_EQ(fallback.path(), user.privateFolder + user.name);
+        refused.emplace_back(home, why);
+    }
+    ASSERT_GE(refused.size(), 2u);
+    SingleInstance neither = SingleInstance::inHomes(refused[0].first.string(), refused[1].first.string());
+    EXPECT_EQ(neither.acquire(), SingleInstance::Outcome::Failed) << neither.path();
+    EXPECT_EQ(neither.error(),
+              "cannot create the lock: " + refused[0].second + "; nor under HOME: " + refused[1].second);
+}
+
 // Two copies of one user, each taking the lock as the program does: whichever starts second is
 // refused while the first runs, and starts once it has ended.
 TEST(SingleInstance, ASecondCopyOfTheUserIsRefusedUntilTheFirstEnds)
@@ -486,10 +587,13 @@ TEST(SingleInstance, ALockThatCannotBeMadeSaysWhy)
     {
         SingleInstance instance = SingleInstance::inHome(user.home.string());
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
-        EXPECT_EQ(instance.error(), "cannot create the lock: " + user.privateFolder + ": Not a directory");
+        EXPECT_EQ(instance.error(),
+                  "cannot create the lock: " + (user.home / ".cache").string() + " is not a folder");
     }
     fs::remove(user.home / ".cache");
     fs::create_directories(user.privateFolder + user.name);
+    for (const fs::path &folder : {user.home / ".cache", fs::path(user.privateFolder)})
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     {
         SingleInstance instance = SingleInstance::inHome(user.home.string());
         EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed);
