@@ -1,5 +1,6 @@
 #include "platform/SerialLine.h"
 
+#include "platform/PollFor.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
@@ -297,9 +298,7 @@ public:
         fds[count++] = {m_wakeFd, POLLIN, 0};
         if (m_fd >= 0)
             fds[count++] = {m_fd, POLLIN, 0};
-        timespec limit{static_cast<time_t>(timeoutUs / 1000000),
-                       static_cast<long>(timeoutUs % 1000000) * 1000};
-        const int ready = ::ppoll(fds, count, &limit, nullptr);
+        const int ready = pollFor(fds, static_cast<nfds_t>(count), std::chrono::microseconds(timeoutUs));
         if (ready <= 0)
             return false;
         if (fds[0].revents & POLLIN) {
@@ -339,7 +338,7 @@ public:
             if (left.count() <= 0)
                 break;
             pollfd out{m_fd, POLLOUT, 0};
-            if (::poll(&out, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            if (pollFor(&out, 1, left) < 0)
                 return -1;
             if (out.revents & (POLLERR | POLLHUP))
                 return written > 0 ? written : -1;
@@ -355,8 +354,13 @@ public:
         for (;;) {
             int queued = 0;
             if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0) {
-                // No queue count: let the driver wait (a frame takes a few character times).
-                return ::tcdrain(m_fd) == 0;
+                // No queue count: let the driver wait (a frame takes a few character times). A
+                // handled signal ends that wait with EINTR, SA_RESTART or not: it goes on.
+                while (::tcdrain(m_fd) != 0) {
+                    if (errno != EINTR)
+                        return false;
+                }
+                return true;
             }
             if (queued == 0) {
                 unsigned int lineStatus = 0;

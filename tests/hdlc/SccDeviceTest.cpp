@@ -3,6 +3,7 @@
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "comms/hdlc/SccDevice.h"
 #include "comms/hdlc/TtyHdlcAdapter.h"
+#include "support/InterruptingSignal.h"
 #include "support/Patience.h"
 #include "support/PtyPair.h"
 #include "support/SdlcOutstation.h"
@@ -186,6 +187,23 @@ TEST_F(SccDeviceTest, TheMonitorReadNeverWaits)
     ASSERT_TRUE(monitor.waitForFrame(patientWaitMs));
     EXPECT_FALSE(monitor.receiveFramePassive(frame));
     EXPECT_EQ(lineCount(0, HDLCStatistics::InvalidFrames), 1u);
+}
+
+// The monitor's wait for a frame goes on through handled signals (with SA_RESTART or without: poll
+// is never restarted), and ends with the frame once it comes.
+TEST_F(SccDeviceTest, TheWaitForAFrameGoesOnThroughSignals)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "SA_RESTART" : "no SA_RESTART");
+        InterruptingSignal signal(restart);
+        WaitingThread waiting([this] { return m_device.waitForFrame(patientWaitMs); });
+        constexpr int interruptions = 5;
+        EXPECT_EQ(waiting.interrupt(interruptions), interruptions) << "an interruption ended the wait";
+        m_line.sendToTap({0xFF, 0x00, 0x47});
+        EXPECT_TRUE(waiting.result());
+        SDLCFrame frame;
+        EXPECT_TRUE(m_device.receiveFramePassive(frame));
+    }
 }
 
 // A tty back-end needs the N_HDLC line discipline; where the kernel lacks it the adapter is missing.

@@ -1,4 +1,6 @@
 #include "comms/link/Socket.h"
+#include "support/InterruptingSignal.h"
+#include "support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
@@ -124,4 +127,72 @@ TEST(SocketTest, SendWaitingForRoomEndsWhenWoken)
     stopper.join();
     ::close(wake);
     ::close(server);
+}
+
+// A connect, and a send waiting for room, that a handled signal interrupts again and again (with
+// SA_RESTART or without, which poll ignores) go on waiting, and succeed once the peer is ready.
+TEST(SocketTest, WaitsInterruptedByASignalGoOnUntilThePeerIsReady)
+{
+    struct Case {
+        const char *name;
+        bool sending;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"connect", false, false},
+        {"connect, SA_RESTART", false, true},
+        {"send", true, false},
+        {"send, SA_RESTART", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InterruptingSignal signal(c.restart);
+        // A backlog of none holds one connection that is not accepted; a further one stays pending
+        // (its SYN dropped and sent again) until that one is taken.
+        Listener listener;
+        ASSERT_EQ(::listen(listener.fd, 0), 0);
+        Socket first(Socket::kindTcp);
+        ASSERT_EQ(first.connect(loopback, listener.port, patientWaitMs), 0);
+        pollfd queued{listener.fd, POLLIN, 0};
+        ASSERT_TRUE(waitUntil([&] { return ::poll(&queued, 1, 0) > 0; }));
+        int server = -1;
+        Socket client(Socket::kindTcp);
+        // Far more than the two sockets' buffers hold.
+        const std::vector<uint8_t> bytes(c.sending ? 32 << 20 : 0);
+        if (c.sending) {
+            server = ::accept(listener.fd, nullptr, nullptr);
+            ASSERT_GE(server, 0);
+        }
+        WaitingThread waiting([&] {
+            if (c.sending)
+                return first.sendAll(bytes.data(), static_cast<int>(bytes.size()), patientWaitMs);
+            return client.connect(loopback, listener.port, patientWaitMs) == 0;
+        });
+        constexpr int interruptions = 5;
+        EXPECT_EQ(waiting.interrupt(interruptions), interruptions) << "an interruption ended the wait";
+        if (c.sending) {
+            // The peer reads everything.
+            std::thread reader([&] {
+                std::vector<uint8_t> buffer(1 << 16);
+                std::size_t got = 0;
+                while (got < bytes.size()) {
+                    const ssize_t n = ::recv(server, buffer.data(), buffer.size(), 0);
+                    if (n <= 0)
+                        break;
+                    got += static_cast<std::size_t>(n);
+                }
+                EXPECT_EQ(got, bytes.size());
+            });
+            EXPECT_TRUE(waiting.result());
+            // A send that gave up leaves the reader waiting for the rest: the end of the stream.
+            first.close();
+            reader.join();
+        } else {
+            // The backlog's connection is taken: the pending one gets in when its SYN comes again.
+            server = ::accept(listener.fd, nullptr, nullptr);
+            ASSERT_GE(server, 0);
+            EXPECT_TRUE(waiting.result());
+        }
+        ::close(server);
+    }
 }

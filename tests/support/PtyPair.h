@@ -36,6 +36,8 @@ public:
     std::string underDev() const { return m_path.substr(std::string("/dev/").size()); }
     // The held descriptor of the near end; -1 without holdNear.
     int near() const { return m_near; }
+    // The far end, where a device on the line writes.
+    int far() const { return m_far; }
 
 private:
     int m_far = -1;

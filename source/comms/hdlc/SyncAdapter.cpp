@@ -2,6 +2,7 @@
 
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "comms/hdlc/TtyHdlcAdapter.h"
+#include "platform/PollFor.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -105,7 +106,7 @@ void SyncAdapter::wake()
 bool SyncAdapter::waitOn(int fd, int ms)
 {
     pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    const int ready = ::poll(fds, m_wake >= 0 ? 2 : 1, ms);
+    const int ready = platform::pollFor(fds, m_wake >= 0 ? 2 : 1, std::chrono::milliseconds(ms));
     if (ready <= 0)
         return false;
     if (m_wake >= 0 && (fds[1].revents & POLLIN)) {

@@ -9,6 +9,7 @@
 #include "core/settings/Signaller.h"
 #include "core/settings/Validation.h"
 #include "core/threads/Lock.h"
+#include "platform/PollFor.h"
 #include "platform/Trace.h"
 #include "statistics/CommsStatistics.h"
 
@@ -635,7 +636,7 @@ void IpConnection::continueConnect()
     short events = 0;
     const int fd = getPollFd(events);
     pollfd poller{fd, events, 0};
-    if (fd >= 0 && ::poll(&poller, 1, 0) > 0 && poller.revents != 0) {
+    if (fd >= 0 && platform::pollFor(&poller, 1, std::chrono::milliseconds(0)) > 0 && poller.revents != 0) {
         if (m_socket.finishConnect())
             connected();
         else

@@ -6,6 +6,7 @@
 #include "core/settings/Configuration.h"
 #include "core/settings/Validation.h"
 #include "core/threads/Lock.h"
+#include "platform/PollFor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -415,7 +416,7 @@ void IpSecondaryStation::waitForWork()
         waitMs = std::min(waitMs, getTimerRemaining());
     if (waitMs == 0 || isStopRequested())
         return;
-    const int ready = ::poll(fds, count, static_cast<int>(waitMs));
+    const int ready = platform::pollFor(fds, count, std::chrono::milliseconds(waitMs));
     if (ready > 0 && fds[0].revents != 0)
         drainFd(m_wakeFd);
     // An idle pass then costs no look at the sockets.

@@ -1,5 +1,7 @@
 #include "comms/link/Socket.h"
 
+#include "platform/PollFor.h"
+
 #include <cerrno>
 #include <csignal>
 
@@ -23,11 +25,12 @@ sockaddr_in socketAddress(uint32_t address, uint16_t port)
     return to;
 }
 
-// Waits for the events on fd; false on time-out, error or when wakeFd became readable first.
-bool waitFor(int fd, short events, int timeoutMs, int wakeFd)
+// Waits for the events on fd; false on time-out, error or when wakeFd became readable first. A
+// signal handled on this thread meanwhile is none of these: the wait goes on.
+bool waitFor(int fd, short events, std::chrono::milliseconds timeout, int wakeFd)
 {
     pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-    const int count = poll(fds, wakeFd < 0 ? 1 : 2, timeoutMs);
+    const int count = platform::pollFor(fds, wakeFd < 0 ? 1 : 2, timeout);
     if (count <= 0)
         return false;
     return fds[0].revents != 0 && (wakeFd < 0 || fds[1].revents == 0);
@@ -127,7 +130,7 @@ int Socket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs)
     case ConnectProgress::inProgress:
         break;
     }
-    if (!waitFor(m_handle, POLLOUT, static_cast<int>(timeoutMs), -1))
+    if (!waitFor(m_handle, POLLOUT, std::chrono::milliseconds(timeoutMs), -1))
         return -1;
     return finishConnect() ? 0 : -1;
 }
@@ -157,7 +160,7 @@ bool Socket::sendAll(const uint8_t *bytes, int count, uint32_t timeoutMs, int wa
             return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !waitFor(m_handle, POLLOUT, static_cast<int>(left.count()), wakeFd))
+        if (left.count() <= 0 || !waitFor(m_handle, POLLOUT, left, wakeFd))
             return false;
     }
     return true;
@@ -196,7 +199,7 @@ bool Socket::isReadable()
     if (!isOpen())
         return false;
     pollfd fd{m_handle, POLLIN, 0};
-    return ::poll(&fd, 1, 0) > 0 && fd.revents != 0;
+    return platform::pollFor(&fd, 1, std::chrono::milliseconds(0)) > 0 && fd.revents != 0;
 }
 
 bool Socket::setMulticastMembership(uint32_t group, bool join)
