@@ -98,7 +98,8 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         const std::string notice = instance.startsWithoutLockText();
         std::fprintf(stderr, "quarnel: %s\n", notice.c_str());
         if (!endedBySignal())
-            QMessageBox::warning(nullptr, QStringLiteral("Quarnel"), QString::fromLocal8Bit(notice.c_str()));
+            QMessageBox::warning(nullptr, QStringLiteral("Quarnel"),
+                                 QString::fromLocal8Bit(("Quarnel " + notice).c_str()));
         break;
     }
     }

@@ -153,8 +153,7 @@ std::string SingleInstance::lockPathIn(const std::string &home, std::string &fol
 
 std::string SingleInstance::startsWithoutLockText() const
 {
-    return "Quarnel " + m_error +
-           ". It starts all the same, but cannot tell whether another copy is running.";
+    return m_error + ". It starts all the same, but cannot tell whether another copy is running.";
 }
 
 SingleInstance::Outcome SingleInstance::acquire()

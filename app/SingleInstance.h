@@ -38,7 +38,7 @@ public:
     const std::string &path() const { return m_path; }
     // "cannot create the lock <path>: <reason>" after a failed acquire; empty otherwise.
     const std::string &error() const { return m_error; }
-    // What the program says when the lock failed and it starts without it.
+    // What the program says after its name when the lock failed and it starts without it.
     std::string startsWithoutLockText() const;
 
     // This user's home folder as the password database gives it; empty when it gives none.

@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "platform/PollFor.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -69,7 +71,8 @@ TerminationSignals::TerminationSignals()
         struct sigaction handler {};
         handler.sa_handler = onEndingSignal;
         sigemptyset(&handler.sa_mask);
-        // Reads and writes go on; every wait with a time-out goes on with the time it has left.
+        // Reads and writes are restarted; a poll never is, so every wait polls through
+        // platform::pollFor, which goes on with the time it has left.
         handler.sa_flags = SA_RESTART;
         ::sigaction(number, &handler, nullptr);
     }
@@ -105,22 +108,15 @@ void TerminationSignals::dispatchPending()
 
 bool TerminationSignals::waitFor(int ms)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!received()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        if (s_pipe[0] < 0) {
-            std::this_thread::sleep_for(left);
-            continue;
-        }
-        pollfd pipe{s_pipe[0], POLLIN, 0};
-        // A signal interrupts the wait, or is in the pipe already.
-        if (::poll(&pipe, 1, static_cast<int>(left.count())) > 0)
-            return true;
+    if (received())
+        return true;
+    if (s_pipe[0] < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return received();
     }
-    return true;
+    // The pipe holds a signal's number once one has come.
+    pollfd pipe{s_pipe[0], POLLIN, 0};
+    return platform::pollFor(&pipe, 1, std::chrono::milliseconds(ms)) > 0 || received();
 }
 
 bool TerminationSignals::received()

@@ -579,8 +579,7 @@ TEST(SingleInstance, ALockThatCannotBeMadeSaysWhy)
             "cannot create the lock: " + (user.home / ".cache").string() + ": Permission denied";
         EXPECT_EQ(instance.error(), why);
         EXPECT_EQ(instance.startsWithoutLockText(),
-                  "Quarnel " + why +
-                      ". It starts all the same, but cannot tell whether another copy is running.");
+                  why + ". It starts all the same, but cannot tell whether another copy is running.");
         fs::permissions(user.home, fs::perms::owner_all, fs::perm_options::replace);
     }
     std::ofstream(user.home / ".cache") << "";
