@@ -46,6 +46,9 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     // Before anything opens a descriptor: what is meant for standard error never reaches a file or
     // pipe of ours.
     openClosedStandardDescriptors();
+    // What a signal's end reaches: made before the handlers, so that they outlive every use.
+    QtMessageBox boxes;
+    bool ending = false;
     // Then: a signal from now on ends the program in order, not half-way through its start.
     TerminationSignals endSignals;
     auto fontConfiguration = std::make_unique<fonts::ConfigurationReadAhead>();
@@ -62,8 +65,6 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     // there to answer anything: what a box would say goes to standard error, every local loop
     // returns (a question is answered No), and the main loop ends; the end itself runs once it has
     // (below).
-    QtMessageBox boxes;
-    bool ending = false;
     endSignals.watch([&](int number) {
         if (ending)
             return;

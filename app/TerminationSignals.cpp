@@ -2,7 +2,7 @@
 
 #include "platform/PollFor.h"
 
-#include <QSocketNotifier>
+#include <QCoreApplication>
 
 #include <atomic>
 #include <cerrno>
@@ -82,7 +82,7 @@ TerminationSignals::TerminationSignals()
 
 TerminationSignals::~TerminationSignals()
 {
-    m_notifier.reset();
+    delete m_notifier;
 }
 
 void TerminationSignals::watch(std::function<void(int)> onSignal)
@@ -90,8 +90,8 @@ void TerminationSignals::watch(std::function<void(int)> onSignal)
     m_onSignal = std::move(onSignal);
     if (s_pipe[0] < 0 || m_notifier)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { dispatchPending(); });
+    m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { dispatchPending(); });
 }
 
 void TerminationSignals::dispatchPending()

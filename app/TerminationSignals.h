@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
-#include <memory>
+#include <QPointer>
+#include <QSocketNotifier>
 
-class QSocketNotifier;
+#include <functional>
 
 // The signals that end the program from outside: a desktop session that ends (SIGTERM), Ctrl+C in
 // the terminal that started it (SIGINT), that terminal closed (SIGHUP). Their handler only writes
@@ -26,7 +26,7 @@ public:
     TerminationSignals &operator=(const TerminationSignals &) = delete;
 
     // Calls onSignal on the event loop's thread with each signal's number, those that came before
-    // this call included. Needs the application object.
+    // this call included. Needs the application object; the watch ends with it.
     void watch(std::function<void(int)> onSignal);
     // Hands on at once, without the event loop, what has come and not been handed on yet.
     void dispatchPending();
@@ -37,6 +37,6 @@ public:
     static bool received();
 
 private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    QPointer<QSocketNotifier> m_notifier;
     std::function<void(int)> m_onSignal;
 };
