@@ -1,4 +1,6 @@
 #pragma once
+#include "support/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,9 +12,7 @@ class TempProgramFolder {
 public:
     TempProgramFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-test-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data()))
-            m_path = made;
+        m_path = makeTempFolder("quarnel-test");
         if (const char *old = std::getenv("QUARNEL_HOME")) {
             m_hadOld = true;
             m_old = old;

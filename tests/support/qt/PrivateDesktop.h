@@ -3,6 +3,7 @@
 // windows open with the desktop's programs (the help files, the event viewer's links).
 
 #include "support/FileText.h"
+#include "support/TempFolder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,11 +68,10 @@ public:
 private:
     PrivateDesktop()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-desktop-XXXXXX").string();
-        if (const char *made = ::mkdtemp(pattern.data()))
-            m_root = made;
+        m_root = makeTempFolder("quarnel-desktop");
+        std::error_code ec;
         for (const char *folder : {"data/applications", "data/mime", "data-dirs", "config", "config-dirs"})
-            std::filesystem::create_directories(m_root / folder);
+            std::filesystem::create_directories(m_root / folder, ec);
         std::ofstream(m_root / "data" / "mime" / "globs2")
             << "50:application/pdf:*.pdf\n50:text/plain:*.txt\n";
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
