@@ -1,6 +1,7 @@
 // Load time of the sign-type catalogue for a catalogue ten times the size of the one we ship, and
 // the cost of the lookups that decoders and devices make on it.
 #include "core/catalogue/ConfigurationManager.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,17 +106,14 @@ const LargeCatalogue &catalogue()
 
 void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
 {
-    if (catalogue().path().empty()) {
-        state.SkipWithError("no large catalogue: quarnel.csv is not laid out in the program folder, holds no "
-                            "records, or the copy could not be written");
+    if (!require(state, !catalogue().path().empty(),
+                 "no large catalogue: quarnel.csv is not laid out in the program folder, holds no "
+                 "records, or the copy could not be written"))
         return;
-    }
     ConfigurationManager *manager = ConfigurationManager::getInstance();
     for (auto _ : state) {
-        if (!manager->load(catalogue().path())) {
-            state.SkipWithError(manager->getErrorText().c_str());
+        if (!require(state, manager->load(catalogue().path()), [&] { return manager->getErrorText(); }))
             break;
-        }
     }
     state.counters["records"] = catalogue().records();
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(catalogue().records()),
@@ -129,14 +127,12 @@ BENCHMARK(BM_LoadCatalogueTenTimesShipped)->Unit(benchmark::kMillisecond);
 void BM_LookupsOnTenTimesShipped(benchmark::State &state)
 {
     ConfigurationManager *manager = ConfigurationManager::getInstance();
-    if (catalogue().path().empty() || !manager->load(catalogue().path())) {
-        state.SkipWithError("the large catalogue did not load");
+    if (!require(state, !catalogue().path().empty() && manager->load(catalogue().path()),
+                 "the large catalogue did not load"))
         return;
-    }
     const auto found = manager->findMatrixIndicator("EMI447_9");
-    if (!found) {
+    if (!require(state, found != nullptr, "the large catalogue has no matrix indicator EMI447_9")) {
         ConfigurationManager::destroyInstance();
-        state.SkipWithError("the large catalogue has no matrix indicator EMI447_9");
         return;
     }
     const int indicator = found->getId();

@@ -1,10 +1,11 @@
 // Decoding and detail texts of logged traffic: for a mixed stream of serial frames, IP messages
 // and HDLC messages of every device family, the cost per frame of what a log line needs (control
 // field or CI, its name, the data checks) and of the detail text as well. Items are frames.
+#include "comms/codec/HDLCDecoder.h"
 #include "comms/codec/Nmcs2TextDecoder.h"
 #include "comms/codec/Rs485Decoder.h"
-#include "comms/codec/HDLCDecoder.h"
 #include "core/catalogue/ConfigurationManager.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,11 +86,9 @@ std::vector<Frame> mixedStream()
 bool loadCatalogue(benchmark::State &state)
 {
     ConfigurationManager::destroyInstance();
-    if (!ConfigurationManager::getInstance()->load(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv")) {
-        state.SkipWithError("the shipped catalogue did not load");
-        return false;
-    }
-    return true;
+    return require(state,
+                   ConfigurationManager::getInstance()->load(std::string(QUARNEL_BIN_DIR) + "/quarnel.csv"),
+                   "the shipped catalogue did not load");
 }
 
 // What the log line needs of an HDLC message; with full set, also every field of its kind.

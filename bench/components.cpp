@@ -7,6 +7,7 @@
 #include "components/TMS3Mimic.h"
 #include "components/TMS4FontLookUp.h"
 #include "components/TMS4Mimic.h"
+#include "support/Require.h"
 #include "support/qt/QtTestApp.h"
 
 #include <benchmark/benchmark.h>
@@ -29,14 +30,24 @@ constexpr int flashInterval = 400;
 constexpr int flashingPictures = 10;
 constexpr int flashRunMs = 4000;
 
+// With the pictures' character map and glyph font: without them they paint blank cells, and the
+// figures would be of that.
 struct Lookups {
     Lookups()
     {
         map.SetBS4730MapFile((binDir / "bs4730.fnt").string());
         font.SetMS4FontFile((binDir / "MS4Font.ini").string());
+        if (map.GetBS4730MapFile().empty())
+            problem = "no character map in " + (binDir / "bs4730.fnt").string();
+        else if (font.GetMS4FontFile().empty() || !font.LoadErrors().empty())
+            problem =
+                "the MS4 font " + (binDir / "MS4Font.ini").string() + " did not load: " +
+                (font.LoadErrors().empty() ? "it is not there or not a font" : font.LoadErrors().front());
     }
     TBS4730LookUp map;
     TMS4FontLookUp font;
+    // Why they are not there; empty when they are.
+    std::string problem;
 };
 
 Lookups &lookups()
@@ -46,29 +57,10 @@ Lookups &lookups()
     return shared;
 }
 
-// Whether the pictures have their character map and glyph font: without them they paint blank
-// cells, and the figures would be of that.
-bool haveLookups(benchmark::State &state)
-{
-    const Lookups &shared = lookups();
-    if (shared.map.GetBS4730MapFile().empty()) {
-        state.SkipWithError(("no character map in " + (binDir / "bs4730.fnt").string()).c_str());
-        return false;
-    }
-    if (shared.font.GetMS4FontFile().empty() || !shared.font.LoadErrors().empty()) {
-        const std::string why = shared.font.LoadErrors().empty() ? "it is not there or not a font"
-                                                                 : shared.font.LoadErrors().front();
-        state.SkipWithError(
-            ("the MS4 font " + (binDir / "MS4Font.ini").string() + " did not load: " + why).c_str());
-        return false;
-    }
-    return true;
-}
-
 // The message sign at the forms' values (488 x 184), one line rebuilt and the window repainted.
 void BM_EMSRebuildAndPaint(benchmark::State &state)
 {
-    if (!haveLookups(state)) // which makes the application first
+    if (!require(state, lookups().problem.empty(), lookups().problem)) // which makes the application first
         return;
     QWidget host;
     host.resize(600, 300);
@@ -91,7 +83,7 @@ BENCHMARK(BM_EMSRebuildAndPaint)->Unit(benchmark::kMicrosecond);
 // The MS4 picture at the forms' size (252 x 188): four lines of glyphs and the lanterns.
 void BM_MS4Paint(benchmark::State &state)
 {
-    if (!haveLookups(state)) // which makes the application first
+    if (!require(state, lookups().problem.empty(), lookups().problem)) // which makes the application first
         return;
     QWidget host;
     host.resize(400, 300);
@@ -121,7 +113,7 @@ double processCpuSeconds()
 // Ten pictures of the four kinds, lanterns flashing on their own timers, shown in a window.
 void BM_TenPicturesFlashing(benchmark::State &state)
 {
-    if (!haveLookups(state)) // which makes the application first
+    if (!require(state, lookups().problem.empty(), lookups().problem)) // which makes the application first
         return;
     QWidget host;
     host.resize(1400, 900);

@@ -2,6 +2,7 @@
 // 100,000-line file.
 #include "core/base/Crc.h"
 #include "core/base/CsvParser.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,10 +93,8 @@ private:
 void BM_CsvParserLines(benchmark::State &state)
 {
     static const CsvFile file;
-    if (file.size() <= 0) {
-        state.SkipWithError(("cannot write the CSV file " + file.path()).c_str());
+    if (!require(state, file.size() > 0, "cannot write the CSV file " + file.path()))
         return;
-    }
     int64_t fields = 0;
     for (auto _ : state) {
         CsvParser parser(file.path(), ';', ',');
@@ -106,10 +105,9 @@ void BM_CsvParserLines(benchmark::State &state)
         while (parser.getNextField(field, endOfLine))
             ++fields;
         benchmark::DoNotOptimize(field);
-        if (fields == before) {
-            state.SkipWithError(("the CSV reader read no field of " + file.path()).c_str());
+        if (!require(state, fields > before,
+                     [&] { return "the CSV reader read no field of " + file.path(); }))
             break;
-        }
     }
     benchmark::DoNotOptimize(fields);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * CsvFile::lines);

@@ -4,6 +4,7 @@
 #include "forms/tools/EventLinkOpener.h"
 #include "forms/tools/TEventGrid.h"
 #include "forms/tools/TFormEvent.h"
+#include "support/Require.h"
 #include "support/qt/QtTestApp.h"
 
 #include <QApplication>
@@ -47,10 +48,9 @@ void BM_EventViewerFullRebuild(benchmark::State &state)
     state.counters["rows"] = rows;
     // The largest grid has every event and every sub-event a row; fewer were not rebuilt.
     const auto stored = EventListManager::maxEventsPerMode * (1 + EventLog::maxSubEvents);
-    if (static_cast<std::size_t>(rows) != stored)
-        state.SkipWithError(("the grid holds " + std::to_string(rows) + " rows, not the " +
-                             std::to_string(stored) + " stored")
-                                .c_str());
+    require(state, static_cast<std::size_t>(rows) == stored,
+            "the grid holds " + std::to_string(rows) + " rows, not the " + std::to_string(stored) +
+                " stored");
     EventListManager::destroyInstance();
     state.SetLabel("goal: under 100 ms");
 }

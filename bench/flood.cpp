@@ -13,6 +13,8 @@
 #include "support/LinkSite.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "support/ProgramWindow.h"
+#include "support/Require.h"
 #include "support/XDisplay.h"
 
 #include "core/log/Logger.h"
@@ -55,6 +57,8 @@ constexpr int probeIntervalMs = 100;
 // A key no window of the program uses, as Qt and as the X display name it.
 constexpr int probeKey = Qt::Key_ScrollLock;
 constexpr uint32_t probeKeySym = 0xFF14;
+constexpr const char *goal = "goal: a key within 100 ms (key_worst_ms_*), memory within 50 MB of idle "
+                             "(rss_rise_MB), the log and the statistics counting every frame sent";
 
 // The window benchmarks' application is made on first use; here it is to be on the X display, when
 // there is one to reach (Qt ends a program at once that it cannot connect to a display for; the
@@ -138,31 +142,23 @@ void BM_FloodingIpPeer(benchmark::State &state)
 {
     const int rate = static_cast<int>(state.range(0));
     XDisplay display(false);
-    if (!onDisplay || !display.ok()) {
-        state.SkipWithError(XDisplay::missingText().c_str());
+    if (!require(state, onDisplay && display.ok(), XDisplay::missingText))
         return;
-    }
     for (auto _ : state) {
         // The device's descriptions outlive the site that refers to them.
         std::unique_ptr<StaticEMI> description;
         std::unique_ptr<DynamicEMI> device;
         MainWindowFixture program;
         TFormMain &w = *program.window;
-        w.FormCreate();
-        w.show();
-        if (!program.folder.installHalvern()) {
-            state.SkipWithError("no Halvern library");
+        if (!createProgramWindow(state, program))
             return;
-        }
         OutstationSimulator::Device emi;
         emi.address = 9;
         emi.kind = OutstationSimulator::DeviceKind::emi;
         program.devices.addDevice(emi);
         IpOutstation peer(program.devices, 9, HalvernFrames::builtLibrary());
-        if (!peer.listen()) {
-            state.SkipWithError("the peer cannot listen");
+        if (!require(state, peer.listen(), "the peer cannot listen"))
             return;
-        }
         const std::string station = peer.addressText();
         auto tpr = linksite::transponder();
         description = std::make_unique<StaticEMI>(tpr.get(), "A1/0002", sfEMI, "EMI447", "SN7", station);
@@ -173,11 +169,11 @@ void BM_FloodingIpPeer(benchmark::State &state)
         program.links.answers = {LinkChooser::IpSign};
         w.m_actions[ControlMatrix::actF2]->trigger();
         w.FormWarning->hide();
-        if (!program.pumpUntil([&] { return w.stConnectivity->text() == QStringLiteral("CONNECTED"); },
-                               10000)) {
-            state.SkipWithError("the station did not connect");
+        if (!require(state,
+                     program.pumpUntil(
+                         [&] { return w.stConnectivity->text() == QStringLiteral("CONNECTED"); }, 10000),
+                     "the station did not connect"))
             return;
-        }
         w.ActionF9Execute();
         KeyProbe probe;
         qApp->installEventFilter(&probe);
@@ -192,9 +188,8 @@ void BM_FloodingIpPeer(benchmark::State &state)
 
         // The peer: Status Replies at the rate, sent every millisecond in the numbers due.
         const Bytes frame = HalvernFrames(HalvernFrames::builtLibrary()).wrap({0x23, 0x00, 0x05});
-        if (frame.empty()) {
+        if (!require(state, !frame.empty(), "the Halvern library made no frame to send")) {
             qApp->removeEventFilter(&probe);
-            state.SkipWithError("the Halvern library made no frame to send");
             return;
         }
         std::atomic<long long> sent{0};
@@ -245,15 +240,10 @@ void BM_FloodingIpPeer(benchmark::State &state)
         const Clock::time_point now = Clock::now();
 
         qApp->removeEventFilter(&probe);
-        if (noKey) {
-            state.SkipWithError("the display's keyboard has no Scroll Lock key to press");
+        if (!require(state, !noKey, "the display's keyboard has no Scroll Lock key to press") ||
+            !require(state, !probe.answered.empty(),
+                     "no key pressed in the window reached the program, during the flood or after it"))
             return;
-        }
-        if (probe.answered.empty()) {
-            state.SkipWithError(
-                "no key pressed in the window reached the program, during the flood or after it");
-            return;
-        }
         const Latencies during = waits(probe, start, floodEnd, now);
         const Latencies after = waits(probe, floodEnd, end, now);
         state.counters["rate_per_s"] = rate;
@@ -271,6 +261,7 @@ void BM_FloodingIpPeer(benchmark::State &state)
         state.counters["notices_dropped"] = static_cast<double>(program.sink->droppedCount());
         w.m_actions[ControlMatrix::actF7]->trigger();
     }
+    state.SetLabel(goal);
 }
 BENCHMARK(BM_FloodingIpPeer)->Arg(10'000)->Arg(4'000)->Iterations(1)->Unit(benchmark::kSecond);
 

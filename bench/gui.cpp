@@ -2,8 +2,9 @@
 // OFF on a pty to the outstation simulator), and the latency from a worker's post to its handler on
 // the GUI thread under a burst of 10,000 posts. Start-up and idle cost are measured on the program
 // itself in its own process (program.cpp).
+#include "support/ProgramWindow.h"
+#include "support/Require.h"
 #include "support/SdlcOutstation.h"
-#include "support/qt/MainWindowFixture.h"
 
 #include "comms/hdlc/SccDevice.h"
 
@@ -30,21 +31,18 @@ using Clock = std::chrono::steady_clock;
 void BM_ModeSwitchOffTprOff(benchmark::State &state)
 {
     MainWindowFixture program;
-    program.window->FormCreate();
-    program.window->show();
+    if (!createProgramWindow(state, program))
+        return;
     for (auto _ : state) {
         program.links.answers = {LinkChooser::TprSign};
         program.window->ActionF2Execute();
         program.window->FormWarning->hide();
         // A switch that stayed in OFF would be timed as a very quick one.
-        if (program.window->mode() != modeTpr) {
-            state.SkipWithError("TPR mode was not entered");
+        if (!require(state, program.window->mode() == modeTpr, "TPR mode was not entered"))
             break;
-        }
         program.window->ActionF7Execute();
     }
-    if (program.window->mode() != modeOff)
-        state.SkipWithError("the window did not come back to OFF");
+    require(state, program.window->mode() == modeOff, "the window did not come back to OFF");
     state.SetLabel("goal: under 300 ms a switch");
 }
 BENCHMARK(BM_ModeSwitchOffTprOff)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -58,18 +56,17 @@ void BM_ModeSwitchOtherLinks(benchmark::State &state)
     MainWindowFixture program;
     SdlcOutstation line(program.devices, SccDevice::defaultDeviceName);
     line.addStation(5, 2);
-    program.window->FormCreate();
-    program.window->show();
+    if (!createProgramWindow(state, program))
+        return;
     program.window->m_cobsLoaded = true;
     program.transponders.answer = TransponderChooser::Choice{2, {5}};
     for (auto _ : state) {
         program.links.answers = {lcc ? LinkChooser::LccTpr : LinkChooser::TprSign};
         lcc ? program.window->ActionF2Execute() : program.window->ActionF6Execute();
         program.window->FormWarning->hide();
-        if (program.window->mode() != (lcc ? modeLcc : modeScript)) {
-            state.SkipWithError("the mode was not entered");
+        if (!require(state, program.window->mode() == (lcc ? modeLcc : modeScript),
+                     "the mode was not entered"))
             break;
-        }
         program.window->ActionF7Execute();
     }
     state.SetLabel("goal: under 300 ms a switch");
@@ -115,10 +112,8 @@ void BM_NotificationLatencyUnderBurst(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         worker.join();
         QCoreApplication::processEvents();
-        if (handled == 0) {
-            state.SkipWithError("no notification reached the GUI thread within 10 s");
+        if (!require(state, handled > 0, "no notification reached the GUI thread within 10 s"))
             break;
-        }
         std::vector<double> sorted = latencyUs;
         lost = static_cast<int>(std::count(sorted.begin(), sorted.end(), -1.0));
         std::sort(sorted.begin(), sorted.end());

@@ -2,6 +2,7 @@
 // its MD5 engine beside a reference MD5 (OpenSSL's, when the build found it) in the same run.
 #include "Halvern.h"
 #include "MD5Engine.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +39,12 @@ void wrapUnwrap(benchmark::State &state)
         uint32_t frameLength = static_cast<uint32_t>(frame.size());
         uint32_t backLength = length;
         uint8_t header1, header2;
-        if (convertToIpMsg(0x80, 0x02, payload.data(), length, frame.data(), &frameLength, digest) != 0 ||
+        const bool converted =
+            convertToIpMsg(0x80, 0x02, payload.data(), length, frame.data(), &frameLength, digest) == 0 &&
             convertToPlainMsg(frame.data(), frameLength, &header1, &header2, back.data(), &backLength,
-                              digest) != 0) {
-            state.SkipWithError("conversion failed");
+                              digest) == 0;
+        if (!require(state, converted, "conversion failed"))
             break;
-        }
         benchmark::DoNotOptimize(back.data());
         benchmark::ClobberMemory();
     }
@@ -119,15 +120,11 @@ void md5Engine(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 #ifdef QUARNEL_BENCH_OPENSSL
     Reference reference;
-    if (!reference.digest(data)) {
-        state.SkipWithError("OpenSSL gives no MD5 digest to compare with");
+    if (!require(state, reference.digest(data), "OpenSSL gives no MD5 digest to compare with"))
         return;
-    }
     const double fraction = fractionOfReference(engine, reference, data);
-    if (!(fraction > 0)) {
-        state.SkipWithError("the CPU clock saw no time in the engine's or the reference's digests");
+    if (!require(state, fraction > 0, "the CPU clock saw no time in the engine's or the reference's digests"))
         return;
-    }
     state.counters["of_reference"] = fraction;
     state.SetLabel("goal: at least 0.95 of the reference MD5 (of_reference)");
 #else
@@ -140,10 +137,8 @@ void md5Reference(benchmark::State &state)
 {
     const std::vector<uint8_t> data = pattern(static_cast<size_t>(state.range(0)));
     Reference reference;
-    if (!reference.digest(data)) {
-        state.SkipWithError("OpenSSL gives no MD5 digest");
+    if (!require(state, reference.digest(data), "OpenSSL gives no MD5 digest"))
         return;
-    }
     for (auto _ : state)
         reference.digest(data);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));

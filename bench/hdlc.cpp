@@ -10,6 +10,7 @@
 #include "comms/hdlc/TPRProcessor.h"
 #include "comms/link/FrameReceiver.h"
 #include "core/settings/Configuration.h"
+#include "support/Require.h"
 #include "support/SdlcOutstation.h"
 #include "support/TempProgramFolder.h"
 
@@ -114,13 +115,7 @@ struct PollingRig : Rig {
 };
 
 // A rig whose adapter did not open measures nothing.
-bool rigOpened(benchmark::State &state, const Rig &rig)
-{
-    if (rig.opened)
-        return true;
-    state.SkipWithError("the emulated adapter did not open");
-    return false;
-}
+constexpr const char *notOpened = "the emulated adapter did not open";
 
 // The monitor on a saturated link: polls and answers in turn at the argument's frames a second
 // (140 to 240 fill a 9600 bit/s line, depending on the frames' lengths; more stand for a faster
@@ -130,12 +125,9 @@ void BM_MonitorSaturatedLink(benchmark::State &state)
 {
     const int framesPerSecond = static_cast<int>(state.range(0));
     MonitorRig rig;
-    if (!rigOpened(state, rig))
+    if (!require(state, rig.opened, notOpened) ||
+        !require(state, rig.line.waitForTapPeer(), "the monitor's tap did not connect to the line"))
         return;
-    if (!rig.line.waitForTapPeer()) {
-        state.SkipWithError("the monitor's tap did not connect to the line");
-        return;
-    }
     rig.line.setTapBufferBytes(tapBufferBytes);
     for (auto _ : state) {
         const uint64_t processedBefore = rig.monitor.getFrameCount();
@@ -179,12 +171,9 @@ BENCHMARK(BM_MonitorSaturatedLink)
 void BM_MonitorIdleCpu(benchmark::State &state)
 {
     MonitorRig rig;
-    if (!rigOpened(state, rig))
+    if (!require(state, rig.opened, notOpened) ||
+        !require(state, rig.line.waitForTapPeer(), "the monitor's tap did not connect to the line"))
         return;
-    if (!rig.line.waitForTapPeer()) {
-        state.SkipWithError("the monitor's tap did not connect to the line");
-        return;
-    }
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
         state.SetIterationTime(idleSeconds);
@@ -197,7 +186,7 @@ BENCHMARK(BM_MonitorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 void BM_PollingDriverIdleCpu(benchmark::State &state)
 {
     PollingRig rig(0);
-    if (!rigOpened(state, rig))
+    if (!require(state, rig.opened, notOpened))
         return;
     for (auto _ : state) {
         state.counters["cpu_percent_of_one_core"] = idleCpuPercent();
@@ -212,24 +201,19 @@ BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchma
 void BM_PollCycleTenStations(benchmark::State &state)
 {
     PollingRig rig(stationCount);
-    if (!rigOpened(state, rig))
+    if (!require(state, rig.opened, notOpened) ||
+        !require(state, rig.connected == stationCount,
+                 "only " + std::to_string(rig.connected) + " of " + std::to_string(stationCount) +
+                     " stations connected"))
         return;
-    if (rig.connected != stationCount) {
-        state.SkipWithError(("only " + std::to_string(rig.connected) + " of " + std::to_string(stationCount) +
-                             " stations connected")
-                                .c_str());
-        return;
-    }
     for (auto _ : state) {
         const std::size_t before = rig.line.receivedCount();
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double polls = static_cast<double>(rig.line.receivedCount() - before);
-        if (polls == 0) {
-            state.SkipWithError("no station was polled");
+        if (!require(state, polls > 0, "no station was polled"))
             break;
-        }
         state.counters["polls_per_second"] = polls / seconds;
         state.counters["cycle_per_station_ms"] = 1000.0 * seconds * stationCount / polls;
         state.SetIterationTime(seconds);

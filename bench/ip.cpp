@@ -3,6 +3,7 @@
 // time from a request handed to a station to the manager's reply callback, the frames per second
 // one connection takes in, and the memory of the process while a peer floods it.
 #include "support/IpLink.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,23 +69,13 @@ public:
 
 // A link whose outstations are not listening, or a station that did not connect, measures nothing
 // of what the benchmark is about.
-bool listening(benchmark::State &state, const IpLink &link)
+bool allListening(const IpLink &link)
 {
-    for (const auto &outstation : link.outstations)
-        if (outstation->port() == 0) {
-            state.SkipWithError("an outstation is not listening on loopback");
-            return false;
-        }
-    return true;
+    return std::all_of(link.outstations.begin(), link.outstations.end(),
+                       [](const auto &outstation) { return outstation->port() != 0; });
 }
-
-bool connected(benchmark::State &state, IpSecondaryStation *station)
-{
-    if (station->isMainConnected())
-        return true;
-    state.SkipWithError("the station did not connect to its outstation");
-    return false;
-}
+constexpr const char *notListening = "an outstation is not listening on loopback";
+constexpr const char *notConnected = "the station did not connect to its outstation";
 
 IpLink::Options quiet(int outstations)
 {
@@ -177,7 +168,7 @@ void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
-        if (!listening(state, link))
+        if (!require(state, allListening(link), notListening))
             break;
         PhaseCost floor, secondLoop, stations;
         {
@@ -203,12 +194,10 @@ void BM_IdleStationsProcessCpu(benchmark::State &state)
         for (auto &station : link.stations)
             connected += station->isMainConnected();
         // Stations that keep trying to connect are not idle.
-        if (connected != idleStations) {
-            state.SkipWithError(("only " + std::to_string(connected) + " of " + std::to_string(idleStations) +
-                                 " stations were connected")
-                                    .c_str());
+        if (!require(state, connected == idleStations,
+                     "only " + std::to_string(connected) + " of " + std::to_string(idleStations) +
+                         " stations were connected"))
             break;
-        }
         state.counters["floor_cpu_percent"] = floor.processPercent;
         state.counters["one_second_loop_cpu_percent"] = secondLoop.processPercent;
         state.counters["stations_cpu_percent"] = stations.processPercent;
@@ -225,10 +214,10 @@ BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(bench
 void BM_RequestToReplyLatency(benchmark::State &state)
 {
     IpLink link(quiet(1));
-    if (!listening(state, link))
+    if (!require(state, allListening(link), notListening))
         return;
     IpSecondaryStation *station = link.addStation();
-    if (!connected(state, station))
+    if (!require(state, station->isMainConnected(), notConnected))
         return;
     CountingManager manager(station);
     manager.attachToDriver();
@@ -238,12 +227,9 @@ void BM_RequestToReplyLatency(benchmark::State &state)
         const uint64_t before = manager.replies.load();
         const auto sent = Clock::now();
         station->send(request, true, link.address());
-        while (manager.replies.load() == before) {
-            if (Clock::now() - sent > std::chrono::seconds(2)) {
-                state.SkipWithError("no reply");
+        while (manager.replies.load() == before)
+            if (!require(state, Clock::now() - sent <= std::chrono::seconds(2), "no reply"))
                 return;
-            }
-        }
         const double latency = std::chrono::duration<double>(Clock::now() - sent).count();
         latencies.push_back(latency * 1e6);
         state.SetIterationTime(latency);
@@ -262,10 +248,10 @@ void BM_FloodedConnection(benchmark::State &state)
     const int frames = static_cast<int>(state.range(0));
     for (auto _ : state) {
         IpLink link(quiet(1));
-        if (!listening(state, link))
+        if (!require(state, allListening(link), notListening))
             break;
         IpSecondaryStation *station = link.addStation();
-        if (!connected(state, station))
+        if (!require(state, station->isMainConnected(), notConnected))
             break;
         CountingManager manager(station);
         manager.attachToDriver();
@@ -277,10 +263,8 @@ void BM_FloodedConnection(benchmark::State &state)
         link.outstations[0]->flood(statusReply, frames);
         while (manager.unsolicited.load() < static_cast<uint64_t>(frames)) {
             rssPeak = std::max(rssPeak, statusKb("VmRSS"));
-            if (Clock::now() - start > std::chrono::seconds(300)) {
-                state.SkipWithError("frames lost");
+            if (!require(state, Clock::now() - start <= std::chrono::seconds(300), "frames lost"))
                 return;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

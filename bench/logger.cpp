@@ -6,6 +6,7 @@
 #include "core/base/DataPacket.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogView.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,15 +113,9 @@ struct Rig {
 // less than those that did.
 bool rigSound(benchmark::State &state, const Rig &rig)
 {
-    if (!rig.home.made()) {
-        state.SkipWithError("cannot make a temporary program folder");
-        return false;
-    }
-    if (const std::string why = rig.logger.getWriteErrorText(); !why.empty()) {
-        state.SkipWithError(("the log file was not written: " + why).c_str());
-        return false;
-    }
-    return true;
+    const std::string why = rig.logger.getWriteErrorText();
+    return require(state, rig.home.made(), "cannot make a temporary program folder") &&
+           require(state, why.empty(), "the log file was not written: " + why);
 }
 
 void reportLatencies(benchmark::State &state, std::vector<double> &us)
@@ -200,8 +195,7 @@ void BM_Refresh2000Lines(benchmark::State &state)
     for (auto _ : state)
         rig.logger.refreshDisplay();
     rig.displayer.drainPending();
-    if (rig.view.getLineCount() == 0)
-        state.SkipWithError("the refresh put no line in the display");
+    require(state, rig.view.getLineCount() > 0, "the refresh put no line in the display");
     state.SetLabel("goal: none set (the refresh as the GUI thread pays it)");
 }
 BENCHMARK(BM_Refresh2000Lines)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // The main window's log list: a replay delivering 5,000 entries a second into the list, with the
 // longest gap between two turns of the GUI thread's event loop (a stall the engineer would see),
 // and a refill of the list from a history of 2,000 entries (what every filter change costs).
-#include "support/qt/MainWindowFixture.h"
+#include "support/ProgramWindow.h"
+#include "support/Require.h"
 
 #include "core/log/LogFolder.h"
 #include "core/log/Logger.h"
@@ -49,14 +50,12 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
 {
     constexpr int records = 10000;
     MainWindowFixture program;
-    program.window->FormCreate();
-    program.window->show();
+    if (!createProgramWindow(state, program))
+        return;
     TFormMain &w = *program.window;
     const std::string path = writeBurstLog(records);
-    if (path.empty()) {
-        state.SkipWithError(("cannot write a record file in " + LogFolder::path()).c_str());
+    if (!require(state, !path.empty(), "cannot write a record file in " + LogFolder::path()))
         return;
-    }
     // The window's first paint is not part of the figure.
     const Clock::time_point settled = Clock::now() + std::chrono::milliseconds(300);
     while (Clock::now() < settled)
@@ -89,17 +88,15 @@ void BM_LogListDuringReplay5000PerSecond(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         turns.stop();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (w.m_replaying) {
-            state.SkipWithError("the replay did not end");
+        if (!require(state, !w.m_replaying, "the replay did not end"))
             break;
-        }
         // A replay that stopped short would give a rate of the records it never delivered.
-        if (const uint64_t logged = w.logger().getEntryCount() - loggedBefore; logged < records) {
-            state.SkipWithError(("the replay delivered " + std::to_string(logged) + " of " +
-                                 std::to_string(records) + " records")
-                                    .c_str());
+        const uint64_t logged = w.logger().getEntryCount() - loggedBefore;
+        if (!require(state, logged >= records, [&] {
+                return "the replay delivered " + std::to_string(logged) + " of " + std::to_string(records) +
+                       " records";
+            }))
             break;
-        }
         worstGapMs = std::max(worstGapMs, worst);
         rate = records / seconds;
         QCoreApplication::processEvents();
@@ -118,14 +115,12 @@ BENCHMARK(BM_LogListDuringReplay5000PerSecond)->Unit(benchmark::kMillisecond)->I
 void BM_LogListRefill2000(benchmark::State &state)
 {
     MainWindowFixture program;
-    program.window->FormCreate();
-    program.window->show();
+    if (!createProgramWindow(state, program))
+        return;
     TFormMain &w = *program.window;
     const std::string path = writeBurstLog(static_cast<int>(Logger::maxHistory));
-    if (path.empty()) {
-        state.SkipWithError(("cannot write a record file in " + LogFolder::path()).c_str());
+    if (!require(state, !path.empty(), "cannot write a record file in " + LogFolder::path()))
         return;
-    }
     w.OpenLogDialog = [&](const std::string &) { return path; };
     w.ActionFileOpenLog->trigger();
     w.ActionReplayPlay->trigger();
@@ -133,10 +128,8 @@ void BM_LogListRefill2000(benchmark::State &state)
     while (w.m_replaying && Clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    if (w.logger().getHistory().size() != Logger::maxHistory) {
-        state.SkipWithError("the history is not full");
+    if (!require(state, w.logger().getHistory().size() == Logger::maxHistory, "the history is not full"))
         return;
-    }
     for (auto _ : state) {
         w.ActionRefreshLogs->trigger();
         QCoreApplication::processEvents();

@@ -2,8 +2,9 @@
 // status window shown: the serial side with 254 configured devices in transponder 0 (the device on
 // display an EMI that has sent every message of the grid), and LCC mode with 50 polled
 // transponders of 254 devices each on the emulated adapter. Goal: under 20 ms per tick.
+#include "support/ProgramWindow.h"
+#include "support/Require.h"
 #include "support/SdlcOutstation.h"
-#include "support/qt/MainWindowFixture.h"
 
 #include "comms/hdlc/SccDevice.h"
 #include "configuration/COBS.h"
@@ -47,8 +48,8 @@ void BM_StatusRefresh254Devices(benchmark::State &state)
 {
     MainWindowFixture program;
     TFormMain &w = *program.window;
-    w.FormCreate();
-    w.show();
+    if (!createProgramWindow(state, program))
+        return;
     COBS *site = COBS::getInstance();
     if (!site->getLCC(0))
         site->addLCC(0, Transponder::unknownName);
@@ -64,8 +65,8 @@ void BM_StatusRefresh254Devices(benchmark::State &state)
     w.iIntegerOutputOctAddressChangeUser(1);
     w.ActionF9Execute();
     QCoreApplication::processEvents();
-    if (w.m_deviceKind != 0)
-        state.SkipWithError("the device on display is no EMI");
+    if (!require(state, w.m_deviceKind == 0, "the device on display is no EMI"))
+        return;
     for (auto _ : state) {
         w.TimerUpdateTableTimer();
         QCoreApplication::processEvents();
@@ -78,8 +79,8 @@ void BM_StatusRefresh50Transponders(benchmark::State &state)
 {
     MainWindowFixture program;
     TFormMain &w = *program.window;
-    w.FormCreate();
-    w.show();
+    if (!createProgramWindow(state, program))
+        return;
     COBS *site = COBS::getInstance();
     site->setAddress(012);
     site->addLCC(lccNumber, "LCC2");
@@ -97,10 +98,8 @@ void BM_StatusRefresh50Transponders(benchmark::State &state)
     program.transponders.answer = TransponderChooser::Choice{lccNumber, polled};
     program.links.answers = {LinkChooser::LccTpr};
     w.m_actions[ControlMatrix::actF2]->trigger();
-    if (w.mode() != modeLcc) {
-        state.SkipWithError("LCC mode was not entered");
+    if (!require(state, w.mode() == modeLcc, "LCC mode was not entered"))
         return;
-    }
     w.ActionF9Execute();
     QCoreApplication::processEvents();
     for (auto _ : state) {

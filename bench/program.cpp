@@ -6,6 +6,7 @@
 // the machine's load beside it.
 #include "support/IpOutstation.h"
 #include "support/ProgramRun.h"
+#include "support/Require.h"
 #include "support/XDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -101,22 +102,6 @@ public:
     // Why the folder is not ready; empty when it is.
     std::string problem;
 };
-
-bool haveFolder(benchmark::State &state, const Installed &installed)
-{
-    if (installed.problem.empty())
-        return true;
-    state.SkipWithError(installed.problem.c_str());
-    return false;
-}
-
-bool haveDisplay(benchmark::State &state, const XDisplay &display)
-{
-    if (display.ok())
-        return true;
-    state.SkipWithError(XDisplay::missingText().c_str());
-    return false;
-}
 
 // The program's next window change that the test accepts, waiting until the deadline; none, and
 // at once, when the program has ended.
@@ -223,27 +208,23 @@ StartUp startProgram(XDisplay &display, ProgramRun &run, const Installed &instal
 void BM_StartUpToReadyWindow(benchmark::State &state)
 {
     XDisplay display;
-    if (!haveDisplay(state, display))
+    if (!require(state, display.ok(), XDisplay::missingText))
         return;
     Installed installed;
-    if (!haveFolder(state, installed))
+    if (!require(state, installed.problem.empty(), installed.problem))
         return;
     std::vector<double> splash, ready, afterSplash, work, empty, overFloor, loads;
     for (auto _ : state) {
         loads.push_back(loadAverage());
         std::string failure;
         empty.push_back(emptyProgramWindowMs(display, failure));
-        if (empty.back() < 0) {
-            state.SkipWithError(("the empty program's window did not come up: " + failure).c_str());
+        if (!require(state, empty.back() >= 0, "the empty program's window did not come up: " + failure))
             return;
-        }
         ProgramRun run;
         const StartUp up = startProgram(display, run, installed);
         run.stop();
-        if (up.readyMs < 0) {
-            state.SkipWithError(("the main window did not come up: " + up.failure).c_str());
+        if (!require(state, up.readyMs >= 0, "the main window did not come up: " + up.failure))
             return;
-        }
         splash.push_back(up.splashMs);
         ready.push_back(up.readyMs);
         afterSplash.push_back(up.readyMs - up.splashGoneMs);
@@ -346,16 +327,11 @@ struct SideBySide {
     bool start(benchmark::State &state, XDisplay &display, const Installed &installed)
     {
         up = startProgram(display, program, installed);
-        if (up.readyMs < 0) {
-            state.SkipWithError(("the main window did not come up: " + up.failure).c_str());
+        if (!require(state, up.readyMs >= 0, "the main window did not come up: " + up.failure))
             return false;
-        }
         std::string failure;
-        if (!startEmpty(display, empty, emptyRuntime, failure)) {
-            state.SkipWithError(("the empty program's window did not come up: " + failure).c_str());
-            return false;
-        }
-        return true;
+        const bool started = startEmpty(display, empty, emptyRuntime, failure).has_value();
+        return require(state, started, "the empty program's window did not come up: " + failure);
     }
 
     RuntimeFolder emptyRuntime;
@@ -367,10 +343,8 @@ struct SideBySide {
 // The figures, or the error when there are none.
 void report(benchmark::State &state, const std::string &mode, const Idle &idle, double load)
 {
-    if (!idle.failure.empty()) {
-        state.SkipWithError(idle.failure.c_str());
+    if (!require(state, idle.failure.empty(), idle.failure))
         return;
-    }
     state.counters[mode + "_cpu_percent"] = idle.programPercent;
     state.counters[mode + "_wakeups_per_s"] = idle.programWakeups;
     state.counters["floor_empty_program_cpu_percent"] = idle.floorPercent;
@@ -385,10 +359,10 @@ constexpr const char *idleGoal = "goal: 0.05 % of a core at most, 2 wake-ups a s
 void BM_IdleOffMode(benchmark::State &state)
 {
     XDisplay display;
-    if (!haveDisplay(state, display))
+    if (!require(state, display.ok(), XDisplay::missingText))
         return;
     Installed installed;
-    if (!haveFolder(state, installed))
+    if (!require(state, installed.problem.empty(), installed.problem))
         return;
     for (auto _ : state) {
         const double load = loadAverage();
@@ -480,18 +454,16 @@ std::string chooseLinkByKeys(XDisplay &display, ProgramRun &program, uint32_t ma
 void BM_IdleTprMode(benchmark::State &state)
 {
     XDisplay display;
-    if (!haveDisplay(state, display))
+    if (!require(state, display.ok(), XDisplay::missingText))
         return;
     QuietLine line;
     Installed installed("[Serial]\nPort=7\nCommsMode=RS485\nBaudRate=9600\n"
                         "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
                         "[Ports]\nCOM7=" +
                         line.path + "\n");
-    if (line.path.empty()) {
-        state.SkipWithError("cannot open a pty for the quiet line");
+    if (!require(state, !line.path.empty(), "cannot open a pty for the quiet line"))
         return;
-    }
-    if (!haveFolder(state, installed))
+    if (!require(state, installed.problem.empty(), installed.problem))
         return;
     for (auto _ : state) {
         const double load = loadAverage();
@@ -499,16 +471,13 @@ void BM_IdleTprMode(benchmark::State &state)
         if (!runs.start(state, display, installed))
             return;
         if (const std::string why = chooseLinkByKeys(display, runs.program, runs.up.window, 1);
-            !why.empty()) {
-            state.SkipWithError(("TPR mode was not entered by its keys: " + why).c_str());
+            !require(state, why.empty(), "TPR mode was not entered by its keys: " + why))
             return;
-        }
-        if (!holdsFile(runs.program.pid, line.path)) {
-            state.SkipWithError(
-                ("the program entered a mode that does not hold the quiet line" + runs.program.account())
-                    .c_str());
+        if (!require(state, holdsFile(runs.program.pid, line.path), [&] {
+                return "the program entered a mode that does not hold the quiet line" +
+                       runs.program.account();
+            }))
             return;
-        }
         report(state, "tpr_mode", measureIdle(runs.program, runs.empty), load);
         state.SetIterationTime(idleSeconds);
     }
@@ -524,15 +493,13 @@ BENCHMARK(BM_IdleTprMode)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 void BM_IdleIpMode(benchmark::State &state)
 {
     XDisplay display;
-    if (!haveDisplay(state, display))
+    if (!require(state, display.ok(), XDisplay::missingText))
         return;
     MulticastListener group;
-    if (!group.isOpen()) {
-        state.SkipWithError("cannot join the broadcasts' group (run inside a network namespace)");
+    if (!require(state, group.isOpen(), "cannot join the broadcasts' group (run inside a network namespace)"))
         return;
-    }
     Installed installed;
-    if (!haveFolder(state, installed))
+    if (!require(state, installed.problem.empty(), installed.problem))
         return;
     for (auto _ : state) {
         const double load = loadAverage();
@@ -540,19 +507,13 @@ void BM_IdleIpMode(benchmark::State &state)
         if (!runs.start(state, display, installed))
             return;
         if (const std::string why = chooseLinkByKeys(display, runs.program, runs.up.window, 0);
-            !why.empty()) {
-            state.SkipWithError(("IP mode was not entered by its keys: " + why).c_str());
+            !require(state, why.empty(), "IP mode was not entered by its keys: " + why))
             return;
-        }
         const Idle idle = measureIdle(runs.program, runs.empty);
-        if (!idle.failure.empty()) {
-            state.SkipWithError(idle.failure.c_str());
+        if (!require(state, idle.failure.empty(), idle.failure) ||
+            !require(state, !group.datagrams().empty(),
+                     "no broadcast within the minute: the program was not in IP mode"))
             return;
-        }
-        if (group.datagrams().empty()) {
-            state.SkipWithError("no broadcast within the minute: the program was not in IP mode");
-            return;
-        }
         report(state, "ip_mode", idle, load);
         state.counters["broadcasts_heard"] = static_cast<double>(group.datagrams().size());
         state.SetIterationTime(idleSeconds);

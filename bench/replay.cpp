@@ -11,6 +11,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "session/TrafficReceiver.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,14 +72,6 @@ RecordFile writeRecordFile(const TempProgramFolder &folder, long long bytes, int
     return file;
 }
 
-bool written(benchmark::State &state, const RecordFile &file)
-{
-    if (!file.path.empty())
-        return true;
-    state.SkipWithError("cannot write the record file");
-    return false;
-}
-
 // The site of the replay: EMIs at the addresses the file uses.
 struct ReplaySite {
     ReplaySite()
@@ -113,20 +106,18 @@ bool waitForEnd(Replayer &replayer)
 bool replayedWhole(benchmark::State &state, bool ended, uint64_t delivered, const RecordFile &file)
 {
     const auto records = static_cast<uint64_t>(file.records);
-    if (!ended)
-        state.SkipWithError("the replay did not begin or did not end within a minute");
-    else if (delivered != records)
-        state.SkipWithError(("the replay delivered " + std::to_string(delivered) + " of the file's " +
-                             std::to_string(records) + " frames")
-                                .c_str());
-    return ended && delivered == records;
+    return require(state, ended, "the replay did not begin or did not end within a minute") &&
+           require(state, delivered == records, [&] {
+               return "the replay delivered " + std::to_string(delivered) + " of the file's " +
+                      std::to_string(records) + " frames";
+           });
 }
 
 void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
 {
     TempProgramFolder folder;
     const RecordFile file = writeRecordFile(folder, twoMegabytes, 0, 1);
-    if (!written(state, file))
+    if (!require(state, !file.path.empty(), "cannot write the record file"))
         return;
     for (auto _ : state) {
         ReplaySite site;
@@ -146,10 +137,9 @@ void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
         replayer.stop(5000);
         if (!replayedWhole(state, ended, logger.getEntryCount(), file))
             break;
-        if (const std::string why = logger.getWriteErrorText(); !why.empty()) {
-            state.SkipWithError(("the log file was not written: " + why).c_str());
+        if (const std::string why = logger.getWriteErrorText();
+            !require(state, why.empty(), [&] { return "the log file was not written: " + why; }))
             break;
-        }
     }
     state.SetLabel("goal: under 1 s");
 }
@@ -173,7 +163,7 @@ void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
 {
     TempProgramFolder folder;
     const RecordFile file = writeRecordFile(folder, 0, timedFrames, timedGapMs);
-    if (!written(state, file))
+    if (!require(state, !file.path.empty(), "cannot write the record file"))
         return;
     for (auto _ : state) {
         ReplaySite site;
@@ -186,10 +176,9 @@ void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
         replayer.stop(5000);
         if (!replayedWhole(state, ended, receiver.at.size(), file))
             break;
-        if (receiver.at.size() < 2) {
-            state.SkipWithError("fewer than two frames reached the receiver: no gap to time");
+        if (!require(state, receiver.at.size() >= 2,
+                     "fewer than two frames reached the receiver: no gap to time"))
             break;
-        }
         std::vector<double> errors;
         for (size_t i = 1; i < receiver.at.size(); ++i) {
             const double gap =

@@ -12,6 +12,7 @@
 #include "core/settings/Signaller.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,8 +90,9 @@ void BM_LoadSixtyScripts(benchmark::State &state)
     Processor processor(nullptr, nullptr, nullptr, nullptr);
     processor.setMode(Parser::SerialScriptMode);
     for (auto _ : state) {
-        if (!processor.openScript((scripts / "main.scr").string()))
-            state.SkipWithError("the scripts did not load");
+        if (!require(state, processor.openScript((scripts / "main.scr").string()),
+                     "the scripts did not load"))
+            break;
     }
     state.counters["lines"] = static_cast<double>(scriptCount * (linesPerScript + 1));
     state.SetLabel("goal: well under 1 s");
@@ -116,8 +118,8 @@ void BM_FastSequenceLinesPerSecond(benchmark::State &state)
     manager.attachToDriver();
     processor.setScriptManager(&manager);
     processor.setMode(Parser::SerialScriptMode);
-    if (!processor.openScript(path.string()))
-        state.SkipWithError("the script did not load");
+    // Without its script the loop below does not run; the answering thread is ended all the same.
+    require(state, processor.openScript(path.string()), "the script did not load");
     // The driver's thread answers each frame the moment it is queued.
     std::atomic<bool> stop{false};
     std::thread answering([&] {
@@ -130,17 +132,13 @@ void BM_FastSequenceLinesPerSecond(benchmark::State &state)
         processor.start(0);
         const auto start = Clock::now();
         processor.startScript(false);
-        if (!waitForEnd(processor, 60000)) {
-            state.SkipWithError("the run did not end");
+        if (!require(state, waitForEnd(processor, 60000), "the run did not end"))
             break;
-        }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         // A run that stopped at an error ran fewer lines than the figure counts.
-        if (processor.hasRuntimeErrors()) {
-            state.SkipWithError("the script stopped at an error");
+        if (!require(state, !processor.hasRuntimeErrors(), "the script stopped at an error"))
             break;
-        }
     }
     stop = true;
     answering.join();
@@ -270,10 +268,8 @@ void BM_FrameGapOnPty(benchmark::State &state)
 {
     constexpr int frames = 500;
     FrameTap tap;
-    if (tap.path().empty()) {
-        state.SkipWithError("cannot open a pty");
+    if (!require(state, !tap.path().empty(), "cannot open a pty"))
         return;
-    }
     SerialLink::Options options;
     options.portPath = tap.path();
     options.timing = "SerialRetries=0\nSerialReplyTimeout=50\nInterCharacterTimeout=5\nInterPacketDelay=0\n";
@@ -294,12 +290,10 @@ void BM_FrameGapOnPty(benchmark::State &state)
     const std::filesystem::path path = link.folder.path() / "gap.scr";
     writeScript(path, {"FASTSEQ 1", "LABEL loop", "STATREQ 12o", "@A := @A + 1",
                        "IF @A < " + std::to_string(frames) + " THEN loop"});
-    if (!link.start()) {
-        state.SkipWithError("the driver did not open the pty");
+    if (!require(state, link.start(), "the driver did not open the pty"))
         return;
-    }
-    if (!processor.openScript(path.string()))
-        state.SkipWithError("the script did not load");
+    // Without its script the loop below does not run; the driver is stopped all the same.
+    require(state, processor.openScript(path.string()), "the script did not load");
     std::vector<double> gapsUs, farGapsUs;
     std::size_t late = 0;
     std::size_t arrived = 0;
@@ -310,14 +304,9 @@ void BM_FrameGapOnPty(benchmark::State &state)
         processor.reset();
         processor.start(0);
         processor.startScript(false);
-        if (!waitForEnd(processor, 60000)) {
-            state.SkipWithError("the run did not end");
+        if (!require(state, waitForEnd(processor, 60000), "the run did not end") ||
+            !require(state, !processor.hasRuntimeErrors(), "the script stopped at an error"))
             break;
-        }
-        if (processor.hasRuntimeErrors()) {
-            state.SkipWithError("the script stopped at an error");
-            break;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto arrivals = tap.take();
         arrived += arrivals.size();
@@ -342,8 +331,8 @@ void BM_FrameGapOnPty(benchmark::State &state)
             state.counters[name + "_max_us"] = gaps.back();
         }
     };
-    if (gapsUs.empty() && !state.error_occurred())
-        state.SkipWithError("fewer than two frames were written: no gap to time");
+    if (!state.error_occurred())
+        require(state, !gapsUs.empty(), "fewer than two frames were written: no gap to time");
     report(gapsUs, "gap");
     report(farGapsUs, "far_gap");
     state.counters["frames_written"] = static_cast<double>(written);

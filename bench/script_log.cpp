@@ -6,6 +6,7 @@
 #include "script/Processor.h"
 #include "statistics/CommsStatistics.h"
 #include "statistics/DynamicStatistics.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +35,8 @@ void BM_ScriptLogLine(benchmark::State &state)
         microseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     // A line that did not reach the file costs less than one that did.
-    if (const std::string why = processor.getLogWriteErrorText(); !why.empty()) {
-        state.SkipWithError(("the script log was not written: " + why).c_str());
+    if (const std::string why = processor.getLogWriteErrorText();
+        !require(state, why.empty(), "the script log was not written: " + why)) {
         Configuration::destroyInstance();
         return;
     }
@@ -66,8 +67,8 @@ void BM_ThousandLineReportScript(benchmark::State &state)
         CommsStatistics::getInstance()->increment(5, i % CommsStatistics::eventCount);
     Processor processor(nullptr, nullptr, nullptr, nullptr);
     processor.setMode(Parser::SerialScriptMode);
-    if (!processor.openScript(path.string()))
-        state.SkipWithError("the script did not load");
+    // Without its script the loop below does not run; the singletons go all the same.
+    require(state, processor.openScript(path.string()), "the script did not load");
     for (auto _ : state) {
         DynamicStatistics::getInstance()->clear();
         processor.reset();
@@ -79,18 +80,12 @@ void BM_ThousandLineReportScript(benchmark::State &state)
                Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (Clock::now() >= end) {
-            state.SkipWithError("the script did not end within a minute");
+        if (!require(state, Clock::now() < end, "the script did not end within a minute") ||
+            !require(state, !processor.hasRuntimeErrors(), "the script failed"))
             break;
-        }
-        if (processor.hasRuntimeErrors()) {
-            state.SkipWithError("the script failed");
+        if (const std::string why = processor.getLogWriteErrorText();
+            !require(state, why.empty(), [&] { return "the script log was not written: " + why; }))
             break;
-        }
-        if (const std::string why = processor.getLogWriteErrorText(); !why.empty()) {
-            state.SkipWithError(("the script log was not written: " + why).c_str());
-            break;
-        }
     }
     processor.stop(5000);
     Configuration::destroyInstance();

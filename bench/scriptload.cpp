@@ -10,7 +10,8 @@
 // the time and 2 x the peak memory of the short lines, and the lines of blanks in at most 2 x that
 // peak memory, measured side by side in the same run; no stretch over 250 ms; a letter within
 // 250 ms.
-#include "support/qt/MainWindowFixture.h"
+#include "support/ProgramWindow.h"
+#include "support/Require.h"
 
 #include "forms/script/TFormScript.h"
 #include "modes/ControlMatrix.h"
@@ -84,26 +85,24 @@ struct Opened {
 // An open that left the viewer without the script timed nothing of it: the benchmark's error.
 bool holdsScript(benchmark::State &state, const std::string &name, const Opened &opened, std::size_t breaks)
 {
-    if (!opened.failure.empty()) {
-        state.SkipWithError((name + opened.failure).c_str());
-        return false;
-    }
-    if (opened.rows > 0 && static_cast<std::size_t>(opened.rows) >= breaks)
-        return true;
-    state.SkipWithError((name + "the viewer holds " + std::to_string(opened.rows) + " rows of a script of " +
-                         std::to_string(breaks) + " line breaks")
-                            .c_str());
-    return false;
+    return require(state, opened.failure.empty(), name + opened.failure) &&
+           require(state, opened.rows > 0 && static_cast<std::size_t>(opened.rows) >= breaks, [&] {
+               return name + "the viewer holds " + std::to_string(opened.rows) + " rows of a script of " +
+                      std::to_string(breaks) + " line breaks";
+           });
 }
 
-// The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr.
+// The main window of a temporary program folder, shown, whose Open Script dialog answers big.scr;
+// made is false when the benchmark has reported that the folder is not as the program's.
 class Window {
 public:
-    Window()
+    explicit Window(benchmark::State &state)
     {
+        made = createProgramWindow(state, program);
+        // Without a folder of its own the script's relative path would be in the current folder.
+        if (!made)
+            return;
         TFormMain &w = *program.window;
-        w.FormCreate();
-        w.show();
         std::filesystem::create_directories(path.parent_path());
         w.m_fileDialog = [this](const TFormMain::FileDialogRequest &) { return path.string(); };
         QObject::connect(&ticker, &QTimer::timeout, [this] {
@@ -158,6 +157,7 @@ public:
 
     MainWindowFixture program;
     const std::filesystem::path path = program.folder.path() / "Data" / "Script" / "big.scr";
+    bool made = false;
 
 private:
     QElapsedTimer clock;
@@ -166,9 +166,11 @@ private:
     QTimer ticker;
 };
 
-void openThroughTheWindow(benchmark::State &state, const std::string &text)
+void openThroughTheWindow(benchmark::State &state, const std::string &text, const char *goal)
 {
-    Window window;
+    Window window(state);
+    if (!window.made)
+        return;
     double worst = 0;
     double peak = 0;
     const std::size_t breaks = lineBreaks(text);
@@ -181,6 +183,7 @@ void openThroughTheWindow(benchmark::State &state, const std::string &text)
     }
     state.counters["longest_unanswered_ms"] = worst;
     state.counters["peak_growth_MB"] = peak;
+    state.SetLabel(goal);
 }
 
 std::string shortLines()
@@ -194,13 +197,15 @@ std::string shortLines()
 
 void BM_OpenOneLineOf10MB(benchmark::State &state)
 {
-    openThroughTheWindow(state, "CLS " + std::string(scriptBytes - 4, 'x'));
+    openThroughTheWindow(state, "CLS " + std::string(scriptBytes - 4, 'x'),
+                         "goal: no more time than BM_Open10MBOfShortLines, no stretch over 250 ms");
 }
 BENCHMARK(BM_OpenOneLineOf10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Open10MBOfShortLines(benchmark::State &state)
 {
-    openThroughTheWindow(state, shortLines());
+    openThroughTheWindow(state, shortLines(),
+                         "goal: no stretch over 250 ms (the short lines are the others' measure)");
 }
 BENCHMARK(BM_Open10MBOfShortLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -219,7 +224,9 @@ std::string repeatedLines(const std::string &line)
 // page), side by side.
 void BM_Open10MBOfEmptyLines(benchmark::State &state)
 {
-    Window window;
+    Window window(state);
+    if (!window.made)
+        return;
     const std::string lines = shortLines();
     const std::string lineFeeds(emptyLineCount, '\n');
     const std::string carriageReturns(emptyLineCount, '\r');
@@ -276,17 +283,17 @@ BENCHMARK(BM_Open10MBOfEmptyLines)->Unit(benchmark::kMillisecond)->Iterations(1)
 // viewer has painted again.
 void BM_LetterKeyOnAPageOf10MLines(benchmark::State &state)
 {
-    Window window;
-    if (const Opened opened = window.open(std::string(emptyLineCount, '\n')); !opened.failure.empty()) {
-        state.SkipWithError(opened.failure.c_str());
+    Window window(state);
+    if (!window.made)
         return;
-    }
+    if (const Opened opened = window.open(std::string(emptyLineCount, '\n'));
+        !require(state, opened.failure.empty(), opened.failure))
+        return;
     TFormScript &viewer = *window.program.window->FormScript;
     UniformRowView *page = viewer.scriptTree(0);
-    if (!page || viewer.nodeCount(0) != static_cast<int>(emptyLineCount) + 1) {
-        state.SkipWithError("the page did not load");
+    if (!require(state, page && viewer.nodeCount(0) == static_cast<int>(emptyLineCount) + 1,
+                 "the page did not load"))
         return;
-    }
     viewer.ShowLine(0, 0);
     page->setFocus();
     double worst = 0;

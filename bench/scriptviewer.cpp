@@ -5,6 +5,7 @@
 #include "support/qt/ScriptedMessageBox.h"
 
 #include "forms/script/TFormScript.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +26,8 @@ void BM_LoadScriptIntoViewer(benchmark::State &state)
     for (auto _ : state) {
         viewer.ClearScripts();
         harness.sink->clear();
-        if (!harness.processor->openScript(path)) {
-            state.SkipWithError("the script did not load");
+        if (!require(state, harness.processor->openScript(path), "the script did not load"))
             break;
-        }
         for (const auto &m : harness.sink->messages())
             if (m.message == WM_SCRIPT_LINE_LOADED)
                 viewer.AddScriptLine(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
@@ -36,10 +35,10 @@ void BM_LoadScriptIntoViewer(benchmark::State &state)
         benchmark::DoNotOptimize(viewer.nodeCount(0));
     }
     // A viewer that was told of no line had nothing to add.
-    if (!state.error_occurred() && viewer.nodeCount(0) < static_cast<int>(lines.size()))
-        state.SkipWithError(("the viewer holds " + std::to_string(viewer.nodeCount(0)) + " of the script's " +
-                             std::to_string(lines.size()) + " lines")
-                                .c_str());
+    if (!state.error_occurred())
+        require(state, viewer.nodeCount(0) >= static_cast<int>(lines.size()),
+                "the viewer holds " + std::to_string(viewer.nodeCount(0)) + " of the script's " +
+                    std::to_string(lines.size()) + " lines");
     state.SetLabel("goal: under 500 ms");
 }
 BENCHMARK(BM_LoadScriptIntoViewer)->Unit(benchmark::kMillisecond)->Iterations(5);

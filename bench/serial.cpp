@@ -9,6 +9,7 @@
 #include "core/settings/Messages.h"
 #include "platform/ThreadPriority.h"
 #include "platform/TimerSlack.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,19 +48,14 @@ double threadCpuUs(uint32_t tid)
     return runNs / 1000.0;
 }
 
+constexpr const char *notStarted = "the driver did not apply its settings (the port did not open)";
+
 // The driver started with its port open, and its thread's CPU time there to read; else the
 // benchmark's error.
 bool driverUp(benchmark::State &state, SerialLink &link, bool started)
 {
-    if (!started) {
-        state.SkipWithError("the driver did not apply its settings (the port did not open)");
-        return false;
-    }
-    if (threadCpuUs(link.driver->getThreadId()) < 0) {
-        state.SkipWithError("the driver thread's CPU time cannot be read");
-        return false;
-    }
-    return true;
+    return require(state, started, notStarted) && require(state, threadCpuUs(link.driver->getThreadId()) >= 0,
+                                                          "the driver thread's CPU time cannot be read");
 }
 
 SerialLink::Options options(int baud)
@@ -103,15 +99,12 @@ void BM_DriverThreadCpu(benchmark::State &state)
             }
         }
         const double cpuEnd = threadCpuUs(tid);
-        if (cpuEnd < 0) {
-            state.SkipWithError("the driver thread ended in the measurement");
+        if (!require(state, cpuEnd >= 0, "the driver thread ended in the measurement"))
             break;
-        }
         // Requests that all failed measure a driver that never heard its device.
-        if (rate > 0 && link.manager->count(Call::replyReceived) == 0) {
-            state.SkipWithError("no request was answered");
+        if (!require(state, rate == 0 || link.manager->count(Call::replyReceived) > 0,
+                     "no request was answered"))
             break;
-        }
         const double cpu = cpuEnd - cpuStart;
         const double wall = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
@@ -213,20 +206,17 @@ void BM_DriverIdleBesideBarePoll(benchmark::State &state)
     constexpr int idleSeconds = 30;
     for (auto _ : state) {
         QuietLine driverLine, floorLine;
-        if (driverLine.path.empty() || floorLine.path.empty()) {
-            state.SkipWithError("cannot open a pty for a quiet line");
+        if (!require(state, !driverLine.path.empty() && !floorLine.path.empty(),
+                     "cannot open a pty for a quiet line"))
             break;
-        }
         SerialLink::Options o = options(9600);
         o.portPath = driverLine.path;
         SerialLink link(o);
         if (!driverUp(state, link, link.start(commsThreadPriority)))
             break;
         BarePollLoop bare(floorLine.path);
-        if (!bare.watching()) {
-            state.SkipWithError("the bare loop cannot open its quiet line");
+        if (!require(state, bare.watching(), "the bare loop cannot open its quiet line"))
             break;
-        }
         // Past the start-up of both.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const uint32_t driverTid = link.driver->getThreadId();
@@ -237,17 +227,14 @@ void BM_DriverIdleBesideBarePoll(benchmark::State &state)
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const double wallUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         const double driverCpu1 = threadCpuUs(driverTid), floorCpu1 = threadCpuUs(floorTid);
-        if (driverCpu0 < 0 || floorCpu0 < 0 || driverCpu1 < 0 || floorCpu1 < 0) {
-            state.SkipWithError("a thread's CPU time cannot be read (the thread ended)");
+        if (!require(state, driverCpu0 >= 0 && floorCpu0 >= 0 && driverCpu1 >= 0 && floorCpu1 >= 0,
+                     "a thread's CPU time cannot be read (the thread ended)"))
             break;
-        }
         const double driverCpu = driverCpu1 - driverCpu0;
         const double floorCpu = floorCpu1 - floorCpu0;
-        if (floorCpu <= 0) {
-            state.SkipWithError(
-                "the bare loop's thread was seen to use no CPU time: no floor to compare with");
+        if (!require(state, floorCpu > 0,
+                     "the bare loop's thread was seen to use no CPU time: no floor to compare with"))
             break;
-        }
         const double driverWakes = voluntarySwitches(driverTid) - driverWakes0;
         const double floorWakes = voluntarySwitches(floorTid) - floorWakes0;
         state.counters["driver_cpu_percent"] = 100.0 * driverCpu / wallUs;
@@ -273,10 +260,8 @@ void BM_ClosedPortAnswers(benchmark::State &state)
     SerialLink::Options o = options(9600);
     o.portPath = "/nonexistent/quarnel-bench-tty";
     SerialLink link(o);
-    if (!link.start(commsThreadPriority)) {
-        state.SkipWithError("the driver did not apply its settings");
+    if (!require(state, link.start(commsThreadPriority), "the driver did not apply its settings"))
         return;
-    }
     std::mt19937 phases(41);
     std::uniform_int_distribution<int> phaseUs(0, 1'200'000);
     std::vector<double> notice, handOver, failureBeyondTimeouts;
@@ -293,28 +278,23 @@ void BM_ClosedPortAnswers(benchmark::State &state)
         link.manager->sendFrame(statusRequest(5), false);
         while (notices() == before && Clock::now() - asked < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-        if (notices() == before) {
-            state.SkipWithError("no notice that nothing was sent, within 30 s");
+        if (!require(state, notices() != before, "no notice that nothing was sent, within 30 s"))
             break;
-        }
         notice.push_back(us(asked));
 
         std::this_thread::sleep_for(std::chrono::microseconds(phaseUs(phases)));
         asked = Clock::now();
-        if (!link.settingsEvent.wait(link.manager->applyDriverSettings(), 5000)) {
-            state.SkipWithError("the settings were not applied");
+        if (!require(state, link.settingsEvent.wait(link.manager->applyDriverSettings(), 5000),
+                     "the settings were not applied"))
             break;
-        }
         handOver.push_back(us(asked));
 
         std::this_thread::sleep_for(std::chrono::microseconds(phaseUs(phases)));
         link.manager->clear();
         asked = Clock::now();
         link.manager->sendFrame(statusRequest(5), true);
-        if (!link.manager->waitFor(Call::replyFailed, 1, 5000)) {
-            state.SkipWithError("no failure");
+        if (!require(state, link.manager->waitFor(Call::replyFailed, 1, 5000), "no failure"))
             break;
-        }
         failureBeyondTimeouts.push_back(us(asked) - timeoutsUs);
         state.SetIterationTime(notice.back() / 1e6);
     }
@@ -387,10 +367,8 @@ void BM_ReplyLatency(benchmark::State &state)
     // The time the request itself takes on the line.
     const double lineTimeUs = 5.0 * Rs485Driver::bitsPerCharacter(8, 2, 0) * 1e6 / baud;
     link.devices.setTurnaroundMs(7);
-    if (!link.start(commsThreadPriority)) {
-        state.SkipWithError("the driver did not apply its settings (the port did not open)");
+    if (!require(state, link.start(commsThreadPriority), notStarted))
         return;
-    }
     std::mt19937 phases(39);
     std::uniform_int_distribution<int> phaseUs(0, 250000);
     std::vector<double> requestToReply, driverPart, requestSide, quietRequestSide, replySide, beyondLineTime;
@@ -406,10 +384,8 @@ void BM_ReplyLatency(benchmark::State &state)
         link.manager->clear();
         const auto asked = Clock::now();
         link.manager->sendFrame(statusRequest(5), true);
-        if (!link.manager->waitFor(Call::replyReceived, 1, 2000)) {
-            state.SkipWithError("no reply");
+        if (!require(state, link.manager->waitFor(Call::replyReceived, 1, 2000), "no reply"))
             break;
-        }
         link.outstation->waitIdle();
         const auto called = link.manager->records().back().at;
         const double total = us(asked, called);

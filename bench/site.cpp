@@ -13,6 +13,7 @@
 #include "devices/DynamicEMS.h"
 #include "devices/StaticEMI.h"
 #include "devices/StaticEMS.h"
+#include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,12 +96,10 @@ int fill(Transponder &transponder, const Kind &kind)
 bool filled(benchmark::State &state, const Kind &kind, int devices)
 {
     const int addresses = DeviceFactory::isTwoPart(kind.type) ? addressCount / 2 : addressCount;
-    if (devices == addresses)
-        return true;
-    state.SkipWithError(("only " + std::to_string(devices) + " of " + std::to_string(addresses) + " " +
-                         kind.mnemonic + " devices were made")
-                            .c_str());
-    return false;
+    return require(state, devices == addresses, [&] {
+        return "only " + std::to_string(devices) + " of " + std::to_string(addresses) + " " + kind.mnemonic +
+               " devices were made";
+    });
 }
 
 // Traffic from every address: a few kinds of message each.
@@ -121,10 +120,8 @@ size_t heapInUse()
 // Argument: the kind (kindCount: a transponder without devices).
 void BM_TransponderMemory(benchmark::State &state)
 {
-    if (!loadShippedCatalogue()) {
-        state.SkipWithError("the shipped catalogue cannot be loaded");
+    if (!require(state, loadShippedCatalogue(), "the shipped catalogue cannot be loaded"))
         return;
-    }
     const int k = static_cast<int>(state.range(0));
     constexpr int count = 4;
     double made = 0, withTraffic = 0;
@@ -170,10 +167,8 @@ BENCHMARK(BM_TransponderConstruct)->Unit(benchmark::kMicrosecond);
 // Argument: the kind (kindCount: a transponder without devices); traffic from every address.
 void BM_TransponderReset(benchmark::State &state)
 {
-    if (!loadShippedCatalogue()) {
-        state.SkipWithError("the shipped catalogue cannot be loaded");
+    if (!require(state, loadShippedCatalogue(), "the shipped catalogue cannot be loaded"))
         return;
-    }
     const int k = static_cast<int>(state.range(0));
     Transponder transponder(nullptr, 0, "UNKNOWN");
     const int devices = k < kindCount ? fill(transponder, kinds[k]) : 0;

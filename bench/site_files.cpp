@@ -12,13 +12,17 @@
 #include "core/base/Utilities.h"
 #include "core/catalogue/ConfigurationManager.h"
 
+#include "support/Require.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,11 +53,19 @@ struct Files {
     Files()
     {
         // A folder of its own: a name that another user's run left behind could not be written.
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            problem = "cannot make a temporary folder in " + std::filesystem::temp_directory_path().string();
-        else
-            folder = pattern;
+        // Without it nothing is written at all: a relative name would land in the current folder.
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error) {
+            problem = "no temporary folder to make the site files in: " + error.message();
+            return;
+        }
+        std::string pattern = (temporary / "quarnel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            problem = "cannot make a temporary folder in " + temporary.string() + ": " + std::strerror(errno);
+            return;
+        }
+        folder = pattern;
         ::setenv("QUARNEL_HOME", folder.c_str(), 1);
         const std::string catalogue = std::string(QUARNEL_BIN_DIR) + "/quarnel.csv";
         if (!ConfigurationManager::getInstance()->load(catalogue) && problem.empty())
@@ -128,14 +140,6 @@ const Files &files()
     return made;
 }
 
-bool haveFiles(benchmark::State &state)
-{
-    if (files().problem.empty())
-        return true;
-    state.SkipWithError(files().problem.c_str());
-    return false;
-}
-
 bool loadSite()
 {
     // Site types go to the site catalogue, as the main window selects it for LCC mode.
@@ -168,7 +172,7 @@ void fillMessageTables()
 
 void BM_LoadLargeSite(benchmark::State &state)
 {
-    if (!haveFiles(state))
+    if (!require(state, files().problem.empty(), files().problem))
         return;
     size_t heap = 0;
     size_t withMessages = 0;
@@ -177,10 +181,8 @@ void BM_LoadLargeSite(benchmark::State &state)
         COBS::getInstance()->close();
         const size_t before = heapInUse();
         state.ResumeTiming();
-        if (!loadSite()) {
-            state.SkipWithError("the site did not load");
+        if (!require(state, loadSite(), "the site did not load"))
             break;
-        }
         state.PauseTiming();
         heap = heapInUse() - before;
         fillMessageTables();
@@ -197,7 +199,7 @@ BENCHMARK(BM_LoadLargeSite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadConfiguration254(benchmark::State &state)
 {
-    if (!haveFiles(state))
+    if (!require(state, files().problem.empty(), files().problem))
         return;
     ConfigurationManager::getInstance()->setTesterCatalogueSelected(true);
     size_t heap = 0;
@@ -208,10 +210,8 @@ void BM_LoadConfiguration254(benchmark::State &state)
         state.ResumeTiming();
         CsvParser parser(files().path("large.cfg"), ';', ',');
         std::string message;
-        if (!COBS::getInstance()->loadConfiguration(parser, message, false)) {
-            state.SkipWithError(message.c_str());
+        if (!require(state, COBS::getInstance()->loadConfiguration(parser, message, false), message))
             break;
-        }
         state.PauseTiming();
         heap = heapInUse() - before;
         state.ResumeTiming();
@@ -223,26 +223,20 @@ BENCHMARK(BM_LoadConfiguration254)->Unit(benchmark::kMillisecond);
 
 void BM_SaveConfiguration254(benchmark::State &state)
 {
-    if (!haveFiles(state))
+    if (!require(state, files().problem.empty(), files().problem))
         return;
     ConfigurationManager::getInstance()->setTesterCatalogueSelected(true);
     CsvParser parser(files().path("large.cfg"), ';', ',');
     std::string message;
-    if (!COBS::getInstance()->loadConfiguration(parser, message, false)) {
-        state.SkipWithError(message.c_str());
+    if (!require(state, COBS::getInstance()->loadConfiguration(parser, message, false), message))
         return;
-    }
     const auto lcc = COBS::getInstance()->getLCC(0);
     const auto transponder = lcc ? lcc->getTransponder(0) : nullptr;
-    if (!transponder) {
-        state.SkipWithError("the configuration made no transponder 0 of LCC 0 to save");
+    if (!require(state, transponder != nullptr, "the configuration made no transponder 0 of LCC 0 to save"))
         return;
-    }
     for (auto _ : state) {
-        if (!transponder->saveConfiguration(files().path("saved.cfg"), message)) {
-            state.SkipWithError(message.c_str());
+        if (!require(state, transponder->saveConfiguration(files().path("saved.cfg"), message), message))
             break;
-        }
     }
     state.SetLabel("goal: none set (save time)");
 }

@@ -15,6 +15,7 @@
 #include "statistics/MS3Statistics.h"
 #include "statistics/MS4Statistics.h"
 #include "statistics/TPRStatistics.h"
+#include "support/Require.h"
 #include "widgets/StringGrid.h"
 
 #include <QCoreApplication>
@@ -59,11 +60,11 @@ void BM_StatisticsWindowTick(benchmark::State &state)
     qtTestApp();
     TempProgramFolder folder;
     const std::string catalogue = std::string(QUARNEL_SOURCE_DIR) + "/assets/files/quarnel.csv";
-    if (!folder.install(catalogue, "quarnel.csv") ||
-        !ConfigurationManager::getInstance()->load((folder.path() / "quarnel.csv").string())) {
-        state.SkipWithError(("the catalogue " + catalogue + " did not load").c_str());
+    if (!require(state,
+                 folder.install(catalogue, "quarnel.csv") &&
+                     ConfigurationManager::getInstance()->load((folder.path() / "quarnel.csv").string()),
+                 "the catalogue " + catalogue + " did not load"))
         return;
-    }
     Configuration::getInstance()->setSerialRetries(CommsStatistics::attemptCount - 1);
     fillEveryCounter();
     TFormStatistics window(nullptr);

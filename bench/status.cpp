@@ -12,6 +12,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "forms/status/TFormStatus.h"
+#include "support/Require.h"
 #include "support/qt/QtTestApp.h"
 
 #include <QCoreApplication>
@@ -115,11 +116,8 @@ struct DeviceSite {
     // The devices on display made, of the catalogue's types; else the benchmark's error.
     bool ready(benchmark::State &state) const
     {
-        if (loaded && emi && ems)
-            return true;
-        state.SkipWithError(loaded ? "the EMI and the EMS were not made"
-                                   : "the benchmark's catalogue did not load");
-        return false;
+        return require(state, loaded, "the benchmark's catalogue did not load") &&
+               require(state, emi && ems, "the EMI and the EMS were not made");
     }
 
     bool loaded = false;
@@ -196,10 +194,7 @@ struct TreeSite {
     }
     bool ready(benchmark::State &state) const
     {
-        if (loaded)
-            return true;
-        state.SkipWithError("the benchmark's catalogue did not load");
-        return false;
+        return require(state, loaded, "the benchmark's catalogue did not load");
     }
 
     bool loaded = false;

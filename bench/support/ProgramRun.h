@@ -6,6 +6,7 @@
 // it writes on standard error goes to a file, for the benchmark's error when the run goes wrong.
 #include "support/TempProgramFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -56,9 +57,19 @@ public:
     bool start(const std::string &program, const std::vector<std::string> &environment = {},
                const std::string &errorFile = {})
     {
+        // An extra entry takes the place of the inherited one of its name: with both, getenv would
+        // find the inherited one first (HOME above all, which the run's own folder is to replace).
+        const auto replaced = [&](const char *entry) {
+            const char *equals = std::strchr(entry, '=');
+            const std::string name(entry, equals ? static_cast<std::size_t>(equals - entry + 1) : 0);
+            return !name.empty() &&
+                   std::any_of(environment.begin(), environment.end(),
+                               [&](const std::string &extra) { return extra.rfind(name, 0) == 0; });
+        };
         std::vector<std::string> strings;
         for (char **e = environ; *e; ++e)
-            strings.emplace_back(*e);
+            if (!replaced(*e))
+                strings.emplace_back(*e);
         for (const std::string &extra : environment)
             strings.push_back(extra);
         std::vector<char *> env;
