@@ -41,10 +41,12 @@ int TFormMain::askSeekBox(const char *caption, const std::string &text, bool que
         box.setDefaultButton(QMessageBox::No);
     // Nobody may be there (the program ends on a signal): what the box says is written, and a
     // question is cancelled.
-    MessageBox &boxes = *m_services.boxes;
-    const int answer = boxes.isUnattended() ? int(QMessageBox::Cancel) : box.exec();
-    if (!boxes.isUnattended())
-        return answer;
+    const MessageBox &boxes = *m_services.boxes;
+    if (!boxes.isUnattended()) {
+        const int answer = box.exec();
+        if (!boxes.isUnattended())
+            return answer;
+    }
     MessageBox::writeToStandardError(text);
     return question ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
 }
