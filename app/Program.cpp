@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -37,6 +38,16 @@ const char *signalName(int number)
     default:
         return "a signal";
     }
+}
+
+// Hides every window that waits for an answer (a modal dialog, a message box): hidden, a dialog
+// leaves its loop as when it is cancelled. Left to the loops' end alone, it would stand on the screen,
+// unanswerable, until the end is over.
+void takeDownDialogs()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isModal())
+            window->hide();
 }
 
 } // namespace
@@ -62,8 +73,9 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
                              "window captions may be cut\n");
 
     // A signal ends the program as File > Exit does once its question is answered Yes. No one may be
-    // there to answer anything: what a box would say goes to standard error, every local loop
-    // returns (a question is answered No), and the main loop ends; the end itself runs once it has
+    // there to answer anything: what a box would say goes to standard error, every dialog that waits
+    // for an answer is taken down with its loop (a question is answered No, a dialog cancelled),
+    // every other local loop returns, and the main loop ends; the end itself runs once it has
     // (below).
     endSignals.watch([&](int number) {
         if (ending)
@@ -73,10 +85,11 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
                      "quarnel: %s: leaving the mode and ending; a second SIGTERM or SIGINT ends at once\n",
                      signalName(number));
         boxes.setUnattended();
+        takeDownDialogs();
         QCoreApplication::exit(0);
     });
-    // Whether a signal has come; when one has, its first steps are taken now, outside any loop.
-    const auto endedBySignal = [&endSignals] {
+    // Takes the first steps of a signal that has come, now, outside any loop: whether one has come.
+    const auto actOnSignal = [&endSignals] {
         if (!TerminationSignals::received())
             return false;
         endSignals.dispatchPending();
@@ -90,7 +103,7 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     case SingleInstance::Outcome::HeldElsewhere:
         std::fprintf(stderr, "quarnel: another copy is running as this user (it holds %s)\n",
                      instance.path().c_str());
-        if (!endedBySignal())
+        if (!actOnSignal())
             QMessageBox::information(nullptr, QStringLiteral("Quarnel"),
                                      QStringLiteral("Quarnel is already running!"));
         return 0;
@@ -98,20 +111,20 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         // Without the lock (neither the user's home nor HOME can hold it) the program still starts.
         const std::string notice = instance.startsWithoutLockText();
         std::fprintf(stderr, "quarnel: %s\n", notice.c_str());
-        if (!endedBySignal())
+        if (!actOnSignal())
             QMessageBox::warning(nullptr, QStringLiteral("Quarnel"),
                                  QString::fromLocal8Bit(("Quarnel " + notice).c_str()));
         break;
     }
     }
     // A signal that came meanwhile is acted on first: the box below then only writes its text.
-    endedBySignal();
+    actOnSignal();
     // A settings file that is there but cannot be read leaves every setting at its default.
     if (const std::string why = Configuration::getInstance()->getLoadError(); !why.empty())
         boxes.show("The settings file cannot be read: " + why + "\n\nThe default settings are used.",
                    MessageBox::Icon::Warning);
     // Ended before anything of the window was made: there is nothing to end but the lock.
-    if (endedBySignal())
+    if (actOnSignal())
         return 0;
     // A peer that goes away mid-send must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -152,14 +165,16 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     services.nextEpoch = [sink] { return sink->nextEpoch(); };
     services.splashFirst = true;
     services.windowsInReadyPause = true;
-    // A pause of the splash: the display's events are handled within it. A signal ends it, and once
-    // one has come, the splash does not hold up the end.
+    // A pause of the splash: the display's events are handled within it, and it ends at its time
+    // however long they took. A signal ends it, and once one has come, the splash does not hold up
+    // the end.
     services.sleepMs = [&](int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         QCoreApplication::processEvents();
         if (hooks.whenPausing)
-            hooks.whenPausing();
-        if (TerminationSignals::waitFor(ms))
-            endedBySignal();
+            end = hooks.whenPausing(end);
+        if (TerminationSignals::waitUntil(end))
+            actOnSignal();
     };
     int result = 0;
     {
@@ -174,7 +189,7 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
         if (hooks.whenStarted)
             hooks.whenStarted();
         // A signal that came during the start has ended every loop there was; this one is not begun.
-        if (!endedBySignal())
+        if (!actOnSignal())
             result = application.exec();
         if (TerminationSignals::received()) {
             if (hooks.whenEndingOnSignal)

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -10,8 +11,10 @@ struct ProgramHooks {
     std::string lockPath;
     // Called when the main window has been made, before its start-up (the splash) runs.
     std::function<void()> whenStarting;
-    // Called in each of the splash's pauses, once the display's events are handled, before it waits.
-    std::function<void()> whenPausing;
+    // Called in each of the splash's pauses, once the display's events are handled, before it waits,
+    // with the moment the pause ends: the pause then waits until the moment it gives back.
+    using Moment = std::chrono::steady_clock::time_point;
+    std::function<Moment(Moment)> whenPausing;
     // Called when the start-up has run, before the main loop begins.
     std::function<void()> whenStarted;
     // Called once, on the window's thread, when the main loop has begun.

@@ -106,17 +106,17 @@ void TerminationSignals::dispatchPending()
                 m_onSignal(numbers[i]);
 }
 
-bool TerminationSignals::waitFor(int ms)
+bool TerminationSignals::waitUntil(std::chrono::steady_clock::time_point end)
 {
     if (received())
         return true;
     if (s_pipe[0] < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_until(end);
         return received();
     }
     // The pipe holds a signal's number once one has come.
     pollfd pipe{s_pipe[0], POLLIN, 0};
-    return platform::pollFor(&pipe, 1, std::chrono::milliseconds(ms)) > 0 || received();
+    return platform::pollFor(&pipe, 1, end - std::chrono::steady_clock::now()) > 0 || received();
 }
 
 bool TerminationSignals::received()

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <functional>
 
 // The signals that end the program from outside: a desktop session that ends (SIGTERM), Ctrl+C in
@@ -30,8 +31,9 @@ public:
     void watch(std::function<void(int)> onSignal);
     // Hands on at once, without the event loop, what has come and not been handed on yet.
     void dispatchPending();
-    // Waits up to ms milliseconds, less when a signal comes; true when one has come.
-    static bool waitFor(int ms);
+    // Waits until the moment given, less when a signal comes; true when one has come. A moment
+    // already past only looks.
+    static bool waitUntil(std::chrono::steady_clock::time_point end);
     // Whether one of the signals has come, read at once from the handler's note (the event loop may
     // not have seen it yet).
     static bool received();

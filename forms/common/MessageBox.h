@@ -16,15 +16,28 @@ public:
     // A box with an OK button.
     void show(const std::string &text, Icon icon)
     {
-        if (!m_unattended)
+        showOwn(text, [&] {
             showBox(text, icon);
-        if (m_unattended)
-            writeToStandardError(text);
+            return 0;
+        }, 0);
     }
     // A question with Yes and No; true for Yes.
-    bool confirm(const std::string &text) { return !m_unattended && askQuestion(text); }
+    bool confirm(const std::string &text) { return answeredYes([&] { return askQuestion(text); }); }
     // A warning with Yes and No; true for Yes.
-    bool confirmWarning(const std::string &text) { return !m_unattended && askWarning(text); }
+    bool confirmWarning(const std::string &text) { return answeredYes([&] { return askWarning(text); }); }
+    // A box of the caller's own (a caption or buttons of its own), shown by ask, which gives back the
+    // answer: unless nobody may be there. Then, and when nobody may be there by the time the box
+    // was taken down, its text goes to standard error, and the answer is `unanswered`.
+    template <typename Ask> int showOwn(const std::string &text, Ask ask, int unanswered) const
+    {
+        if (!m_unattended) {
+            const int answer = ask();
+            if (!m_unattended)
+                return answer;
+        }
+        writeToStandardError(text);
+        return unanswered;
+    }
 
     // From now on nobody may be there; for the rest of the process.
     void setUnattended() { m_unattended = true; }
@@ -52,5 +65,9 @@ protected:
     virtual bool askWarning(const std::string &text) = 0;
 
 private:
+    // A question is answered No when nobody may be there, before it is asked or by the time it was
+    // taken down.
+    template <typename Ask> bool answeredYes(Ask ask) const { return !m_unattended && ask() && !m_unattended; }
+
     bool m_unattended = false;
 };

@@ -323,7 +323,7 @@ void TFormMain::SaveTesterConfiguration(const std::string &fileName)
 bool TFormMain::ConfirmExit()
 {
     if (m_configSaved || !m_configChanged)
-        return !m_services.boxes || m_services.boxes->confirm("Are you sure you want to exit?");
+        return m_services.boxes->confirm("Are you sure you want to exit?");
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(QtMessageBox::confirmCaption),
                     QStringLiteral("Save current configuration?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
@@ -482,13 +482,11 @@ void TFormMain::ActionFileOpenLCCDataExecute()
     if (m_cobsLoading)
         return;
     if (m_cobsLoaded) {
-        if (m_services.boxes &&
-            !m_services.boxes->confirmWarning("Existing COBS data will be overwritten. \n\r\n\r"
+        if (!m_services.boxes->confirmWarning("Existing COBS data will be overwritten. \n\r\n\r"
                                               "Do you want to continue?"))
             return;
         ActionFileCloseLCCDataExecute();
-    } else if (m_services.boxes &&
-               !m_services.boxes->confirmWarning("The matrix and message components of MS3 and MS4 \n\r"
+    } else if (!m_services.boxes->confirmWarning("The matrix and message components of MS3 and MS4 \n\r"
                                                  "types will be imported as two separate signs.\n\r\n\r"
                                                  "Do you want to continue?")) {
         return;

@@ -333,7 +333,7 @@ void TFormMain::ActionAutoScrollExecute()
 
 void TFormMain::ActionDeleteLogsExecute()
 {
-    if (m_services.boxes && m_services.boxes->confirm(clearLogsQuestion))
+    if (m_services.boxes->confirm(clearLogsQuestion))
         m_logger->clearHistory();
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+
 // The address seek: the seek manager borrows the serial driver of the mode, asks one address
 // after another, and reports found, failed or aborted back here.
 
@@ -39,16 +40,9 @@ int TFormMain::askSeekBox(const char *caption, const std::string &text, bool que
                     this);
     if (question)
         box.setDefaultButton(QMessageBox::No);
-    // Nobody may be there (the program ends on a signal): what the box says is written, and a
-    // question is cancelled.
-    const MessageBox &boxes = *m_services.boxes;
-    if (!boxes.isUnattended()) {
-        const int answer = box.exec();
-        if (!boxes.isUnattended())
-            return answer;
-    }
-    MessageBox::writeToStandardError(text);
-    return question ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
+    // When nobody may be there (the program ends on a signal), a question is cancelled.
+    return m_services.boxes->showOwn(text, [&box] { return box.exec(); },
+                                     question ? int(QMessageBox::Cancel) : int(QMessageBox::Ok));
 }
 
 void TFormMain::startSeekAddress(int address)

@@ -183,7 +183,9 @@ public:
         return waitUntil([&] { return wrote(line) || !alive(); }, programWaitMs) && wrote(line);
     }
     // Whether the program has written the line by now.
-    bool wrote(const std::string &line)
+    bool wrote(const std::string &line) { return lines().find(line + "\n") != std::string::npos; }
+    // Every line the program has written by now.
+    const std::string &lines()
     {
         pollfd ready{m_lines, POLLIN, 0};
         while (::poll(&ready, 1, 0) == 1) {
@@ -193,7 +195,7 @@ public:
                 break;
             m_seen.append(bytes, static_cast<size_t>(count));
         }
-        return m_seen.find(line + "\n") != std::string::npos;
+        return m_seen;
     }
 
     // The signals of a "Sig...:" or "ShdPnd:" line of the process's status; empty once it has ended.
@@ -233,6 +235,12 @@ public:
     void send(int number) const
     {
         ::kill(m_pid, number);
+    }
+    // A byte on the program's standard input (a pipe: Start::input).
+    bool writeInput() const
+    {
+        const char byte = 1;
+        return ::write(m_input, &byte, 1) == 1;
     }
     void closeInput()
     {
@@ -388,7 +396,7 @@ TEST_F(ProgramEnd, EachEndingSignalEndsItAsExitDoes)
 }
 
 // In IP mode, with Configure > Serial open and waiting for its answer, SIGTERM ends the program
-// with 0.
+// with 0; the dialog is taken down before the end goes on, not left standing unanswerable.
 TEST_F(ProgramEnd, SigtermInIpModeWithADialogOpenEndsIt)
 {
     EndingProgram program(folder.path());
@@ -398,38 +406,61 @@ TEST_F(ProgramEnd, SigtermInIpModeWithADialogOpenEndsIt)
     const int status = program.waitForEnd();
     EXPECT_TRUE(endedWithZero(status)) << describe(status) << "\n" << program.errors();
     EXPECT_TRUE(program.wrote("ending on a signal"));
+    EXPECT_EQ(program.lines().find("standing: "), std::string::npos) << program.lines();
+}
+
+// How often the text occurs in what the program wrote on standard error.
+std::size_t occurrences(const std::string &text, const std::string &in)
+{
+    std::size_t count = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size()))
+        ++count;
+    return count;
 }
 
 // A signal at any moment of the start ends the program with 0, and says so on standard error: with
-// the handlers just in place (the settings file unreadable, so that its box is to come, and not),
-// while the settings box stands, with the main window made but its start-up not begun, in a pause
-// of the splash, and with the start-up done but the main loop not begun. What the settings box
-// would say is on standard error too, whether the signal came before the box or while it stood.
+// the handlers just in place, while the application object is made (the settings file unreadable,
+// so that its box is to come), while the settings box stands, with the main window made but its
+// start-up not begun, in a pause of the splash, and with the start-up done but the main loop not
+// begun. A box that the start comes to once the signal has come is not shown: what it would say is
+// on standard error; so is what the settings box says when the signal came while it stood. The
+// splash's pause is made ten minutes long here: the end comes long before it would have ended.
 TEST_F(ProgramEnd, ASignalWhileItStartsEndsItAndSaysSo)
 {
     struct Case {
         // The --hold-at moment; "": the handlers just in place; "box": the settings box stands.
         const char *moment;
         bool unreadableSettings;
+        // The catalogue is missing: its box comes right after the splash's pause held.
+        bool noCatalogue;
         int number;
     };
     const Case cases[] = {
-        {"", false, SIGINT},         {"", true, SIGTERM},        {"box", true, SIGINT},
-        {"starting", false, SIGHUP}, {"pausing", false, SIGINT}, {"started", false, SIGTERM},
+        {"", false, false, SIGINT},          {"application", true, false, SIGTERM},
+        {"box", true, false, SIGINT},        {"starting", false, false, SIGHUP},
+        {"pausing", false, true, SIGINT},    {"started", false, false, SIGTERM},
     };
+    const fs::path catalogue = folder.path() / "quarnel.csv";
+    const fs::path catalogueAway = folder.path() / "quarnel.csv.away";
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.moment) + (c.unreadableSettings ? " unreadable settings " : " ") +
-                     ::strsignal(c.number));
+                     (c.noCatalogue ? "no catalogue " : "") + ::strsignal(c.number));
         fs::remove_all(folder.path() / "quarnel.ini");
         if (c.unreadableSettings)
             fs::create_directory(folder.path() / "quarnel.ini");
         else
             writeSettings(folder.path(), pty->path());
+        if (c.noCatalogue)
+            fs::rename(catalogue, catalogueAway);
         EndingProgram program(folder.path());
         std::vector<std::string> arguments{"--lock", lock()};
         const std::string moment = c.moment;
         if (moment == "box") {
             ASSERT_TRUE(program.start({arguments}));
+            ASSERT_TRUE(waitUntil(
+                [&] { return program.lines().find("box shown: The settings file cannot be read") != std::string::npos; },
+                programWaitMs))
+                << program.lines() << program.errors();
             ASSERT_TRUE(waitUntil([&] { return program.waitsForEvents(); })) << program.errors();
         } else if (!moment.empty()) {
             arguments.insert(arguments.end(), {"--hold-at", moment});
@@ -443,11 +474,21 @@ TEST_F(ProgramEnd, ASignalWhileItStartsEndsItAndSaysSo)
         }
         program.send(c.number);
         const int status = program.waitForEnd();
+        if (c.noCatalogue)
+            fs::rename(catalogueAway, catalogue);
         EXPECT_TRUE(endedWithZero(status)) << describe(status) << "\n" << program.errors();
         EXPECT_NE(program.errors().find(signalLine(c.number)), std::string::npos) << program.errors();
         if (c.unreadableSettings) {
             EXPECT_NE(program.errors().find("quarnel: The settings file cannot be read: "), std::string::npos)
                 << program.errors();
+        }
+        if (c.noCatalogue) {
+            EXPECT_NE(program.errors().find("quarnel: Tester CSV file not found or failed to load."),
+                      std::string::npos)
+                << program.errors();
+        }
+        if (moment != "box") {
+            EXPECT_EQ(program.lines().find("box shown"), std::string::npos) << program.lines();
         }
     }
     writeSettings(folder.path(), pty->path());
@@ -458,12 +499,19 @@ TEST_F(ProgramEnd, ASignalWhileItStartsEndsItAndSaysSo)
 TEST_F(ProgramEnd, DuringTheEndASighupChangesNothingAndASecondSigtermEndsItAtOnce)
 {
     EndingProgram program(folder.path());
-    ASSERT_TRUE(program.start({{"--lock", lock(), "--mode", "tpr", "--hang-on-end"}}));
+    Start how{{"--lock", lock(), "--mode", "tpr", "--hang-on-end"}};
+    how.input = true;
+    ASSERT_TRUE(program.start(how));
     ASSERT_TRUE(program.waitForLine("running")) << program.errors();
     program.send(SIGTERM);
     ASSERT_TRUE(program.waitForLine("ending on a signal")) << program.errors();
     ASSERT_TRUE(program.deliver(SIGHUP));
+    // The end handles the window's events once more, the SIGHUP's among them: nothing is said again.
+    ASSERT_TRUE(program.writeInput());
+    ASSERT_TRUE(program.waitForLine("events handled")) << program.errors();
     ASSERT_TRUE(program.alive()) << program.errors();
+    EXPECT_EQ(occurrences(signalLine(SIGTERM), program.errors()), 1u) << program.errors();
+    EXPECT_EQ(occurrences(signalLine(SIGHUP), program.errors()), 0u) << program.errors();
     program.send(SIGTERM);
     const int status = program.waitForEnd();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe(status) << "\n"

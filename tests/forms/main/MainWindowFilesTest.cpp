@@ -300,6 +300,35 @@ TEST_F(MainWindowFiles, SeekYesGoesOnAndCancelKeepsTheAddress)
     EXPECT_TRUE(listenerIsTheManager());
 }
 
+// With nobody there (the program ends on a signal), a find is not asked about: what its box would
+// say goes to standard error, and the seek ends as on Cancel, the address left as it was.
+TEST_F(MainWindowFiles, SeekWithNobodyThereWritesItsFindAndEnds)
+{
+    f.devices.addDevice({.address = 15});
+    enterTpr();
+    setAddress(13);
+    f.devices.clearReceived();
+    BoxAnswerer boxes;
+    f.boxes.setUnattended();
+
+    testing::internal::CaptureStderr();
+    f.window->m_actions[CM::actSeek]->trigger();
+    const bool ended = seekUntil(
+        [&] {
+            const std::vector<uint8_t> sent = statusRequestsSent();
+            return std::find(sent.begin(), sent.end(), 15) != sent.end() && !f.window->seekRunning();
+        },
+        {15});
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front().text;
+    EXPECT_NE(written.find("quarnel: Device found at address 017 (0x0F) Do you want to continue searching?\n"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(f.window->iIntegerOutputOctAddress->value(), 13);
+    EXPECT_EQ(f.window->m_deviceAddress, 13);
+}
+
 // Stop: the caption comes back at once, the driver is given back when the outstanding request has
 // ended. A reply to that request after Stop still finds the device: the engineer is asked as for
 // any find, No takes the address, and Yes goes on searching from the next address with the seek
