@@ -583,7 +583,7 @@ TEST(SingleInstance, EachLockFolderIsTakenOnlyWhenNoOneElseMayWriteIt)
             const FakeAccounts accounts(c.group);
             SingleInstance instance = SingleInstance::inHome(home.string(), accounts);
             if (c.why.empty()) {
-                ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired) << instance.error();
+                EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired) << instance.error();
                 EXPECT_EQ(instance.path(), (home / ".cache" / "quarnel").string() + user.name);
                 EXPECT_EQ(SingleInstance::inHome(home.string(), accounts).acquire(),
                           SingleInstance::Outcome::HeldElsewhere);
