@@ -99,6 +99,8 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
     SingleInstance instance = hooks.lockPath.empty() ? SingleInstance() : SingleInstance::at(hooks.lockPath);
     switch (instance.acquire()) {
     case SingleInstance::Outcome::Acquired:
+        if (!instance.fallbackNotice().empty())
+            std::fprintf(stderr, "quarnel: %s\n", instance.fallbackNotice().c_str());
         break;
     case SingleInstance::Outcome::HeldElsewhere:
         std::fprintf(stderr, "quarnel: another copy is running as this user (it holds %s)\n",

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <pwd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -414,8 +415,9 @@ TEST(SingleInstance, TheHomeComesFromThePasswordDatabaseNotFromHome)
 
 // Seen from a user namespace whose root the user is, the password database gives root's home,
 // where the user cannot make the lock: the program showed its warning box before its window. A
-// home that cannot hold the lock now gives way to the home HOME names, an absolute one only; a home
-// that can hold it keeps it whatever HOME says; when both fail the error names both reasons.
+// home that cannot hold the lock now gives way to the home HOME names, an absolute one only, and
+// says why (one copy per user silently became one per HOME); a home that can hold it keeps it
+// whatever HOME says; when both fail the error names both reasons.
 TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
 {
     namespace fs = std::filesystem;
@@ -430,17 +432,23 @@ TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
     const std::string goneWhy =
         "cannot create the lock: " + (gone / ".cache").string() + ": No such file or directory";
     const std::string sharedWhy = (shared / ".cache" / "quarnel").string() + " can be written by other users";
+    const auto underHome = [&](const fs::path &home, const std::string &why) {
+        return "the lock is under HOME (" + session + "), as " + home.string() +
+               " could not hold it: " + why + "; a copy started with another HOME is not kept out";
+    };
     struct Case {
         const char *what;
         std::string userHome;
         std::string sessionHome;
-        std::string lock; // empty: none, with the error
-        std::string error;
+        std::string lock;  // empty: none, with the error
+        std::string error; // or, with a lock, why it is not in the user's home
     };
     const Case cases[] = {
         {"a home that can hold it", user.home.string(), session, user.privateFolder + user.name, ""},
-        {"a home that is not there", gone.string(), session, sessionLock, ""},
-        {"a home whose folder others may write to", shared.string(), session, sessionLock, ""},
+        {"a home that is not there", gone.string(), session, sessionLock,
+         underHome(gone, (gone / ".cache").string() + ": No such file or directory")},
+        {"a home whose folder others may write to", shared.string(), session, sessionLock,
+         underHome(shared, sharedWhy)},
         {"HOME that cannot hold it either", gone.string(), shared.string(), "",
          goneWhy + "; nor under HOME: " + sharedWhy},
         {"HOME not set", gone.string(), "", "", goneWhy + "; HOME is not set"},
@@ -455,6 +463,7 @@ TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
         } else {
             EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired) << instance.error();
             EXPECT_EQ(instance.path(), c.lock);
+            EXPECT_EQ(instance.fallbackNotice(), c.error);
         }
         if (c.userHome == user.home.string()) {
             EXPECT_TRUE(fs::is_empty(user.cache)) << "nothing is made under HOME";
@@ -464,90 +473,137 @@ TEST(SingleInstance, AHomeThatCannotHoldTheLockGivesWayToHome)
         << "a folder others may write to is left as it is";
 }
 
-// In a HOME shared like /tmp, only the lock's own folder was checked and .cache taken as found:
-// another user who owned .cache could move the lock folder away and let a second copy start, or
-// make .cache a link to a folder of theirs, where the lock folder was then made. A .cache that is
-// not a real folder of this user, or that others may write, is now refused as the lock folder is,
-// before anything is made in it; a user's home refused so gives way to HOME.
-TEST(SingleInstance, ACacheFolderOthersCouldChangeIsRefused)
+// The account database as a test gives it: this user is "me", and every group is the one given.
+class FakeAccounts : public AccountDatabase {
+public:
+    explicit FakeAccounts(std::optional<Group> group) : m_group(std::move(group)) {}
+    std::optional<Group> group(gid_t) const override { return m_group; }
+    std::optional<std::string> userName(uid_t id) const override
+    {
+        return id == ::getuid() ? std::optional<std::string>("me") : std::nullopt;
+    }
+
+private:
+    std::optional<Group> m_group;
+};
+
+// An access list on the folder that lets user 4242 write it as its owner may; false when the file
+// system keeps none.
+bool grantAccessToAnotherUser(const std::filesystem::path &folder)
+{
+    struct Entry {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    };
+    constexpr uint32_t noId = 0xffffffff;
+    // The kernel's form of a POSIX access list: a version, then the entries in the order of their tags.
+    const uint32_t version = 2;
+    const Entry entries[] = {
+        {0x01, 7, noId}, {0x02, 7, 4242}, {0x04, 7, noId}, {0x10, 7, noId}, {0x20, 5, noId}};
+    std::string value(reinterpret_cast<const char *>(&version), sizeof version);
+    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return ::setxattr(folder.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// ~/.cache refused as a link (a common way to keep caches on another disk) and refused when its
+// group may write it (per-user groups with umask 002) gave a warning box at every start and no
+// guard against a second copy. Each of .cache and .cache/quarnel is now judged the same way: a link
+// by the folder it leads to, which must be this user's and writable by no one else, its group
+// only where that group is this user's alone. A refused folder is left as it was, and the lock
+// goes under HOME, which says why.
+TEST(SingleInstance, EachLockFolderIsTakenOnlyWhenNoOneElseMayWriteIt)
 {
     namespace fs = std::filesystem;
+    using Group = AccountDatabase::Group;
     LockHome user;
     const bool root = ::getuid() == 0;
+    const uid_t me = ::getuid();
+    const AccountDatabase::User other{4242, "other"};
     struct Case {
         const char *what;
-        std::function<bool(const fs::path &cache)> make; // false: cannot be made here
-        std::string why;
-        fs::path inside; // where nothing may be made; empty: .cache itself
+        bool link;      // a link to a folder made elsewhere
+        fs::perms mode; // the folder's, or the one the link leads to
+        std::optional<Group> group;
+        std::string why; // the reason after the folder's name; empty: taken
+        bool anotherOwner = false;
+        bool accessList = false;
     };
-    const fs::path mine = user.base / "mine";
+    const fs::perms shared =
+        fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec; // 0775
+    const fs::perms anyone = fs::perms::all | fs::perms::sticky_bit;
+    const Group mine{"me", {{me, "me"}}, {}};
+    const std::string othersMayWrite = " can be written by other users";
     const Case cases[] = {
-        {"a link to a folder of this user's",
-         [&](const fs::path &cache) {
-             fs::create_directory(mine);
-             fs::permissions(mine, fs::perms::owner_all, fs::perm_options::replace);
-             fs::create_directory_symlink(mine, cache);
-             return true;
-         },
-         " is not a folder", mine},
-        {"a folder anyone may write, like /tmp (1777)",
-         [](const fs::path &cache) {
-             fs::create_directory(cache);
-             fs::permissions(cache, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-             return true;
-         },
-         " can be written by other users",
-         {}},
-        {"a folder anyone may write (0777)",
-         [](const fs::path &cache) {
-             fs::create_directory(cache);
-             fs::permissions(cache, fs::perms::all, fs::perm_options::replace);
-             return true;
-         },
-         " can be written by other users",
-         {}},
-        {"another user's folder",
-         [&](const fs::path &cache) {
-             constexpr uid_t anotherUser = 4242;
-             fs::create_directory(cache);
-             fs::permissions(cache,
-                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec,
-                             fs::perm_options::replace);
-             // Only root can give a folder away, and only root could then still make the lock folder in it.
-             return root && ::chown(cache.c_str(), anotherUser, static_cast<gid_t>(-1)) == 0;
-         },
-         " belongs to another user",
-         {}},
+        {"a link to a folder of this user's", true, fs::perms::owner_all, std::nullopt, ""},
+        {"a link to a folder anyone may write", true, anyone, std::nullopt, othersMayWrite},
+        {"0775, this user's private group", false, shared, mine, ""},
+        {"0775, a group whose member list names only this user", false, shared, Group{"me", {}, {"me"}}, ""},
+        {"a link to a folder of mode 0775 of this user's private group", true, shared, mine, ""},
+        {"0775, a group another user has as primary group", false, shared,
+         Group{"devs", {{me, "me"}, other}, {}},
+         othersMayWrite + " (its group devs, which has other as a member)"},
+        {"0775, a group whose member list names another user", false, shared,
+         Group{"devs", {{me, "me"}}, {"me", "other"}},
+         othersMayWrite + " (its group devs, which has other as a member)"},
+        {"0770, a group with no members", false, fs::perms::owner_all | fs::perms::group_all,
+         Group{"daemons", {}, {}}, othersMayWrite + " (its group daemons, which has no members)"},
+        {"0775, a group the database does not know", false, shared, std::nullopt,
+         othersMayWrite + " (its group " + std::to_string(::getgid()) +
+             ", whose members the group database does not give)"},
+        {"1777, like /tmp", false, anyone, mine, othersMayWrite},
+        {"0777", false, fs::perms::all, mine, othersMayWrite},
+        {"0775, this user's private group, with an access list", false, shared, mine,
+         othersMayWrite + " (it has an access list)", false, true},
+        {"another user's folder", false, fs::perms::owner_all, std::nullopt, " belongs to another user",
+         true},
     };
-    std::vector<std::pair<fs::path, std::string>> refused; // each home and its reason
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path home = user.base / ("home-" + std::to_string(refused.size()));
-        fs::create_directory(home);
-        fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
-        const fs::path cache = home / ".cache";
-        if (!c.make(cache)) {
-            std::cout << "not run (needs root): " << c.what << "\n";
-            fs::remove_all(home);
-            continue;
-        }
-        const std::string why = cache.string() + c.why;
-        SingleInstance instance = SingleInstance::inHome(home.string());
-        EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed) << instance.path();
-        EXPECT_EQ(instance.error(), "cannot create the lock: " + why);
-        EXPECT_TRUE(fs::is_empty(c.inside.empty() ? cache : c.inside)) << "nothing is made in it";
+    int made = 0;
+    for (const char *place : {".cache", ".cache/quarnel"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(place) + ": " + c.what);
+            const fs::path home = user.base / ("home-" + std::to_string(++made));
+            const fs::path folder = home / place;
+            fs::create_directories(folder.parent_path());
+            fs::permissions(folder.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+            const fs::path real = c.link ? user.base / ("elsewhere-" + std::to_string(made)) : folder;
+            fs::create_directory(real);
+            if (c.link)
+                fs::create_directory_symlink(real, folder);
+            // The folder takes the group of this process; the database is asked about it.
+            ASSERT_EQ(::chown(real.c_str(), me, ::getgid()), 0);
+            fs::permissions(real, c.mode, fs::perm_options::replace);
+            // Only root can give a folder away, and only root could then still make the lock folder in it.
+            if ((c.anotherOwner && !(root && ::chown(real.c_str(), other.id, static_cast<gid_t>(-1)) == 0)) ||
+                (c.accessList && !grantAccessToAnotherUser(real))) {
+                std::cout << "not run here (needs root, or a file system that keeps access lists): " << c.what
+                          << "\n";
+                continue;
+            }
+            const FakeAccounts accounts(c.group);
+            SingleInstance instance = SingleInstance::inHome(home.string(), accounts);
+            if (c.why.empty()) {
+                EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired) << instance.error();
+                EXPECT_EQ(instance.path(), (home / ".cache" / "quarnel").string() + user.name);
+                EXPECT_EQ(SingleInstance::inHome(home.string(), accounts).acquire(),
+                          SingleInstance::Outcome::HeldElsewhere);
+                continue;
+            }
+            const std::string name =
+                c.link ? folder.string() + " (a link to " + fs::canonical(real).string() + ")"
+                       : folder.string();
+            EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Failed) << instance.path();
+            EXPECT_EQ(instance.error(), "cannot create the lock: " + name + c.why);
+            EXPECT_TRUE(fs::is_empty(real)) << "nothing is made in it";
 
-        SingleInstance fallback = SingleInstance::inHomes(home.string(), user.home.string());
-        EXPECT_EQ(fallback.acquire(), SingleInstance::Outcome::Acquired) << fallback.error();
-        EXPECT_EQ(fallback.path(), user.privateFolder + user.name);
-        refused.emplace_back(home, why);
+            SingleInstance fallback = SingleInstance::inHomes(home.string(), user.home.string(), accounts);
+            EXPECT_EQ(fallback.acquire(), SingleInstance::Outcome::Acquired) << fallback.error();
+            EXPECT_EQ(fallback.path(), user.privateFolder + user.name);
+            EXPECT_EQ(fallback.fallbackNotice(), "the lock is under HOME (" + user.home.string() + "), as " +
+                                                     home.string() + " could not hold it: " + name + c.why +
+                                                     "; a copy started with another HOME is not kept out");
+        }
     }
-    ASSERT_GE(refused.size(), 2u);
-    SingleInstance neither = SingleInstance::inHomes(refused[0].first.string(), refused[1].first.string());
-    EXPECT_EQ(neither.acquire(), SingleInstance::Outcome::Failed) << neither.path();
-    EXPECT_EQ(neither.error(),
-              "cannot create the lock: " + refused[0].second + "; nor under HOME: " + refused[1].second);
 }
 
 // Two copies of one user, each taking the lock as the program does: whichever starts second is
