@@ -75,9 +75,9 @@ class Installed {
 public:
     explicit Installed(const std::string &settings = {})
     {
-        problem = ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
-        if (problem.empty() && !runtime.made())
-            problem = "cannot make a runtime folder in " + std::filesystem::temp_directory_path().string();
+        problem = runtime.problem();
+        if (problem.empty())
+            problem = ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
         if (problem.empty() && !settings.empty()) {
             const std::filesystem::path path = folder.path() / "quarnel.ini";
             std::ofstream ini(path, std::ios::binary | std::ios::trunc);
@@ -131,7 +131,7 @@ std::optional<Clock::time_point> startEmpty(XDisplay &display, ProgramRun &empty
                                             const RuntimeFolder &runtime, std::string &failure)
 {
     if (!runtime.made()) {
-        failure = "cannot make a runtime folder for it";
+        failure = runtime.problem();
         return std::nullopt;
     }
     if (!empty.start(emptyProgram(), emptyEnvironment(runtime), runtime.path() + "/stderr.txt")) {
