@@ -4,6 +4,8 @@
 // TEMPDIR, the first one set, else /tmp), but a folder that cannot be made there is an answer, not
 // an exception: problem() says why, naming the temporary folder, for the benchmark's error
 // (require(state, folder.made(), folder.problem())). Nothing is made anywhere else in its place.
+#include "Require.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,3 +54,15 @@ private:
     std::filesystem::path m_path;
     std::string m_problem;
 };
+
+// For a benchmark whose folders the tests' support makes (support/TempProgramFolder.h, and the
+// links of support/SerialLink.h and support/IpLink.h): that support puts them in /tmp when TMPDIR
+// names no folder, and where none can be made gives a folder in which nothing can be written, and
+// the benchmark would go on without its settings and files. Asked first, before anything is made:
+// true when a folder can be made in the temporary folder; else the benchmark's error names that
+// folder and says why not.
+inline bool requireTemporaryFolder(benchmark::State &state)
+{
+    const BenchFolder probe("quarnel-bench");
+    return require(state, probe.made(), [&] { return probe.problem(); });
+}
