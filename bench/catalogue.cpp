@@ -1,6 +1,7 @@
 // Load time of the sign-type catalogue for a catalogue ten times the size of the one we ship, and
 // the cost of the lookups that decoders and devices make on it.
 #include "core/catalogue/ConfigurationManager.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Which fields of each keyword are names; the copies rename them so that every line stays valid.
 std::vector<size_t> nameFields(const std::string &keyword)
@@ -37,7 +36,7 @@ std::string trim(const std::string &text)
 }
 
 // Writes `copies` copies of the shipped catalogue into one file, the names of copy k suffixed
-// with _k; returns the path, or an empty text when the shipped catalogue is missing.
+// with _k, in a folder of its own; its path is empty when there is none, and problem() says why.
 class LargeCatalogue {
 public:
     explicit LargeCatalogue(int copies)
@@ -57,13 +56,9 @@ public:
             if (!fields.empty() && !fields[0].empty())
                 records.push_back(fields);
         }
-        if (records.empty())
+        if (records.empty() || !m_folder.made())
             return;
-        std::string pattern = (fs::temp_directory_path() / "catalogue-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        m_folder = pattern;
-        std::ofstream out((m_folder / "quarnel.csv").string(), std::ios::binary);
+        std::ofstream out((m_folder.path() / "quarnel.csv").string(), std::ios::binary);
         for (int k = 0; k < copies; ++k) {
             out << "; copy " << k << "\r\n";
             for (auto fields : records) {
@@ -81,19 +76,21 @@ public:
         }
         out.close();
         if (out)
-            m_path = (m_folder / "quarnel.csv").string();
-    }
-    ~LargeCatalogue()
-    {
-        if (!m_folder.empty())
-            fs::remove_all(m_folder);
+            m_path = (m_folder.path() / "quarnel.csv").string();
     }
 
     const std::string &path() const { return m_path; }
+    std::string problem() const
+    {
+        if (!m_folder.made())
+            return "no large catalogue: " + m_folder.problem();
+        return "no large catalogue: quarnel.csv is not laid out in the program folder, holds no records, "
+               "or the copy could not be written";
+    }
     int records() const { return m_lines; }
 
 private:
-    fs::path m_folder;
+    BenchFolder m_folder{"catalogue-bench"};
     std::string m_path;
     int m_lines = 0;
 };
@@ -106,9 +103,7 @@ const LargeCatalogue &catalogue()
 
 void BM_LoadCatalogueTenTimesShipped(benchmark::State &state)
 {
-    if (!require(state, !catalogue().path().empty(),
-                 "no large catalogue: quarnel.csv is not laid out in the program folder, holds no "
-                 "records, or the copy could not be written"))
+    if (!require(state, !catalogue().path().empty(), [] { return catalogue().problem(); }))
         return;
     ConfigurationManager *manager = ConfigurationManager::getInstance();
     for (auto _ : state) {
@@ -127,8 +122,8 @@ BENCHMARK(BM_LoadCatalogueTenTimesShipped)->Unit(benchmark::kMillisecond);
 void BM_LookupsOnTenTimesShipped(benchmark::State &state)
 {
     ConfigurationManager *manager = ConfigurationManager::getInstance();
-    if (!require(state, !catalogue().path().empty() && manager->load(catalogue().path()),
-                 "the large catalogue did not load"))
+    if (!require(state, !catalogue().path().empty(), [] { return catalogue().problem(); }) ||
+        !require(state, manager->load(catalogue().path()), "the large catalogue did not load"))
         return;
     const auto found = manager->findMatrixIndicator("EMI447_9");
     if (!require(state, found != nullptr, "the large catalogue has no matrix indicator EMI447_9")) {

@@ -2,13 +2,11 @@
 // 100,000-line file.
 #include "core/base/Crc.h"
 #include "core/base/CsvParser.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -58,17 +56,16 @@ void BM_Fcs(benchmark::State &state)
 }
 BENCHMARK(BM_Fcs);
 
-// A catalogue-like file: a comment line every tenth line, fields separated by commas.
+// A catalogue-like file: a comment line every tenth line, fields separated by commas. In a folder
+// of its own; size() is 0 when it could not be written, and problem() says why.
 class CsvFile {
 public:
     static constexpr int lines = 100000;
     CsvFile()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel_bench_XXXXXX").string();
-        const int fd = mkstemp(pattern.data());
-        if (fd >= 0)
-            close(fd);
-        m_path = pattern;
+        if (!m_folder.made())
+            return;
+        m_path = (m_folder.path() / "lines.csv").string();
         std::ofstream out(m_path, std::ios::binary);
         for (int i = 0; i < lines; ++i) {
             if (i % 10 == 0)
@@ -78,14 +75,18 @@ public:
         }
         m_size = static_cast<int64_t>(out.tellp());
         out.close();
-        if (fd < 0 || !out)
+        if (!out)
             m_size = 0;
     }
-    ~CsvFile() { std::remove(m_path.c_str()); }
     const std::string &path() const { return m_path; }
     int64_t size() const { return m_size; }
+    std::string problem() const
+    {
+        return m_folder.made() ? "cannot write the CSV file " + m_path : m_folder.problem();
+    }
 
 private:
+    BenchFolder m_folder{"quarnel-bench"};
     std::string m_path;
     int64_t m_size = 0;
 };
@@ -93,7 +94,7 @@ private:
 void BM_CsvParserLines(benchmark::State &state)
 {
     static const CsvFile file;
-    if (!require(state, file.size() > 0, "cannot write the CSV file " + file.path()))
+    if (!require(state, file.size() > 0, [&] { return file.problem(); }))
         return;
     int64_t fields = 0;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "comms/hdlc/TPRProcessor.h"
 #include "comms/link/FrameReceiver.h"
 #include "core/settings/Configuration.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 #include "support/SdlcOutstation.h"
 #include "support/TempProgramFolder.h"
@@ -123,6 +124,8 @@ constexpr const char *notOpened = "the emulated adapter did not open";
 // small buffer, so a monitor that falls behind loses frames as a real adapter would.
 void BM_MonitorSaturatedLink(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     const int framesPerSecond = static_cast<int>(state.range(0));
     MonitorRig rig;
     if (!require(state, rig.opened, notOpened) ||
@@ -170,6 +173,8 @@ BENCHMARK(BM_MonitorSaturatedLink)
 
 void BM_MonitorIdleCpu(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     MonitorRig rig;
     if (!require(state, rig.opened, notOpened) ||
         !require(state, rig.line.waitForTapPeer(), "the monitor's tap did not connect to the line"))
@@ -185,6 +190,8 @@ BENCHMARK(BM_MonitorIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 // The polling driver with no station enabled, waiting for its broadcast period.
 void BM_PollingDriverIdleCpu(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     PollingRig rig(0);
     if (!require(state, rig.opened, notOpened))
         return;
@@ -200,6 +207,8 @@ BENCHMARK(BM_PollingDriverIdleCpu)->Iterations(1)->UseManualTime()->Unit(benchma
 // (the software's part: the emulated adapter moves frames without the line's bit time).
 void BM_PollCycleTenStations(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     PollingRig rig(stationCount);
     if (!require(state, rig.opened, notOpened) ||
         !require(state, rig.connected == stationCount,

@@ -2,6 +2,7 @@
 // namespace, as the tests are): the CPU of the whole process with 100 idle connected stations, the
 // time from a request handed to a station to the manager's reply callback, the frames per second
 // one connection takes in, and the memory of the process while a peer floods it.
+#include "support/BenchFolder.h"
 #include "support/IpLink.h"
 #include "support/Require.h"
 
@@ -166,6 +167,8 @@ PhaseCost measure(const std::map<int, double> &threadsBefore, int threadCount, i
 // CPU of the whole process, and of the phase's own threads alone.
 void BM_IdleStationsProcessCpu(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     for (auto _ : state) {
         IpLink link(quiet(idleStations));
         if (!require(state, allListening(link), notListening))
@@ -213,6 +216,8 @@ BENCHMARK(BM_IdleStationsProcessCpu)->Iterations(1)->UseManualTime()->Unit(bench
 
 void BM_RequestToReplyLatency(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     IpLink link(quiet(1));
     if (!require(state, allListening(link), notListening))
         return;
@@ -245,6 +250,8 @@ BENCHMARK(BM_RequestToReplyLatency)->Iterations(5000)->UseManualTime()->Unit(ben
 // frames: how many the peer sends in one go, back to back.
 void BM_FloodedConnection(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     const int frames = static_cast<int>(state.range(0));
     for (auto _ : state) {
         IpLink link(quiet(1));

@@ -6,6 +6,7 @@
 #include "core/base/DataPacket.h"
 #include "core/log/LogDisplayer.h"
 #include "core/log/LogView.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,26 +53,20 @@ private:
     int m_selected = -1;
 };
 
-// A program folder of its own for the log files, removed afterwards.
+// A program folder of its own for the log files, removed afterwards. Without one QUARNEL_HOME is
+// not set, and the rig logs nothing: the log files would go to the build's folder.
 class TempHome {
 public:
     TempHome()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data()))
-            m_path = made;
-        ::setenv("QUARNEL_HOME", m_path.c_str(), 1);
+        if (m_folder.made())
+            ::setenv("QUARNEL_HOME", m_folder.path().c_str(), 1);
     }
-    ~TempHome()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    bool made() const { return !m_path.empty(); }
+    bool made() const { return m_folder.made(); }
+    const std::string &problem() const { return m_folder.problem(); }
 
 private:
-    std::string m_path;
+    BenchFolder m_folder{"quarnel-bench"};
 };
 
 DataPacket statusReply(int i)
@@ -98,6 +92,8 @@ struct Rig {
 
     Rig()
     {
+        if (!home.made())
+            return;
         logger.newLogFileName(1);
         for (int i = 0; i < 2000; ++i)
             log(i);
@@ -109,13 +105,19 @@ struct Rig {
     }
 };
 
+// The rig's program folder made: without it nothing is logged.
+bool rigHome(benchmark::State &state, const Rig &rig)
+{
+    return require(state, rig.home.made(),
+                   [&] { return "no program folder for the log files: " + rig.home.problem(); });
+}
+
 // The rig's program folder made and its log file written: entries that did not reach the file cost
 // less than those that did.
 bool rigSound(benchmark::State &state, const Rig &rig)
 {
     const std::string why = rig.logger.getWriteErrorText();
-    return require(state, rig.home.made(), "cannot make a temporary program folder") &&
-           require(state, why.empty(), "the log file was not written: " + why);
+    return rigHome(state, rig) && require(state, why.empty(), "the log file was not written: " + why);
 }
 
 void reportLatencies(benchmark::State &state, std::vector<double> &us)
@@ -149,6 +151,8 @@ void timedLogging(benchmark::State &state, Rig &rig)
 void BM_LogEntryAlone(benchmark::State &state)
 {
     Rig rig;
+    if (!rigHome(state, rig))
+        return;
     std::atomic<bool> stop{false};
     std::thread gui([&] {
         while (!stop) {
@@ -168,6 +172,8 @@ BENCHMARK(BM_LogEntryAlone)->Iterations(200000);
 void BM_LogEntryDuringRefresh(benchmark::State &state)
 {
     Rig rig;
+    if (!rigHome(state, rig))
+        return;
     std::atomic<bool> stop{false};
     std::atomic<int> refreshes{0};
     std::thread gui([&] {

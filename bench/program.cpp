@@ -4,6 +4,7 @@
 // moments the display maps the splash, unmaps it after its last pause and maps the ready main
 // window; idle cost is each process's CPU time and its threads' wake-ups over the same minute, with
 // the machine's load beside it.
+#include "support/BenchFolder.h"
 #include "support/IpOutstation.h"
 #include "support/ProgramRun.h"
 #include "support/Require.h"
@@ -75,9 +76,9 @@ class Installed {
 public:
     explicit Installed(const std::string &settings = {})
     {
-        problem = ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
-        if (problem.empty() && !runtime.made())
-            problem = "cannot make a runtime folder in " + std::filesystem::temp_directory_path().string();
+        problem = runtime.problem();
+        if (problem.empty())
+            problem = ProgramRun::copyProgramFolder(QUARNEL_BIN_DIR, folder.path());
         if (problem.empty() && !settings.empty()) {
             const std::filesystem::path path = folder.path() / "quarnel.ini";
             std::ofstream ini(path, std::ios::binary | std::ios::trunc);
@@ -131,7 +132,7 @@ std::optional<Clock::time_point> startEmpty(XDisplay &display, ProgramRun &empty
                                             const RuntimeFolder &runtime, std::string &failure)
 {
     if (!runtime.made()) {
-        failure = "cannot make a runtime folder for it";
+        failure = runtime.problem();
         return std::nullopt;
     }
     if (!empty.start(emptyProgram(), emptyEnvironment(runtime), runtime.path() + "/stderr.txt")) {
@@ -209,6 +210,8 @@ void BM_StartUpToReadyWindow(benchmark::State &state)
 {
     XDisplay display;
     if (!require(state, display.ok(), XDisplay::missingText))
+        return;
+    if (!requireTemporaryFolder(state))
         return;
     Installed installed;
     if (!require(state, installed.problem.empty(), installed.problem))
@@ -361,6 +364,8 @@ void BM_IdleOffMode(benchmark::State &state)
     XDisplay display;
     if (!require(state, display.ok(), XDisplay::missingText))
         return;
+    if (!requireTemporaryFolder(state))
+        return;
     Installed installed;
     if (!require(state, installed.problem.empty(), installed.problem))
         return;
@@ -457,6 +462,8 @@ void BM_IdleTprMode(benchmark::State &state)
     if (!require(state, display.ok(), XDisplay::missingText))
         return;
     QuietLine line;
+    if (!requireTemporaryFolder(state))
+        return;
     Installed installed("[Serial]\nPort=7\nCommsMode=RS485\nBaudRate=9600\n"
                         "[Broadcasts]\nFlasherSyncBroadcast=off\nLuminanceBroadcast=off\n"
                         "[Ports]\nCOM7=" +
@@ -497,6 +504,8 @@ void BM_IdleIpMode(benchmark::State &state)
         return;
     MulticastListener group;
     if (!require(state, group.isOpen(), "cannot join the broadcasts' group (run inside a network namespace)"))
+        return;
+    if (!requireTemporaryFolder(state))
         return;
     Installed installed;
     if (!require(state, installed.problem.empty(), installed.problem))

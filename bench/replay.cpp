@@ -11,6 +11,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/StaticEMI.h"
 #include "session/TrafficReceiver.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,8 @@ bool replayedWhole(benchmark::State &state, bool ended, uint64_t delivered, cons
 
 void BM_ReplayTwoMegabytesAtTopSpeed(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     TempProgramFolder folder;
     const RecordFile file = writeRecordFile(folder, twoMegabytes, 0, 1);
     if (!require(state, !file.path.empty(), "cannot write the record file"))
@@ -161,6 +164,8 @@ public:
 
 void BM_DeliveryTimingAtSpeedOne(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     TempProgramFolder folder;
     const RecordFile file = writeRecordFile(folder, 0, timedFrames, timedGapMs);
     if (!require(state, !file.path.empty(), "cannot write the record file"))

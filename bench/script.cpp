@@ -12,6 +12,7 @@
 #include "core/settings/Signaller.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -72,6 +73,8 @@ bool waitForEnd(Processor &processor, int timeoutMs)
 
 void BM_LoadSixtyScripts(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     TempProgramFolder folder;
     auto sink = std::make_shared<CountingSink>();
     Signaller::setSink(sink);
@@ -105,6 +108,8 @@ BENCHMARK(BM_LoadSixtyScripts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FastSequenceLinesPerSecond(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     const int exchanges = static_cast<int>(state.range(0));
     TempProgramFolder folder;
     auto sink = std::make_shared<CountingSink>();
@@ -266,6 +271,8 @@ private:
 // (far_gaps_measured of gaps_measured).
 void BM_FrameGapOnPty(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     constexpr int frames = 500;
     FrameTap tap;
     if (!require(state, !tap.path().empty(), "cannot open a pty"))

@@ -6,6 +6,7 @@
 #include "script/Processor.h"
 #include "statistics/CommsStatistics.h"
 #include "statistics/DynamicStatistics.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 void BM_ScriptLogLine(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     TempProgramFolder folder;
     Processor processor(nullptr, nullptr, nullptr, nullptr);
     const std::string line = "Status of 012 after set 17: aspect as set, lanterns off, 123 replies";
@@ -53,6 +56,8 @@ BENCHMARK(BM_ScriptLogLine)->Iterations(20000);
 // address, each report many log lines.
 void BM_ThousandLineReportScript(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     TempProgramFolder folder;
     const std::filesystem::path path = folder.path() / "report.scr";
     {

@@ -9,6 +9,7 @@
 #include "core/settings/Messages.h"
 #include "platform/ThreadPriority.h"
 #include "platform/TimerSlack.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,8 @@ std::vector<uint8_t> statusRequest(uint8_t address)
 // requestsPerSecond 0: the port open and idle.
 void BM_DriverThreadCpu(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     const int rate = static_cast<int>(state.range(0));
     for (auto _ : state) {
         SerialLink link(options(9600));
@@ -203,6 +206,8 @@ private:
 // core and CPU per wake of each.
 void BM_DriverIdleBesideBarePoll(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     constexpr int idleSeconds = 30;
     for (auto _ : state) {
         QuietLine driverLine, floorLine;
@@ -257,6 +262,8 @@ BENCHMARK(BM_DriverIdleBesideBarePoll)->Iterations(1)->UseManualTime()->Unit(ben
 // until its failure, beyond the reply time-outs of its tries (none are spent on the line).
 void BM_ClosedPortAnswers(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     SerialLink::Options o = options(9600);
     o.portPath = "/nonexistent/quarnel-bench-tty";
     SerialLink link(o);
@@ -352,6 +359,8 @@ private:
 // beyond it, which is what the driver itself adds.
 void BM_ReplyLatency(benchmark::State &state)
 {
+    if (!requireTemporaryFolder(state))
+        return;
     const int baud = static_cast<int>(state.range(0));
     SerialLink link(options(baud));
     // The driver again, handing its frames on through the stamps.

@@ -12,6 +12,7 @@
 #include "core/base/Utilities.h"
 #include "core/catalogue/ConfigurationManager.h"
 
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,18 +53,11 @@ struct Files {
     {
         // A folder of its own: a name that another user's run left behind could not be written.
         // Without it nothing is written at all: a relative name would land in the current folder.
-        std::error_code error;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-        if (error) {
-            problem = "no temporary folder to make the site files in: " + error.message();
+        if (!temporary.made()) {
+            problem = "no folder for the site files: " + temporary.problem();
             return;
         }
-        std::string pattern = (temporary / "quarnel-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            problem = "cannot make a temporary folder in " + temporary.string() + ": " + std::strerror(errno);
-            return;
-        }
-        folder = pattern;
+        folder = temporary.path();
         ::setenv("QUARNEL_HOME", folder.c_str(), 1);
         const std::string catalogue = std::string(QUARNEL_BIN_DIR) + "/quarnel.csv";
         if (!ConfigurationManager::getInstance()->load(catalogue) && problem.empty())
@@ -113,12 +105,6 @@ struct Files {
                    std::to_string(address) + "\r\n";
         write("large.cfg", cfg);
     }
-    ~Files()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
     void write(const std::string &name, const std::string &text)
     {
         std::ofstream file(folder / name, std::ios::binary);
@@ -129,6 +115,8 @@ struct Files {
     }
     std::string path(const char *name) const { return (folder / name).string(); }
 
+    // The files' folder, removed with them.
+    BenchFolder temporary{"quarnel-bench"};
     std::filesystem::path folder;
     // Why the files are not ready; empty when they are.
     std::string problem;

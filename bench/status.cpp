@@ -12,6 +12,7 @@
 #include "devices/DynamicEMI.h"
 #include "devices/DynamicEMS.h"
 #include "forms/status/TFormStatus.h"
+#include "support/BenchFolder.h"
 #include "support/Require.h"
 #include "support/qt/QtTestApp.h"
 
@@ -19,11 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -33,33 +32,19 @@ constexpr int devicesPerTransponder = 254;
 // A folder of this run's own for the benchmark's catalogue, removed at exit: a name shared in the
 // temporary folder would be another user's file, which this run cannot write, after a run as that
 // user.
-const std::filesystem::path &catalogueFolder()
+const BenchFolder &catalogueFolder()
 {
-    static const struct Folder {
-        Folder()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
-                path = pattern;
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path;
-    } folder;
-    return folder.path;
+    static const BenchFolder folder("quarnel-bench");
+    return folder;
 }
 
 // A catalogue whose matrix indicator fills all 24 rows of the aspect grid; false when it did not
 // load.
 bool loadCatalogue()
 {
-    if (catalogueFolder().empty())
+    if (!catalogueFolder().made())
         return false;
-    const std::filesystem::path path = catalogueFolder() / "bench-status.csv";
+    const std::filesystem::path path = catalogueFolder().path() / "bench-status.csv";
     std::ofstream file(path);
     file << "MatrixIndicator, EMI442, 1, yes, yes, no, no\n";
     for (int i = 0; i < 24; ++i)
@@ -116,7 +101,8 @@ struct DeviceSite {
     // The devices on display made, of the catalogue's types; else the benchmark's error.
     bool ready(benchmark::State &state) const
     {
-        return require(state, loaded, "the benchmark's catalogue did not load") &&
+        return require(state, catalogueFolder().made(), catalogueFolder().problem()) &&
+               require(state, loaded, "the benchmark's catalogue did not load") &&
                require(state, emi && ems, "the EMI and the EMS were not made");
     }
 
@@ -194,7 +180,8 @@ struct TreeSite {
     }
     bool ready(benchmark::State &state) const
     {
-        return require(state, loaded, "the benchmark's catalogue did not load");
+        return require(state, catalogueFolder().made(), catalogueFolder().problem()) &&
+               require(state, loaded, "the benchmark's catalogue did not load");
     }
 
     bool loaded = false;

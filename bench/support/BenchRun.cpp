@@ -1,9 +1,12 @@
 #include "BenchMain.h"
+#include "Require.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,13 +48,71 @@ private:
     std::set<std::string> m_failedNames;
 };
 
+// Takes in the names that --benchmark_list_tests writes; reports nothing.
+class NameReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &) override {}
+};
+
+// Whether the command line asks for the list of benchmarks in place of their figures, read as the
+// library reads its flag.
+bool asksForList(int argc, char **argv)
+{
+    const std::string flag = "--benchmark_list_tests";
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == flag) {
+            list = true;
+        } else if (argument.rfind(flag + "=", 0) == 0) {
+            std::string value = argument.substr(flag.size() + 1);
+            for (char &c : value)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            list = value.size() == 1 ? std::isalnum(static_cast<unsigned char>(value[0])) && value != "0" &&
+                                           value != "f" && value != "n"
+                                     : value != "false" && value != "no" && value != "off";
+        }
+    }
+    return list;
+}
+
+// Puts in place of the benchmarks the filter names ones of the same names that report the reason
+// as their error and measure nothing.
+void replaceByErrors(char *program, const std::string &reason)
+{
+    char listFlag[] = "--benchmark_list_tests=true";
+    char *listing[] = {program, listFlag, nullptr};
+    int count = 2;
+    benchmark::Initialize(&count, listing);
+    std::ostringstream names;
+    std::ostringstream unmatched; // the filter named none: the run that follows says so
+    NameReporter reporter;
+    reporter.SetOutputStream(&names);
+    reporter.SetErrorStream(&unmatched);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    std::istringstream lines(names.str());
+    for (std::string name; std::getline(lines, name);)
+        if (!name.empty())
+            benchmark::RegisterBenchmark(
+                name.c_str(), [reason](benchmark::State &state) { require(state, false, reason); });
+    char measureFlag[] = "--benchmark_list_tests=false";
+    char *measuring[] = {program, measureFlag, nullptr};
+    count = 2;
+    benchmark::Initialize(&count, measuring);
+}
+
 } // namespace
 
-int runBenchmarks(int argc, char **argv)
+int runBenchmarks(int argc, char **argv, const std::string &cannotRun)
 {
+    const bool listOnly = asksForList(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (!cannotRun.empty() && !listOnly)
+        replaceByErrors(argv[0], cannotRun);
     // The library keeps the reporter it makes here for the whole run and never deletes it.
     ErrorCountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());
     // No file reporter of our own: the library makes the one --benchmark_out asks for.

@@ -4,6 +4,7 @@
 // the X display of the benchmark: started from exec, its CPU time read from the process's CPU clock
 // and its wake-ups from the kernel's count of each thread, and ended when the figure is taken. What
 // it writes on standard error goes to a file, for the benchmark's error when the run goes wrong.
+#include "BenchFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <algorithm>
@@ -233,27 +234,17 @@ private:
 //   user root, whose home the user may not write.
 class RuntimeFolder {
 public:
-    RuntimeFolder()
+    bool made() const { return m_folder.made(); }
+    std::string path() const { return m_folder.path().string(); }
+    // Why none was made, naming the temporary folder; empty when one was.
+    std::string problem() const
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-run-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data()))
-            m_path = made;
+        return m_folder.made() ? std::string() : "no runtime folder for the program: " + m_folder.problem();
     }
-    ~RuntimeFolder()
-    {
-        std::error_code error;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, error);
-    }
-    RuntimeFolder(const RuntimeFolder &) = delete;
-    RuntimeFolder &operator=(const RuntimeFolder &) = delete;
-
-    bool made() const { return !m_path.empty(); }
-    const std::string &path() const { return m_path; }
 
     std::vector<std::string> environment() const
     {
-        std::vector<std::string> result = {"XDG_RUNTIME_DIR=" + m_path, "HOME=" + m_path};
+        std::vector<std::string> result = {"XDG_RUNTIME_DIR=" + path(), "HOME=" + path()};
         const char *authority = std::getenv("XAUTHORITY");
         const char *home = std::getenv("HOME");
         if ((!authority || !*authority) && home && *home)
@@ -262,5 +253,5 @@ public:
     }
 
 private:
-    std::string m_path;
+    BenchFolder m_folder{"quarnel-run"};
 };
