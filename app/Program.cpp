@@ -2,7 +2,6 @@
 
 #include "app/QtNotificationSink.h"
 #include "app/SingleInstance.h"
-#include "app/StandardDescriptors.h"
 #include "app/TerminationSignals.h"
 #include "core/settings/Configuration.h"
 #include "core/settings/Signaller.h"
@@ -12,6 +11,7 @@
 #include "forms/signs/TFormAddress.h"
 #include "forms/signs/TFormSignTypeConfirm.h"
 #include "forms/tools/TFormSelMode.h"
+#include "platform/StandardDescriptors.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ int runProgram(int argc, char *argv[], const ProgramHooks &hooks)
 {
     // Before anything opens a descriptor: what is meant for standard error never reaches a file or
     // pipe of ours.
-    openClosedStandardDescriptors();
+    platform::openClosedStandardDescriptors();
     // What a signal's end reaches: made before the handlers, so that they outlive every use.
     QtMessageBox boxes;
     bool ending = false;

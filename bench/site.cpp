@@ -131,8 +131,7 @@ void BM_TransponderMemory(benchmark::State &state)
         transponders.reserve(count);
         const size_t before = heapInUse();
         for (int i = 0; i < count; ++i) {
-            transponders.push_back(
-                std::make_unique<Transponder>(nullptr, static_cast<uint8_t>(i), "UNKNOWN"));
+            transponders.push_back(std::make_unique<Transponder>(static_cast<uint8_t>(i), "UNKNOWN"));
             devices = k < kindCount ? fill(*transponders.back(), kinds[k]) : 0;
         }
         if (k < kindCount && !filled(state, kinds[k], devices))
@@ -157,7 +156,7 @@ BENCHMARK(BM_TransponderMemory)->DenseRange(0, kindCount)->Iterations(1)->Unit(b
 void BM_TransponderConstruct(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto tpr = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
+        auto tpr = std::make_unique<Transponder>(0, "UNKNOWN");
         benchmark::DoNotOptimize(tpr.get());
     }
     state.SetLabel("goal: say what a transponder costs");
@@ -170,7 +169,7 @@ void BM_TransponderReset(benchmark::State &state)
     if (!require(state, loadShippedCatalogue(), "the shipped catalogue cannot be loaded"))
         return;
     const int k = static_cast<int>(state.range(0));
-    Transponder transponder(nullptr, 0, "UNKNOWN");
+    Transponder transponder(0, "UNKNOWN");
     const int devices = k < kindCount ? fill(transponder, kinds[k]) : 0;
     if (k < kindCount && !filled(state, kinds[k], devices))
         return;
@@ -185,7 +184,7 @@ BENCHMARK(BM_TransponderReset)->DenseRange(0, kindCount)->Unit(benchmark::kMilli
 // One serial frame through a transponder of 20 configured indicators and message signs.
 void BM_SerialFrameToDevice(benchmark::State &state)
 {
-    Transponder transponder(nullptr, 0, "UNKNOWN");
+    Transponder transponder(0, "UNKNOWN");
     std::vector<std::unique_ptr<StaticSign>> configured;
     std::vector<std::unique_ptr<DynamicSign>> live;
     for (int i = 0; i < 20; ++i) {

@@ -120,7 +120,7 @@ bool COBS::loadConfiguration(CsvParser &parser, std::string &message, bool ipLay
         const bool newLcc = !lcc;
         if (newLcc)
             lcc = std::make_shared<LCC>(this, 0);
-        auto transponder = std::make_shared<Transponder>(lcc.get(), 0, Transponder::unknownName);
+        auto transponder = std::make_shared<Transponder>(0, Transponder::unknownName);
         int lineNumber = 0;
         const bool loaded = transponder->loadConfiguration(parser, message, ipLayout, lineNumber);
         m_lineNumber.store(lineNumber);

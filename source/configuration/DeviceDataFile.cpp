@@ -149,7 +149,7 @@ std::string addVmsType(const VmsType &type)
 class Reader {
 public:
     Reader(COBS &site, SiteRegistry &registry, CsvParser &parser, bool signalDevices)
-        : m_site(site), m_registry(registry), m_fields(site, parser), m_signal(signalDevices),
+        : m_registry(registry), m_fields(site, parser), m_signal(signalDevices),
           m_entry(signalDevices ? std::span<const Field>(signalEntry) : std::span<const Field>(messageEntry))
     {
     }
@@ -171,7 +171,6 @@ private:
         return false;
     }
 
-    COBS &m_site;
     SiteRegistry &m_registry;
     SiteFields m_fields;
     const bool m_signal;

@@ -59,12 +59,12 @@ void LCC::registerTransponder(uint8_t address, std::shared_ptr<Transponder> tran
 
 void LCC::addTransponder(uint8_t address, const std::string &name)
 {
-    registerTransponder(address, std::make_shared<Transponder>(this, address, name));
+    registerTransponder(address, std::make_shared<Transponder>(address, name));
 }
 
 void LCC::addTransponder(uint8_t address, const SiteData &siteData)
 {
-    registerTransponder(address, std::make_shared<Transponder>(this, address, siteData));
+    registerTransponder(address, std::make_shared<Transponder>(address, siteData));
 }
 
 void LCC::addTransponder(uint8_t address, std::shared_ptr<Transponder> transponder)

@@ -127,15 +127,14 @@ Transponder::FaultTable::FaultTable()
 
 // ---- Construction and lifetime --------------------------------------------------------------
 
-Transponder::Transponder(LCC *lcc, uint8_t address, const std::string &name)
-    : m_address(address), m_lcc(lcc), m_name(name), m_created(DateTimestamp::localNow())
+Transponder::Transponder(uint8_t address, const std::string &name)
+    : m_address(address), m_name(name), m_created(DateTimestamp::localNow())
 {
     // The transponder statistics live from their first use, which is here.
     TPRStatistics::getInstance();
 }
 
-Transponder::Transponder(LCC *lcc, uint8_t address, const SiteData &siteData)
-    : Transponder(lcc, address, unknownName)
+Transponder::Transponder(uint8_t address, const SiteData &siteData) : Transponder(address, unknownName)
 {
     m_siteData[headerBuffer] = siteData;
 }

@@ -21,7 +21,6 @@
 class CsvParser;
 class DynamicSign;
 class FaultReport;
-class LCC;
 class Signaller;
 class StaticSign;
 
@@ -114,9 +113,9 @@ public:
         int engineerCode = 0;
     };
 
-    Transponder(LCC *lcc, uint8_t address, const std::string &name);
+    Transponder(uint8_t address, const std::string &name);
     // A transponder of an outstation site data file: named "UNKNOWN", with that header data.
-    Transponder(LCC *lcc, uint8_t address, const SiteData &siteData);
+    Transponder(uint8_t address, const SiteData &siteData);
     virtual ~Transponder();
 
     Transponder(const Transponder &) = delete;
@@ -305,8 +304,6 @@ private:
     SiteData m_siteData[5];
     int32_t m_blockCode = initialBlockCode;
     int32_t m_valueCount = 0;
-    // Kept for identity only; an LCC may be gone while a driver still holds this transponder.
-    LCC *const m_lcc;
     const std::string m_name;
     mutable CriticalSection m_lock;
     uint8_t m_linkConnected = 0;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -15,6 +16,24 @@
 extern char **environ;
 
 namespace platform {
+
+namespace {
+
+// What this program set up for itself is not the started program's: SIGPIPE, which we ignore for
+// our sockets' sake, is at its default again (a program writing to a closed pipe ends as it would
+// from a shell), and no signal is blocked, whichever thread starts it. Other dispositions are left
+// as inherited: a SIGHUP that nohup ignored for us stays ignored for it.
+bool setDefaultSignals(posix_spawnattr_t &attributes)
+{
+    sigset_t defaults;
+    sigset_t mask;
+    return sigemptyset(&defaults) == 0 && sigaddset(&defaults, SIGPIPE) == 0 && sigemptyset(&mask) == 0 &&
+           posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+           posix_spawnattr_setsigmask(&attributes, &mask) == 0 &&
+           posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+}
+
+} // namespace
 
 bool startProgram(const std::string &program, const std::string &workingFolder)
 {
@@ -33,11 +52,22 @@ bool startProgram(const std::string &program, const std::string &workingFolder)
         posix_spawn_file_actions_destroy(&actions);
         return false;
     }
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    if (!setDefaultSignals(attributes)) {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
     std::vector<char> name(program.begin(), program.end());
     name.push_back('\0');
     char *argv[] = {name.data(), nullptr};
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         trace("startProgram: " + program + ": " + std::strerror(result));

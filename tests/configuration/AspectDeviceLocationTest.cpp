@@ -55,6 +55,6 @@ TEST_F(AspectDeviceLocationTest, AReplacedOrVanishedDeviceIsNeverReachedThroughT
     EXPECT_EQ(location.find(), nullptr);
 
     // A device that the site model does not hold has no place.
-    Transponder loose(nullptr, 0, "UNKNOWN");
+    Transponder loose(0, "UNKNOWN");
     EXPECT_FALSE(AspectDeviceLocation::of(make(loose, 5)).isKnown());
 }

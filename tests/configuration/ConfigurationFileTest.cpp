@@ -284,7 +284,7 @@ TEST_F(ConfigurationFileTest, SaveChoosesTheLayoutByExtensionAsTheLoadDoes)
 TEST_F(ConfigurationFileTest, SaveRefusesWhatCouldNotBeReadBackAndKeepsTheOldFile)
 {
     const std::string path = write("kept.cfg", "old content");
-    auto transponder = std::make_shared<Transponder>(nullptr, 0, "UNKNOWN");
+    auto transponder = std::make_shared<Transponder>(0, "UNKNOWN");
     auto add = [&](std::unique_ptr<StaticSign> configured, std::unique_ptr<DynamicSign> live) {
         transponder->addStaticSign(configured.get());
         transponder->addDynamicSign(live.get());

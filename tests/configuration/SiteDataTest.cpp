@@ -98,7 +98,7 @@ TEST_F(TransponderSiteDataTest, AssemblesHeaderAddressRowsAndBlocksInOrder)
     SiteData header;
     for (int32_t word : {30, 1, 5, 6})
         header.push(word);
-    Transponder tpr(nullptr, 5, header);
+    Transponder tpr(5, header);
     // One address row: 31, device number, C byte 3, C byte 2.
     tpr.setSiteDataWord(0, 31);
     tpr.setSiteDataWord(1, 12);
@@ -121,7 +121,7 @@ TEST_F(TransponderSiteDataTest, AssemblesHeaderAddressRowsAndBlocksInOrder)
 
 TEST_F(TransponderSiteDataTest, ACodeOutsideTheBlocksEmptiesEveryBlock)
 {
-    Transponder tpr(nullptr, 5, "UNKNOWN");
+    Transponder tpr(5, "UNKNOWN");
     // Without a block value only the header and address rows are assembled.
     tpr.setSiteDataWord(0, 31);
     EXPECT_EQ(assemble(tpr), std::vector<int32_t>({31}));
@@ -136,7 +136,7 @@ TEST_F(TransponderSiteDataTest, ACodeOutsideTheBlocksEmptiesEveryBlock)
 TEST_F(TransponderSiteDataTest, AssemblyWritesNoMoreThanTheRoomGiven)
 {
     SiteData header = filled(50, 3);
-    Transponder tpr(nullptr, 5, header);
+    Transponder tpr(5, header);
     std::vector<int32_t> words(10, 0);
     words.push_back(-7); // guard word beyond the room given
     int count = 0;
@@ -149,7 +149,7 @@ TEST_F(TransponderSiteDataTest, AssemblyWritesNoMoreThanTheRoomGiven)
 TEST_F(TransponderSiteDataTest, ResetEmptiesEveryBufferAndClearKeepsTheFinishedBlocks)
 {
     SiteData header = filled(2, 3);
-    Transponder tpr(nullptr, 5, header);
+    Transponder tpr(5, header);
     tpr.setSiteDataWord(0, 31);
     tpr.addBlockMessageValue(1, 32);
     tpr.addBlockMessageValue(2, 33); // closes the block of 32

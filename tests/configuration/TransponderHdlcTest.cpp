@@ -86,7 +86,7 @@ protected:
         return false;
     }
 
-    Transponder m_tpr{nullptr, TPR, "UNKNOWN"};
+    Transponder m_tpr{TPR, "UNKNOWN"};
 };
 
 TEST_F(TransponderHdlcTest, FaultReportSetsAndClearsStationFaults)

@@ -52,7 +52,7 @@ protected:
         return false;
     }
 
-    Transponder m_tpr{nullptr, 0, "UNKNOWN"};
+    Transponder m_tpr{0, "UNKNOWN"};
 };
 
 TEST_F(TransponderReceiveTest, SerialFrameReachesItsDeviceBeforeItsRecordIsStored)
@@ -176,7 +176,7 @@ TEST_F(TransponderReceiveTest, SerialFlasherBroadcastAndABadOneStillSignalled)
 TEST_F(TransponderReceiveTest, UnwrittenSerialEntriesReadAsNotValidWithTheConstructionTime)
 {
     const DateTimestamp before;
-    Transponder fresh(nullptr, 0, "UNKNOWN");
+    Transponder fresh(0, "UNKNOWN");
     const DateTimestamp after;
     const DataPacket frame = serialFrame(9, 0x22, 7, 8);
     fresh.processRs485Message(&frame, RS485, DateTimestamp());

@@ -49,7 +49,7 @@ protected:
         return {configured, live};
     }
 
-    Transponder m_tpr{nullptr, 0, "UNKNOWN"};
+    Transponder m_tpr{0, "UNKNOWN"};
     std::vector<std::unique_ptr<void, void (*)(void *)>> m_kept;
 };
 

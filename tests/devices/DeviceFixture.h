@@ -90,7 +90,7 @@ protected:
         MS4Statistics::getInstance()->reset();
         EMI94xxStatistics::getInstance()->reset();
         Signaller::setSink(m_sink);
-        m_transponder = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
+        m_transponder = std::make_unique<Transponder>(0, "UNKNOWN");
     }
 
     void TearDown() override { Signaller::setSink(nullptr); }

@@ -94,7 +94,7 @@ Transponder *site()
         std::remove(pattern.c_str());
         if (!loaded)
             std::abort();
-        auto *made = new Transponder(nullptr, 0, "UNKNOWN");
+        auto *made = new Transponder(0, "UNKNOWN");
         made->addStaticSign(new StaticEMI(made, EMI_ADDRESS, "", 0, "EMI442", ""));
         made->addStaticSign(new StaticEMS(made, EMS_ADDRESS, "", 1, "EMS3x18", ""));
         made->addStaticSign(new StaticVMSMM(made, VMS_ADDRESS, "", 5, "VMSMM", ""));
@@ -117,7 +117,7 @@ std::unique_ptr<DynamicSign> makeTwoPart(Transponder *transponder, uint8_t addre
     // Over IP the messages come under NAME, the EMI part's name, so that the peer's data reaches
     // the indicator; the sign stands in a transponder of its own to leave NAME's EMI alone.
     static Transponder *ipSite = [] {
-        auto *made = new Transponder(nullptr, 0, "UNKNOWN");
+        auto *made = new Transponder(0, "UNKNOWN");
         auto *sign = new Static(made, "", 2, "MS3_2x16", "", SIGN_NAME);
         constexpr bool integrated =
             std::is_base_of_v<StaticMS3Int, Static> || std::is_base_of_v<StaticMS4Int, Static>;

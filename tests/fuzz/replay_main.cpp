@@ -1,4 +1,7 @@
-// Feeds every file of a corpus folder (sorted by name) to the fuzz target once.
+// Feeds every file of a corpus folder (sorted by name) to the fuzz target once. Like the test
+// programs, it first opens /dev/null on any standard descriptor it was started without.
+#include "platform/StandardDescriptors.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv)
 {
+    platform::openClosedStandardDescriptors();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
         return 2;

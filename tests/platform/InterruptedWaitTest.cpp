@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -37,6 +40,40 @@ private:
 };
 
 constexpr std::chrono::milliseconds patientWait{patientWaitMs};
+
+// Writes to the line with no time to wait until it takes no more: the pty's buffer is full, and a
+// write must wait for room. Large writes first, then single bytes, since the kernel may still find
+// room for a short write in a buffer it keeps for reuse after a large one is refused; and each size
+// twice in a row, a moment apart, since it moves what was written towards the far end on its own
+// time and may make room once more after the first refusal.
+bool fillLine(platform::SerialLine &line)
+{
+    const std::vector<uint8_t> chunk(4096, 0x55);
+    constexpr int mostWrites = 1 << 20; // far more than any pty holds
+    for (const size_t size : {chunk.size(), size_t{1}}) {
+        int refusals = 0;
+        for (int i = 0; i < mostWrites && refusals < 2; ++i) {
+            const int taken = line.write(chunk.data(), static_cast<int>(size), 0);
+            if (taken < 0)
+                return false;
+            refusals = taken == 0 ? refusals + 1 : 0;
+            if (taken == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (refusals < 2)
+            return false;
+    }
+    return true;
+}
+
+// Reads what has reached the far end of the pty, without waiting.
+void drainFarEnd(int far)
+{
+    uint8_t bytes[4096];
+    pollfd p{far, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && ::read(far, bytes, sizeof bytes) > 0) {
+    }
+}
 
 } // namespace
 
@@ -76,6 +113,26 @@ TEST(InterruptedWaitTest, WaitsGoOnThroughSignalsUntilTheirEventComes)
                          [&] {
                              const uint8_t byte = 0x42;
                              ASSERT_EQ(::write(pty.far(), &byte, 1), 1);
+                         }};
+         }},
+        // The far end reads nothing until the test lets it: the write waits for room, then sends
+        // all it was given.
+        {"serial line, room to write",
+         [&] {
+             EXPECT_TRUE(fillLine(*line)) << "the pty's buffer never filled";
+             auto written = std::make_shared<std::atomic<bool>>(false);
+             return Wait{[&, written] {
+                             static const uint8_t frame[] = {0x10, 0x02, 0x01, 0x02, 0x03, 0x10, 0x03};
+                             const bool all = line->write(frame, sizeof frame, patientWaitMs) ==
+                                              static_cast<int>(sizeof frame);
+                             *written = true;
+                             return all;
+                         },
+                         [&, written] {
+                             EXPECT_TRUE(waitUntil([&] {
+                                 drainFarEnd(pty.far());
+                                 return written->load();
+                             }));
                          }};
          }},
     };

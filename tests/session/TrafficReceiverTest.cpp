@@ -88,7 +88,7 @@ TEST_F(TrafficReceiverTest, AFrameWithoutASiteIsCountedAndLoggedButMakesNone)
 
 TEST_F(TrafficReceiverTest, DevicesAreDescribedByTheirConfiguredKind)
 {
-    Transponder transponder(nullptr, 0, "UNKNOWN");
+    Transponder transponder(0, "UNKNOWN");
     StaticEMI emi(&transponder, 5, "", sfEMI, "EMI442", "");
     StaticEMS ems(&transponder, 6, "", sfEMS, "EMS2x12", "");
     transponder.addStaticSign(&emi);

@@ -14,7 +14,7 @@ namespace {
 // either part's address.
 TEST(TwoPartDescriptionTest, TwoPartSignsAndIntelligentIndicatorsNameTheirIndicator)
 {
-    Transponder transponder(nullptr, 0, "UNKNOWN");
+    Transponder transponder(0, "UNKNOWN");
     StaticMS3Normal ms3(&transponder, 10, "", sfMS3, "MS3_2x16", "");
     ms3.setEmiMnemonic("EMI443");
     ms3.setEmiAddress(20);

@@ -13,9 +13,8 @@ constexpr uint8_t faultCleared = 0x00;
 constexpr uint8_t faultPresent = 0xFF;
 constexpr uint8_t lanternsOn = 0x80;
 // A frame carries maxFrameLength - 4 bytes of header and data; more than maxFrameLength - 9 bytes
-// still to come means another part follows.
+// (that less a part's header) still to come means another part follows.
 constexpr int frameOverhead = 4;
-constexpr int partsFollowMargin = 9;
 
 void broadcast(ByteSequence &field, ByteSequence &message, uint8_t lcc, uint8_t ci)
 {

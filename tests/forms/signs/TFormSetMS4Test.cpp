@@ -56,7 +56,7 @@ protected:
         std::ofstream(path) << DEVICE_TEST_CATALOGUE << pictograms;
         ASSERT_TRUE(ConfigurationManager::getInstance()->load(path));
         Signaller::setSink(m_sink);
-        m_transponder = std::make_unique<Transponder>(nullptr, 0, "UNKNOWN");
+        m_transponder = std::make_unique<Transponder>(0, "UNKNOWN");
         m_map.SetBS4730MapFile((bin / "bs4730.fnt").string());
         std::string message;
         for (const char *mnemonic : {"STOP", "OFF", "AMB", "50", "HSD"})

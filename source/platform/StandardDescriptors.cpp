@@ -1,10 +1,12 @@
-#include "app/StandardDescriptors.h"
+#include "platform/StandardDescriptors.h"
 
 #include <cerrno>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace platform {
 
 void openClosedStandardDescriptors()
 {
@@ -19,3 +21,5 @@ void openClosedStandardDescriptors()
         }
     }
 }
+
+} // namespace platform
