@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <thread>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace {
@@ -110,13 +110,29 @@ bool TerminationSignals::waitUntil(std::chrono::steady_clock::time_point end)
 {
     if (received())
         return true;
-    if (s_pipe[0] < 0) {
-        std::this_thread::sleep_until(end);
-        return received();
+    // poll lets its own time-out run late by up to a thousandth of its length (1.5 ms on the
+    // splash's 1,500 ms pause): a timer of the wait's own, which the kernel ends on time, ends it
+    // instead, and poll's time-out only stands behind it.
+    // (The steady clock is CLOCK_MONOTONIC.)
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (timer >= 0) {
+        const auto sinceStart = end.time_since_epoch();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceStart);
+        itimerspec at{};
+        at.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        at.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(sinceStart - seconds).count());
+        if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0)
+            at.it_value.tv_nsec = 1; // a zero time would disarm the timer: the moment is long past
+        ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
     }
-    // The pipe holds a signal's number once one has come.
-    pollfd pipe{s_pipe[0], POLLIN, 0};
-    return platform::pollFor(&pipe, 1, end - std::chrono::steady_clock::now()) > 0 || received();
+    // The pipe holds a signal's number once one has come. A descriptor that could not be made is
+    // passed over by poll.
+    pollfd waits[2] = {{s_pipe[0], POLLIN, 0}, {timer, POLLIN, 0}};
+    const auto left = end - std::chrono::steady_clock::now();
+    platform::pollFor(waits, 2, timer >= 0 ? left + std::chrono::seconds(1) : left);
+    if (timer >= 0)
+        ::close(timer);
+    return (waits[0].revents & POLLIN) != 0 || received();
 }
 
 bool TerminationSignals::received()
