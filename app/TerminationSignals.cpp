@@ -114,7 +114,7 @@ bool TerminationSignals::waitUntil(std::chrono::steady_clock::time_point end)
     // splash's 1,500 ms pause): a timer of the wait's own, which the kernel ends on time, ends it
     // instead, and poll's time-out only stands behind it.
     // (The steady clock is CLOCK_MONOTONIC.)
-    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer >= 0) {
         const auto sinceStart = end.time_since_epoch();
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceStart);
@@ -123,7 +123,11 @@ bool TerminationSignals::waitUntil(std::chrono::steady_clock::time_point end)
         at.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(sinceStart - seconds).count());
         if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0)
             at.it_value.tv_nsec = 1; // a zero time would disarm the timer: the moment is long past
-        ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
+        // A timer that cannot be set leaves the wait to poll's own time-out.
+        if (::timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0) {
+            ::close(timer);
+            timer = -1;
+        }
     }
     // The pipe holds a signal's number once one has come. A descriptor that could not be made is
     // passed over by poll.

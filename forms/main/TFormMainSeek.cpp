@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-
 // The address seek: the seek manager borrows the serial driver of the mode, asks one address
 // after another, and reports found, failed or aborted back here.
 

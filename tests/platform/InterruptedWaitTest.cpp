@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -41,30 +40,9 @@ private:
 
 constexpr std::chrono::milliseconds patientWait{patientWaitMs};
 
-// Writes to the line with no time to wait until it takes no more: the pty's buffer is full, and a
-// write must wait for room. Large writes first, then single bytes, since the kernel may still find
-// room for a short write in a buffer it keeps for reuse after a large one is refused; and each size
-// twice in a row, a moment apart, since it moves what was written towards the far end on its own
-// time and may make room once more after the first refusal.
-bool fillLine(platform::SerialLine &line)
-{
-    const std::vector<uint8_t> chunk(4096, 0x55);
-    constexpr int mostWrites = 1 << 20; // far more than any pty holds
-    for (const size_t size : {chunk.size(), size_t{1}}) {
-        int refusals = 0;
-        for (int i = 0; i < mostWrites && refusals < 2; ++i) {
-            const int taken = line.write(chunk.data(), static_cast<int>(size), 0);
-            if (taken < 0)
-                return false;
-            refusals = taken == 0 ? refusals + 1 : 0;
-            if (taken == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (refusals < 2)
-            return false;
-    }
-    return true;
-}
+// More than a pty holds between its two ends (its buffer and the far end's line discipline take
+// some 68 KiB): a write of it waits for room, however much the kernel has moved on meanwhile.
+constexpr size_t moreThanAPtyHolds = 1 << 20;
 
 // Reads what has reached the far end of the pty, without waiting.
 void drainFarEnd(int far)
@@ -119,12 +97,11 @@ TEST(InterruptedWaitTest, WaitsGoOnThroughSignalsUntilTheirEventComes)
         // all it was given.
         {"serial line, room to write",
          [&] {
-             EXPECT_TRUE(fillLine(*line)) << "the pty's buffer never filled";
              auto written = std::make_shared<std::atomic<bool>>(false);
              return Wait{[&, written] {
-                             static const uint8_t frame[] = {0x10, 0x02, 0x01, 0x02, 0x03, 0x10, 0x03};
-                             const bool all = line->write(frame, sizeof frame, patientWaitMs) ==
-                                              static_cast<int>(sizeof frame);
+                             const std::vector<uint8_t> block(moreThanAPtyHolds, 0x55);
+                             const bool all = line->write(block.data(), static_cast<int>(block.size()),
+                                                          patientWaitMs) == static_cast<int>(block.size());
                              *written = true;
                              return all;
                          },
