@@ -2,6 +2,7 @@
 
 #include "comms/hdlc/EmulatedSyncAdapter.h"
 #include "core/base/Crc.h"
+#include "statistics/HDLCStatistics.h"
 
 #include <algorithm>
 #include <chrono>
@@ -363,6 +364,14 @@ bool SdlcOutstation::waitForReceived(std::size_t n, int timeoutMs) const
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_received.size() >= n; });
+}
+
+bool SdlcOutstation::waitForAllWritten(int timeoutMs) const
+{
+    const HDLCStatistics *statistics = HDLCStatistics::getInstance();
+    const uint64_t written = statistics->getTotal(HDLCStatistics::FramesTransmitted) +
+                             statistics->getTotal(HDLCStatistics::FramesBroadcast);
+    return waitForReceived(static_cast<std::size_t>(written), timeoutMs);
 }
 
 std::vector<SdlcOutstation::Bytes> SdlcOutstation::messages(uint8_t address, uint8_t ci) const

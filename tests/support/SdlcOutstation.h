@@ -60,6 +60,10 @@ public:
     std::vector<Received> received() const;
     std::size_t receivedCount() const;
     bool waitForReceived(std::size_t n, int timeoutMs = patientWaitMs) const;
+    // Waits until every frame the program's adapter has written by now has come here: the link
+    // statistics' frames transmitted and broadcast (a broadcast is counted apart, and comes here
+    // too). They come on the adapter's own thread, later than the write.
+    bool waitForAllWritten(int timeoutMs = patientWaitMs) const;
     // The whole messages (data of all parts) each station received, by CI.
     std::vector<Bytes> messages(uint8_t address, uint8_t ci) const;
     bool isConnected(uint8_t address) const;

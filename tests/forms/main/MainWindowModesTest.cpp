@@ -41,7 +41,6 @@
 #include "modes/ModeMachine.h"
 #include "script/Processor.h"
 #include "script/ScriptManager.h"
-#include "statistics/HDLCStatistics.h"
 #include "widgets/Spinner.h"
 
 #include <QAction>
@@ -152,8 +151,7 @@ TEST_F(MainWindowModes, LccModePollsTheChosenTranspondersAndLeavesThroughOff)
     EXPECT_TRUE(f.window->hdlcLink()) << "OFF keeps the link of the mode left";
     EXPECT_TRUE(f.window->TimerUpdateTable.isActive());
     // The frames the adapter wrote before the driver stopped reach the far end on its own thread.
-    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
-    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
+    ASSERT_TRUE(line.waitForAllWritten());
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after the mode was left";

@@ -4,6 +4,7 @@
 #include "support/SdlcOutstation.h"
 #include "support/qt/MainWindowFixture.h"
 
+#include "comms/hdlc/HDLCDriver.h"
 #include "comms/hdlc/SccDevice.h"
 #include "comms/link/Rs485Driver.h"
 #include "comms/manager/BasicModeManager.h"
@@ -24,7 +25,6 @@
 #include "forms/settings/TFormBroadcasts.h"
 #include "modes/ModeMachine.h"
 #include "platform/IniFile.h"
-#include "statistics/HDLCStatistics.h"
 #include "widgets/IntegerField.h"
 
 #include <QAction>
@@ -631,9 +631,10 @@ TEST_F(MainWindowRuns, LccCommandsGoOnThePolledLinkAndAbortStopsThePolling)
     f.window->ActionTExecute();
     EXPECT_FALSE(f.window->modes().pollActive());
     EXPECT_FALSE(f.window->m_busy);
-    // The frames the adapter wrote before the polling stopped reach the far end on its own thread.
-    const uint64_t written = HDLCStatistics::getInstance()->getTotal(HDLCStatistics::FramesTransmitted);
-    ASSERT_TRUE(waitUntil([&] { return line.receivedCount() >= written; }));
+    // The polling thread ends on its own time, on a loaded machine after the stop's wait has given
+    // up; the frames the adapter wrote before it ended reach the far end on its own thread.
+    ASSERT_TRUE(waitUntil([&] { return !f.window->modes().hdlcDriver()->isRunning(); }));
+    ASSERT_TRUE(line.waitForAllWritten());
     const std::size_t frames = line.receivedCount();
     f.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(line.receivedCount(), frames) << "nothing is polled after ABORT";
